@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <QSettings>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace testsupport {
+
+// True when the suite runs against a real X server.
+bool onX11();
+
+// A settings file of its own in a temporary folder, removed afterwards.
+class TempSettings
+{
+public:
+    TempSettings();
+    QSettings *settings() { return m_settings.get(); }
+    QString path() const;
+    // A second QSettings on the same file, as a restarted program would see it.
+    std::unique_ptr<QSettings> reopen() const;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// A file of the shared fixtures folder (desktop screenshot, ...), or an empty
+// string when the folder is not beside the checkout.
+QString sharedFixture(const QString &name);
+
+// The build's runtime folder: the executable, Info.json and resources/.
+QString runtimeDir();
+
+} // namespace testsupport
+
+// Skips the current test with a reason when no X server is reachable.
+#define VELMORAX_REQUIRE_X11()                                                            \
+    do {                                                                                  \
+        if (!testsupport::onX11())                                                        \
+            QSKIP("needs an X server: run through scripts/test, which starts Xvfb");     \
+    } while (false)
