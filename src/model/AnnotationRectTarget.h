@@ -1,0 +1,7 @@
+#pragma once
+
+// Which rectangle of an annotation an edit writes: its rect or its pop-out.
+enum class AnnotationRectTarget {
+    primary,
+    popout,
+};
