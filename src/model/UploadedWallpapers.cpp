@@ -1,0 +1,102 @@
+#include "model/UploadedWallpapers.h"
+
+#include <QImageReader>
+#include <QVariant>
+
+namespace UploadedWallpapers {
+
+namespace {
+
+// Qt refuses to decode pictures above 128 MB by default; a 6000 x 6000 photo
+// needs about 144 MB. Allow large photos, but not unbounded ones.
+constexpr int pictureAllocationLimitMB = 1024;
+
+} // namespace
+
+QStringList storedPaths(QSettings *settings)
+{
+    if (!settings)
+        return {};
+    const QVariant value = settings->value(QLatin1String(pathsKey));
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString path = value.toString();
+        if (path.isEmpty())
+            return {};
+        return {path};
+    }
+    case QMetaType::QStringList:
+        return value.toStringList();
+    case QMetaType::QVariantList: {
+        QStringList paths;
+        for (const QVariant &element : value.toList()) {
+            if (element.typeId() != QMetaType::QString)
+                return {};
+            paths.append(element.toString());
+        }
+        return paths;
+    }
+    default:
+        return {};
+    }
+}
+
+void savePaths(QSettings *settings, const QStringList &paths)
+{
+    if (!settings)
+        return;
+    settings->setValue(QLatin1String(pathsKey), paths);
+    settings->sync();
+}
+
+QList<UploadedWallpaper> load(QSettings *settings)
+{
+    QList<UploadedWallpaper> entries;
+    for (const QString &path : storedPaths(settings)) {
+        const QImage image = readPicture(path);
+        if (image.isNull())
+            continue;
+        entries.append(UploadedWallpaper::make(path, image));
+    }
+    return entries;
+}
+
+QList<UploadedWallpaper> add(QSettings *settings, const QList<UploadedWallpaper> &current,
+                             const QImage &image, const QString &path,
+                             const std::function<void(const QList<UploadedWallpaper> &)> &assign)
+{
+    const UploadedWallpaper entry = UploadedWallpaper::make(path, image);
+    auto publish = [&](const QList<UploadedWallpaper> &list) {
+        if (assign)
+            assign(list);
+    };
+
+    QList<UploadedWallpaper> list = current;
+    list.removeIf([&](const UploadedWallpaper &existing) { return existing.path == path; });
+    publish(list);
+
+    list.prepend(entry);
+    publish(list);
+
+    if (list.size() > maximumCount)
+        list.erase(list.begin() + maximumCount, list.end());
+    publish(list);
+
+    QStringList paths;
+    for (const UploadedWallpaper &kept : list)
+        paths.append(kept.path);
+    savePaths(settings, paths);
+    return list;
+}
+
+QImage readPicture(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(pictureAllocationLimitMB);
+    return reader.read();
+}
+
+} // namespace UploadedWallpapers
