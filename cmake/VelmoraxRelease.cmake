@@ -1,0 +1,40 @@
+# The installed program and its release package.
+#
+# An install is one self-contained folder, "Velmorax/": the executable,
+# Info.json, resources/ and the install marker, a file whose text is the
+# bundle identifier. The marker is what lets the self-updater recognise a
+# folder it may replace; a build tree has none, so it never updates itself.
+#
+#   cmake --install build --prefix /opt          → /opt/Velmorax/
+#   cmake --build build --target velmorax_release_package
+#                                                → build/release/Velmorax-<version>-<build>.tar.gz
+#
+# The package holds "Velmorax/" at its top; it is what the self-updater
+# downloads and unpacks. cmake/VelmoraxRepackage.cmake makes a copy of a
+# package that claims another version (for tests and release rehearsals).
+
+if(NOT TARGET velmorax)
+  return()
+endif()
+
+set(VELMORAX_RELEASE_DIR "${CMAKE_BINARY_DIR}/release")
+set(VELMORAX_INSTALL_MARKER "${VELMORAX_RELEASE_DIR}/velmorax.install")
+file(MAKE_DIRECTORY "${VELMORAX_RELEASE_DIR}")
+file(CONFIGURE OUTPUT "${VELMORAX_INSTALL_MARKER}" CONTENT "com.velmorax.app\n")
+
+install(TARGETS velmorax RUNTIME DESTINATION Velmorax)
+install(FILES "${VELMORAX_RUNTIME_DIR}/Info.json" "${VELMORAX_INSTALL_MARKER}" DESTINATION Velmorax)
+install(DIRECTORY "${VELMORAX_RESOURCES_DIR}/" DESTINATION Velmorax/resources)
+
+set(VELMORAX_RELEASE_PACKAGE
+  "${VELMORAX_RELEASE_DIR}/Velmorax-${PROJECT_VERSION}-${VELMORAX_BUILD_NUMBER}.tar.gz")
+add_custom_target(velmorax_release_package
+  COMMAND "${CMAKE_COMMAND}"
+    "-DBUILD_DIR=${CMAKE_BINARY_DIR}"
+    "-DSTAGE=${VELMORAX_RELEASE_DIR}/stage"
+    "-DOUTPUT=${VELMORAX_RELEASE_PACKAGE}"
+    -P "${CMAKE_SOURCE_DIR}/cmake/VelmoraxPackage.cmake"
+  BYPRODUCTS "${VELMORAX_RELEASE_PACKAGE}"
+  COMMENT "Packing the release package ${VELMORAX_RELEASE_PACKAGE}"
+  VERBATIM)
+add_dependencies(velmorax_release_package velmorax)

@@ -1,0 +1,304 @@
+#include "update/AppUpdateChecker.h"
+
+#include "platform/BundleInfo.h"
+#include "update/AppUpdateInstaller.h"
+
+#include <QMetaType>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <charconv>
+
+namespace {
+
+const QString kManifestURLKey = QStringLiteral("VelmoraxUpdateManifestURL");
+const QString kDefaultManifestURLKey = QStringLiteral("VelmoraxUpdateManifestDefaultURL");
+
+// An Info.json value usable as the manifest's address: a string holding an
+// absolute URL (https, http or file).
+std::optional<QUrl> manifestURLFrom(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = value.toString();
+    const QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid() || url.isRelative())
+        return std::nullopt;
+    return url;
+}
+
+// A decimal integer with an optional leading "+" or "-"; anything else, or a
+// number that does not fit 64 bits, gives none.
+std::optional<qint64> decimalInteger(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    qsizetype start = 0;
+    if (!bytes.isEmpty() && (bytes.front() == '+' || bytes.front() == '-'))
+        start = 1;
+    if (start == bytes.size())
+        return std::nullopt;
+    for (qsizetype i = start; i < bytes.size(); ++i) {
+        if (bytes.at(i) < '0' || bytes.at(i) > '9')
+            return std::nullopt;
+    }
+    // from_chars takes a "-" but not a "+".
+    const char *begin = bytes.constData() + (bytes.front() == '+' ? 1 : 0);
+    const char *end = bytes.constData() + bytes.size();
+    qint64 value = 0;
+    const auto [last, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || last != end)
+        return std::nullopt;
+    return value;
+}
+
+QList<qint64> versionPieces(const QString &version)
+{
+    QList<qint64> pieces;
+    for (const QString &piece : version.split(QLatin1Char('.'), Qt::SkipEmptyParts))
+        pieces.append(decimalInteger(piece).value_or(0));
+    return pieces;
+}
+
+} // namespace
+
+AppUpdateChecker::AppUpdateChecker(const BundleInfo &info, QNetworkAccessManager *network,
+                                   AppUpdateInstaller *installer, QObject *parent)
+    : QObject(parent)
+    , m_info(info)
+    , m_network(network)
+    , m_installer(installer)
+    , m_status(idleStatus())
+    , m_monitorTimer(new QTimer(this))
+{
+    if (const auto url = manifestURLFrom(info.value(kManifestURLKey)))
+        m_manifestURL = *url;
+    else if (const auto fallback = manifestURLFrom(info.value(kDefaultManifestURLKey)))
+        m_manifestURL = *fallback;
+
+    m_monitorTimer->setSingleShot(true);
+    connect(m_monitorTimer, &QTimer::timeout, this, &AppUpdateChecker::monitorPass);
+
+    if (m_installer) {
+        connect(m_installer, &AppUpdateInstaller::installStarted,
+                this, &AppUpdateChecker::installationStarted);
+        connect(m_installer, &AppUpdateInstaller::installFailed,
+                this, &AppUpdateChecker::installationFailed);
+    }
+}
+
+AppUpdateChecker::~AppUpdateChecker() = default;
+
+QString AppUpdateChecker::idleStatus()
+{
+    return QStringLiteral("Updates are checked automatically.");
+}
+
+QString AppUpdateChecker::currentVersion() const
+{
+    const QVariant value = m_info.value(QStringLiteral("CFBundleShortVersionString"));
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    return QStringLiteral("0.0.0");
+}
+
+qint64 AppUpdateChecker::currentBuild() const
+{
+    const QVariant value = m_info.value(QStringLiteral("CFBundleVersion"));
+    const QString text = value.typeId() == QMetaType::QString ? value.toString() : QStringLiteral("0");
+    return decimalInteger(text).value_or(0);
+}
+
+QString AppUpdateChecker::currentVersionLabel() const
+{
+    return QStringLiteral("Velmorax ") + displayVersionLabel(currentVersion());
+}
+
+QString AppUpdateChecker::latestVersionLabel() const
+{
+    if (!m_latest)
+        return currentVersionLabel();
+    if (m_latest->displayVersion)
+        return QStringLiteral("Velmorax ") + *m_latest->displayVersion;
+    return QStringLiteral("Velmorax ") + displayVersionLabel(m_latest->version);
+}
+
+bool AppUpdateChecker::isUpdateAvailable() const
+{
+    if (!m_latest)
+        return false;
+    const int order = compareVersion(m_latest->version, currentVersion());
+    if (order > 0)
+        return true;
+    if (order == 0)
+        return m_latest->build > currentBuild();
+    return false;
+}
+
+QString AppUpdateChecker::displayVersionLabel(const QString &version)
+{
+    const QString trimmed = version.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("V1.0");
+    if (trimmed.toLower().startsWith(QLatin1Char('v')))
+        return trimmed;
+    return QLatin1Char('V') + trimmed;
+}
+
+int AppUpdateChecker::compareVersion(const QString &first, const QString &second)
+{
+    const QList<qint64> a = versionPieces(first);
+    const QList<qint64> b = versionPieces(second);
+    const qsizetype count = qMax(a.size(), b.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const qint64 left = i < a.size() ? a.at(i) : 0;
+        const qint64 right = i < b.size() ? b.at(i) : 0;
+        if (left > right)
+            return 1;
+        if (left < right)
+            return -1;
+    }
+    return 0;
+}
+
+void AppUpdateChecker::refresh(std::function<void()> onFinished)
+{
+    if (m_isInstallingUpdate) {
+        if (onFinished)
+            onFinished();
+        return;
+    }
+
+    const bool wasAvailable = isUpdateAvailable();
+    setChecking(true);
+
+    auto finish = [this, wasAvailable, onFinished](const QString &status) {
+        setStatus(status);
+        if (isUpdateAvailable() != wasAvailable)
+            emit changed();
+        setChecking(false);
+        if (onFinished)
+            onFinished();
+    };
+
+    if (m_manifestURL.isEmpty() || !m_network) {
+        finish(QStringLiteral("Could not check for updates right now."));
+        return;
+    }
+
+    QNetworkRequest request(m_manifestURL);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(int(m_requestTimeout.count()));
+    QNetworkReply *reply = m_network->get(request);
+
+    connect(reply, &QNetworkReply::finished, this, [this, reply, finish] {
+        reply->deleteLater();
+        // A reply with an HTTP status is judged by it (a 404 also carries an
+        // error); only a reply without one failed in transport. file:// has
+        // no status at all.
+        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (code.isValid() && (code.toInt() < 200 || code.toInt() > 299)) {
+            finish(QStringLiteral("Update check failed with status %1.").arg(code.toInt()));
+            return;
+        }
+        if (reply->error() != QNetworkReply::NoError) {
+            finish(QStringLiteral("Could not check for updates right now."));
+            return;
+        }
+        const std::optional<VelmoraxUpdateManifest> manifest =
+            VelmoraxUpdateManifest::decode(reply->readAll());
+        if (!manifest) {
+            finish(QStringLiteral("Could not check for updates right now."));
+            return;
+        }
+        setLatest(*manifest);
+        if (isUpdateAvailable())
+            finish(latestVersionLabel() + QStringLiteral(" is ready to install."));
+        else
+            finish(QStringLiteral("Velmorax is up to date."));
+    });
+}
+
+void AppUpdateChecker::beginUpdateMonitoring()
+{
+    if (m_monitoring)
+        return;
+    m_monitoring = true;
+    monitorPass();
+}
+
+void AppUpdateChecker::monitorPass()
+{
+    // The next check is counted from the end of this one.
+    refresh([this] { m_monitorTimer->start(m_checkInterval); });
+}
+
+void AppUpdateChecker::openUpdate()
+{
+    QMetaObject::invokeMethod(this, &AppUpdateChecker::installUpdate, Qt::QueuedConnection);
+}
+
+void AppUpdateChecker::installUpdate()
+{
+    if (!m_latest || !isUpdateAvailable() || m_isInstallingUpdate)
+        return;
+    setInstallingUpdate(true);
+    setStatus(QStringLiteral("Downloading update\u2026"));
+    if (!m_installer) {
+        installationFailed(AppUpdateInstaller::scriptLaunchFailedText());
+        return;
+    }
+    m_installer->install(*m_latest);
+}
+
+void AppUpdateChecker::installationStarted()
+{
+    if (!m_isInstallingUpdate)
+        return;
+    // The program quits shortly; the flag stays set until then.
+    setStatus(QStringLiteral("Installing update\u2026 Velmorax will reopen in a moment."));
+}
+
+void AppUpdateChecker::installationFailed(const QString &message)
+{
+    if (!m_isInstallingUpdate)
+        return;
+    setInstallingUpdate(false);
+    setStatus(message);
+}
+
+void AppUpdateChecker::setLatest(const VelmoraxUpdateManifest &manifest)
+{
+    m_latest = manifest;
+    emit changed();
+    emit latestChanged();
+}
+
+void AppUpdateChecker::setChecking(bool checking)
+{
+    const bool different = m_isChecking != checking;
+    m_isChecking = checking;
+    emit changed();
+    if (different)
+        emit isCheckingChanged(checking);
+}
+
+void AppUpdateChecker::setInstallingUpdate(bool installing)
+{
+    const bool different = m_isInstallingUpdate != installing;
+    m_isInstallingUpdate = installing;
+    emit changed();
+    if (different)
+        emit isInstallingUpdateChanged(installing);
+}
+
+void AppUpdateChecker::setStatus(const QString &status)
+{
+    const bool different = m_status != status;
+    m_status = status;
+    emit changed();
+    if (different)
+        emit statusChanged(status);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "update/VelmoraxUpdateManifest.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class AppUpdateInstaller;
+class BundleInfo;
+class QNetworkAccessManager;
+class QTimer;
+
+// Fetches the release manifest, decides whether it describes a newer release
+// than the running one, keeps a one-line status for the views, checks again
+// every six hours, and starts the installation on request.
+//
+// Every operation returns at once and never fails towards its caller: all
+// outcomes are reported through status(), isChecking(), isInstallingUpdate()
+// and latest(). Lives on the main thread.
+class AppUpdateChecker : public QObject
+{
+    Q_OBJECT
+
+public:
+    // info: the program's Info.json keys; network: the manager requests go
+    // through; installer: runs installations (not owned).
+    AppUpdateChecker(const BundleInfo &info, QNetworkAccessManager *network,
+                     AppUpdateInstaller *installer, QObject *parent = nullptr);
+    ~AppUpdateChecker() override;
+
+    const std::optional<VelmoraxUpdateManifest> &latest() const { return m_latest; }
+    bool isChecking() const { return m_isChecking; }
+    bool isInstallingUpdate() const { return m_isInstallingUpdate; }
+    QString status() const { return m_status; }
+
+    // Where the manifest is fetched: Info.json "VelmoraxUpdateManifestURL"
+    // when it is an absolute URL, else the shipped default
+    // ("VelmoraxUpdateManifestDefaultURL"). Empty when neither is usable.
+    QUrl manifestURL() const { return m_manifestURL; }
+
+    QString currentVersion() const;
+    qint64 currentBuild() const;
+    QString currentVersionLabel() const;
+    QString latestVersionLabel() const;
+    bool isUpdateAvailable() const;
+
+    // Fetches and decodes the manifest, then sets latest and status.
+    // onFinished, when given, runs on the main thread once this fetch ended,
+    // whatever its outcome. Fetches may overlap: the last to end decides.
+    void refresh(std::function<void()> onFinished = {});
+
+    // Starts the monitor: a fetch at once, then one six hours after the end
+    // of the previous one. A second call while it runs does nothing.
+    void beginUpdateMonitoring();
+    bool isMonitoring() const { return m_monitoring; }
+
+    // Starts the installation on the next turn of the event loop.
+    void openUpdate();
+
+    // Installs latest when it is an available update and no installation
+    // runs; otherwise does nothing.
+    void installUpdate();
+
+    // Pause between two fetches of the monitor, and the request time-out
+    // (a request that receives nothing for that long is given up).
+    void setUpdateCheckInterval(std::chrono::milliseconds interval) { m_checkInterval = interval; }
+    std::chrono::milliseconds updateCheckInterval() const { return m_checkInterval; }
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    std::chrono::milliseconds requestTimeout() const { return m_requestTimeout; }
+
+    // "1.4" → "V1.4", " 2.0 " → "V2.0", "V3" and "v3" unchanged, "" → "V1.0".
+    static QString displayVersionLabel(const QString &version);
+
+    // Orders two version texts piece by piece ("1.10" is newer than "1.9",
+    // "1.2" equals "1.2.0"): > 0 when first is newer, < 0 when second is
+    // newer, 0 when they are the same.
+    static int compareVersion(const QString &first, const QString &second);
+
+    static QString idleStatus();
+
+signals:
+    // Announced on every write of a published value (changed or not), and
+    // once more when a fetch changed the availability of an update.
+    void changed();
+    void latestChanged();
+    void isCheckingChanged(bool checking);
+    void isInstallingUpdateChanged(bool installing);
+    void statusChanged(const QString &status);
+
+private:
+    void setLatest(const VelmoraxUpdateManifest &manifest);
+    void setChecking(bool checking);
+    void setInstallingUpdate(bool installing);
+    void setStatus(const QString &status);
+    void monitorPass();
+    void installationStarted();
+    void installationFailed(const QString &message);
+
+    const BundleInfo &m_info;
+    QPointer<QNetworkAccessManager> m_network;
+    QPointer<AppUpdateInstaller> m_installer;
+
+    std::optional<VelmoraxUpdateManifest> m_latest;
+    bool m_isChecking = false;
+    bool m_isInstallingUpdate = false;
+    QString m_status;
+    QUrl m_manifestURL;
+
+    bool m_monitoring = false;
+    QTimer *m_monitorTimer = nullptr;
+    std::chrono::milliseconds m_checkInterval = std::chrono::hours(6);
+    std::chrono::milliseconds m_requestTimeout = std::chrono::seconds(12);
+};

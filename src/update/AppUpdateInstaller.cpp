@@ -1,0 +1,364 @@
+#include "update/AppUpdateInstaller.h"
+
+#include "platform/AppTerminator.h"
+#include "platform/BundleLocator.h"
+#include "platform/ProcessLauncher.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// A download that receives nothing for this long is given up.
+constexpr int kDownloadIdleTimeoutMs = 60 * 1000;
+// The script waits for this program to exit; the quit follows its start.
+constexpr int kQuitDelayMs = 350;
+constexpr qint64 kHashChunkBytes = 1024 * 1024;
+
+} // namespace
+
+AppUpdateInstaller::AppUpdateInstaller(QNetworkAccessManager *network, QObject *parent)
+    : AppUpdateInstaller(network,
+                         Services{&BundleLocator::main(), &ProcessLauncher::system(),
+                                  &AppTerminator::application(), QString()},
+                         parent)
+{
+}
+
+AppUpdateInstaller::AppUpdateInstaller(QNetworkAccessManager *network, Services services, QObject *parent)
+    : QObject(parent)
+    , m_network(network)
+    , m_services(std::move(services))
+{
+    if (m_services.workRoot.isEmpty()) {
+        m_services.workRoot =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+            + QStringLiteral("/Velmorax/Updates");
+    }
+}
+
+AppUpdateInstaller::~AppUpdateInstaller()
+{
+    if (m_reply)
+        m_reply->abort();
+}
+
+bool AppUpdateInstaller::isRunning() const
+{
+    return !m_reply.isNull() || m_hashing;
+}
+
+QString AppUpdateInstaller::checksumMismatchText(const QString &expected, const QString &actual)
+{
+    return QStringLiteral("Downloaded update failed verification (expected ") + expected.left(12)
+        + QStringLiteral("\u2026, got ") + actual.left(12) + QStringLiteral("\u2026).");
+}
+
+QString AppUpdateInstaller::destinationNotWritableText(const QString &path)
+{
+    return QStringLiteral("Velmorax cannot replace ") + path
+        + QStringLiteral(". Move Velmorax to Applications or run with permission to update that folder.");
+}
+
+QString AppUpdateInstaller::notAnInstallText(const QString &path)
+{
+    return QStringLiteral("Velmorax cannot replace ") + path
+        + QStringLiteral(" because it is not a Velmorax install folder.");
+}
+
+QString AppUpdateInstaller::untrustedDownloadText()
+{
+    return QStringLiteral("The update was not downloaded because its address is not secure (HTTPS is required).");
+}
+
+QString AppUpdateInstaller::missingDigestText()
+{
+    return QStringLiteral("The update was not installed because the release manifest has no SHA-256 digest to verify it.");
+}
+
+QString AppUpdateInstaller::downloadFailedText()
+{
+    return QStringLiteral("The update download could not be completed.");
+}
+
+QString AppUpdateInstaller::scriptLaunchFailedText()
+{
+    return QStringLiteral("Velmorax could not start the installer.");
+}
+
+QString AppUpdateInstaller::packageFileName(qint64 build)
+{
+    return QStringLiteral("Velmorax-update-%1.tar.gz").arg(build);
+}
+
+QByteArray AppUpdateInstaller::scriptText()
+{
+    QFile script(QStringLiteral(":/update/velmorax-install-update.sh"));
+    if (!script.open(QIODevice::ReadOnly))
+        return {};
+    return script.readAll();
+}
+
+bool AppUpdateInstaller::isTrustedDownloadURL(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    // Plain HTTP only to this machine, where the release server of a local
+    // test runs.
+    return scheme == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
+}
+
+QString AppUpdateInstaller::sha256Hex(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    while (true) {
+        const QByteArray chunk = file.read(kHashChunkBytes);
+        if (chunk.isEmpty())
+            break;
+        hash.addData(chunk);
+    }
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return {};
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString AppUpdateInstaller::installDestination() const
+{
+    const BundleLocator &locator = *m_services.locator;
+    const QString running = locator.runningInstall().value_or(locator.programFolder());
+    const QString root = locator.installRoot();
+    if (running.startsWith(root + QLatin1Char('/')))
+        return running;
+    const QString shared = QDir(root).filePath(locator.bundleName());
+    if (QFileInfo::exists(shared))
+        return QDir::cleanPath(shared);
+    return running;
+}
+
+void AppUpdateInstaller::install(const VelmoraxUpdateManifest &manifest)
+{
+    if (isRunning())
+        return;
+    m_manifest = manifest;
+    m_destination = installDestination();
+
+    // Only a folder that is ours is ever replaced: without an install of its
+    // own the destination is the program's folder, which may be /usr/bin.
+    if (!BundleLocator::isInstallFolder(m_destination)) {
+        fail(notAnInstallText(m_destination));
+        return;
+    }
+    // The swap renames the folder inside its parent and removes the old copy.
+    const QFileInfo destination(m_destination);
+    if (!QFileInfo(destination.absolutePath()).isWritable() || !destination.isWritable()) {
+        fail(destinationNotWritableText(m_destination));
+        return;
+    }
+    if (!isTrustedDownloadURL(manifest.downloadURL)) {
+        fail(untrustedDownloadText());
+        return;
+    }
+    if (!manifest.sha256 || manifest.sha256->isEmpty()) {
+        fail(missingDigestText());
+        return;
+    }
+    if (!m_network) {
+        fail(downloadFailedText());
+        return;
+    }
+
+    // A private folder (0700) for the package and the script.
+    QDir().mkpath(m_services.workRoot);
+    m_workDir = std::make_unique<QTemporaryDir>(m_services.workRoot + QStringLiteral("/install-XXXXXX"));
+    if (!m_workDir->isValid()) {
+        fail(m_workDir->errorString());
+        return;
+    }
+    m_packagePath = m_workDir->filePath(packageFileName(manifest.build));
+    m_download = std::make_unique<QFile>(m_packagePath + QStringLiteral(".part"));
+    if (!m_download->open(QIODevice::WriteOnly)) {
+        fail(m_download->errorString());
+        return;
+    }
+    m_writeError.clear();
+
+    QNetworkRequest request(manifest.downloadURL);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setTransferTimeout(kDownloadIdleTimeoutMs);
+    QNetworkReply *reply = m_network->get(request);
+    m_reply = reply;
+
+    // A redirect must meet the same rule as the address it came from.
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &target) {
+        if (isTrustedDownloadURL(target)) {
+            emit reply->redirectAllowed();
+        } else {
+            m_writeError = untrustedDownloadText();
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        const QByteArray data = reply->readAll();
+        if (!m_writeError.isEmpty())
+            return;
+        if (m_download->write(data) != data.size()) {
+            m_writeError = m_download->errorString();
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, &AppUpdateInstaller::downloadFinished);
+}
+
+void AppUpdateInstaller::downloadFinished()
+{
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    if (!reply)
+        return;
+    reply->deleteLater();
+
+    if (m_writeError.isEmpty() && reply->bytesAvailable() > 0) {
+        const QByteArray rest = reply->readAll();
+        if (m_download->write(rest) != rest.size())
+            m_writeError = m_download->errorString();
+    }
+    if (!m_download->flush() && m_writeError.isEmpty())
+        m_writeError = m_download->errorString();
+    m_download->close();
+
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (code.isValid() && (code.toInt() < 200 || code.toInt() > 299)) {
+        fail(downloadFailedText());
+        return;
+    }
+    if (!m_writeError.isEmpty()) {
+        fail(m_writeError);
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        fail(reply->errorString());
+        return;
+    }
+    if (!code.isValid()) {
+        // Only http(s) is ever fetched here; a reply without a status did
+        // not come from an HTTP server.
+        fail(downloadFailedText());
+        return;
+    }
+    if (!m_download->rename(m_packagePath)) {
+        fail(m_download->errorString());
+        return;
+    }
+    verify();
+}
+
+void AppUpdateInstaller::verify()
+{
+    m_hashing = true;
+    const QString path = m_packagePath;
+    QtConcurrent::run([path] {
+        QString error;
+        QString digest = sha256Hex(path, &error);
+        return std::make_pair(digest, error);
+    }).then(this, [this](const std::pair<QString, QString> &result) {
+        m_hashing = false;
+        const auto &[actual, error] = result;
+        if (!error.isEmpty()) {
+            fail(error);
+            return;
+        }
+        // The digest is compared as the manifest gives it, in lower case;
+        // blanks around it never match.
+        const QString expected = m_manifest->sha256.value_or(QString()).toLower();
+        if (actual != expected) {
+            QFile::remove(m_packagePath);
+            fail(checksumMismatchText(expected, actual));
+            return;
+        }
+        launchReplacementScript();
+    });
+}
+
+void AppUpdateInstaller::launchReplacementScript()
+{
+    const QByteArray text = scriptText();
+    if (text.isEmpty()) {
+        fail(scriptLaunchFailedText());
+        return;
+    }
+    const QString scriptPath = m_workDir->filePath(
+        QStringLiteral("velmorax-install-update-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".sh"));
+    QSaveFile script(scriptPath);
+    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size() || !script.commit()) {
+        fail(script.errorString());
+        return;
+    }
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QFile scriptFile(scriptPath);
+    if (!scriptFile.setPermissions(mode)) {
+        fail(scriptFile.errorString());
+        return;
+    }
+
+    // Every path reaches the script as an argument; none is part of its text.
+    const QStringList arguments{scriptPath, m_packagePath, QDir::cleanPath(m_destination),
+                                QString::number(m_services.terminator->processId())};
+    if (!m_services.launcher->startDetached(QStringLiteral("/bin/bash"), arguments)) {
+        fail(scriptLaunchFailedText());
+        return;
+    }
+    m_services.terminator->terminateAfter(kQuitDelayMs);
+
+    // From here the script owns the folder: it removes the package and itself.
+    m_workDir->setAutoRemove(false);
+    m_workDir.reset();
+    m_download.reset();
+    m_manifest.reset();
+    emit installStarted();
+}
+
+void AppUpdateInstaller::fail(const QString &message)
+{
+    cleanUp();
+    emit installFailed(message);
+}
+
+void AppUpdateInstaller::cleanUp()
+{
+    if (m_download) {
+        m_download->close();
+        m_download.reset();
+    }
+    // Nothing of a failed attempt is kept: the package and script go with
+    // their private folder.
+    m_workDir.reset();
+    m_manifest.reset();
+    m_packagePath.clear();
+}

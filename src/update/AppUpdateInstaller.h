@@ -1,0 +1,101 @@
+#pragma once
+
+#include "update/VelmoraxUpdateManifest.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class AppTerminator;
+class BundleLocator;
+class ProcessLauncher;
+class QFile;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTemporaryDir;
+
+// Installs a release: chooses the install folder to replace, downloads the
+// release package (a .tar.gz holding "Velmorax/"), verifies its SHA-256
+// digest, and starts a bash script that swaps the folder once this program
+// has quit; then quits 0.35 s later.
+//
+// install() returns at once and ends with exactly one signal: installStarted()
+// when the script runs and the quit is scheduled, or installFailed(text) when
+// nothing was started and the installed program is untouched.
+class AppUpdateInstaller : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        const BundleLocator *locator = nullptr;
+        ProcessLauncher *launcher = nullptr;
+        AppTerminator *terminator = nullptr;
+        // Where a private folder for the package and the script is made;
+        // empty means "<cache>/Velmorax/Updates".
+        QString workRoot;
+    };
+
+    // The running program's locator, launcher and terminator.
+    explicit AppUpdateInstaller(QNetworkAccessManager *network, QObject *parent = nullptr);
+    AppUpdateInstaller(QNetworkAccessManager *network, Services services, QObject *parent = nullptr);
+    ~AppUpdateInstaller() override;
+
+    virtual void install(const VelmoraxUpdateManifest &manifest);
+    // True from install() until its signal.
+    bool isRunning() const;
+
+    // The install folder to replace: the running install when it sits in the
+    // install root, else "<root>/Velmorax" when that exists, else the
+    // running install (or, without one, the program's own folder, which the
+    // checks of install() then refuse).
+    QString installDestination() const;
+
+    // The file's SHA-256 digest as 64 lower-case hex digits, read in 1 MiB
+    // chunks; empty with error set when the file cannot be read.
+    static QString sha256Hex(const QString &path, QString *error = nullptr);
+
+    // "Velmorax-update-<build>.tar.gz".
+    static QString packageFileName(qint64 build);
+
+    // True for an https URL, or an http URL to a loopback address.
+    static bool isTrustedDownloadURL(const QUrl &url);
+
+    static QString checksumMismatchText(const QString &expected, const QString &actual);
+    static QString destinationNotWritableText(const QString &path);
+    static QString notAnInstallText(const QString &path);
+    static QString untrustedDownloadText();
+    static QString missingDigestText();
+    static QString downloadFailedText();
+    static QString scriptLaunchFailedText();
+
+    // The replacement script, as shipped inside the program.
+    static QByteArray scriptText();
+
+signals:
+    void installStarted();
+    void installFailed(const QString &message);
+
+private:
+    void downloadFinished();
+    void verify();
+    void launchReplacementScript();
+    void fail(const QString &message);
+    void cleanUp();
+
+    QPointer<QNetworkAccessManager> m_network;
+    Services m_services;
+
+    // The installation in progress.
+    std::optional<VelmoraxUpdateManifest> m_manifest;
+    QString m_destination;
+    std::unique_ptr<QTemporaryDir> m_workDir;
+    QString m_packagePath;
+    std::unique_ptr<QFile> m_download;
+    QPointer<QNetworkReply> m_reply;
+    QString m_writeError;
+    bool m_hashing = false;
+};
