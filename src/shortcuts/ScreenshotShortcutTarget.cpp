@@ -41,6 +41,12 @@ const QList<ScreenshotShortcutTarget> &allScreenshotShortcutTargets()
     return all;
 }
 
+template <>
+QList<ScreenshotShortcutTarget> allCases<ScreenshotShortcutTarget>()
+{
+    return allScreenshotShortcutTargets();
+}
+
 QString rawValue(ScreenshotShortcutTarget target)
 {
     return QString::fromLatin1(texts(target).raw);
@@ -68,4 +74,24 @@ QString subtitle(ScreenshotShortcutTarget target)
 QString symbol(ScreenshotShortcutTarget target)
 {
     return QString::fromLatin1(texts(target).symbol);
+}
+
+std::optional<CaptureMode> captureMode(ScreenshotShortcutTarget target)
+{
+    switch (target) {
+    case ScreenshotShortcutTarget::area:
+        return CaptureMode::area;
+    case ScreenshotShortcutTarget::app:
+        return CaptureMode::app;
+    case ScreenshotShortcutTarget::window:
+        return CaptureMode::window;
+    case ScreenshotShortcutTarget::fullscreen:
+        return CaptureMode::fullscreen;
+    case ScreenshotShortcutTarget::timer:
+        return CaptureMode::timer;
+    case ScreenshotShortcutTarget::launcher:
+    case ScreenshotShortcutTarget::captureHistory:
+        break;
+    }
+    return std::nullopt;
 }

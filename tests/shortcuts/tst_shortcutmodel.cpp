@@ -74,6 +74,11 @@ void TestShortcutModel::targetTexts()
     QCOMPARE(subtitle(ScreenshotShortcutTarget::launcher), QStringLiteral("Open the floating screenshot options pill"));
     QCOMPARE(symbol(ScreenshotShortcutTarget::captureHistory), QStringLiteral("photo.stack"));
     QCOMPARE(screenshotShortcutTargetFromRawValue("clipboardHistory"), std::nullopt);
+    QCOMPARE(fromRawValue<ScreenshotShortcutTarget>("timer"), ScreenshotShortcutTarget::timer);
+    QCOMPARE(captureMode(ScreenshotShortcutTarget::fullscreen), CaptureMode::fullscreen);
+    QCOMPARE(captureMode(ScreenshotShortcutTarget::timer), CaptureMode::timer);
+    QCOMPARE(captureMode(ScreenshotShortcutTarget::launcher), std::nullopt);
+    QCOMPARE(captureMode(ScreenshotShortcutTarget::captureHistory), std::nullopt);
     QCOMPARE(screenshotShortcutTargetFromRawValue("Area"), std::nullopt);
 }
 
