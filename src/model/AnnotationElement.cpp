@@ -61,12 +61,27 @@ AnnotationResizeHandle oppositeCorner(AnnotationResizeHandle corner)
     return AnnotationResizeHandle::bottomRight;
 }
 
-QPointF AnnotationElement::lineStart(const QRectF &frame) const
+namespace {
+// The same corner seen in a y-upward frame: top and bottom swap.
+AnnotationResizeHandle upsideDown(AnnotationResizeHandle corner)
 {
-    return cornerPoint(frame, dragStart);
+    switch (corner) {
+    case AnnotationResizeHandle::topLeft: return AnnotationResizeHandle::bottomLeft;
+    case AnnotationResizeHandle::topRight: return AnnotationResizeHandle::bottomRight;
+    case AnnotationResizeHandle::bottomLeft: return AnnotationResizeHandle::topLeft;
+    case AnnotationResizeHandle::bottomRight: return AnnotationResizeHandle::topRight;
+    }
+    return corner;
+}
+} // namespace
+
+QPointF AnnotationElement::lineStart(const QRectF &frame, bool yDown) const
+{
+    return cornerPoint(frame, yDown ? dragStart : upsideDown(dragStart));
 }
 
-QPointF AnnotationElement::lineEnd(const QRectF &frame) const
+QPointF AnnotationElement::lineEnd(const QRectF &frame, bool yDown) const
 {
-    return cornerPoint(frame, oppositeCorner(dragStart));
+    const AnnotationResizeHandle end = oppositeCorner(dragStart);
+    return cornerPoint(frame, yDown ? end : upsideDown(end));
 }

@@ -36,10 +36,12 @@ struct AnnotationElement
     // top / left, so a straight drag keeps the default direction).
     static AnnotationResizeHandle dragCorner(const QPointF &start, const QPointF &end);
 
-    // Start and end of a line or arrow drawn in `frame` (the element's rect
-    // mapped into drawing coordinates, y downward, standardised).
-    QPointF lineStart(const QRectF &frame) const;
-    QPointF lineEnd(const QRectF &frame) const;
+    // Start and end of a line or arrow drawn in `frame`, the element's rect
+    // mapped into drawing coordinates. With yDown false the frame is in a
+    // y-upward space (the export), where the unit rect's top is the frame's
+    // larger y.
+    QPointF lineStart(const QRectF &frame, bool yDown = true) const;
+    QPointF lineEnd(const QRectF &frame, bool yDown = true) const;
 
     // Exact comparison of every field (doubles compared as doubles, not fuzzily).
     friend bool operator==(const AnnotationElement &a, const AnnotationElement &b);

@@ -279,6 +279,12 @@ void AnnotationGeometryTest::dragDirection()
     const QRectF frame(10, 20, 100, 50);
     QCOMPARE(e.lineStart(frame), lineStart);
     QCOMPARE(e.lineEnd(frame), lineEnd);
+
+    // The same line in a y-upward frame of the same area: the points mirror
+    // across the frame's horizontal midline (y' = top + bottom - y).
+    auto mirrored = [&](QPointF p) { return QPointF(p.x(), frame.top() + frame.bottom() - p.y()); };
+    QCOMPARE(e.lineStart(frame, false), mirrored(lineStart));
+    QCOMPARE(e.lineEnd(frame, false), mirrored(lineEnd));
 }
 
 QTEST_GUILESS_MAIN(AnnotationGeometryTest)
