@@ -251,13 +251,14 @@ void AppUpdateInstaller::downloadFinished()
         m_writeError = m_download->errorString();
     m_download->close();
 
+    // A refused redirect or a failed write ended the transfer on our side.
+    if (!m_writeError.isEmpty()) {
+        fail(m_writeError);
+        return;
+    }
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (code.isValid() && (code.toInt() < 200 || code.toInt() > 299)) {
         fail(downloadFailedText());
-        return;
-    }
-    if (!m_writeError.isEmpty()) {
-        fail(m_writeError);
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {

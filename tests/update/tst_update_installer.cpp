@@ -1,0 +1,537 @@
+#include "platform/AppTerminator.h"
+#include "platform/BundleLocator.h"
+#include "platform/ProcessLauncher.h"
+#include "support/ReleaseServer.h"
+#include "update/AppUpdateInstaller.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using testsupport::ReleaseServer;
+
+namespace {
+
+// Runs what it is asked to start as a child the test can wait for.
+class RecordingLauncher : public ProcessLauncher
+{
+public:
+    bool startDetached(const QString &program, const QStringList &arguments) override
+    {
+        this->program = program;
+        this->arguments = arguments;
+        if (refuse)
+            return false;
+        process = std::make_unique<QProcess>();
+        process->setProgram(program);
+        process->setArguments(arguments);
+        if (!environment.isEmpty())
+            process->setProcessEnvironment(environment);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start();
+        return process->waitForStarted();
+    }
+
+    bool refuse = false;
+    QProcessEnvironment environment;
+    QString program;
+    QStringList arguments;
+    std::unique_ptr<QProcess> process;
+};
+
+// Stands for the running program: its "process" is a child that the test
+// ends, and a requested quit is only recorded.
+class StandInTerminator : public AppTerminator
+{
+public:
+    StandInTerminator()
+    {
+        program.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        program.waitForStarted();
+    }
+    ~StandInTerminator() override
+    {
+        program.kill();
+        program.waitForFinished();
+    }
+    qint64 processId() const override { return program.processId(); }
+    void terminateNow() override { quitAfterMs.append(0); }
+    void terminateAfter(int milliseconds) override { quitAfterMs.append(milliseconds); }
+
+    QProcess program;
+    QList<int> quitAfterMs;
+};
+
+QString sha256Of(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+}
+
+QJsonObject infoOf(const QString &installFolder)
+{
+    QFile file(QDir(installFolder).filePath(QStringLiteral("Info.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestUpdateInstaller : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void installsAReleasePackage();
+    void refusesBeforeStartingTheScript_data();
+    void refusesBeforeStartingTheScript();
+    void refusesAFolderItCannotWrite();
+    void scriptLeavesTheOldInstallOnABadPackage_data();
+    void scriptLeavesTheOldInstallOnABadPackage();
+    void choosesTheDestination_data();
+    void choosesTheDestination();
+    void reportsAScriptThatCannotStart();
+
+private:
+    // A copy of the real release package claiming version/build; the program
+    // inside is a stub that records its start (no real program is left
+    // running by the test).
+    QString makePackage(const QString &version, int build);
+    // Unpacks package into folder (which then holds "Velmorax/").
+    bool unpack(const QString &package, const QString &folder);
+    VelmoraxUpdateManifest manifestFor(const QString &package, qint64 build);
+    std::unique_ptr<AppUpdateInstaller> makeInstaller(const QString &programFolder);
+    // Runs install() to its signal; returns the failure text (empty when the
+    // script was started).
+    QString installAndWait(AppUpdateInstaller &installer, const VelmoraxUpdateManifest &manifest);
+    QStringList leftovers() const;
+
+    std::unique_ptr<QTemporaryDir> m_base;
+    std::unique_ptr<ReleaseServer> m_server;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<RecordingLauncher> m_launcher;
+    std::unique_ptr<StandInTerminator> m_terminator;
+    std::unique_ptr<MarkerBundleLocator> m_locator;
+    QString m_installed; // <base>/apps/Velmorax, version 1.0.0 build 1
+    QString m_startedLog;
+};
+
+void TestUpdateInstaller::init()
+{
+    m_base = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_base->isValid());
+    QVERIFY(QFileInfo::exists(QStringLiteral(VELMORAX_RELEASE_PACKAGE)));
+    m_server = std::make_unique<ReleaseServer>();
+    QVERIFY(m_server->start());
+    m_network = std::make_unique<QNetworkAccessManager>();
+    m_launcher = std::make_unique<RecordingLauncher>();
+    m_terminator = std::make_unique<StandInTerminator>();
+    QVERIFY(m_terminator->processId() > 0);
+    m_startedLog = m_base->filePath(QStringLiteral("started.log"));
+
+    const QString old = makePackage(QStringLiteral("1.0.0"), 1);
+    QVERIFY(!old.isEmpty());
+    QVERIFY(unpack(old, m_base->filePath(QStringLiteral("apps"))));
+    m_installed = m_base->filePath(QStringLiteral("apps/Velmorax"));
+    QVERIFY(BundleLocator::isInstallFolder(m_installed));
+    QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
+}
+
+void TestUpdateInstaller::cleanup()
+{
+    if (m_launcher && m_launcher->process) {
+        m_launcher->process->kill();
+        m_launcher->process->waitForFinished();
+    }
+    m_locator.reset();
+    m_launcher.reset();
+    m_terminator.reset();
+    m_network.reset();
+    m_server.reset();
+    m_base.reset();
+}
+
+QString TestUpdateInstaller::makePackage(const QString &version, int build)
+{
+    const QString stub = m_base->filePath(QStringLiteral("stub-velmorax"));
+    if (!QFileInfo::exists(stub)) {
+        const QByteArray text = "#!/bin/sh\nprintf '%s\\n' \"$0\" >> '" + m_startedLog.toUtf8() + "'\n";
+        if (!writeFile(stub, text))
+            return {};
+    }
+    const QString output = m_base->filePath(QStringLiteral("packages/Velmorax-%1-%2.tar.gz").arg(version).arg(build));
+    QDir().mkpath(QFileInfo(output).absolutePath());
+    QProcess cmake;
+    cmake.start(QStringLiteral(VELMORAX_CMAKE_COMMAND),
+                {QStringLiteral("-DPACKAGE=" VELMORAX_RELEASE_PACKAGE), QStringLiteral("-DOUTPUT=") + output,
+                 QStringLiteral("-DVERSION=") + version, QStringLiteral("-DBUILD=%1").arg(build),
+                 QStringLiteral("-DPROGRAM=") + stub, QStringLiteral("-P"),
+                 QStringLiteral(VELMORAX_REPACKAGE_SCRIPT)});
+    if (!cmake.waitForFinished(60000) || cmake.exitCode() != 0) {
+        qWarning() << cmake.readAllStandardError();
+        return {};
+    }
+    return output;
+}
+
+bool TestUpdateInstaller::unpack(const QString &package, const QString &folder)
+{
+    QDir().mkpath(folder);
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), {QStringLiteral("-xzf"), package, QStringLiteral("-C"), folder});
+    return tar.waitForFinished(60000) && tar.exitCode() == 0;
+}
+
+VelmoraxUpdateManifest TestUpdateInstaller::manifestFor(const QString &package, qint64 build)
+{
+    const QString path = QStringLiteral("/Velmorax-update-%1.tar.gz").arg(build);
+    m_server->setFile(path, package);
+    VelmoraxUpdateManifest manifest;
+    manifest.version = QStringLiteral("1.2.0");
+    manifest.build = build;
+    manifest.minimumSystemVersion = QStringLiteral("1.0");
+    manifest.releasedAt = QStringLiteral("2025-01-01T00:00:00Z");
+    manifest.downloadURL = m_server->url(path);
+    manifest.sha256 = sha256Of(package);
+    return manifest;
+}
+
+std::unique_ptr<AppUpdateInstaller> TestUpdateInstaller::makeInstaller(const QString &programFolder)
+{
+    m_locator = std::make_unique<MarkerBundleLocator>(programFolder, m_base->filePath(QStringLiteral("opt")));
+    return std::make_unique<AppUpdateInstaller>(
+        m_network.get(),
+        AppUpdateInstaller::Services{m_locator.get(), m_launcher.get(), m_terminator.get(),
+                                     m_base->filePath(QStringLiteral("cache/Velmorax/Updates"))});
+}
+
+QString TestUpdateInstaller::installAndWait(AppUpdateInstaller &installer, const VelmoraxUpdateManifest &manifest)
+{
+    QSignalSpy started(&installer, &AppUpdateInstaller::installStarted);
+    QSignalSpy failed(&installer, &AppUpdateInstaller::installFailed);
+    installer.install(manifest);
+    if (!QTest::qWaitFor([&] { return started.count() + failed.count() > 0; }, 30000))
+        return QStringLiteral("(no outcome)");
+    QTest::qWait(20);
+    if (started.count() + failed.count() != 1)
+        return QStringLiteral("(more than one outcome)");
+    return failed.isEmpty() ? QString() : failed.first().first().toString();
+}
+
+QStringList TestUpdateInstaller::leftovers() const
+{
+    // The private work folders, and anything beside the install.
+    QStringList found;
+    const QString work = m_base->filePath(QStringLiteral("cache/Velmorax/Updates"));
+    for (const QString &name : QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        found.append(QStringLiteral("work: ") + name);
+    for (const QString &name : QDir(m_base->filePath(QStringLiteral("apps")))
+                                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (name != QLatin1String("Velmorax"))
+            found.append(QStringLiteral("apps: ") + name);
+    }
+    return found;
+}
+
+void TestUpdateInstaller::installsAReleasePackage()
+{
+    const QString package = makePackage(QStringLiteral("1.2.0"), 7);
+    QVERIFY(!package.isEmpty());
+    VelmoraxUpdateManifest manifest = manifestFor(package, 7);
+    // The digest is compared in lower case.
+    manifest.sha256 = manifest.sha256->toUpper();
+    auto installer = makeInstaller(m_installed);
+
+    QCOMPARE(installAndWait(*installer, manifest), QString());
+    QCOMPARE(m_server->requestCount(QStringLiteral("/Velmorax-update-7.tar.gz")), 1);
+    QCOMPARE(m_terminator->quitAfterMs, QList<int>{350});
+
+    // The script gets every path as an argument.
+    QCOMPARE(m_launcher->program, QStringLiteral("/bin/bash"));
+    QCOMPARE(m_launcher->arguments.size(), 4);
+    const QString script = m_launcher->arguments.at(0);
+    const QString downloaded = m_launcher->arguments.at(1);
+    QVERIFY2(QRegularExpression(QStringLiteral(
+                 "^velmorax-install-update-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.sh$"))
+                 .match(QFileInfo(script).fileName()).hasMatch(),
+             qPrintable(script));
+    QCOMPARE(QFileInfo(downloaded).fileName(), QStringLiteral("Velmorax-update-7.tar.gz"));
+    QCOMPARE(QFileInfo(script).absolutePath(), QFileInfo(downloaded).absolutePath());
+    QCOMPARE(m_launcher->arguments.at(2), m_installed);
+    QCOMPARE(m_launcher->arguments.at(3), QString::number(m_terminator->processId()));
+    QCOMPARE(sha256Of(downloaded), sha256Of(package));
+    // 0755: the owner writes, everyone reads and runs.
+    QCOMPARE(QFileInfo(script).permissions() & 0x7077, QFileDevice::Permissions(0x7055));
+    // The work folder is private.
+    QCOMPARE(QFileInfo(QFileInfo(script).absolutePath()).permissions() & 0x0077, QFileDevice::Permissions());
+
+    // Nothing is touched while the old program still runs.
+    QTest::qWait(700);
+    QCOMPARE(m_launcher->process->state(), QProcess::Running);
+    QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
+
+    m_terminator->program.kill();
+    QVERIFY(m_terminator->program.waitForFinished());
+    QVERIFY(m_launcher->process->waitForFinished(30000));
+    QCOMPARE(m_launcher->process->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(m_launcher->process->exitCode() == 0, m_launcher->process->readAll().constData());
+
+    // The new version is in place, with its marker; the new program started.
+    const QJsonObject info = infoOf(m_installed);
+    QCOMPARE(info.value("CFBundleShortVersionString").toString(), QStringLiteral("1.2.0"));
+    QCOMPARE(info.value("CFBundleVersion").toString(), QStringLiteral("7"));
+    QVERIFY(BundleLocator::isInstallFolder(m_installed));
+    QVERIFY(QFileInfo(m_installed + QStringLiteral("/resources")).isDir());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_startedLog), 10000);
+    QFile log(m_startedLog);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().trimmed(), (m_installed + QStringLiteral("/velmorax")).toUtf8());
+
+    // The old copy, the staging folder, the package and the script are gone.
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void TestUpdateInstaller::refusesBeforeStartingTheScript_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("downloads");
+    QTest::newRow("wrong digest") << "wrong digest"
+                                  << "Downloaded update failed verification (expected 000000000000\u2026, got %1\u2026)."
+                                  << 1;
+    QTest::newRow("short digest shown whole") << "short digest"
+                                              << "Downloaded update failed verification (expected abc\u2026, got %1\u2026)."
+                                              << 1;
+    QTest::newRow("digest with blanks never matches") << "padded digest"
+                                                      << "Downloaded update failed verification (expected  %1\u2026, got %2\u2026)."
+                                                      << 1;
+    QTest::newRow("no digest") << "no digest" << AppUpdateInstaller::missingDigestText() << 0;
+    QTest::newRow("empty digest") << "empty digest" << AppUpdateInstaller::missingDigestText() << 0;
+    QTest::newRow("plain http to another host") << "remote http" << AppUpdateInstaller::untrustedDownloadText() << 0;
+    QTest::newRow("file URL") << "file url" << AppUpdateInstaller::untrustedDownloadText() << 0;
+    QTest::newRow("redirect to plain http elsewhere") << "bad redirect" << AppUpdateInstaller::untrustedDownloadText() << 1;
+    QTest::newRow("404") << "404" << "The update download could not be completed." << 1;
+    QTest::newRow("connection refused") << "refused" << "Connection refused" << 0;
+    QTest::newRow("not an install folder") << "not an install" << "Velmorax cannot replace %2 because it is not a Velmorax install folder." << 0;
+}
+
+void TestUpdateInstaller::refusesBeforeStartingTheScript()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(int, downloads);
+
+    const QString package = makePackage(QStringLiteral("1.2.0"), 7);
+    QVERIFY(!package.isEmpty());
+    VelmoraxUpdateManifest manifest = manifestFor(package, 7);
+    const QString digest = *manifest.sha256;
+    QString programFolder = m_installed;
+
+    if (fault == QLatin1String("wrong digest")) {
+        manifest.sha256 = QString(64, QLatin1Char('0'));
+    } else if (fault == QLatin1String("short digest")) {
+        manifest.sha256 = QStringLiteral("ABC");
+    } else if (fault == QLatin1String("padded digest")) {
+        manifest.sha256 = QLatin1Char(' ') + digest + QLatin1Char(' ');
+        message = message.arg(digest.left(11), digest.left(12));
+    } else if (fault == QLatin1String("no digest")) {
+        manifest.sha256.reset();
+    } else if (fault == QLatin1String("empty digest")) {
+        manifest.sha256 = QString();
+    } else if (fault == QLatin1String("remote http")) {
+        manifest.downloadURL = QUrl(QStringLiteral("http://releases.velmorax.invalid/Velmorax-update-7.tar.gz"));
+    } else if (fault == QLatin1String("file url")) {
+        manifest.downloadURL = QUrl::fromLocalFile(package);
+    } else if (fault == QLatin1String("bad redirect")) {
+        ReleaseServer::Response redirect;
+        redirect.status = 302;
+        redirect.headers = {{"Location", "http://releases.velmorax.invalid/Velmorax-update-7.tar.gz"}};
+        m_server->setResponse(QStringLiteral("/Velmorax-update-7.tar.gz"), redirect);
+    } else if (fault == QLatin1String("404")) {
+        m_server->setResponse(QStringLiteral("/Velmorax-update-7.tar.gz"), ReleaseServer::Response{404, "Not Found", "text/plain", {}, 0});
+    } else if (fault == QLatin1String("refused")) {
+        manifest.downloadURL = ReleaseServer::closedPortUrl(QStringLiteral("/Velmorax-update-7.tar.gz"));
+    } else if (fault == QLatin1String("not an install")) {
+        // A program run from a system folder: without a marker the fallback
+        // is the program's own folder, which must never be replaced.
+        programFolder = m_base->filePath(QStringLiteral("usr/bin"));
+        QVERIFY(writeFile(programFolder + QStringLiteral("/velmorax"), "program"));
+        QVERIFY(writeFile(programFolder + QStringLiteral("/other-tool"), "another program"));
+        message = message.arg(programFolder);
+    }
+    if (message.contains(QLatin1String("%1")))
+        message = message.arg(digest.left(12));
+
+    auto installer = makeInstaller(programFolder);
+    QCOMPARE(installAndWait(*installer, manifest), message);
+    QCOMPARE(m_server->requestCount(QStringLiteral("/Velmorax-update-7.tar.gz")), downloads);
+
+    // Nothing was started, nothing is kept, and the install is untouched.
+    QVERIFY(m_launcher->program.isEmpty());
+    QVERIFY(m_terminator->quitAfterMs.isEmpty());
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
+    QVERIFY(BundleLocator::isInstallFolder(m_installed));
+    if (fault == QLatin1String("not an install")) {
+        QVERIFY(QFileInfo::exists(programFolder + QStringLiteral("/velmorax")));
+        QVERIFY(QFileInfo::exists(programFolder + QStringLiteral("/other-tool")));
+    }
+}
+
+void TestUpdateInstaller::refusesAFolderItCannotWrite()
+{
+    if (geteuid() == 0)
+        QSKIP("root may write any folder");
+    const QString package = makePackage(QStringLiteral("1.2.0"), 7);
+    const VelmoraxUpdateManifest manifest = manifestFor(package, 7);
+    const QString parent = m_base->filePath(QStringLiteral("apps"));
+    QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    auto installer = makeInstaller(m_installed);
+    const QString message = installAndWait(*installer, manifest);
+    QFile::setPermissions(parent, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(message, QStringLiteral("Velmorax cannot replace %1. Move Velmorax to Applications or run with "
+                                     "permission to update that folder.").arg(m_installed));
+    QVERIFY(m_launcher->program.isEmpty());
+}
+
+void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("exitCode");
+    // Verified packages whose content is wrong: the script ends before the
+    // swap with the status that says why.
+    QTest::newRow("package that does not unpack") << "truncated" << 2;
+    QTest::newRow("package without the program folder") << "no program" << 3;
+    QTest::newRow("program folder without the install marker") << "no marker" << 3;
+    // A good package, but moving the new folder in fails: the old one is put back.
+    QTest::newRow("new folder cannot be moved in") << "swap fails" << 5;
+}
+
+void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, exitCode);
+
+    const QString good = makePackage(QStringLiteral("1.2.0"), 7);
+    QVERIFY(!good.isEmpty());
+    QString package = m_base->filePath(QStringLiteral("packages/bad.tar.gz"));
+    if (fault == QLatin1String("swap fails")) {
+        package = good;
+        // An mv first on PATH that fails its second use (the move of the new
+        // folder into place) and does its work otherwise.
+        const QString bin = m_base->filePath(QStringLiteral("fake-bin"));
+        const QString count = m_base->filePath(QStringLiteral("mv-count"));
+        QVERIFY(writeFile(bin + QStringLiteral("/mv"),
+                          "#!/bin/bash\n"
+                          "n=$(( $(cat '" + count.toUtf8() + "' 2>/dev/null || echo 0) + 1 ))\n"
+                          "echo \"$n\" > '" + count.toUtf8() + "'\n"
+                          "if [[ $n -eq 2 ]]; then exit 1; fi\n"
+                          "exec /bin/mv \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/mv"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+        m_launcher->environment = environment;
+    } else if (fault == QLatin1String("truncated")) {
+        QFile file(good);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(writeFile(package, file.readAll().left(int(file.size() / 2))));
+    } else {
+        const QString tree = m_base->filePath(QStringLiteral("bad-tree"));
+        QVERIFY(unpack(good, tree));
+        if (fault == QLatin1String("no program"))
+            QVERIFY(QDir(tree).rename(QStringLiteral("Velmorax"), QStringLiteral("Other")));
+        else
+            QVERIFY(QFile::remove(tree + QStringLiteral("/Velmorax/velmorax.install")));
+        QProcess tar;
+        tar.setWorkingDirectory(tree);
+        tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), package, QStringLiteral(".")});
+        QVERIFY(tar.waitForFinished(60000) && tar.exitCode() == 0);
+    }
+
+    const VelmoraxUpdateManifest manifest = manifestFor(package, 7);
+    auto installer = makeInstaller(m_installed);
+    QCOMPARE(installAndWait(*installer, manifest), QString());
+    m_terminator->program.kill();
+    QVERIFY(m_terminator->program.waitForFinished());
+    QVERIFY(m_launcher->process->waitForFinished(30000));
+    QCOMPARE(m_launcher->process->exitCode(), exitCode);
+
+    // The old install is complete and nothing new was started.
+    QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
+    QVERIFY(BundleLocator::isInstallFolder(m_installed));
+    QVERIFY(QFileInfo(m_installed + QStringLiteral("/velmorax")).isExecutable());
+    QTest::qWait(200);
+    QVERIFY(!QFileInfo::exists(m_startedLog));
+    // No staging folder is left beside the install.
+    const QStringList beside = QDir(m_base->filePath(QStringLiteral("apps")))
+                                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(beside, QStringList{QStringLiteral("Velmorax")});
+}
+
+void TestUpdateInstaller::choosesTheDestination_data()
+{
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<bool>("sharedCopy");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("install in the shared root is replaced in place") << "opt/Velmorax" << true << "opt/Velmorax";
+    QTest::newRow("install under a sub-folder of the root") << "opt/tools/Velmorax" << true << "opt/tools/Velmorax";
+    QTest::newRow("own install while a shared copy exists") << "apps/Velmorax" << true << "opt/Velmorax";
+    QTest::newRow("own install without a shared copy") << "apps/Velmorax" << false << "apps/Velmorax";
+    QTest::newRow("no install: the program's folder") << "usr/bin" << false << "usr/bin";
+    QTest::newRow("a folder that only starts like the root") << "optional/Velmorax" << false << "optional/Velmorax";
+}
+
+void TestUpdateInstaller::choosesTheDestination()
+{
+    QFETCH(QString, running);
+    QFETCH(bool, sharedCopy);
+    QFETCH(QString, expected);
+    const QString old = makePackage(QStringLiteral("1.0.0"), 1);
+    if (sharedCopy)
+        QVERIFY(unpack(old, m_base->filePath(QStringLiteral("opt"))));
+    if (running != QLatin1String("usr/bin") && !QFileInfo::exists(m_base->filePath(running)))
+        QVERIFY(unpack(old, QFileInfo(m_base->filePath(running)).absolutePath()));
+    QDir().mkpath(m_base->filePath(running));
+    auto installer = makeInstaller(m_base->filePath(running));
+    QCOMPARE(installer->installDestination(), m_base->filePath(expected));
+}
+
+void TestUpdateInstaller::reportsAScriptThatCannotStart()
+{
+    const QString package = makePackage(QStringLiteral("1.2.0"), 7);
+    const VelmoraxUpdateManifest manifest = manifestFor(package, 7);
+    m_launcher->refuse = true;
+    auto installer = makeInstaller(m_installed);
+    QCOMPARE(installAndWait(*installer, manifest), QStringLiteral("Velmorax could not start the installer."));
+    QVERIFY(m_terminator->quitAfterMs.isEmpty());
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
+}
+
+QTEST_GUILESS_MAIN(TestUpdateInstaller)
+#include "tst_update_installer.moc"
