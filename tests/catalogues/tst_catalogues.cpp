@@ -296,6 +296,46 @@ private slots:
         ResourceLocator::overrideRoots(std::nullopt);
     }
 
+    void builtInWallpapersAreInstalledWithTheBuild_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < WallpaperPreset::presets().size(); ++i)
+            QTest::newRow(qPrintable(WallpaperPreset::presets().at(i).id)) << i;
+    }
+
+    void builtInWallpapersAreInstalledWithTheBuild()
+    {
+        QFETCH(int, index);
+        const QString runtime = testsupport::runtimeDir();
+        if (runtime.isEmpty())
+            QSKIP("run through ctest, which names the build's runtime folder");
+        const WallpaperPreset &wallpaper = WallpaperPreset::presets().at(index);
+        const QString file = runtime + QStringLiteral("/resources/Wallpapers/") + wallpaper.fileName + QStringLiteral(".png");
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+
+        // Found and decoded through the catalogue, as the program does it.
+        ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(runtime));
+        const QImage image = wallpaper.image();
+        ResourceLocator::overrideRoots(std::nullopt);
+        QVERIFY(!image.isNull());
+        QVERIFY(image.width() >= 1920);
+        QVERIFY(image.height() >= 1200);
+        QVERIFY(!image.hasAlphaChannel());
+
+        // A picture, not a flat fill: corners and centre differ clearly.
+        const QList<QPoint> probes{{10, 10}, {image.width() - 10, 10}, {image.width() / 2, image.height() / 2},
+                                   {10, image.height() - 10}, {image.width() - 10, image.height() - 10}};
+        int spread = 0;
+        for (const QPoint &a : probes) {
+            for (const QPoint &b : probes) {
+                const QColor ca = image.pixelColor(a), cb = image.pixelColor(b);
+                spread = std::max(spread, std::abs(ca.red() - cb.red()) + std::abs(ca.green() - cb.green())
+                                              + std::abs(ca.blue() - cb.blue()));
+            }
+        }
+        QVERIFY2(spread > 40, qPrintable(QString::number(spread)));
+    }
+
     // ---- uploaded wallpapers ----
 
     void uploadedName_data()
