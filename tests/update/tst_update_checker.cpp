@@ -58,6 +58,7 @@ private slots:
     void asksTheServerEveryTime();
     void choosesTheManifestURL_data();
     void choosesTheManifestURL();
+    void readsAManifestFromAFile();
     void overlappingChecksAllEnd();
 
     void monitorsWithOneLoop();
@@ -362,6 +363,25 @@ void TestUpdateChecker::choosesTheManifestURL()
         QCOMPARE(checker.status(), QStringLiteral("Could not check for updates right now."));
         QVERIFY(!checker.isChecking());
     }
+}
+
+void TestUpdateChecker::readsAManifestFromAFile()
+{
+    // A file has no HTTP status: the body is decoded as it is.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("latest.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(manifestJson("2.0", 5));
+    file.close();
+    m_info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"), QUrl::fromLocalFile(file.fileName()).toString());
+    auto checker = makeChecker();
+    refreshAndWait(*checker);
+    QCOMPARE(checker->status(), QStringLiteral("Velmorax V2.0 is ready to install."));
+
+    QVERIFY(file.remove());
+    refreshAndWait(*checker);
+    QCOMPARE(checker->status(), QStringLiteral("Could not check for updates right now."));
+    QCOMPARE(checker->latest()->version, QStringLiteral("2.0"));
 }
 
 void TestUpdateChecker::overlappingChecksAllEnd()
