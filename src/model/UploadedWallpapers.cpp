@@ -1,17 +1,10 @@
 #include "model/UploadedWallpapers.h"
 
-#include <QImageReader>
+#include "model/PictureFileReader.h"
+
 #include <QVariant>
 
 namespace UploadedWallpapers {
-
-namespace {
-
-// Qt refuses to decode pictures above 128 MB by default; a 6000 x 6000 photo
-// needs about 144 MB. Allow large photos, but not unbounded ones.
-constexpr int pictureAllocationLimitMB = 1024;
-
-} // namespace
 
 QStringList storedPaths(QSettings *settings)
 {
@@ -53,7 +46,7 @@ QList<UploadedWallpaper> load(QSettings *settings)
 {
     QList<UploadedWallpaper> entries;
     for (const QString &path : storedPaths(settings)) {
-        const QImage image = readPicture(path);
+        const QImage image = PictureFileReader::read(path);
         if (image.isNull())
             continue;
         entries.append(UploadedWallpaper::make(path, image));
@@ -87,16 +80,6 @@ QList<UploadedWallpaper> add(QSettings *settings, const QList<UploadedWallpaper>
         paths.append(kept.path);
     savePaths(settings, paths);
     return list;
-}
-
-QImage readPicture(const QString &path)
-{
-    if (path.isEmpty())
-        return {};
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(pictureAllocationLimitMB);
-    return reader.read();
 }
 
 } // namespace UploadedWallpapers

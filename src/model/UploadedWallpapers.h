@@ -27,7 +27,8 @@ QStringList storedPaths(QSettings *settings);
 void savePaths(QSettings *settings, const QStringList &paths);
 
 // The stored pictures in stored order. Paths whose file cannot be read or
-// decoded are skipped, but stay stored; a stored list longer than eight is
+// decoded are skipped, but stay stored (a stored path may have come with a
+// synced preset, so only regular files of bounded size are read); a stored list longer than eight is
 // loaded whole. The stored list is not rewritten.
 QList<UploadedWallpaper> load(QSettings *settings);
 
@@ -39,9 +40,5 @@ QList<UploadedWallpaper> load(QSettings *settings);
 QList<UploadedWallpaper> add(QSettings *settings, const QList<UploadedWallpaper> &current,
                              const QImage &image, const QString &path,
                              const std::function<void(const QList<UploadedWallpaper> &)> &assign = {});
-
-// Reads and decodes a picture file; a null image when it cannot. Large photos
-// are allowed up to a bounded size.
-QImage readPicture(const QString &path);
 
 } // namespace UploadedWallpapers

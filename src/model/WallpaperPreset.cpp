@@ -1,7 +1,7 @@
 #include "model/WallpaperPreset.h"
 
 #include "model/ResourceLocator.h"
-#include "model/UploadedWallpapers.h"
+#include "model/PictureFileReader.h"
 
 WallpaperPreset::WallpaperPreset(const QString &id, const QString &name, const QString &fileName)
     : id(id)
@@ -36,5 +36,5 @@ QImage WallpaperPreset::image() const
     const QUrl url = ResourceLocator::url(fileName, QStringLiteral("png"), QStringLiteral("Resources/Wallpapers"));
     if (url.isEmpty())
         return {};
-    return UploadedWallpapers::readPicture(url.toLocalFile());
+    return PictureFileReader::read(url.toLocalFile());
 }

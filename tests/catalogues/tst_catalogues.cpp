@@ -17,6 +17,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace {
 
 QImage filled(QColor color, int width = 4, int height = 3)
@@ -450,8 +452,15 @@ private slots:
         file.write("no picture here");
         file.close();
 
+        // A path that came with a synced preset may name something that is not
+        // a file: a folder is skipped, and a FIFO is skipped without waiting.
+        const QString folder = pictures.filePath(QStringLiteral("folder.png"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString fifo = pictures.filePath(QStringLiteral("fifo.png"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
         testsupport::TempSettings temp;
-        const QStringList stored{gone, kept, broken};
+        const QStringList stored{gone, kept, broken, folder, fifo};
         UploadedWallpapers::savePaths(temp.settings(), stored);
         testsupport::RestartedSettings restart(temp.settings());
         QSettings *restarted = restart.settings();
