@@ -1,0 +1,53 @@
+#pragma once
+
+#include "shortcuts/HotKeyRegistrationResult.h"
+#include "shortcuts/ScreenshotShortcutTarget.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class HotKeyRegistrar;
+class ShortcutSettings;
+
+// Makes the seven shortcuts work while another program is in front: one
+// system-wide hot key per target, each press handed to the action on a later
+// turn of the main thread (never inside the platform's event handling).
+class GlobalHotKeyManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Action = std::function<void(ScreenshotShortcutTarget)>;
+
+    // 'VLHK', the signature every hot key of the program carries.
+    static constexpr quint32 signature = 0x564C484B;
+
+    // Grabs through X11 on the running Qt connection.
+    explicit GlobalHotKeyManager(QObject *parent = nullptr);
+    // Grabs through the given registrar, which the manager takes over.
+    explicit GlobalHotKeyManager(HotKeyRegistrar *registrar, QObject *parent = nullptr);
+    ~GlobalHotKeyManager() override;
+
+    // Releases every hot key registered before, keeps the action and
+    // registers the store's seven shortcuts again. Returns one result per
+    // target, in target order; a failure does not stop the others.
+    QList<HotKeyRegistrationResult> registerShortcuts(const ShortcutSettings &shortcuts, Action action);
+
+    // Hot-key ids: area 1 ... captureHistory 7.
+    static quint32 hotKeyID(ScreenshotShortcutTarget target);
+    static std::optional<ScreenshotShortcutTarget> targetForHotKeyID(quint32 id);
+    // The modifier bits of the original hot-key interface: command 0x0100,
+    // shift 0x0200, option 0x0800, control 0x1000.
+    static quint32 carbonModifiers(const CaptureShortcut &shortcut);
+
+private:
+    HotKeyRegistrationResult registerShortcut(const CaptureShortcut &shortcut, ScreenshotShortcutTarget target);
+    void handlePress(quint32 id);
+
+    HotKeyRegistrar *m_registrar;
+    Action m_action;
+    bool m_installed = false;
+};

@@ -1,0 +1,198 @@
+// System-wide hot keys on a real X server: grabs made, presses typed with
+// xdotool, combinations held by another X client, lock keys, key repeat.
+#include "support/TestSupport.h"
+
+#include "shortcuts/GlobalHotKeyManager.h"
+#include "shortcuts/ShortcutSettings.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using T = ScreenshotShortcutTarget;
+
+// X11 key codes of the xkb evdev set, which differ from the stored codes.
+constexpr quint8 kX11Key4 = 13;  // stored code 21
+constexpr quint8 kX11Key6 = 15;  // stored code 22
+
+void xdotool(const QStringList &arguments)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+}
+
+// A second X client, as another program on the desktop.
+class OtherClient
+{
+public:
+    OtherClient()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~OtherClient() { xcb_disconnect(m_connection); }
+
+    bool connected() const { return xcb_connection_has_error(m_connection) == 0; }
+
+    // The X error code of grabbing the combination, 0 when it was granted.
+    int grab(quint8 keycode, quint16 modifiers)
+    {
+        const xcb_void_cookie_t cookie = xcb_grab_key_checked(m_connection, 1, m_root, modifiers, keycode,
+                                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_generic_error_t *error = xcb_request_check(m_connection, cookie);
+        const int code = error ? error->error_code : 0;
+        std::free(error);
+        return code;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root = 0;
+};
+
+struct Fixture
+{
+    testsupport::TempSettings temp;
+    ShortcutSettings store{temp.settings()};
+    GlobalHotKeyManager manager;
+    QList<T> pressed;
+    QList<QThread *> threads;
+
+    QList<HotKeyRegistrationResult> registerAll()
+    {
+        return manager.registerShortcuts(store, [this](T target) {
+            pressed.append(target);
+            threads.append(QThread::currentThread());
+        });
+    }
+};
+
+bool allSucceeded(const QList<HotKeyRegistrationResult> &results)
+{
+    return std::all_of(results.begin(), results.end(), [](const auto &r) { return r.success; });
+}
+
+} // namespace
+
+class TestHotKeysX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void pressRunsTheActionOnceOnTheMainThread();
+    void heldKeyRunsTheActionOnce();
+    void numLockDoesNotDisableHotKeys();
+    void combinationHeldByAnotherClientIsTaken();
+    void duplicateAmongOurOwnIsTaken();
+    void changingAShortcutReleasesTheOldGrab();
+};
+
+void TestHotKeysX11::init()
+{
+    VELMORAX_REQUIRE_X11();
+}
+
+void TestHotKeysX11::pressRunsTheActionOnceOnTheMainThread()
+{
+    Fixture f;
+    QVERIFY(allSucceeded(f.registerAll()));
+    // "v" is X key 55; X key 9 (its stored code) would be Escape.
+    xdotool({"key", "ctrl+shift+v"});
+    QTRY_COMPARE(f.pressed, QList<T>{T::captureHistory});
+    QCOMPARE(f.threads, QList<QThread *>{QThread::currentThread()});
+    xdotool({"key", "ctrl+shift+4"});
+    QTRY_COMPARE(f.pressed, (QList<T>{T::captureHistory, T::area}));
+    // Other modifiers are another combination.
+    xdotool({"key", "ctrl+alt+4"});
+    QTest::qWait(300);
+    QCOMPARE(f.pressed.size(), 2);
+}
+
+void TestHotKeysX11::heldKeyRunsTheActionOnce()
+{
+    Fixture f;
+    QVERIFY(allSucceeded(f.registerAll()));
+    xdotool({"keydown", "ctrl+shift+5"});
+    QTest::qWait(1500); // past the server's auto-repeat delay
+    xdotool({"keyup", "ctrl+shift+5"});
+    QTRY_COMPARE(f.pressed, QList<T>{T::window});
+    QTest::qWait(200);
+    QCOMPARE(f.pressed, QList<T>{T::window});
+    // Pressed again, it runs again.
+    xdotool({"key", "ctrl+shift+5"});
+    QTRY_COMPARE(f.pressed, (QList<T>{T::window, T::window}));
+}
+
+void TestHotKeysX11::numLockDoesNotDisableHotKeys()
+{
+    Fixture f;
+    QVERIFY(allSucceeded(f.registerAll()));
+    xdotool({"key", "Num_Lock"});
+    xdotool({"key", "ctrl+shift+7"});
+    xdotool({"key", "Num_Lock"});
+    QTRY_COMPARE(f.pressed, QList<T>{T::timer});
+    xdotool({"key", "Caps_Lock"});
+    xdotool({"key", "ctrl+shift+space"});
+    xdotool({"key", "Caps_Lock"});
+    QTRY_COMPARE(f.pressed, (QList<T>{T::timer, T::launcher}));
+}
+
+void TestHotKeysX11::combinationHeldByAnotherClientIsTaken()
+{
+    OtherClient other;
+    QVERIFY(other.connected());
+    QCOMPARE(other.grab(kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 0);
+    Fixture f;
+    const auto results = f.registerAll();
+    QCOMPARE(results[0].success, false);
+    QCOMPARE(results[0].statusCode, -9878);
+    QCOMPARE(f.store.applyRegistrationResults(results),
+             QStringLiteral("System-wide shortcut issue: ⌃⇧4 is already used by macOS or another app. Choose a "
+                            "different shortcut for selected area screenshot."));
+    for (int i = 1; i < 7; ++i)
+        QVERIFY2(results[i].success, qPrintable(results[i].displayMessage()));
+    // The targets after it work.
+    xdotool({"key", "ctrl+shift+6"});
+    QTRY_COMPARE(f.pressed, QList<T>{T::app});
+}
+
+void TestHotKeysX11::duplicateAmongOurOwnIsTaken()
+{
+    Fixture f;
+    VelmoraxShortcutSnapshot snapshot = f.store.snapshot();
+    snapshot.window = CaptureShortcut::defaultApp();
+    f.store.applySnapshot(snapshot);
+    const auto results = f.registerAll();
+    QVERIFY(results[1].success);
+    QCOMPARE(results[2].success, false);
+    QCOMPARE(results[2].statusCode, -9878);
+    xdotool({"key", "ctrl+shift+6"});
+    QTRY_COMPARE(f.pressed, QList<T>{T::app});
+}
+
+void TestHotKeysX11::changingAShortcutReleasesTheOldGrab()
+{
+    Fixture f;
+    QVERIFY(allSucceeded(f.registerAll()));
+    // Re-registered after the change, as the coordinator does.
+    f.store.setShortcut(CaptureShortcut{"k", false, false, true, true, 40}, T::app);
+    QVERIFY(allSucceeded(f.registerAll()));
+    xdotool({"key", "ctrl+shift+6"});
+    QTest::qWait(300);
+    QCOMPARE(f.pressed, QList<T>());
+    xdotool({"key", "ctrl+alt+k"});
+    QTRY_COMPARE(f.pressed, QList<T>{T::app});
+    // Another program can take the old combination now.
+    OtherClient other;
+    QCOMPARE(other.grab(kX11Key6, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 0);
+}
+
+QTEST_MAIN(TestHotKeysX11)
+#include "tst_hotkeys_x11.moc"
