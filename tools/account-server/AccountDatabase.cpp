@@ -1,0 +1,430 @@
+#include "AccountDatabase.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace {
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+bool knownColumn(const AccountDatabase::Table &table, const QString &name)
+{
+    return table.column(name) != nullptr;
+}
+
+} // namespace
+
+const AccountDatabase::Column *AccountDatabase::Table::column(const QString &name) const
+{
+    for (const Column &c : columns) {
+        if (c.name == name)
+            return &c;
+    }
+    return nullptr;
+}
+
+const AccountDatabase::Table &AccountDatabase::presetsTable()
+{
+    static const Table table{
+        QStringLiteral("velmorax_presets"),
+        {{QStringLiteral("id"), ColumnType::Text, false, false},
+         {QStringLiteral("user_id"), ColumnType::Text, true, true},
+         {QStringLiteral("name"), ColumnType::Text, true, true},
+         {QStringLiteral("settings"), ColumnType::Json, true, true},
+         {QStringLiteral("is_favorite"), ColumnType::Bool, true, false},
+         {QStringLiteral("last_used_at"), ColumnType::Timestamp, true, false},
+         {QStringLiteral("created_at"), ColumnType::Timestamp, false, false},
+         {QStringLiteral("updated_at"), ColumnType::Timestamp, false, false}},
+        QStringLiteral("id")};
+    return table;
+}
+
+const AccountDatabase::Table &AccountDatabase::preferencesTable()
+{
+    static const Table table{
+        QStringLiteral("velmorax_user_preferences"),
+        {{QStringLiteral("user_id"), ColumnType::Text, true, true},
+         {QStringLiteral("settings"), ColumnType::Json, true, true},
+         {QStringLiteral("created_at"), ColumnType::Timestamp, false, false},
+         {QStringLiteral("updated_at"), ColumnType::Timestamp, false, false}},
+        QStringLiteral("user_id")};
+    return table;
+}
+
+const AccountDatabase::Table *AccountDatabase::table(const QString &name)
+{
+    if (name == presetsTable().name)
+        return &presetsTable();
+    if (name == preferencesTable().name)
+        return &preferencesTable();
+    return nullptr;
+}
+
+AccountDatabase::AccountDatabase()
+    : m_connection(QStringLiteral("velmorax-account-") + newId())
+{
+}
+
+AccountDatabase::~AccountDatabase()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+QString AccountDatabase::now()
+{
+    // Fixed width, so text order is time order.
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000+00:00"));
+}
+
+bool AccountDatabase::exec(const QString &sql, const QVariantList &bindings)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    if (!query.prepare(sql)) {
+        m_lastError = query.lastError().text();
+        return false;
+    }
+    for (const QVariant &value : bindings)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        m_lastError = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool AccountDatabase::open(const QString &path, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    const QStringList schema = {
+        QStringLiteral("PRAGMA foreign_keys = ON"),
+        QStringLiteral("PRAGMA journal_mode = WAL"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS server_settings (key TEXT PRIMARY KEY, value BLOB NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS users (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE,"
+                       " password_hash TEXT NOT NULL, created_at TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS sessions (id TEXT PRIMARY KEY,"
+                       " user_id TEXT NOT NULL REFERENCES users(id), created_at TEXT NOT NULL,"
+                       " revoked INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS refresh_tokens (token_hash BLOB PRIMARY KEY,"
+                       " session_id TEXT NOT NULL REFERENCES sessions(id), used INTEGER NOT NULL DEFAULT 0,"
+                       " created_at TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS velmorax_presets (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " id TEXT NOT NULL UNIQUE, user_id TEXT NOT NULL REFERENCES users(id), name TEXT NOT NULL,"
+                       " settings TEXT NOT NULL, is_favorite INTEGER NOT NULL DEFAULT 0, last_used_at TEXT,"
+                       " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS velmorax_user_preferences (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " user_id TEXT NOT NULL UNIQUE REFERENCES users(id), settings TEXT NOT NULL,"
+                       " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)"),
+    };
+    for (const QString &statement : schema) {
+        if (!exec(statement)) {
+            if (error)
+                *error = m_lastError;
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray AccountDatabase::tokenSecret()
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("SELECT value FROM server_settings WHERE key = ?"));
+    query.addBindValue(QStringLiteral("token_secret"));
+    if (query.exec() && query.next())
+        return query.value(0).toByteArray();
+    QByteArray secret(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), secret.size() / 4);
+    if (!exec(QStringLiteral("INSERT INTO server_settings (key, value) VALUES (?, ?)"),
+              {QStringLiteral("token_secret"), secret}))
+        return {};
+    return secret;
+}
+
+std::optional<AccountDatabase::User> AccountDatabase::createUser(const QString &email, const QString &passwordHash,
+                                                                  bool *duplicate)
+{
+    *duplicate = false;
+    if (userByEmail(email)) {
+        *duplicate = true;
+        return std::nullopt;
+    }
+    User user{newId(), email, passwordHash, now()};
+    if (!exec(QStringLiteral("INSERT INTO users (id, email, password_hash, created_at) VALUES (?, ?, ?, ?)"),
+              {user.id, user.email, user.passwordHash, user.createdAt}))
+        return std::nullopt;
+    return user;
+}
+
+std::optional<AccountDatabase::User> AccountDatabase::userByEmail(const QString &email)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("SELECT id, email, password_hash, created_at FROM users WHERE email = ?"));
+    query.addBindValue(email);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return User{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                query.value(3).toString()};
+}
+
+std::optional<AccountDatabase::User> AccountDatabase::userById(const QString &id)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("SELECT id, email, password_hash, created_at FROM users WHERE id = ?"));
+    query.addBindValue(id);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return User{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                query.value(3).toString()};
+}
+
+QString AccountDatabase::createSession(const QString &userId)
+{
+    const QString id = newId();
+    if (!exec(QStringLiteral("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)"), {id, userId, now()}))
+        return {};
+    return id;
+}
+
+bool AccountDatabase::isSessionActive(const QString &sessionId, const QString &userId)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("SELECT 1 FROM sessions WHERE id = ? AND user_id = ? AND revoked = 0"));
+    query.addBindValue(sessionId);
+    query.addBindValue(userId);
+    return query.exec() && query.next();
+}
+
+void AccountDatabase::revokeSession(const QString &sessionId)
+{
+    exec(QStringLiteral("UPDATE sessions SET revoked = 1 WHERE id = ?"), {sessionId});
+}
+
+bool AccountDatabase::addRefreshToken(const QByteArray &tokenHash, const QString &sessionId)
+{
+    return exec(QStringLiteral("INSERT INTO refresh_tokens (token_hash, session_id, created_at) VALUES (?, ?, ?)"),
+                {tokenHash, sessionId, now()});
+}
+
+AccountDatabase::RefreshUse AccountDatabase::useRefreshToken(const QByteArray &tokenHash, QString *sessionId,
+                                                             QString *userId)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection);
+    QSqlQuery lookup(db);
+    lookup.prepare(QStringLiteral("SELECT r.session_id, s.user_id, s.revoked FROM refresh_tokens r"
+                                  " JOIN sessions s ON s.id = r.session_id WHERE r.token_hash = ?"));
+    lookup.addBindValue(tokenHash);
+    if (!lookup.exec() || !lookup.next())
+        return RefreshUse::Unknown;
+    *sessionId = lookup.value(0).toString();
+    *userId = lookup.value(1).toString();
+    if (lookup.value(2).toInt() != 0)
+        return RefreshUse::SessionEnded;
+    lookup.finish();
+
+    QSqlQuery mark(db);
+    mark.prepare(QStringLiteral("UPDATE refresh_tokens SET used = 1 WHERE token_hash = ? AND used = 0"));
+    mark.addBindValue(tokenHash);
+    if (!mark.exec() || mark.numRowsAffected() != 1)
+        return RefreshUse::AlreadyUsed;
+    return RefreshUse::Ok;
+}
+
+std::optional<QList<AccountDatabase::Row>> AccountDatabase::selectWhere(const Table &table, const QString &where,
+                                                                        const QVariantList &bindings,
+                                                                        const QString &orderBy, int limit)
+{
+    QStringList names;
+    for (const Column &c : table.columns)
+        names << c.name;
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(names.join(QLatin1String(", ")), table.name, where);
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    QVariantList allBindings = bindings;
+    if (limit >= 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        allBindings << limit;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    if (!query.prepare(sql)) {
+        m_lastError = query.lastError().text();
+        return std::nullopt;
+    }
+    for (const QVariant &value : allBindings)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        m_lastError = query.lastError().text();
+        return std::nullopt;
+    }
+    QList<Row> rows;
+    while (query.next()) {
+        Row row;
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names[i], query.value(i));
+        rows << row;
+    }
+    return rows;
+}
+
+std::optional<QList<AccountDatabase::Row>> AccountDatabase::select(const Table &table, const QString &userId,
+                                                                   const Values &filters,
+                                                                   const QList<std::pair<QString, bool>> &order,
+                                                                   int limit)
+{
+    QString where = QStringLiteral("user_id = ?");
+    QVariantList bindings{userId};
+    for (const auto &[name, value] : filters) {
+        if (!knownColumn(table, name))
+            return std::nullopt;
+        where += QStringLiteral(" AND %1 = ?").arg(name);
+        bindings << value;
+    }
+    QStringList orderTerms;
+    for (const auto &[name, ascending] : order) {
+        if (!knownColumn(table, name))
+            return std::nullopt;
+        orderTerms << name + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    }
+    // Rows written within the same millisecond keep the order they were written in.
+    if (!orderTerms.isEmpty())
+        orderTerms << (order.first().second ? QStringLiteral("seq ASC") : QStringLiteral("seq DESC"));
+    return selectWhere(table, where, bindings, orderTerms.join(QLatin1String(", ")), limit);
+}
+
+std::optional<AccountDatabase::Row> AccountDatabase::insert(const Table &table, const Values &values,
+                                                            bool mergeDuplicates, bool *conflict)
+{
+    *conflict = false;
+    Values all = values;
+    const QString stamp = now();
+    auto has = [&all](const QString &name) {
+        for (const auto &entry : all) {
+            if (entry.first == name)
+                return true;
+        }
+        return false;
+    };
+    if (table.column(QStringLiteral("id")) && !has(QStringLiteral("id")))
+        all.append({QStringLiteral("id"), newId()});
+    if (table.column(QStringLiteral("is_favorite")) && !has(QStringLiteral("is_favorite")))
+        all.append({QStringLiteral("is_favorite"), false});
+    all.append({QStringLiteral("created_at"), stamp});
+    all.append({QStringLiteral("updated_at"), stamp});
+
+    QStringList names;
+    QStringList marks;
+    QVariantList bindings;
+    QString uniqueValue;
+    for (const auto &[name, value] : all) {
+        if (!knownColumn(table, name))
+            return std::nullopt;
+        names << name;
+        marks << QStringLiteral("?");
+        bindings << value;
+        if (name == table.uniqueColumn)
+            uniqueValue = value.toString();
+    }
+
+    QSqlQuery existing(QSqlDatabase::database(m_connection));
+    existing.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table.name, table.uniqueColumn));
+    existing.addBindValue(uniqueValue);
+    const bool clash = existing.exec() && existing.next();
+    existing.finish();
+    if (clash && !mergeDuplicates) {
+        *conflict = true;
+        return std::nullopt;
+    }
+
+    if (clash) {
+        QStringList sets;
+        QVariantList setBindings;
+        for (const auto &[name, value] : values) {
+            if (name == table.uniqueColumn)
+                continue;
+            sets << name + QStringLiteral(" = ?");
+            setBindings << value;
+        }
+        sets << QStringLiteral("updated_at = ?");
+        setBindings << stamp << uniqueValue;
+        if (!exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                      .arg(table.name, sets.join(QLatin1String(", ")), table.uniqueColumn),
+                  setBindings))
+            return std::nullopt;
+    } else if (!exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(table.name, names.join(QLatin1String(", ")), marks.join(QLatin1String(", "))),
+                     bindings)) {
+        return std::nullopt;
+    }
+    const auto rows = selectWhere(table, table.uniqueColumn + QStringLiteral(" = ?"), {uniqueValue}, {}, 1);
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    return rows->first();
+}
+
+std::optional<QList<AccountDatabase::Row>> AccountDatabase::update(const Table &table, const QString &userId,
+                                                                   const Values &filters, const Values &values)
+{
+    QString where = QStringLiteral("user_id = ?");
+    QVariantList whereBindings{userId};
+    for (const auto &[name, value] : filters) {
+        if (!knownColumn(table, name))
+            return std::nullopt;
+        where += QStringLiteral(" AND %1 = ?").arg(name);
+        whereBindings << value;
+    }
+    // The rows to change, found before the change so they can be returned.
+    QSqlQuery seqs(QSqlDatabase::database(m_connection));
+    seqs.prepare(QStringLiteral("SELECT seq FROM %1 WHERE %2 ORDER BY seq").arg(table.name, where));
+    for (const QVariant &value : whereBindings)
+        seqs.addBindValue(value);
+    if (!seqs.exec()) {
+        m_lastError = seqs.lastError().text();
+        return std::nullopt;
+    }
+    QVariantList matched;
+    while (seqs.next())
+        matched << seqs.value(0);
+    seqs.finish();
+
+    QList<Row> rows;
+    if (matched.isEmpty() || values.isEmpty())
+        return rows;
+
+    QStringList sets;
+    QVariantList bindings;
+    for (const auto &[name, value] : values) {
+        if (!knownColumn(table, name))
+            return std::nullopt;
+        sets << name + QStringLiteral(" = ?");
+        bindings << value;
+    }
+    sets << QStringLiteral("updated_at = ?");
+    bindings << now();
+    for (const QVariant &seq : matched) {
+        QVariantList rowBindings = bindings;
+        rowBindings << seq;
+        if (!exec(QStringLiteral("UPDATE %1 SET %2 WHERE seq = ?").arg(table.name, sets.join(QLatin1String(", "))),
+                  rowBindings))
+            return std::nullopt;
+        const auto row = selectWhere(table, QStringLiteral("seq = ?"), {seq}, {}, 1);
+        if (row && !row->isEmpty())
+            rows << row->first();
+    }
+    return rows;
+}
