@@ -1,0 +1,175 @@
+#pragma once
+
+#include "account/VelmoraxAuthSession.h"
+#include "account/VelmoraxBackendError.h"
+#include "account/VelmoraxCloudPreset.h"
+#include "account/VelmoraxPreferencesLoad.h"
+#include "account/VelmoraxSessionStorage.h"
+#include "account/VelmoraxShortcutPresetAssignments.h"
+#include "account/VelmoraxUserPreferences.h"
+#include "model/EditorPresetSettings.h"
+#include "model/StrictJson.h"
+#include "shortcuts/ScreenshotShortcutTarget.h"
+#include "shortcuts/VelmoraxShortcutSnapshot.h"
+
+#include <QList>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class BundleInfo;
+class Clock;
+class EditorPresenter;
+class Environment;
+class Keychain;
+class QNetworkAccessManager;
+class QSettings;
+
+// The account client: the signed-in session, the account's presets and
+// preference ids, the sign-in form, a status line and a busy flag, and the
+// request pipeline every account operation goes through. Lives on the GUI
+// thread. Operations never fail towards the caller: each outcome is a status
+// text, and the completion given to an operation runs once that text and the
+// published state show the outcome.
+class VelmoraxBackend : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Dependencies
+    {
+        const BundleInfo *info = nullptr;       // Info.json (the Info keys and built-in values)
+        const Environment *environment = nullptr;
+        Keychain *keychain = nullptr;           // the session item
+        QSettings *defaults = nullptr;          // only for the legacy session copy
+        const Clock *clock = nullptr;           // the system clock when null
+        EditorPresenter *editorPresenter = nullptr;
+    };
+
+    using Done = std::function<void()>;
+
+    // Restores the stored session (keychain item, else the legacy copy, which
+    // is moved into the keychain). Sends nothing.
+    explicit VelmoraxBackend(Dependencies dependencies, QObject *parent = nullptr);
+    ~VelmoraxBackend() override;
+
+    static const QString sessionStorageKey; // "Velmorax.supabase-session.v1"
+
+    const std::optional<VelmoraxAuthSession> &session() const { return m_session; }
+    const QList<VelmoraxCloudPreset> &presets() const { return m_presets; }
+    const std::optional<QString> &defaultPresetID() const { return m_defaultPresetID; }
+    const VelmoraxShortcutPresetAssignments &shortcutPresetIDs() const { return m_shortcutPresetIDs; }
+    QString authEmail() const { return m_authEmail; }
+    QString authPassword() const { return m_authPassword; }
+    QString status() const { return m_status; }
+    bool isBusy() const { return m_isBusy; }
+
+    void setAuthEmail(const QString &email);
+    void setAuthPassword(const QString &password);
+
+    bool isConfigured() const;
+    bool isSignedIn() const { return m_session.has_value(); }
+    // The user's e-mail, or "Not signed in".
+    QString accountLabel() const;
+
+    // Sign-up, sign-in, sign-out and the sign-in request.
+    void signUp(Done done = {});
+    void signIn(Done done = {});
+    void signOut(Done done = {});
+    void requestSignIn();
+
+    // Cloud presets.
+    void loadPresets(Done done = {});
+    void savePreset(const QString &name, const EditorPresetSettings &settings, Done done = {});
+    void updatePreset(const VelmoraxCloudPreset &preset, const EditorPresetSettings &settings, Done done = {});
+    void markPresetUsed(const VelmoraxCloudPreset &preset, Done done = {});
+
+    // Preferences and preset assignments.
+    void loadPreferences(std::function<void(VelmoraxPreferencesLoad)> done);
+    void savePreferences(const VelmoraxShortcutSnapshot &shortcuts, std::function<void(bool)> done = {});
+    void setDefaultPreset(const std::optional<VelmoraxCloudPreset> &preset, const VelmoraxShortcutSnapshot &shortcuts,
+                          Done done = {});
+    void setShortcutPreset(const std::optional<VelmoraxCloudPreset> &preset, ScreenshotShortcutTarget target,
+                           const VelmoraxShortcutSnapshot &shortcuts, Done done = {});
+    std::optional<VelmoraxCloudPreset> defaultPreset() const;
+    std::optional<VelmoraxCloudPreset> shortcutPreset(ScreenshotShortcutTarget target) const;
+    QString presetLabel(ScreenshotShortcutTarget target) const;
+
+    // 60 seconds unless a test shortens it.
+    void setRequestTimeout(int milliseconds) { m_requestTimeout = milliseconds; }
+
+signals:
+    // Emitted on every assignment, also of an equal value.
+    void sessionChanged();
+    void presetsChanged();
+    void defaultPresetIDChanged();
+    void shortcutPresetIDsChanged();
+    void authEmailChanged();
+    void authPasswordChanged();
+    void statusChanged();
+    void isBusyChanged();
+
+private:
+    struct AuthResponse
+    {
+        std::optional<QString> accessToken;
+        std::optional<QString> refreshToken;
+        std::optional<double> expiresIn;
+        std::optional<VelmoraxAuthUser> user;
+
+        static std::optional<AuthResponse> fromJson(const QByteArray &bytes, QString *error);
+        std::optional<VelmoraxAuthSession> session(const QDateTime &now) const;
+    };
+
+    using BytesResult = BackendResult<QByteArray>;
+    using SessionCallback = std::function<void(std::optional<VelmoraxAuthSession>)>;
+
+    QDateTime now() const;
+    void restoreSession();
+    BackendResult<QNetworkRequest> request(const QString &path, const std::optional<QString> &accessToken) const;
+    void send(const QNetworkRequest &request, const QByteArray &method, const std::optional<QByteArray> &body,
+              std::function<void(BytesResult)> done);
+    void sendAuthRequest(const QString &path, const QByteArray &body,
+                         std::function<void(BackendResult<AuthResponse>)> done);
+    void ensureSession(SessionCallback done);
+    void sendJSONRequest(const QString &path, const QByteArray &method,
+                         const std::optional<StrictJson::OrderedJsonObject> &body,
+                         const std::optional<QByteArray> &prefer, std::function<void(BytesResult)> done);
+    void save(const VelmoraxAuthSession &session);
+    void performAuthAction(const QString &path, std::function<void(AuthResponse, Done)> onReply, Done done);
+    void patchPreset(const QString &id, const StrictJson::OrderedJsonObject &body,
+                     std::function<void(BackendResult<QList<VelmoraxCloudPreset>>)> done);
+
+    void setSession(const std::optional<VelmoraxAuthSession> &session);
+    void setPresets(const QList<VelmoraxCloudPreset> &presets);
+    void setDefaultPresetIDValue(const std::optional<QString> &id);
+    void setShortcutPresetIDsValue(const VelmoraxShortcutPresetAssignments &assignments);
+    void setStatus(const QString &status);
+    void setBusy(bool busy);
+    void wipePassword();
+
+    static BackendResult<QList<VelmoraxCloudPreset>> decodePresets(const BytesResult &reply);
+    static QString presetPath(const QString &id);
+
+    Dependencies m_dependencies;
+    VelmoraxSessionStorage m_sessionStorage;
+    QNetworkAccessManager *m_network;
+    int m_requestTimeout = 60000;
+
+    std::optional<VelmoraxAuthSession> m_session;
+    QList<VelmoraxCloudPreset> m_presets;
+    std::optional<QString> m_defaultPresetID;
+    VelmoraxShortcutPresetAssignments m_shortcutPresetIDs;
+    QString m_authEmail;
+    QString m_authPassword;
+    QString m_status;
+    bool m_isBusy = false;
+
+    // Callers waiting for the token refresh in flight (at most one runs).
+    QList<SessionCallback> m_refreshWaiters;
+};
