@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QTcpServer>
+
+#include <functional>
+
+class QTcpSocket;
+
+namespace testsupport {
+
+// One request as it arrived on the wire.
+struct RecordedRequest
+{
+    QByteArray method;
+    QByteArray target; // raw path and query, exactly as sent
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray path() const;
+    QByteArray query() const;
+    bool hasHeader(const QByteArray &name) const;
+    QByteArray header(const QByteArray &name) const; // case-insensitive
+};
+
+// What the stub does with a request.
+struct StubReply
+{
+    enum class Action {
+        respond, // status and body, after delayMs
+        drop,    // close the connection without answering
+        stall,   // never answer (for time-outs)
+    };
+
+    int status = 200;
+    QByteArray body;
+    Action action = Action::respond;
+    int delayMs = 0;
+
+    static StubReply json(int status, const QByteArray &body) { return {status, body, Action::respond, 0}; }
+    static StubReply dropped() { return {0, {}, Action::drop, 0}; }
+    static StubReply stalled() { return {0, {}, Action::stall, 0}; }
+};
+
+// A scriptable HTTP/1.1 server on 127.0.0.1: records every request and
+// answers with the replies queued in order (then the fallback reply), or
+// with what a handler decides. For what a real server never does: time-outs,
+// 5xx, malformed bodies and dropped connections.
+class StubHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit StubHttpServer(QObject *parent = nullptr);
+
+    bool listen(); // a free loopback port
+    quint16 port() const;
+    QString baseUrl() const; // http://127.0.0.1:<port>
+
+    void enqueue(const StubReply &reply) { m_queue.append(reply); }
+    void setFallback(const StubReply &reply) { m_fallback = reply; }
+    void setHandler(std::function<StubReply(const RecordedRequest &)> handler) { m_handler = std::move(handler); }
+
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    void clearRequests() { m_requests.clear(); }
+
+signals:
+    void requestReceived();
+
+private:
+    void readFrom(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const RecordedRequest &request);
+
+    QTcpServer m_server;
+    QList<RecordedRequest> m_requests;
+    QList<StubReply> m_queue;
+    StubReply m_fallback = StubReply::json(404, R"({"message":"no reply scripted"})");
+    std::function<StubReply(const RecordedRequest &)> m_handler;
+};
+
+} // namespace testsupport
