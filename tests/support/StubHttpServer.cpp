@@ -94,7 +94,6 @@ void StubHttpServer::readFrom(QTcpSocket *socket)
         buffer.remove(0, headerEnd + 4 + length);
         m_requests.append(request);
         answer(socket, request);
-        emit requestReceived();
     }
     socket->setProperty("buffer", buffer);
 }

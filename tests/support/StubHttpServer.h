@@ -52,8 +52,6 @@ struct StubReply
 // 5xx, malformed bodies and dropped connections.
 class StubHttpServer : public QObject
 {
-    Q_OBJECT
-
 public:
     explicit StubHttpServer(QObject *parent = nullptr);
 
@@ -67,9 +65,6 @@ public:
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
-
-signals:
-    void requestReceived();
 
 private:
     void readFrom(QTcpSocket *socket);
