@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -104,6 +105,7 @@ class TestUpdateInstaller : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -131,6 +133,9 @@ private:
     QString installAndWait(AppUpdateInstaller &installer, const VelmoraxUpdateManifest &manifest);
     QStringList leftovers() const;
 
+    // Packages are made once per suite: packing the real program takes a while.
+    QTemporaryDir m_suite;
+    QHash<QString, QString> m_packages;
     std::unique_ptr<QTemporaryDir> m_base;
     std::unique_ptr<ReleaseServer> m_server;
     std::unique_ptr<QNetworkAccessManager> m_network;
@@ -141,18 +146,24 @@ private:
     QString m_startedLog;
 };
 
+void TestUpdateInstaller::initTestCase()
+{
+    QVERIFY(m_suite.isValid());
+    QVERIFY(QFileInfo::exists(QStringLiteral(VELMORAX_RELEASE_PACKAGE)));
+    m_startedLog = m_suite.filePath(QStringLiteral("started.log"));
+}
+
 void TestUpdateInstaller::init()
 {
     m_base = std::make_unique<QTemporaryDir>();
     QVERIFY(m_base->isValid());
-    QVERIFY(QFileInfo::exists(QStringLiteral(VELMORAX_RELEASE_PACKAGE)));
+    QFile::remove(m_startedLog);
     m_server = std::make_unique<ReleaseServer>();
     QVERIFY(m_server->start());
     m_network = std::make_unique<QNetworkAccessManager>();
     m_launcher = std::make_unique<RecordingLauncher>();
     m_terminator = std::make_unique<StandInTerminator>();
     QVERIFY(m_terminator->processId() > 0);
-    m_startedLog = m_base->filePath(QStringLiteral("started.log"));
 
     const QString old = makePackage(QStringLiteral("1.0.0"), 1);
     QVERIFY(!old.isEmpty());
@@ -178,13 +189,16 @@ void TestUpdateInstaller::cleanup()
 
 QString TestUpdateInstaller::makePackage(const QString &version, int build)
 {
-    const QString stub = m_base->filePath(QStringLiteral("stub-velmorax"));
+    const QString key = version + QLatin1Char('/') + QString::number(build);
+    if (m_packages.contains(key))
+        return m_packages.value(key);
+    const QString stub = m_suite.filePath(QStringLiteral("stub-velmorax"));
     if (!QFileInfo::exists(stub)) {
         const QByteArray text = "#!/bin/sh\nprintf '%s\\n' \"$0\" >> '" + m_startedLog.toUtf8() + "'\n";
         if (!writeFile(stub, text))
             return {};
     }
-    const QString output = m_base->filePath(QStringLiteral("packages/Velmorax-%1-%2.tar.gz").arg(version).arg(build));
+    const QString output = m_suite.filePath(QStringLiteral("packages/Velmorax-%1-%2.tar.gz").arg(version).arg(build));
     QDir().mkpath(QFileInfo(output).absolutePath());
     QProcess cmake;
     cmake.start(QStringLiteral(VELMORAX_CMAKE_COMMAND),
@@ -196,6 +210,7 @@ QString TestUpdateInstaller::makePackage(const QString &version, int build)
         qWarning() << cmake.readAllStandardError();
         return {};
     }
+    m_packages.insert(key, output);
     return output;
 }
 
@@ -439,7 +454,7 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
 
     const QString good = makePackage(QStringLiteral("1.2.0"), 7);
     QVERIFY(!good.isEmpty());
-    QString package = m_base->filePath(QStringLiteral("packages/bad.tar.gz"));
+    QString package = m_base->filePath(QStringLiteral("bad.tar.gz"));
     if (fault == QLatin1String("swap fails")) {
         package = good;
         // An mv first on PATH that fails its second use (the move of the new
