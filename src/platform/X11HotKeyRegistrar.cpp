@@ -123,6 +123,12 @@ void X11HotKeyRegistrar::ungrabAll()
 {
     if (!m_connection || m_grabs.isEmpty())
         return;
+    if (!QCoreApplication::instance()) {
+        // Qt's connection is gone with the application, and the grabs with it.
+        m_grabs.clear();
+        m_keyStates.clear();
+        return;
+    }
     for (const Grab &grab : std::as_const(m_grabs))
         ungrab(grab);
     xcb_flush(m_connection);

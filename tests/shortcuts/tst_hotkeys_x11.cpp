@@ -92,6 +92,7 @@ private slots:
     void combinationHeldByAnotherClientIsTaken();
     void duplicateAmongOurOwnIsTaken();
     void changingAShortcutReleasesTheOldGrab();
+    void aManagerGoneLeavesNoGrabs();
 };
 
 void TestHotKeysX11::init()
@@ -192,6 +193,19 @@ void TestHotKeysX11::changingAShortcutReleasesTheOldGrab()
     // Another program can take the old combination now.
     OtherClient other;
     QCOMPARE(other.grab(kX11Key6, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 0);
+}
+
+void TestHotKeysX11::aManagerGoneLeavesNoGrabs()
+{
+    {
+        Fixture f;
+        QVERIFY(allSucceeded(f.registerAll()));
+        OtherClient other;
+        QCOMPARE(other.grab(kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 10); // BadAccess
+    }
+    OtherClient other;
+    QCOMPARE(other.grab(kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 0);
+    QCOMPARE(other.grab(kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_2), 0);
 }
 
 QTEST_MAIN(TestHotKeysX11)
