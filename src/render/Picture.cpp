@@ -1,0 +1,71 @@
+#include "render/Picture.h"
+
+#include <cmath>
+
+namespace {
+
+QImage premultiplied(const QImage &image)
+{
+    if (image.isNull() || image.format() == QImage::Format_ARGB32_Premultiplied)
+        return image;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+Picture::Picture(const QImage &bitmap)
+{
+    if (bitmap.isNull())
+        return;
+    const qreal ratio = bitmap.devicePixelRatio() > 0 ? bitmap.devicePixelRatio() : 1.0;
+    d = std::make_shared<const Data>(
+        Data{premultiplied(bitmap), QSizeF(bitmap.width() / ratio, bitmap.height() / ratio)});
+}
+
+Picture::Picture(const QImage &bitmap, const QSizeF &pointSize)
+{
+    if (bitmap.isNull())
+        return;
+    QSizeF size = pointSize;
+    if (!(size.width() > 0) || !(size.height() > 0) || !std::isfinite(size.width())
+        || !std::isfinite(size.height()))
+        size = QSizeF(bitmap.width(), bitmap.height());
+    QImage pixels = premultiplied(bitmap);
+    // The bitmap's own ratio follows the point size, so that Qt code that
+    // reads it (drag images, clipboard) sees the same density.
+    pixels.setDevicePixelRatio(size.width() > 0 ? pixels.width() / size.width() : 1.0);
+    d = std::make_shared<const Data>(Data{pixels, size});
+}
+
+bool Picture::isNull() const
+{
+    return !d;
+}
+
+const QImage &Picture::bitmap() const
+{
+    static const QImage empty;
+    return d ? d->bitmap : empty;
+}
+
+QSizeF Picture::size() const
+{
+    return d ? d->size : QSizeF(0, 0);
+}
+
+qreal Picture::scale() const
+{
+    if (!d || !(d->size.width() > 0))
+        return 1.0;
+    return d->bitmap.width() / d->size.width();
+}
+
+QSize Picture::pixelSize() const
+{
+    return d ? d->bitmap.size() : QSize(0, 0);
+}
+
+bool Picture::isSameObject(const Picture &other) const
+{
+    return d && d == other.d;
+}

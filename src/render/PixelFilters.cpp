@@ -1,0 +1,241 @@
+#include "render/PixelFilters.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace {
+
+constexpr int kBoxes = 3;
+
+// Box radii of three box blurs approximating a Gaussian of `sigma`.
+std::array<int, kBoxes> boxRadii(qreal sigma)
+{
+    std::array<int, kBoxes> radii{0, 0, 0};
+    if (!(sigma > 0) || !std::isfinite(sigma))
+        return radii;
+    // Bounded: nothing is ever blurred further than this many pixels.
+    sigma = std::min<qreal>(sigma, 4096.0);
+    const double ideal = std::sqrt(12.0 * sigma * sigma / kBoxes + 1.0);
+    int lower = static_cast<int>(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    lower = std::max(lower, 1);
+    const int upper = lower + 2;
+    const double idealCount = (12.0 * sigma * sigma - kBoxes * lower * lower - 4.0 * kBoxes * lower
+                               - 3.0 * kBoxes)
+        / (-4.0 * lower - 4.0);
+    const int count = static_cast<int>(std::lround(idealCount));
+    for (int i = 0; i < kBoxes; ++i)
+        radii[i] = ((i < count ? lower : upper) - 1) / 2;
+    return radii;
+}
+
+QImage premultipliedCopyOf(const QImage &source)
+{
+    if (source.format() == QImage::Format_ARGB32_Premultiplied)
+        return source;
+    return source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Rounded division by a fixed length through a 24-bit reciprocal; the same
+// arithmetic runs for a region and for the whole image.
+struct Divider
+{
+    explicit Divider(int length)
+        : multiplier((std::uint64_t(1) << 24) / std::uint64_t(length))
+        , exact(length)
+    {
+    }
+    std::uint32_t operator()(std::uint32_t sum) const
+    {
+        return std::uint32_t((std::uint64_t(sum) * multiplier + (std::uint64_t(1) << 23)) >> 24);
+    }
+    std::uint64_t multiplier;
+    int exact;
+};
+
+// Pixels held as four 8-bit channels in one 32-bit word (ARGB32 order).
+inline std::uint32_t channel(std::uint32_t pixel, int c)
+{
+    return (pixel >> (8 * c)) & 0xff;
+}
+
+void horizontalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t> &out, int w,
+                   int h, int r)
+{
+    if (r <= 0) {
+        out = in;
+        return;
+    }
+    const Divider divide(2 * r + 1);
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t *row = in.data() + std::size_t(y) * w;
+        std::uint32_t *dst = out.data() + std::size_t(y) * w;
+        std::uint32_t sum[4] = {0, 0, 0, 0};
+        for (int i = -r; i <= r; ++i) {
+            const std::uint32_t p = row[std::clamp(i, 0, w - 1)];
+            for (int c = 0; c < 4; ++c)
+                sum[c] += channel(p, c);
+        }
+        for (int x = 0; x < w; ++x) {
+            dst[x] = divide(sum[0]) | (divide(sum[1]) << 8) | (divide(sum[2]) << 16)
+                | (divide(sum[3]) << 24);
+            const std::uint32_t add = row[std::min(x + r + 1, w - 1)];
+            const std::uint32_t sub = row[std::max(x - r, 0)];
+            for (int c = 0; c < 4; ++c)
+                sum[c] += channel(add, c) - channel(sub, c);
+        }
+    }
+}
+
+void verticalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t> &out, int w,
+                 int h, int r)
+{
+    if (r <= 0) {
+        out = in;
+        return;
+    }
+    const Divider divide(2 * r + 1);
+    std::vector<std::uint32_t> sums(std::size_t(w) * 4, 0);
+    auto rowAt = [&](int y) { return in.data() + std::size_t(std::clamp(y, 0, h - 1)) * w; };
+    for (int i = -r; i <= r; ++i) {
+        const std::uint32_t *row = rowAt(i);
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c)
+                sums[std::size_t(x) * 4 + c] += channel(row[x], c);
+    }
+    for (int y = 0; y < h; ++y) {
+        std::uint32_t *dst = out.data() + std::size_t(y) * w;
+        const std::uint32_t *add = rowAt(y + r + 1);
+        const std::uint32_t *sub = rowAt(y - r);
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t *s = sums.data() + std::size_t(x) * 4;
+            dst[x] = divide(s[0]) | (divide(s[1]) << 8) | (divide(s[2]) << 16) | (divide(s[3]) << 24);
+            for (int c = 0; c < 4; ++c)
+                s[c] += channel(add[x], c) - channel(sub[x], c);
+        }
+    }
+}
+
+} // namespace
+
+namespace PixelFilters {
+
+int blurReach(qreal sigma)
+{
+    const auto radii = boxRadii(sigma);
+    return radii[0] + radii[1] + radii[2];
+}
+
+QImage pixelate(const QImage &input, qreal cellSize, const QRect &requested)
+{
+    if (input.isNull() || !std::isfinite(cellSize))
+        return {};
+    const QRect region = requested.intersected(input.rect());
+    if (region.isEmpty())
+        return {};
+    const QImage source = premultipliedCopyOf(input);
+    if (source.isNull())
+        return {};
+    QImage result(region.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return {};
+    const long long cellLong = std::max<long long>(1, std::llround(std::min<qreal>(cellSize, 1e9)));
+    const int cell = int(std::min<long long>(cellLong, std::max(source.width(), source.height())));
+
+    const int firstCellX = region.left() / cell, lastCellX = region.right() / cell;
+    const int firstCellY = region.top() / cell, lastCellY = region.bottom() / cell;
+    for (int cy = firstCellY; cy <= lastCellY; ++cy) {
+        const int y0 = cy * cell, y1 = std::min(y0 + cell, source.height());
+        for (int cx = firstCellX; cx <= lastCellX; ++cx) {
+            const int x0 = cx * cell, x1 = std::min(x0 + cell, source.width());
+            std::uint64_t sum[4] = {0, 0, 0, 0};
+            for (int y = y0; y < y1; ++y) {
+                const auto *row = reinterpret_cast<const std::uint32_t *>(source.constScanLine(y));
+                for (int x = x0; x < x1; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += channel(row[x], c);
+            }
+            const std::uint64_t count = std::uint64_t(x1 - x0) * std::uint64_t(y1 - y0);
+            std::uint32_t mean = 0;
+            for (int c = 0; c < 4; ++c)
+                mean |= std::uint32_t((sum[c] * 2 + count) / (count * 2)) << (8 * c);
+            // Write the part of this cell that lies inside the region.
+            const int wy0 = std::max(y0, region.top()), wy1 = std::min(y1, region.bottom() + 1);
+            const int wx0 = std::max(x0, region.left()), wx1 = std::min(x1, region.right() + 1);
+            for (int y = wy0; y < wy1; ++y) {
+                auto *dst = reinterpret_cast<std::uint32_t *>(result.scanLine(y - region.top()));
+                std::fill(dst + (wx0 - region.left()), dst + (wx1 - region.left()), mean);
+            }
+        }
+    }
+    return result;
+}
+
+QImage pixelate(const QImage &source, qreal cellSize)
+{
+    return pixelate(source, cellSize, source.rect());
+}
+
+QImage gaussianBlur(const QImage &input, qreal sigma, const QRect &requested)
+{
+    if (input.isNull() || std::isnan(sigma))
+        return {};
+    const QRect region = requested.intersected(input.rect());
+    if (region.isEmpty())
+        return {};
+    const QImage source = premultipliedCopyOf(input);
+    if (source.isNull())
+        return {};
+    const auto radii = boxRadii(sigma);
+    const int reach = radii[0] + radii[1] + radii[2];
+
+    // Work area: the region grown by the kernel's whole reach, inside the
+    // image. Inside the region every pass then reads only pixels it would
+    // also read when the whole image is filtered: reads clamp at the work
+    // area's edges, which are either the image's own edges (the same clamp)
+    // or at least `reach` pixels away from the region (what such a clamp
+    // disturbs never travels that far in three passes).
+    const QRect work = region.adjusted(-reach, -reach, reach, reach).intersected(source.rect());
+    const int w = work.width(), h = work.height();
+    std::vector<std::uint32_t> a, b;
+    try {
+        a.resize(std::size_t(w) * h);
+        b.resize(std::size_t(w) * h);
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const std::uint32_t *>(source.constScanLine(work.top() + y));
+        std::copy(row + work.left(), row + work.left() + w, a.begin() + std::ptrdiff_t(y) * w);
+    }
+    for (int r : radii) {
+        horizontalBox(a, b, w, h, r);
+        std::swap(a, b);
+    }
+    for (int r : radii) {
+        verticalBox(a, b, w, h, r);
+        std::swap(a, b);
+    }
+
+    QImage result(region.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return {};
+    const int ox = region.left() - work.left(), oy = region.top() - work.top();
+    for (int y = 0; y < region.height(); ++y) {
+        const std::uint32_t *src = a.data() + std::size_t(y + oy) * w + ox;
+        std::copy(src, src + region.width(), reinterpret_cast<std::uint32_t *>(result.scanLine(y)));
+    }
+    return result;
+}
+
+QImage gaussianBlur(const QImage &source, qreal sigma)
+{
+    return gaussianBlur(source, sigma, source.rect());
+}
+
+} // namespace PixelFilters

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+
+#include <functional>
+
+class QPainter;
+
+// Drop shadows the way the drawings specify them: while a shadow is "current",
+// whatever is drawn casts a blurred copy of its own alpha, tinted with the
+// shadow colour and moved by the offset, under itself.
+//
+// Here the drawing is done once into a transparent layer the size of its
+// bounds (plus the blur's reach), the layer's alpha becomes the shadow
+// (multiplied by the shadow colour, blurred, drawn offset), then the layer is
+// drawn on top. The blur radius is the shadow's own measure: the blur's
+// standard deviation is half of it (our choice). Large blurs are computed on
+// a reduced mask, which a soft shadow cannot tell apart.
+struct ShadowSpec
+{
+    QColor color;       // colour and opacity of the shadow
+    qreal blurRadius;   // drawing units (points)
+    QPointF offset;     // drawing units, y downward
+};
+
+namespace ShadowPainter {
+
+// Draws `paint` with `shadow` under it. `bounds` (drawing units) must hold
+// everything `paint` draws. Nothing is drawn outside the painter's device.
+void drawWithShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &bounds,
+                    const std::function<void(QPainter &)> &paint);
+
+} // namespace ShadowPainter
