@@ -1,0 +1,155 @@
+// Export renderer benchmark. A 2880 × 1800 capture gets a dozen annotations
+// (blur, pixelate, smart redaction, magnifier, spotlight, text, arrows,
+// steps, ...), a drawn device frame and a gradient backdrop with a shadow.
+// The time of that export is printed as a ratio against a baseline measured
+// in the same run: one plain QPainter drawImage of the capture into an image
+// of the output's size. A second figure shows that a small blur on a
+// 5120 × 2880 capture costs about what the redraw alone costs (the blur is
+// computed over its region only).
+#include "model/ResourceLocator.h"
+#include "render/ImageProcessing.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+QString fixturePath()
+{
+    const QString name = QStringLiteral("desktop-2880x1800.png");
+    const QString fromEnv = qEnvironmentVariable("VELMORAX_FIXTURES");
+    if (!fromEnv.isEmpty() && QFileInfo::exists(fromEnv + QLatin1Char('/') + name))
+        return fromEnv + QLatin1Char('/') + name;
+    // The shared fixtures folder lies beside the checkout (or a few levels up
+    // for a worktree).
+    QDir dir(QStringLiteral(VELMORAX_SOURCE_DIR));
+    for (int level = 0; level < 4; ++level) {
+        const QString candidate = dir.filePath(QStringLiteral("../shared/fixtures/") + name);
+        if (QFileInfo::exists(candidate))
+            return QFileInfo(candidate).canonicalFilePath();
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
+}
+
+// Median of `runs` timings of `work`, in milliseconds.
+double medianMs(int runs, const std::function<void()> &work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+QImage plainDraw(const QImage &capture, const QSize &outputSize)
+{
+    QImage out(outputSize, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QPointF((outputSize.width() - capture.width()) / 2.0, (outputSize.height() - capture.height()) / 2.0),
+                capture);
+    return out;
+}
+
+AnnotationElement make(AnnotationTool tool, QRectF rect, double strength, const QString &text = QStringLiteral("Text"),
+                       qint64 sequence = 1)
+{
+    return AnnotationElement(tool, rect, std::nullopt, strength, text, sequence);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(QStringLiteral(VELMORAX_RUNTIME_DIR)));
+
+    const QString fixture = fixturePath();
+    QImage captureImage(fixture);
+    if (captureImage.isNull()) {
+        std::fprintf(stderr, "bench_render: fixture desktop-2880x1800.png not found (set VELMORAX_FIXTURES)\n");
+        return 1;
+    }
+    const Picture capture(captureImage.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+    QList<AnnotationElement> annotations{
+        make(AnnotationTool::spotlight, QRectF(0.30, 0.20, 0.40, 0.50), 40),
+        make(AnnotationTool::blur, QRectF(0.05, 0.10, 0.20, 0.08), 12),
+        make(AnnotationTool::pixelate, QRectF(0.55, 0.30, 0.22, 0.06), 18),
+        make(AnnotationTool::smartRedact, QRectF(0.715, 0.355, 0.18, 0.03), 18),
+        make(AnnotationTool::smartRedact, QRectF(0.08, 0.215, 0.24, 0.03), 18),
+        make(AnnotationTool::magnify, QRectF(0.30, 0.36, 0.08, 0.05), 2.2),
+        make(AnnotationTool::cursorStamp, QRectF(0.64, 0.46, 0.01, 0.01), 5),
+        make(AnnotationTool::rectangle, QRectF(0.32, 0.22, 0.36, 0.10), 5),
+        make(AnnotationTool::arrow, QRectF(0.12, 0.30, 0.18, 0.15), 6),
+        make(AnnotationTool::arrow, QRectF(0.80, 0.12, 0.10, 0.18), 6),
+        make(AnnotationTool::text, QRectF(0.10, 0.50, 0.18, 0.06), 48, QStringLiteral("Sign in here")),
+        make(AnnotationTool::counter, QRectF(0.33, 0.40, 0.02, 0.02), 40, {}, 1),
+        make(AnnotationTool::counter, QRectF(0.62, 0.40, 0.02, 0.02), 40, {}, 2),
+        make(AnnotationTool::highlighter, QRectF(0.45, 0.80, 0.25, 0.04), 40),
+    };
+    annotations[9].dragStart = AnnotationResizeHandle::topRight;
+    const BackdropPreset backdrop = BackdropPreset::gradients().first();
+
+    auto exportImage = [&] {
+        const Picture burned = ImageProcessing::render(capture, annotations);
+        const Picture framed = ImageProcessing::applyDeviceFrame(burned, DeviceFrameStyle::browser);
+        return ImageProcessing::compose(framed, backdrop, 96, 16, 18, 60, QStringLiteral("16:9"), Alignment::center,
+                                        QColor(26, 28, 32), Picture());
+    };
+    const Picture result = exportImage();
+    const QSize outputSize = result.pixelSize();
+
+    const int runs = 7;
+    const double baseline = medianMs(runs, [&] { plainDraw(capture.bitmap(), outputSize); });
+    const double full = medianMs(runs, [&] { exportImage(); });
+    Picture burned, framed;
+    const double tBurn = medianMs(runs, [&] { burned = ImageProcessing::render(capture, annotations); });
+    const double tFrame = medianMs(runs, [&] { framed = ImageProcessing::applyDeviceFrame(burned, DeviceFrameStyle::browser); });
+    const double tCompose = medianMs(runs, [&] {
+        ImageProcessing::compose(framed, backdrop, 96, 16, 18, 60, QStringLiteral("16:9"), Alignment::center,
+                                 QColor(26, 28, 32), Picture());
+    });
+    std::printf("capture %dx%d, output %dx%d, %lld annotations\n", capture.pixelSize().width(),
+                capture.pixelSize().height(), outputSize.width(), outputSize.height(),
+                static_cast<long long>(annotations.size()));
+    std::printf("baseline drawImage: %.1f ms\n", baseline);
+    std::printf("export (burn-in + drawn frame + backdrop with shadow): %.1f ms = %.2fx baseline (target <= 8x)\n",
+                full, full / baseline);
+
+    std::printf("  burn-in %.1f ms, frame %.1f ms, backdrop %.1f ms\n", tBurn, tFrame, tCompose);
+
+    // A small blur on a 5K capture against the redraw alone.
+    const Picture big(capture.bitmap().scaled(5120, 2880));
+    const QList<AnnotationElement> smallBlur{make(AnnotationTool::blur, QRectF(0.45, 0.45, 0.05, 0.05), 20)};
+    const double redraw = medianMs(runs, [&] { ImageProcessing::render(big, {}); });
+    const double blurred = medianMs(runs, [&] { ImageProcessing::render(big, smallBlur); });
+    const double wholeBlur = medianMs(3, [&] { ImageProcessing::blurredImage(big, 20); });
+    std::printf("5120x2880: redraw %.1f ms, with a small blur %.1f ms (%.2fx), a whole-image blur alone %.1f ms\n",
+                redraw, blurred, blurred / redraw, wholeBlur);
+
+    const int write = int(args.indexOf(QStringLiteral("--write")));
+    if (write > 0 && write + 1 < args.size()) {
+        result.bitmap().save(args[write + 1]);
+        ImageProcessing::render(capture, annotations).bitmap().save(args[write + 1] + QStringLiteral(".burned.png"));
+    }
+    return 0;
+}

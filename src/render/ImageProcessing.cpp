@@ -1,0 +1,996 @@
+#include "render/ImageProcessing.h"
+
+#include "model/ColorHex.h"
+#include "model/ResourceLocator.h"
+#include "model/UnitGeometry.h"
+#include "render/PixelFilters.h"
+#include "render/ShadowPainter.h"
+#include "render/Typeface.h"
+
+#include <QColorSpace>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace ImageProcessing {
+
+namespace {
+
+constexpr qreal kPi = 3.14159265358979323846;
+
+qreal clampValue(qreal x, qreal lo, qreal hi)
+{
+    return std::min(std::max(x, lo), hi);
+}
+
+bool finite(qreal v)
+{
+    return std::isfinite(v);
+}
+
+QPainterPath roundedRect(const QRectF &rect, qreal radius)
+{
+    QPainterPath path;
+    if (!(radius > 0) || !finite(radius))
+        path.addRect(rect);
+    else
+        path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// A pen with every setting spelled out: Qt's defaults (square caps, bevel
+// joins, miter limit 2) are not the drawings'.
+QPen strokePen(const QColor &color, qreal width, Qt::PenCapStyle cap = Qt::FlatCap,
+               Qt::PenJoinStyle join = Qt::MiterJoin)
+{
+    QPen pen(color, width);
+    pen.setCapStyle(cap);
+    pen.setJoinStyle(join);
+    pen.setMiterLimit(10);
+    pen.setStyle(Qt::SolidLine);
+    pen.setCosmetic(false);
+    return pen;
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(float(clampValue(alpha, 0, 1)));
+    return color;
+}
+
+QColor yellow()
+{
+    return StandardColor::yellow();
+}
+
+// A new transparent bitmap for a picture of `size` points at `scale` pixels
+// per point, or a null image when the size is unusable or too large.
+QImage newBitmap(const QSizeF &size, qreal scale)
+{
+    const qreal w = std::ceil(size.width() * scale), h = std::ceil(size.height() * scale);
+    if (!(w >= 1) || !(h >= 1) || !finite(w) || !finite(h) || w * h > kMaxCanvasPixels)
+        return {};
+    QImage bitmap(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+    if (bitmap.isNull())
+        return {};
+    bitmap.fill(Qt::transparent);
+    return bitmap;
+}
+
+// A painter in points (y downward) on `bitmap`, high-quality interpolation on.
+void beginPoints(QPainter &painter, qreal scale)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.scale(scale, scale);
+}
+
+void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target)
+{
+    painter.drawImage(target, picture.bitmap(), QRectF(QPointF(0, 0), picture.pixelSize()));
+}
+
+// The bitmap region under `points` (a rectangle in points), grown by one pixel
+// for the antialiased edge, inside the bitmap.
+QRect pixelRegion(const QRectF &points, qreal scale, const QSize &bitmapSize)
+{
+    const QRectF px(points.x() * scale, points.y() * scale, points.width() * scale,
+                    points.height() * scale);
+    if (!finite(px.x()) || !finite(px.y()) || !finite(px.width()) || !finite(px.height()))
+        return {};
+    return px.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(QRect(QPoint(0, 0), bitmapSize));
+}
+
+// Draws a filtered piece of the capture back where it came from.
+void drawRegion(QPainter &painter, const QImage &piece, const QRect &region, qreal scale)
+{
+    painter.drawImage(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
+                             region.height() / scale),
+                      piece, QRectF(piece.rect()));
+}
+
+// --- burn-in primitives --------------------------------------------------
+
+void strokeLine(QPainter &p, const QPointF &from, const QPointF &to, qreal lineWidth)
+{
+    p.setPen(strokePen(yellow(), lineWidth, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path(from);
+    path.lineTo(to);
+    p.drawPath(path);
+}
+
+void strokeArrow(QPainter &p, const QPointF &from, const QPointF &to, qreal lineWidth)
+{
+    strokeLine(p, from, to, lineWidth);
+    // Head of two fixed 22-point strokes at ±30° (mirroring y keeps the pair).
+    const qreal theta = std::atan2(to.y() - from.y(), to.x() - from.x());
+    const qreal head = 22;
+    const QPointF p1(to.x() - head * std::cos(theta - kPi / 6), to.y() - head * std::sin(theta - kPi / 6));
+    const QPointF p2(to.x() - head * std::cos(theta + kPi / 6), to.y() - head * std::sin(theta + kPi / 6));
+    strokeLine(p, to, p1, lineWidth);
+    strokeLine(p, to, p2, lineWidth);
+}
+
+QSizeF measure(const QFont &font, const QPaintDevice *device, const QString &text)
+{
+    const QFontMetricsF metrics(font, device);
+    return metrics.size(0, text);
+}
+
+void drawText(QPainter &p, const QString &given, const QRectF &rect, qreal scale)
+{
+    const QString text = given.isEmpty() ? QStringLiteral("Text") : given;
+    const QFont font = Typeface::font(textFontSize(rect.height(), scale), QFont::Bold, p.device());
+    const QSizeF size = measure(font, p.device(), text);
+    const QRectF badge(rect.center().x() - (size.width() + 24) / 2,
+                       rect.center().y() - (size.height() + 16) / 2, size.width() + 24,
+                       size.height() + 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(yellow());
+    p.drawPath(roundedRect(badge, 10));
+    p.setFont(font);
+    p.setPen(QColor(Qt::black));
+    p.drawText(QRectF(badge.x() + 12, badge.y() + 8, size.width(), size.height()),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+void drawCounter(QPainter &p, qint64 number, const QRectF &rect, qreal size)
+{
+    const qreal d = counterDiameter(size);
+    const QRectF circle(rect.center().x() - d / 2, rect.center().y() - d / 2, d, d);
+    p.setPen(Qt::NoPen);
+    p.setBrush(yellow());
+    p.drawEllipse(circle);
+    const QString label = QString::number(number);
+    const QFont font = Typeface::font(counterFontSize(size), QFont::Black, p.device());
+    const QSizeF m = measure(font, p.device(), label);
+    p.setFont(font);
+    p.setPen(QColor(Qt::black));
+    p.drawText(QRectF(circle.center().x() - m.width() / 2, circle.center().y() - m.height() / 2,
+                      m.width(), m.height()),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
+}
+
+void drawCursorStamp(QPainter &p, const QRectF &rect, qreal stroke)
+{
+    const QRectF box = cursorStampBox(rect);
+    static constexpr std::array<std::array<qreal, 2>, 8> kOutline{{{0.18, 0.08},
+                                                                     {0.18, 0.82},
+                                                                     {0.72, 0.58},
+                                                                     {0.49, 0.48},
+                                                                     {0.66, 0.88},
+                                                                     {0.52, 0.94},
+                                                                     {0.36, 0.54},
+                                                                     {0.18, 0.82}}};
+    QPainterPath outline;
+    for (std::size_t i = 0; i < kOutline.size(); ++i) {
+        const QPointF point(box.x() + box.width() * kOutline[i][0],
+                            box.y() + box.height() * kOutline[i][1]);
+        if (i == 0)
+            outline.moveTo(point);
+        else
+            outline.lineTo(point);
+    }
+    outline.closeSubpath();
+    outline.setFillRule(Qt::WindingFill);
+    const qreal width = std::max<qreal>(1, stroke * 0.24);
+    const ShadowSpec shadow{QColor::fromRgbF(0, 0, 0, 0.34f), 8, QPointF(0, 5)};
+    ShadowPainter::drawWithShadow(p, shadow, outline.boundingRect().adjusted(-width, -width, width, width),
+                                  [&](QPainter &q) {
+                                      q.setPen(Qt::NoPen);
+                                      q.setBrush(QColor(Qt::white));
+                                      q.drawPath(outline);
+                                      q.setBrush(Qt::NoBrush);
+                                      q.setPen(strokePen(QColor::fromRgbF(0, 0, 0, 0.78f), width));
+                                      q.drawPath(outline);
+                                  });
+}
+
+void drawMagnifier(QPainter &p, const AnnotationElement &element, const Picture &image,
+                   const QRectF &source, const QRectF &full, const Filters &filters)
+{
+    const qreal scale = image.scale();
+    const QRectF popout = magnifierPopout(element, full.size());
+    const std::optional<Picture> zoomSource = crop(image, element.rect);
+
+    // Source area: a blurred, slightly darkened copy of the capture.
+    p.save();
+    p.setClipPath(roundedRect(source, 10), Qt::IntersectClip);
+    const QRect region = pixelRegion(source, scale, image.pixelSize());
+    const QImage blurred = region.isEmpty() || !filters.blur
+        ? QImage()
+        : filters.blur(image.bitmap(), 8, region);
+    if (!blurred.isNull())
+        drawRegion(p, blurred, region, scale);
+    else
+        drawPicture(p, image, full);
+    p.fillRect(source, QColor::fromRgbF(0, 0, 0, 0.16f));
+    p.restore();
+
+    // Plate under the pop-out, casting its shadow.
+    const QPainterPath plate = roundedRect(popout, 15);
+    ShadowPainter::drawWithShadow(p, ShadowSpec{QColor::fromRgbF(0, 0, 0, 0.34f), 18, QPointF(0, 12)},
+                                  popout, [&](QPainter &q) {
+                                      q.setPen(Qt::NoPen);
+                                      q.setBrush(QColor::fromRgbF(0, 0, 0, 0.18f));
+                                      q.drawPath(plate);
+                                  });
+
+    // The zoomed piece of the plain capture, stretched into the pop-out.
+    p.save();
+    p.setClipPath(plate, Qt::IntersectClip);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    drawPicture(p, zoomSource ? *zoomSource : image, popout);
+    p.restore();
+
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(strokePen(QColor::fromRgbF(1, 1, 1, 0.86f), 2));
+    p.drawPath(roundedRect(popout.adjusted(1, 1, -1, -1), 14));
+    p.restore();
+}
+
+// Pixelation of a region, `pixelate` and `smartRedact`.
+void drawPixelated(QPainter &p, const AnnotationElement &element, const Picture &image,
+                   const QRectF &rect, const Filters &filters)
+{
+    const qreal scale = image.scale();
+    const qreal cell = float(std::max(4.0, element.strength));
+    const bool redaction = element.tool == AnnotationTool::smartRedact;
+    p.save();
+    QRect region;
+    if (redaction) {
+        // A redaction patch covers every pixel its rectangle touches, with
+        // square corners and no antialiased edge: no original pixel of the
+        // redacted text is left visible, not even in a rounded corner.
+        region = QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale)
+                     .toAlignedRect()
+                     .intersected(QRect(QPoint(0, 0), image.pixelSize()));
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setClipRect(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
+                             region.height() / scale),
+                      Qt::IntersectClip);
+    } else {
+        region = pixelRegion(rect, scale, image.pixelSize());
+        p.setClipPath(roundedRect(rect, 8), Qt::IntersectClip);
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QImage piece = region.isEmpty() || !filters.pixelate
+        ? QImage()
+        : filters.pixelate(image.bitmap(), cell, region);
+    if (!piece.isNull()) {
+        drawRegion(p, piece, region, scale);
+    } else if (!region.isEmpty()) {
+        // Fail closed: without its pixelation the region is covered, never
+        // shown as it was.
+        p.fillRect(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
+                          region.height() / scale),
+                   redactionFallbackColor());
+    }
+    p.restore();
+}
+
+void drawBlurred(QPainter &p, const AnnotationElement &element, const Picture &image,
+                 const QRectF &rect, const QRectF &full, const Filters &filters)
+{
+    const qreal scale = image.scale();
+    const qreal radius = float(std::max(1.0, element.strength));
+    p.save();
+    p.setClipPath(roundedRect(rect, 8), Qt::IntersectClip);
+    const QRect region = pixelRegion(rect, scale, image.pixelSize());
+    const QImage piece = region.isEmpty() || !filters.blur ? QImage() : filters.blur(image.bitmap(), radius, region);
+    if (!piece.isNull())
+        drawRegion(p, piece, region, scale);
+    else
+        drawPicture(p, image, full);
+    p.restore();
+}
+
+void drawSpotlight(QPainter &p, const AnnotationElement &element, const Picture &image,
+                   const QRectF &rect, const QRectF &full)
+{
+    p.fillRect(full, QColor::fromRgbF(0, 0, 0, float(clampValue(element.strength / 100, 0.12, 0.82))));
+    p.save();
+    p.setClipPath(roundedRect(rect, 12), Qt::IntersectClip);
+    const qreal scale = image.scale();
+    const QRect region = pixelRegion(rect, scale, image.pixelSize());
+    if (!region.isEmpty())
+        p.drawImage(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
+                           region.height() / scale),
+                    image.bitmap(), QRectF(region));
+    p.restore();
+}
+
+void drawAnnotation(QPainter &p, const AnnotationElement &element, const Picture &image,
+                    const QRectF &full, const Filters &filters)
+{
+    const QRectF rect = renderRect(element.rect, full.size());
+    const qreal s = element.strength;
+    // Lines run between the corners of the element's own (unclamped)
+    // rectangle, from the corner the drag started at.
+    const QRectF lineFrame(element.rect.x() * full.width(), element.rect.y() * full.height(),
+                           element.rect.width() * full.width(), element.rect.height() * full.height());
+    switch (element.tool) {
+    case AnnotationTool::cursor:
+    case AnnotationTool::crop:
+        return;
+    case AnnotationTool::smartRedact:
+    case AnnotationTool::pixelate:
+        drawPixelated(p, element, image, rect, filters);
+        return;
+    case AnnotationTool::rectangle:
+        p.setBrush(Qt::NoBrush);
+        p.setPen(strokePen(yellow(), std::max(1.0, s)));
+        p.drawPath(roundedRect(rect, 8));
+        return;
+    case AnnotationTool::filledRectangle:
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(yellow(), clampValue(s / 100, 0.04, 0.72)));
+        p.drawPath(roundedRect(rect, 8));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(strokePen(yellow(), 3));
+        p.drawPath(roundedRect(rect, 8));
+        return;
+    case AnnotationTool::ellipse:
+        p.setBrush(Qt::NoBrush);
+        p.setPen(strokePen(yellow(), std::max(1.0, s)));
+        p.drawEllipse(rect);
+        return;
+    case AnnotationTool::line:
+    case AnnotationTool::pencil:
+        strokeLine(p, element.lineStart(lineFrame), element.lineEnd(lineFrame), std::max(1.0, s));
+        return;
+    case AnnotationTool::arrow:
+        strokeArrow(p, element.lineStart(lineFrame), element.lineEnd(lineFrame), std::max(1.0, s));
+        return;
+    case AnnotationTool::text:
+        drawText(p, element.text, rect, s);
+        return;
+    case AnnotationTool::blur:
+        drawBlurred(p, element, image, rect, full, filters);
+        return;
+    case AnnotationTool::magnify:
+        drawMagnifier(p, element, image, rect, full, filters);
+        return;
+    case AnnotationTool::spotlight:
+        drawSpotlight(p, element, image, rect, full);
+        return;
+    case AnnotationTool::counter:
+        drawCounter(p, element.sequence, rect, s);
+        return;
+    case AnnotationTool::cursorStamp:
+        drawCursorStamp(p, rect, s);
+        return;
+    case AnnotationTool::highlighter:
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(yellow(), clampValue(s / 160, 0.12, 0.42)));
+        p.drawPath(roundedRect(rect, 8));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(strokePen(withAlpha(yellow(), 0.58), std::max(1.0, s * 0.05)));
+        p.drawPath(roundedRect(rect, 8));
+        return;
+    }
+}
+
+// --- composition ---------------------------------------------------------
+
+// A linear gradient over `rect` along `degrees` (counter-clockwise from the
+// x axis as seen on screen); the corners get the pure end colours.
+QLinearGradient angledGradient(const QRectF &rect, qreal degrees)
+{
+    const qreal a = degrees * kPi / 180;
+    // Screen angles grow counter-clockwise while y grows downward.
+    const QPointF direction(std::cos(a), -std::sin(a));
+    const qreal half = std::abs(rect.width() / 2 * std::cos(a)) + std::abs(rect.height() / 2 * std::sin(a));
+    const QPointF c = rect.center();
+    return QLinearGradient(c - direction * half, c + direction * half);
+}
+
+void drawAspectFill(QPainter &p, const Picture &image, const QRectF &rect)
+{
+    if (!(image.width() > 0) || !(image.height() > 0) || !(rect.width() > 0) || !(rect.height() > 0))
+        return;
+    const qreal a = image.width() / image.height();
+    const qreal r = rect.width() / rect.height();
+    const QSizeF drawn = r >= a ? QSizeF(rect.width(), rect.width() / a) : QSizeF(rect.height() * a, rect.height());
+    const QRectF target(rect.center().x() - drawn.width() / 2, rect.center().y() - drawn.height() / 2,
+                        drawn.width(), drawn.height());
+    p.save();
+    p.setClipRect(rect, Qt::IntersectClip);
+    drawPicture(p, image, target);
+    p.restore();
+}
+
+void drawBackground(QPainter &p, const BackdropPreset &preset, const Picture &image, const QRectF &rect)
+{
+    if (!image.isNull()) {
+        drawAspectFill(p, image, rect);
+        QLinearGradient darkening = angledGradient(rect, -90);
+        darkening.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.10f));
+        darkening.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.15f));
+        p.fillRect(rect, darkening);
+        return;
+    }
+    QList<QColor> colors;
+    for (const QColor &c : preset.colors)
+        colors.append(convertedColor(c, QColor(Qt::black)));
+    if (colors.size() >= 2) {
+        QLinearGradient gradient = angledGradient(rect, -35);
+        for (int i = 0; i < colors.size(); ++i)
+            gradient.setColorAt(qreal(i) / (colors.size() - 1), colors[i]);
+        p.fillRect(rect, gradient);
+    } else {
+        p.fillRect(rect, colors.isEmpty() ? QColor::fromRgbF(0.10f, 0.10f, 0.11f) : colors.first());
+    }
+    if (!preset.isPlain) {
+        const QPointF centre(0.84 * rect.right(), rect.top() + 0.84 * rect.height());
+        const qreal startRadius = 0.02 * std::min(rect.width(), rect.height());
+        const qreal endRadius = 0.56 * std::max(rect.width(), rect.height());
+        QRadialGradient glow(centre, endRadius, centre, startRadius);
+        glow.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.22f));
+        glow.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
+        // The disc inside the start radius stays unpainted (Qt would fill it
+        // with the start colour).
+        QPainterPath area;
+        area.addRect(rect);
+        QPainterPath disc;
+        disc.addEllipse(centre, startRadius, startRadius);
+        p.save();
+        p.setClipPath(area.subtracted(disc), Qt::IntersectClip);
+        p.fillRect(rect, glow);
+        p.restore();
+    }
+}
+
+void drawSurfaceShadow(QPainter &p, const QRectF &rect, qreal cornerRadius, qreal shadow)
+{
+    const std::optional<SurfaceShadow> spec = surfaceShadow(shadow);
+    if (!spec)
+        return;
+    const QPainterPath body = roundedRect(rect, cornerRadius);
+    ShadowPainter::drawWithShadow(p, ShadowSpec{QColor::fromRgbF(0, 0, 0, float(spec->alpha)), spec->blurRadius,
+                                                QPointF(0, spec->offsetY)},
+                                  rect, [&](QPainter &q) {
+                                      q.setPen(Qt::NoPen);
+                                      q.setBrush(QColor::fromRgbF(0, 0, 0, 0.18f));
+                                      q.drawPath(body);
+                                  });
+}
+
+// --- device frames -------------------------------------------------------
+
+Picture drawnFrame(const Picture &image, DeviceFrameStyle style)
+{
+    const DrawnFrameGeometry g = drawnFrameGeometry(style, image.size());
+    const qreal scale = image.scale();
+    QImage bitmap = newBitmap(g.frameSize, scale);
+    if (bitmap.isNull())
+        return image;
+    {
+        QPainter p(&bitmap);
+        beginPoints(p, scale);
+        const QRectF frame(QPointF(0, 0), g.frameSize);
+        const QPainterPath shell = roundedRect(frame, g.frameRadius);
+        QLinearGradient fill = angledGradient(frame, -90);
+        fill.setColorAt(0, QColor::fromRgbF(0.98f, 0.98f, 0.98f));
+        fill.setColorAt(1, QColor::fromRgbF(0.70f, 0.70f, 0.70f));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawPath(shell);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(strokePen(QColor::fromRgbF(1, 1, 1, 0.45f), g.outlineWidth));
+        p.drawPath(shell);
+
+        p.save();
+        p.setClipPath(roundedRect(g.screenRect, g.screenClipRadius), Qt::IntersectClip);
+        drawPicture(p, image, g.screenRect);
+        p.restore();
+
+        p.setBrush(Qt::NoBrush);
+        p.setPen(strokePen(QColor::fromRgbF(0, 0, 0, 0.10f), 2));
+        p.drawPath(roundedRect(g.screenRect.adjusted(-1, -1, 1, 1), g.borderRadius));
+        p.setPen(Qt::NoPen);
+        if (!g.baseBar.isEmpty()) {
+            p.setBrush(QColor::fromRgbF(0, 0, 0, 0.16f));
+            p.drawPath(roundedRect(g.baseBar, g.baseBar.height() / 2));
+        }
+        if (!g.topBar.isEmpty()) {
+            p.setBrush(QColor::fromRgbF(0, 0, 0, 0.82f));
+            p.drawPath(roundedRect(g.topBar, g.topBar.height() / 2));
+        }
+        const QColor dots[3] = {StandardColor::red(), StandardColor::yellow(), StandardColor::green()};
+        for (int i = 0; i < g.browserDots.size() && i < 3; ++i) {
+            p.setBrush(withAlpha(dots[i], 0.82));
+            p.drawEllipse(g.browserDots[i]);
+        }
+    }
+    return Picture(bitmap, g.frameSize);
+}
+
+std::optional<Picture> renderDeviceArtwork(const Picture &image, const DeviceFrameArtwork &artwork)
+{
+    const QUrl location = ResourceLocator::url(artwork.overlayResourceName, QStringLiteral("png"),
+                                               QStringLiteral("Resources/DeviceFrames"));
+    if (location.isEmpty() || !location.isLocalFile())
+        return std::nullopt;
+    const QImage overlay(location.toLocalFile());
+    if (overlay.isNull())
+        return std::nullopt;
+    const ArtworkGeometry g = artworkGeometry(artwork, image.size());
+    const qreal scale = image.scale();
+    QImage bitmap = newBitmap(g.canvasSize, scale);
+    if (bitmap.isNull())
+        return std::nullopt;
+    {
+        QPainter p(&bitmap);
+        beginPoints(p, scale);
+        const QPainterPath screen = roundedRect(g.screenRect, g.screenRadius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgbF(0.06f, 0.07f, 0.08f));
+        p.drawPath(screen);
+        p.save();
+        p.setClipPath(screen, Qt::IntersectClip);
+        drawPicture(p, image, g.imageRect);
+        p.restore();
+        p.drawImage(QRectF(QPointF(0, 0), g.canvasSize), overlay, QRectF(overlay.rect()));
+    }
+    return Picture(bitmap, g.canvasSize);
+}
+
+} // namespace
+
+// --- filters ---------------------------------------------------------------
+
+Filters Filters::standard()
+{
+    return Filters{
+        [](const QImage &bitmap, qreal cell, const QRect &region) {
+            return PixelFilters::pixelate(bitmap, cell, region);
+        },
+        [](const QImage &bitmap, qreal radius, const QRect &region) {
+            return PixelFilters::gaussianBlur(bitmap, radius, region);
+        },
+    };
+}
+
+std::optional<Picture> pixelatedImage(const Picture &image, float scale)
+{
+    if (image.isNull())
+        return std::nullopt;
+    const QImage result = PixelFilters::pixelate(image.bitmap(), scale);
+    if (result.isNull())
+        return std::nullopt;
+    return Picture(result, image.size());
+}
+
+std::optional<Picture> blurredImage(const Picture &image, float radius)
+{
+    if (image.isNull())
+        return std::nullopt;
+    const QImage result = PixelFilters::gaussianBlur(image.bitmap(), radius);
+    if (result.isNull())
+        return std::nullopt;
+    return Picture(result, image.size());
+}
+
+QColor convertedColor(const QColor &color, const QColor &fallback)
+{
+    if (!color.isValid())
+        return fallback;
+    const QColor rgb = color.toRgb();
+    return rgb.isValid() ? rgb : fallback;
+}
+
+// --- burn-in -----------------------------------------------------------------
+
+QRectF renderRect(const QRectF &unitRect, const QSizeF &size)
+{
+    const QRectF r = UnitGeometry::normalizedUnitRect(unitRect);
+    return QRectF(r.x() * size.width(), r.y() * size.height(), r.width() * size.width(),
+                  r.height() * size.height());
+}
+
+qreal textFontSize(qreal rectHeight, qreal strength)
+{
+    return clampValue(rectHeight * strength / 100, 16, 46);
+}
+
+qreal counterDiameter(qreal strength)
+{
+    return std::max<qreal>(24, strength);
+}
+
+qreal counterFontSize(qreal strength)
+{
+    return std::max<qreal>(12, counterDiameter(strength) * 0.45);
+}
+
+QRectF cursorStampBox(const QRectF &rect)
+{
+    const qreal w = std::max<qreal>(rect.width(), 24);
+    const qreal h = std::max<qreal>(rect.height(), 30);
+    return QRectF(rect.center().x() - w / 2, rect.center().y() - h / 2, w, h);
+}
+
+QRectF magnifierPopout(const AnnotationElement &element, const QSizeF &size)
+{
+    if (element.popoutRect)
+        return renderRect(*element.popoutRect, size);
+    // The placement rule is written for a y-up drawing: place the source
+    // there and turn the result back.
+    const QRectF source = renderRect(element.rect, size);
+    const QRectF upSource(source.x(), size.height() - source.bottom(), source.width(), source.height());
+    const QRectF up = magnifierPopoutRect(upSource, size, element.strength, false);
+    return QRectF(up.x(), size.height() - up.y() - up.height(), up.width(), up.height());
+}
+
+QColor redactionFallbackColor()
+{
+    return QColor::fromRgbF(0.10f, 0.11f, 0.13f);
+}
+
+Picture render(const Picture &image, const QList<AnnotationElement> &annotations)
+{
+    return render(image, annotations, Filters::standard());
+}
+
+Picture render(const Picture &image, const QList<AnnotationElement> &annotations, const Filters &filters)
+{
+    if (image.isNull())
+        return {};
+    const qreal scale = image.scale();
+    QImage bitmap = newBitmap(image.size(), scale);
+    if (bitmap.isNull())
+        return {};
+    {
+        QPainter p(&bitmap);
+        beginPoints(p, scale);
+        const QRectF full(QPointF(0, 0), image.size());
+        drawPicture(p, image, full);
+        for (const AnnotationElement &element : annotations) {
+            // Each element starts from the same state: nothing one element
+            // sets (pen, brush, clip, hints) reaches the next.
+            p.save();
+            drawAnnotation(p, element, image, full, filters);
+            p.restore();
+        }
+    }
+    return Picture(bitmap, image.size());
+}
+
+// --- composition -----------------------------------------------------------
+
+QSizeF canvasSize(const QSizeF &size, const QString &ratio)
+{
+    qreal target = 0;
+    if (ratio == QLatin1String("16:9"))
+        target = 16.0 / 9.0;
+    else if (ratio == QLatin1String("4:3"))
+        target = 4.0 / 3.0;
+    else if (ratio == QLatin1String("1:1"))
+        target = 1.0;
+    else if (ratio == QLatin1String("9:16"))
+        target = 0.5625;
+    else
+        return size;
+    const qreal current = size.width() / std::max<qreal>(size.height(), 1);
+    if (target < current)
+        return QSizeF(size.width(), size.width() / target);
+    return QSizeF(size.height() * target, size.height());
+}
+
+QRectF alignedRect(const QSizeF &size, const QRectF &rect, Alignment alignment)
+{
+    qreal x = rect.center().x() - size.width() / 2;
+    qreal y = rect.center().y() - size.height() / 2;
+    switch (alignment) {
+    case Alignment::topLeading:
+    case Alignment::leading:
+    case Alignment::bottomLeading:
+        x = rect.left();
+        break;
+    case Alignment::topTrailing:
+    case Alignment::trailing:
+    case Alignment::bottomTrailing:
+        x = rect.right() - size.width();
+        break;
+    default:
+        break;
+    }
+    switch (alignment) {
+    case Alignment::topLeading:
+    case Alignment::top:
+    case Alignment::topTrailing:
+        y = rect.top();
+        break;
+    case Alignment::bottomLeading:
+    case Alignment::bottom:
+    case Alignment::bottomTrailing:
+        y = rect.bottom() - size.height();
+        break;
+    default:
+        break;
+    }
+    return QRectF(QPointF(x, y), size);
+}
+
+ComposeGeometry composeGeometry(const QSizeF &imageSize, qreal padding, qreal inset, const QString &ratio,
+                                Alignment alignment)
+{
+    const QSizeF surface(imageSize.width() + 2 * inset, imageSize.height() + 2 * inset);
+    const QSizeF base(surface.width() + 2 * padding, surface.height() + 2 * padding);
+    const QSizeF canvas = canvasSize(base, ratio);
+    const QRectF padded = QRectF(QPointF(0, 0), canvas).adjusted(padding, padding, -padding, -padding);
+    const QRectF surfaceRect = alignedRect(surface, padded, alignment);
+    return ComposeGeometry{canvas, surfaceRect, surfaceRect.adjusted(inset, inset, -inset, -inset)};
+}
+
+std::optional<SurfaceShadow> surfaceShadow(qreal shadow)
+{
+    if (!(shadow > 0) || !finite(shadow))
+        return std::nullopt;
+    return SurfaceShadow{std::min(std::max(shadow / 120 * 0.34, 0.0), 0.42), 0.26 * shadow, 0.72 * shadow};
+}
+
+Picture compose(const Picture &image, const BackdropPreset &preset, qreal padding, qreal inset,
+                qreal cornerRadius, qreal shadow, const QString &ratio, Alignment alignment,
+                const QColor &insetColor, const Picture &backgroundImage)
+{
+    if (preset == BackdropPreset::none() && backgroundImage.isNull())
+        return image;
+    if (image.isNull())
+        return image;
+    const ComposeGeometry g = composeGeometry(image.size(), padding, inset, ratio, alignment);
+    const qreal scale = image.scale();
+    // The numbers may come from a stored preset: a canvas without a positive
+    // size, or one over the pixel budget, is not drawn at all.
+    const qreal w = g.canvasSize.width() * scale, h = g.canvasSize.height() * scale;
+    if (!(w >= 1) || !(h >= 1) || !finite(w) || !finite(h) || w * h > kMaxCanvasPixels
+        || !finite(g.surfaceRect.x()) || !finite(g.surfaceRect.y()))
+        return image;
+    QImage bitmap = newBitmap(g.canvasSize, scale);
+    if (bitmap.isNull())
+        return image;
+    const qreal radius = finite(cornerRadius) && cornerRadius > 0 ? cornerRadius : 0;
+    {
+        QPainter p(&bitmap);
+        beginPoints(p, scale);
+        drawBackground(p, preset, backgroundImage, QRectF(QPointF(0, 0), g.canvasSize));
+        drawSurfaceShadow(p, g.surfaceRect, radius, shadow);
+        p.save();
+        p.setClipPath(roundedRect(g.surfaceRect, radius), Qt::IntersectClip);
+        p.fillRect(g.surfaceRect, convertedColor(insetColor, QColor::fromRgbF(0.10f, 0.11f, 0.13f)));
+        drawPicture(p, image, g.imageRect);
+        p.restore();
+    }
+    return Picture(bitmap, g.canvasSize);
+}
+
+// --- device frames ---------------------------------------------------------
+
+qreal frameRadius(DeviceFrameStyle style, const QSizeF &size)
+{
+    const qreal s = std::min(size.width(), size.height());
+    switch (style) {
+    case DeviceFrameStyle::iPhone:
+        return 0.11 * s;
+    case DeviceFrameStyle::iPad:
+        return 0.075 * s;
+    case DeviceFrameStyle::macBook:
+    case DeviceFrameStyle::browser:
+    case DeviceFrameStyle::none:
+        break;
+    }
+    return 0.035 * s;
+}
+
+DrawnFrameGeometry drawnFrameGeometry(DeviceFrameStyle style, const QSizeF &imageSize)
+{
+    DrawnFrameGeometry g;
+    const qreal w = imageSize.width(), h = imageSize.height();
+    const qreal k = std::max(std::max(w, h) / 1200, 0.72);
+    const qreal b = 42 * k;
+    g.sideMargin = 28 * k;
+    g.bottomMargin = style == DeviceFrameStyle::macBook ? 1.25 * b : b;
+    g.topMargin = style == DeviceFrameStyle::browser ? 1.15 * b : b;
+    g.frameSize = QSizeF(w + 2 * g.sideMargin, h + g.bottomMargin + g.topMargin);
+    g.screenRect = QRectF(g.sideMargin, g.topMargin, w, h);
+    g.frameRadius = frameRadius(style, g.frameSize);
+    g.screenClipRadius = std::min(std::max(g.frameRadius - 0.35 * g.sideMargin, 8.0), 28.0);
+    g.borderRadius = std::max(0.45 * g.frameRadius, 8.0);
+    const qreal W = g.frameSize.width(), H = g.frameSize.height();
+    g.outlineWidth = std::max(1.5, 0.004 * std::min(W, H));
+    const qreal topGap = g.topMargin;
+    switch (style) {
+    case DeviceFrameStyle::macBook: {
+        const qreal barH = std::max(4.0, 0.012 * H);
+        g.baseBar = QRectF(0.34 * W, H - 8 - barH, 0.32 * W, barH);
+        break;
+    }
+    case DeviceFrameStyle::iPhone: {
+        const qreal barH = std::max(8.0, 0.018 * H);
+        g.topBar = QRectF(W / 2 - 0.11 * W, 0.66 * topGap - barH, 0.22 * W, barH);
+        break;
+    }
+    case DeviceFrameStyle::browser:
+        for (int i = 0; i < 3; ++i)
+            g.browserDots.append(QRectF(24 + 18 * i, 0.52 * topGap - 5, 10, 10));
+        break;
+    case DeviceFrameStyle::iPad:
+    case DeviceFrameStyle::none:
+        break;
+    }
+    return g;
+}
+
+QRectF fittedRect(const QSizeF &size, const QRectF &rect)
+{
+    if (!(size.width() > 0) || !(size.height() > 0) || !(rect.width() > 0) || !(rect.height() > 0))
+        return rect;
+    const qreal a = size.width() / size.height();
+    const qreal r = rect.width() / rect.height();
+    const QSizeF fitted = r < a ? QSizeF(rect.width(), rect.width() / a) : QSizeF(rect.height() * a, rect.height());
+    return QRectF(rect.center().x() - fitted.width() / 2, rect.center().y() - fitted.height() / 2, fitted.width(),
+                  fitted.height());
+}
+
+ArtworkGeometry artworkGeometry(const DeviceFrameArtwork &artwork, const QSizeF &imageSize)
+{
+    ArtworkGeometry g;
+    const qreal screenW = artwork.screenRect.width() * artwork.pixelSize.width();
+    const qreal screenH = artwork.screenRect.height() * artwork.pixelSize.height();
+    g.scale = std::max({imageSize.width() / std::max(screenW, 1.0), imageSize.height() / std::max(screenH, 1.0), 0.5});
+    g.canvasSize = QSizeF(artwork.pixelSize.width() * g.scale, artwork.pixelSize.height() * g.scale);
+    g.screenRect = artwork.screenRectIn(g.canvasSize);
+    g.imageRect = fittedRect(imageSize, g.screenRect);
+    g.screenRadius = artwork.screenCornerRadiusIn(g.canvasSize);
+    return g;
+}
+
+Picture applyDeviceFrame(const Picture &image, DeviceFrameStyle style)
+{
+    if (style == DeviceFrameStyle::none || image.isNull())
+        return image;
+    if (const std::optional<DeviceFrameArtwork> art = artwork(style)) {
+        if (std::optional<Picture> framed = renderDeviceArtwork(image, *art))
+            return *framed;
+    }
+    return drawnFrame(image, style);
+}
+
+// --- analysis --------------------------------------------------------------
+
+QColor averageEdgeColor(const Picture &image)
+{
+    return averageEdgeColor(image.bitmap());
+}
+
+QColor averageEdgeColor(const QImage &input)
+{
+    const QColor fallback = QColor::fromRgbF(0.10f, 0.11f, 0.13f);
+    if (input.isNull() || input.width() <= 0 || input.height() <= 0)
+        return fallback;
+    QImage bitmap = input;
+    if (bitmap.colorSpace().isValid() && bitmap.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        bitmap = bitmap.convertedToColorSpace(QColorSpace(QColorSpace::SRgb));
+    bitmap = bitmap.convertToFormat(QImage::Format_ARGB32);
+    if (bitmap.isNull())
+        return fallback;
+
+    struct ColorBucket
+    {
+        double red = 0, green = 0, blue = 0, weight = 0;
+        bool used = false;
+    };
+    // Keys 0...4095, iterated in key order when the winner is chosen.
+    std::vector<ColorBucket> buckets(4096);
+
+    const int W = bitmap.width(), H = bitmap.height();
+    const int L = std::min(140, std::max(W, H));
+    const int stepX = std::max(W / L, 1), stepY = std::max(H / L, 1);
+    const double cx = (W - 1) / 2.0, cy = (H - 1) / 2.0;
+    const double reach = std::max(std::hypot(cx, cy), 1.0);
+    auto quantised = [](double v) { return std::clamp(int(std::round(v * 15)), 0, 15); };
+
+    auto addColor = [&](int x, int y) {
+        const QRgb px = reinterpret_cast<const QRgb *>(bitmap.constScanLine(std::clamp(y, 0, H - 1)))
+            [std::clamp(x, 0, W - 1)];
+        const double r = qRed(px) / 255.0, g = qGreen(px) / 255.0, b = qBlue(px) / 255.0;
+        const double a = std::max(qAlpha(px) / 255.0, 0.15);
+        const double chroma = std::max({r, g, b}) - std::min({r, g, b});
+        const double d = std::hypot(x - cx, y - cy) / reach;
+        const double k = std::max(1 - d, 0.0) * 1.25 + 0.65;
+        const double n = std::max(1 - chroma / 0.32, 0.0);
+        const double w = a * k * (std::pow(n, 2.2) * 2.8 + 0.35);
+        const int key = quantised(r) * 256 + quantised(g) * 16 + quantised(b);
+        ColorBucket &bucket = buckets[std::size_t(key)];
+        bucket.red += r * w;
+        bucket.green += g * w;
+        bucket.blue += b * w;
+        bucket.weight += w;
+        bucket.used = true;
+    };
+    for (int x = 0; x < W; x += stepX)
+        for (int y = 0; y < H; y += stepY)
+            addColor(x, y);
+
+    const ColorBucket *best = nullptr;
+    for (const ColorBucket &bucket : buckets) {
+        if (bucket.used && (!best || bucket.weight > best->weight))
+            best = &bucket;
+    }
+    if (!best)
+        return QColor::fromRgbF(0, 0, 0);
+    const double div = std::max(best->weight, 0.001);
+    return QColor::fromRgbF(float(std::clamp(best->red / div, 0.0, 1.0)),
+                            float(std::clamp(best->green / div, 0.0, 1.0)),
+                            float(std::clamp(best->blue / div, 0.0, 1.0)));
+}
+
+std::optional<Picture> crop(const Picture &image, const QRectF &unitRect)
+{
+    if (image.isNull())
+        return std::nullopt;
+    const QSize pixels = image.pixelSize();
+    const QRectF r = UnitGeometry::normalizedUnitRect(unitRect, QSizeF(0.02, 0.02));
+    const double left = std::floor(r.x() * pixels.width());
+    const double top = std::floor(r.y() * pixels.height());
+    const double right = std::ceil(r.x() * pixels.width() + r.width() * pixels.width());
+    const double bottom = std::ceil(r.y() * pixels.height() + r.height() * pixels.height());
+    if (!finite(left) || !finite(top) || !finite(right) || !finite(bottom))
+        return std::nullopt;
+    // The ceiled far edge may pass the bitmap by a pixel through rounding:
+    // only pixels of the bitmap are cut.
+    const QRect cut = QRect(QPoint(int(left), int(top)), QPoint(int(right) - 1, int(bottom) - 1))
+                          .intersected(QRect(QPoint(0, 0), pixels));
+    if (cut.isEmpty())
+        return std::nullopt;
+    QImage piece = image.bitmap().copy(cut);
+    if (piece.isNull())
+        return std::nullopt;
+    piece.setDevicePixelRatio(1.0);
+    return Picture(piece, QSizeF(cut.size()));
+}
+
+Picture firstVideoFrame(const QString &path, qreal maxDimension, const VideoFrameReadFunction &reader)
+{
+    if (!reader)
+        return {};
+    const int limit = finite(maxDimension) && maxDimension >= 1 ? int(std::min(maxDimension, 1e6)) : 1;
+    QImage frame = reader(path, limit);
+    if (frame.isNull())
+        return {};
+    frame.setDevicePixelRatio(1.0);
+    return Picture(frame, QSizeF(frame.size()));
+}
+
+} // namespace ImageProcessing
