@@ -2,10 +2,13 @@
 // xdotool, combinations held by another X client, lock keys, key repeat.
 #include "support/TestSupport.h"
 
+#include "platform/KeyCodes.h"
 #include "shortcuts/GlobalHotKeyManager.h"
 #include "shortcuts/ShortcutSettings.h"
 
+#include <QKeyEvent>
 #include <QProcess>
+#include <QWindow>
 #include <QTest>
 #include <QThread>
 
@@ -73,6 +76,20 @@ struct Fixture
     }
 };
 
+// A window that keeps what every key press would record.
+class RecordingWindow : public QWindow
+{
+public:
+    QList<std::optional<CaptureShortcut>> recorded;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!KeyCodes::isModifierKey(event->key()))
+            recorded.append(CaptureShortcut::from(*event));
+    }
+};
+
 bool allSucceeded(const QList<HotKeyRegistrationResult> &results)
 {
     return std::all_of(results.begin(), results.end(), [](const auto &r) { return r.success; });
@@ -93,6 +110,7 @@ private slots:
     void duplicateAmongOurOwnIsTaken();
     void changingAShortcutReleasesTheOldGrab();
     void aManagerGoneLeavesNoGrabs();
+    void realKeyPressesRecordTheirPosition();
 };
 
 void TestHotKeysX11::init()
@@ -206,6 +224,23 @@ void TestHotKeysX11::aManagerGoneLeavesNoGrabs()
     OtherClient other;
     QCOMPARE(other.grab(kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 0);
     QCOMPARE(other.grab(kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_2), 0);
+}
+
+void TestHotKeysX11::realKeyPressesRecordTheirPosition()
+{
+    RecordingWindow window;
+    window.resize(200, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    xdotool({"key", "super+shift+v", "ctrl+KP_End", "ctrl+Escape", "alt+F2", "v"});
+    QTRY_COMPARE(window.recorded.size(), 5);
+    QCOMPARE(window.recorded[0], (CaptureShortcut{"v", true, true, false, false, 9}));
+    QCOMPARE(window.recorded[1], (CaptureShortcut{"1", false, false, false, true, 83}));
+    QCOMPARE(window.recorded[2], std::nullopt);
+    QCOMPARE(window.recorded[3], (CaptureShortcut{QString(QChar(0xF705)), false, false, true, false, 120}));
+    QCOMPARE(window.recorded[4], std::nullopt);
 }
 
 QTEST_MAIN(TestHotKeysX11)
