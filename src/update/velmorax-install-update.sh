@@ -36,9 +36,9 @@ old_program_running() {
   [[ "${stat:0:1}" != "Z" ]]
 }
 
-# True for a real folder whose marker names this program.
+# True for a folder whose marker names this program.
 is_install() {
-  [[ -d "$1" && ! -L "$1" && -f "$1/$MARKER" ]] || return 1
+  [[ -d "$1" && -f "$1/$MARKER" ]] || return 1
   [[ "$(tr -d '[:space:]' < "$1/$MARKER")" == "$IDENTIFIER" ]]
 }
 
@@ -73,7 +73,7 @@ is_install "$DEST"
 STAGE="$(mktemp -d "$(dirname "$DEST")/.$APP_DIR-update.XXXXXX")"
 tar -xzf "$PACKAGE" -C "$STAGE" --no-same-owner
 NEW="$STAGE/$APP_DIR"
-if ! is_install "$NEW" || [[ ! -f "$NEW/$PROGRAM" || ! -x "$NEW/$PROGRAM" ]]; then
+if [[ -L "$NEW" ]] || ! is_install "$NEW" || [[ ! -f "$NEW/$PROGRAM" || ! -x "$NEW/$PROGRAM" ]]; then
   exit 3
 fi
 

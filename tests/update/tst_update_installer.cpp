@@ -109,6 +109,7 @@ private slots:
     void init();
     void cleanup();
 
+    void installsAReleasePackage_data();
     void installsAReleasePackage();
     void refusesBeforeStartingTheScript_data();
     void refusesBeforeStartingTheScript();
@@ -265,16 +266,30 @@ QStringList TestUpdateInstaller::leftovers() const
     const QString work = m_base->filePath(QStringLiteral("cache/Velmorax/Updates"));
     for (const QString &name : QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         found.append(QStringLiteral("work: ") + name);
-    for (const QString &name : QDir(m_base->filePath(QStringLiteral("apps")))
+    for (const QString &name : QDir(QFileInfo(m_installed).absolutePath())
                                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (name != QLatin1String("Velmorax"))
-            found.append(QStringLiteral("apps: ") + name);
+            found.append(QStringLiteral("beside the install: ") + name);
     }
     return found;
 }
 
+void TestUpdateInstaller::installsAReleasePackage_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain folder") << QString();
+    // Paths reach the script as arguments: nothing in them is run.
+    QTest::newRow("folder with blanks, quotes and a command") << QStringLiteral("my apps 'x' \"y\" $(touch pwned) `touch pwned`");
+}
+
 void TestUpdateInstaller::installsAReleasePackage()
 {
+    QFETCH(QString, folder);
+    if (!folder.isEmpty()) {
+        QVERIFY(unpack(makePackage(QStringLiteral("1.0.0"), 1), m_base->filePath(folder)));
+        m_installed = m_base->filePath(folder + QStringLiteral("/Velmorax"));
+        QVERIFY(BundleLocator::isInstallFolder(m_installed));
+    }
     const QString package = makePackage(QStringLiteral("1.2.0"), 7);
     QVERIFY(!package.isEmpty());
     VelmoraxUpdateManifest manifest = manifestFor(package, 7);
@@ -329,6 +344,9 @@ void TestUpdateInstaller::installsAReleasePackage()
 
     // The old copy, the staging folder, the package and the script are gone.
     QCOMPARE(leftovers(), QStringList());
+    QVERIFY(QDir(m_base->path()).entryList({QStringLiteral("pwned")}).isEmpty());
+    QVERIFY(QDir::root().entryList({QStringLiteral("pwned")}).isEmpty());
+    QVERIFY(QDir::current().entryList({QStringLiteral("pwned")}).isEmpty());
 }
 
 void TestUpdateInstaller::refusesBeforeStartingTheScript_data()
