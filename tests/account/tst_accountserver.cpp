@@ -1,0 +1,339 @@
+// The account client against the real account server, run in-process on a
+// free loopback port with a temporary database; and the server's own checks:
+// per-user rows, tokens, passwords.
+#include "AccessToken.h"
+#include "AccountDatabase.h"
+#include "AccountServer.h"
+#include "BackendFixture.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using namespace accounttest;
+
+namespace {
+
+struct RunningServer
+{
+    RunningServer()
+    {
+        QString error;
+        opened = database.open(dir.filePath("accounts.sqlite"), &error);
+        AccountServer::Options options;
+        options.publishableKey = "test-key";
+        options.passwordIterations = 1000;
+        options.clock = [this] { return QDateTime::currentSecsSinceEpoch() + clockOffset; };
+        server = std::make_unique<AccountServer>(database, options);
+        port = server->listen(QHostAddress::LocalHost, 0);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+
+    AccountServer::Reply call(const QByteArray &method, const QString &pathAndQuery, const QByteArray &token = {},
+                              const QByteArray &body = {}, const QByteArray &prefer = {},
+                              const QByteArray &apikey = "test-key")
+    {
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!apikey.isEmpty())
+            headers.append({"apikey", apikey});
+        if (!token.isEmpty())
+            headers.append({"Authorization", "Bearer " + token});
+        if (!prefer.isEmpty())
+            headers.append({"Prefer", prefer});
+        return server->handle(method, QUrl("http://127.0.0.1" + pathAndQuery), headers, body);
+    }
+
+    QTemporaryDir dir;
+    AccountDatabase database;
+    bool opened = false;
+    qint64 clockOffset = 0;
+    std::unique_ptr<AccountServer> server;
+    quint16 port = 0;
+};
+
+QJsonObject object(const QByteArray &bytes)
+{
+    return QJsonDocument::fromJson(bytes).object();
+}
+
+QJsonArray array(const QByteArray &bytes)
+{
+    return QJsonDocument::fromJson(bytes).array();
+}
+
+bool signUp(VelmoraxBackend &backend, const QString &email, const QString &password)
+{
+    backend.setAuthEmail(email);
+    backend.setAuthPassword(password);
+    return await([&](auto done) { backend.signUp(done); });
+}
+
+} // namespace
+
+class TestAccountServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void accountLifecycle();
+    void usersSeeOnlyTheirOwnRows();
+    void refreshRenewsAndIsSingleUse();
+    void tokenChecks_data();
+    void tokenChecks();
+    void passwords();
+    void queriesCannotChangeTheStatement();
+
+private:
+    std::unique_ptr<RunningServer> m_server;
+};
+
+void TestAccountServer::init()
+{
+    m_server = std::make_unique<RunningServer>();
+    QVERIFY(m_server->opened);
+    QVERIFY(m_server->port != 0);
+}
+
+void TestAccountServer::accountLifecycle()
+{
+    BackendFixture f(m_server->url());
+    VelmoraxBackend &backend = f.make();
+    QVERIFY(signUp(backend, "ada@example.com", "correct horse"));
+    QCOMPARE(backend.status(), QString("Signed up and signed in."));
+    QVERIFY(backend.isSignedIn());
+    QCOMPARE(backend.accountLabel(), QString("ada@example.com"));
+    QVERIFY(backend.presets().isEmpty());
+
+    QVERIFY(await([&](auto done) { backend.savePreset("Look", editorDefaults(), done); }));
+    QCOMPARE(backend.status(), QString("Saved preset Look."));
+    const VelmoraxCloudPreset saved = backend.presets().first();
+    QCOMPARE(saved.userID, backend.session()->user.id);
+    QCOMPARE(saved.settings, editorDefaults());
+    QVERIFY(saved.createdAt && saved.updatedAt && !saved.lastUsedAt);
+
+    EditorPresetSettings changed = editorDefaults();
+    changed.padding = 40;
+    changed.selectedWallpaperID = "aurora-silk";
+    QVERIFY(await([&](auto done) { backend.updatePreset(saved, changed, done); }));
+    QCOMPARE(backend.status(), QString("Updated preset Look."));
+    QCOMPARE(backend.presets().first().settings, changed);
+
+    QVERIFY(await([&](auto done) { backend.savePreset("Second", editorDefaults(), done); }));
+    QVERIFY(await([&](auto done) { backend.markPresetUsed(saved, done); }));
+    QCOMPARE(backend.presets().size(), 2);
+    QCOMPARE(backend.presets().first().id, saved.id); // most recently updated first
+    QVERIFY(backend.presets().first().lastUsedAt);
+
+    VelmoraxPreferencesLoad load;
+    QVERIFY(await([&](auto done) { backend.loadPreferences([&, done](auto r) { load = r; done(); }); }));
+    QVERIFY(load.shouldUploadLocalShortcuts());
+    QVERIFY(await([&](auto done) { backend.savePreferences(shortcuts(), [done](bool ok) { QVERIFY(ok); done(); }); }));
+    QVERIFY(await([&](auto done) { backend.setDefaultPreset(saved, shortcuts(), done); }));
+    QCOMPARE(backend.status(), QString("Look is now the default preset."));
+    QVERIFY(await([&](auto done) { backend.setShortcutPreset(backend.presets().at(1), ScreenshotShortcutTarget::area, shortcuts(), done); }));
+    QCOMPARE(backend.status(), QString("Selected area screenshot now uses Second."));
+
+    // A restart restores the session from the keychain and finds it all again.
+    BackendFixture restarted(m_server->url());
+    restarted.keychain.items = f.keychain.items;
+    VelmoraxBackend &again = restarted.make();
+    QVERIFY(again.isSignedIn());
+    QVERIFY(await([&](auto done) { again.loadPresets(done); }));
+    QVERIFY(await([&](auto done) { again.loadPreferences([&, done](auto r) { load = r; done(); }); }));
+    QCOMPARE(int(load.outcome), int(VelmoraxPreferencesLoad::Outcome::loaded));
+    QCOMPARE(load.preferences->shortcuts, shortcuts());
+    QCOMPARE(again.defaultPreset()->name, QString("Look"));
+    QCOMPARE(again.presetLabel(ScreenshotShortcutTarget::area), QString("Second"));
+
+    // Signing out ends the session on the server as well.
+    const QByteArray token = again.session()->accessToken.toUtf8();
+    QVERIFY(await([&](auto done) { again.signOut(done); }));
+    QCOMPARE(again.status(), QString("Signed out."));
+    QVERIFY(!restarted.storedSession());
+    const auto refused = m_server->call("GET", "/rest/v1/velmorax_presets?select=*", token);
+    QCOMPARE(refused.status, 401);
+
+    // And signing in again works with the same password.
+    again.setAuthEmail("Ada@Example.com");
+    again.setAuthPassword("correct horse");
+    QVERIFY(await([&](auto done) { again.signIn(done); }));
+    QCOMPARE(again.status(), QString("Signed in."));
+    QCOMPARE(again.presets().size(), 2);
+}
+
+void TestAccountServer::usersSeeOnlyTheirOwnRows()
+{
+    BackendFixture fa(m_server->url());
+    BackendFixture fb(m_server->url());
+    VelmoraxBackend &a = fa.make();
+    VelmoraxBackend &b = fb.make();
+    QVERIFY(signUp(a, "a@example.com", "password-a"));
+    QVERIFY(signUp(b, "b@example.com", "password-b"));
+    QVERIFY(await([&](auto done) { a.savePreset("A's look", editorDefaults(), done); }));
+    QVERIFY(await([&](auto done) { a.savePreferences(shortcuts(), [done](bool) { done(); }); }));
+    const VelmoraxCloudPreset aLook = a.presets().first();
+
+    QVERIFY(await([&](auto done) { b.loadPresets(done); }));
+    QVERIFY(b.presets().isEmpty());
+    VelmoraxPreferencesLoad load;
+    QVERIFY(await([&](auto done) { b.loadPreferences([&, done](auto r) { load = r; done(); }); }));
+    QCOMPARE(int(load.outcome), int(VelmoraxPreferencesLoad::Outcome::noRow));
+
+    // B cannot change A's preset, even knowing its id.
+    EditorPresetSettings hijack = editorDefaults();
+    hijack.padding = 99;
+    QVERIFY(await([&](auto done) { b.updatePreset(aLook, hijack, done); }));
+    QCOMPARE(b.status(), QString("Preset update finished, but Velmorax could not reload it."));
+    QVERIFY(await([&](auto done) { a.loadPresets(done); }));
+    QCOMPARE(a.presets().first().settings.padding, 0.0);
+
+    // Nor write rows in A's name, nor overwrite A's preferences.
+    const QByteArray bToken = b.session()->accessToken.toUtf8();
+    const QString aId = a.session()->user.id;
+    auto forged = m_server->call("POST", "/rest/v1/velmorax_presets?select=*", bToken,
+                                 QStringLiteral(R"({"user_id":"%1","name":"x","settings":{}})").arg(aId).toUtf8(),
+                                 "return=representation");
+    QCOMPARE(forged.status, 403);
+    QCOMPARE(object(forged.body)["message"].toString(),
+             QString("new row violates row-level security policy for table \"velmorax_presets\""));
+    forged = m_server->call("POST", "/rest/v1/velmorax_user_preferences?on_conflict=user_id", bToken,
+                            QStringLiteral(R"({"user_id":"%1","settings":{}})").arg(aId).toUtf8(),
+                            "resolution=merge-duplicates,return=representation");
+    QCOMPARE(forged.status, 403);
+    QVERIFY(await([&](auto done) { a.loadPreferences([&, done](auto r) { load = r; done(); }); }));
+    QCOMPARE(int(load.outcome), int(VelmoraxPreferencesLoad::Outcome::loaded));
+
+    // Without a token nothing is visible and nothing can be written.
+    QCOMPARE(array(m_server->call("GET", "/rest/v1/velmorax_presets?select=*").body), QJsonArray());
+    QCOMPARE(m_server->call("POST", "/rest/v1/velmorax_presets?select=*", {}, R"({"name":"x","settings":{}})").status, 401);
+    const auto anonymousPatch = m_server->call("PATCH", "/rest/v1/velmorax_presets?id=eq." + aLook.id + "&select=*", {},
+                                               R"({"name":"x"})", "return=representation");
+    QCOMPARE(array(anonymousPatch.body), QJsonArray());
+}
+
+void TestAccountServer::refreshRenewsAndIsSingleUse()
+{
+    BackendFixture f(m_server->url());
+    f.clock = std::make_unique<ManualClock>(QDateTime::currentDateTimeUtc());
+    VelmoraxBackend &backend = f.make();
+    QVERIFY(signUp(backend, "r@example.com", "password-r"));
+    const VelmoraxAuthSession first = *backend.session();
+    QVERIFY(first.refreshToken);
+
+    // An hour later on both clocks: the access token has run out.
+    f.clock->advance(3600 * 1000);
+    m_server->clockOffset = 3600;
+    QCOMPARE(m_server->call("GET", "/rest/v1/velmorax_presets?select=*", first.accessToken.toUtf8()).status, 401);
+    QVERIFY(await([&](auto done) { backend.loadPresets(done); }));
+    QCOMPARE(backend.status(), QString("Signed up and signed in."));
+    QVERIFY(backend.session()->accessToken != first.accessToken);
+    QVERIFY(backend.session()->refreshToken != first.refreshToken);
+
+    const auto reused = m_server->call("POST", "/auth/v1/token?grant_type=refresh_token", {},
+                                       "{\"refresh_token\":\"" + first.refreshToken->toUtf8() + "\"}");
+    QCOMPARE(reused.status, 400);
+    QCOMPARE(object(reused.body)["error_description"].toString(), QString("Invalid Refresh Token: Already Used"));
+}
+
+void TestAccountServer::tokenChecks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("valid") << "valid" << 200 << "";
+    QTest::newRow("expired") << "expired" << 401 << "JWT expired";
+    QTest::newRow("tampered claims") << "tampered" << 401 << "Invalid JWT";
+    QTest::newRow("another install's secret") << "foreign" << 401 << "Invalid JWT";
+    QTest::newRow("not a token") << "garbage" << 401 << "Invalid JWT";
+    QTest::newRow("wrong apikey") << "apikey" << 401 << "Invalid API key";
+    QTest::newRow("no apikey") << "noapikey" << 401 << "No API key found in request";
+}
+
+void TestAccountServer::tokenChecks()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const auto signUpReply = m_server->call("POST", "/auth/v1/signup", {}, R"({"email":"t@example.com","password":"password-t"})");
+    QCOMPARE(signUpReply.status, 200);
+    QByteArray token = object(signUpReply.body)["access_token"].toString().toUtf8();
+    QByteArray apikey = "test-key";
+    if (kind == "expired") {
+        m_server->clockOffset = 3601;
+    } else if (kind == "tampered") {
+        QList<QByteArray> parts = token.split('.');
+        QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
+        claims["sub"] = "someone-else";
+        parts[1] = QJsonDocument(claims).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        token = parts.join('.');
+    } else if (kind == "foreign") {
+        const QJsonObject claims = object(QByteArray::fromBase64(token.split('.')[1], QByteArray::Base64UrlEncoding));
+        token = AccessToken::sign(claims, "another install's secret");
+    } else if (kind == "garbage") {
+        token = "abc";
+    } else if (kind == "apikey") {
+        apikey = "other-key";
+    } else if (kind == "noapikey") {
+        apikey.clear();
+    }
+    const auto reply = m_server->call("GET", "/rest/v1/velmorax_presets?select=*", token, {}, {}, apikey);
+    QCOMPARE(reply.status, status);
+    if (!message.isEmpty())
+        QCOMPARE(object(reply.body)["message"].toString(), message);
+}
+
+void TestAccountServer::passwords()
+{
+    BackendFixture f(m_server->url());
+    VelmoraxBackend &backend = f.make();
+    QVERIFY(signUp(backend, "p@example.com", "hunter2-secret"));
+    QVERIFY(signUp(backend, "P@example.com", "another-one"));
+    QCOMPARE(backend.status(), QString("User already registered"));
+    QVERIFY(signUp(backend, "q@example.com", "short"));
+    QCOMPARE(backend.status(), QString("Password should be at least 6 characters."));
+
+    backend.setAuthEmail("p@example.com");
+    backend.setAuthPassword("wrong password");
+    QVERIFY(await([&](auto done) { backend.signIn(done); }));
+    QCOMPARE(backend.status(), QString("Invalid login credentials"));
+    backend.setAuthEmail("nobody@example.com");
+    backend.setAuthPassword("hunter2-secret");
+    QVERIFY(await([&](auto done) { backend.signIn(done); }));
+    QCOMPARE(backend.status(), QString("Invalid login credentials"));
+
+    // Stored as a salted hash, never as the password itself.
+    QFile file(m_server->dir.filePath("accounts.sqlite"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray contents = file.readAll();
+    QFile wal(m_server->dir.filePath("accounts.sqlite-wal"));
+    if (wal.open(QIODevice::ReadOnly))
+        contents += wal.readAll();
+    QVERIFY(!contents.contains("hunter2-secret"));
+    QVERIFY(contents.contains("pbkdf2-sha256$"));
+}
+
+void TestAccountServer::queriesCannotChangeTheStatement()
+{
+    const auto signUpReply = m_server->call("POST", "/auth/v1/signup", {}, R"({"email":"s@example.com","password":"password-s"})");
+    const QByteArray token = object(signUpReply.body)["access_token"].toString().toUtf8();
+    const auto saved = m_server->call("POST", "/rest/v1/velmorax_presets?select=*", token,
+                                      R"({"name":"x'); DROP TABLE users; --","settings":{"a":1}})", "return=representation");
+    QCOMPARE(saved.status, 201);
+    QCOMPARE(array(saved.body).first().toObject()["name"].toString(), QString("x'); DROP TABLE users; --"));
+
+    QCOMPARE(array(m_server->call("GET", "/rest/v1/velmorax_presets?id=eq.x'%20OR%20'1'%3D'1&select=*", token).body),
+             QJsonArray());
+    QCOMPARE(m_server->call("GET", "/rest/v1/velmorax_presets?select=id,(SELECT%201)", token).status, 400);
+    QCOMPARE(m_server->call("GET", "/rest/v1/velmorax_presets?order=seq;DROP", token).status, 400);
+    QCOMPARE(m_server->call("GET", "/rest/v1/sqlite_master?select=*", token).status, 404);
+    QCOMPARE(m_server->call("PATCH", "/rest/v1/velmorax_presets?id=eq.1", token, R"({"user_id = user_id, name":"x"})").status, 400);
+    QCOMPARE(array(m_server->call("GET", "/rest/v1/velmorax_presets?select=*", token).body).size(), 1);
+    // The users table is still there: signing in works.
+    QCOMPARE(m_server->call("POST", "/auth/v1/token?grant_type=password", {}, R"({"email":"s@example.com","password":"password-s"})").status, 200);
+}
+
+QTEST_GUILESS_MAIN(TestAccountServer)
+#include "tst_accountserver.moc"
