@@ -20,7 +20,11 @@ public:
     TempSettings();
     QSettings *settings() { return m_settings.get(); }
     QString path() const;
-    // A second QSettings on the same file, as a restarted program would see it.
+    // A second QSettings on the same file (synced first). Writes through either
+    // reach the same file. QSettings caches parsed files per process, so values
+    // come back with their in-memory types: to see the types a new process
+    // reads from the INI text (a one-element list as a plain string), use
+    // RestartedSettings.
     std::unique_ptr<QSettings> reopen() const;
 
 private:
