@@ -137,6 +137,8 @@ int main(int argc, char **argv)
 
     std::printf("  burn-in %.1f ms, frame %.1f ms, backdrop %.1f ms\n", tBurn, tFrame, tCompose);
 
+    if (args.contains(QStringLiteral("--export-only")))
+        return 0;
     // A small blur on a 5K capture against the redraw alone.
     const Picture big(capture.bitmap().scaled(5120, 2880));
     const QList<AnnotationElement> smallBlur{make(AnnotationTool::blur, QRectF(0.45, 0.45, 0.05, 0.05), 20)};

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegion>
 
 #include <algorithm>
 #include <array>
@@ -93,8 +94,30 @@ void beginPoints(QPainter &painter, qreal scale)
     painter.scale(scale, scale);
 }
 
+// Draws `picture` into `target` (points). A picture drawn at its own size on
+// a device of its own density is placed 1:1, its bitmap on the nearest whole
+// device pixel: the geometry stays fractional, the pixels stay sharp (a
+// fraction of a pixel of offset or of size, from the ceil of the bitmap's
+// size, would otherwise resample the whole capture). Anything else is
+// scaled into the target.
 void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target)
 {
+    const QTransform transform = painter.worldTransform();
+    const qreal deviceScale = std::sqrt(std::abs(transform.determinant()));
+    const bool sameSize = std::abs(target.width() - picture.width()) <= 1e-9 * std::max<qreal>(1, picture.width())
+        && std::abs(target.height() - picture.height()) <= 1e-9 * std::max<qreal>(1, picture.height());
+    const bool axisAligned = transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
+    if (sameSize && axisAligned && std::abs(deviceScale - picture.scale()) <= 1e-9 * deviceScale) {
+        const QPointF origin = transform.map(target.topLeft());
+        if (std::isfinite(origin.x()) && std::isfinite(origin.y()) && std::abs(origin.x()) < 1e9
+            && std::abs(origin.y()) < 1e9) {
+            painter.save();
+            painter.resetTransform();
+            painter.drawImage(QPoint(int(std::lround(origin.x())), int(std::lround(origin.y()))), picture.bitmap());
+            painter.restore();
+            return;
+        }
+    }
     painter.drawImage(target, picture.bitmap(), QRectF(QPointF(0, 0), picture.pixelSize()));
 }
 
@@ -459,19 +482,32 @@ void drawBackground(QPainter &p, const BackdropPreset &preset, const Picture &im
         glow.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.22f));
         glow.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
         // The disc inside the start radius stays unpainted (Qt would fill it
-        // with the start colour).
-        QPainterPath area;
-        area.addRect(rect);
+        // with the start colour). Only the small square around the disc needs
+        // a path clip; the rest of the canvas is filled through rectangles.
+        const QRectF discBounds(centre.x() - startRadius, centre.y() - startRadius, 2 * startRadius,
+                                2 * startRadius);
+        const QRect square = p.transform().mapRect(discBounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRegion outside = QRegion(p.transform().mapRect(rect).toAlignedRect()).subtracted(QRegion(square));
+        p.save();
+        const QTransform transform = p.transform();
+        p.resetTransform();
+        p.setClipRegion(outside, Qt::IntersectClip);
+        p.setTransform(transform);
+        p.fillRect(rect, glow);
+        p.restore();
+        QPainterPath nearDisc;
+        nearDisc.addRect(transform.inverted().mapRect(QRectF(square)).intersected(rect));
         QPainterPath disc;
         disc.addEllipse(centre, startRadius, startRadius);
         p.save();
-        p.setClipPath(area.subtracted(disc), Qt::IntersectClip);
+        p.setClipPath(nearDisc.subtracted(disc), Qt::IntersectClip);
         p.fillRect(rect, glow);
         p.restore();
     }
 }
 
-void drawSurfaceShadow(QPainter &p, const QRectF &rect, qreal cornerRadius, qreal shadow)
+// `covered`: the part of the surface an opaque inset fill paints over next.
+void drawSurfaceShadow(QPainter &p, const QRectF &rect, qreal cornerRadius, qreal shadow, const QRectF &covered)
 {
     const std::optional<SurfaceShadow> spec = surfaceShadow(shadow);
     if (!spec)
@@ -479,11 +515,13 @@ void drawSurfaceShadow(QPainter &p, const QRectF &rect, qreal cornerRadius, qrea
     const QPainterPath body = roundedRect(rect, cornerRadius);
     ShadowPainter::drawWithShadow(p, ShadowSpec{QColor::fromRgbF(0, 0, 0, float(spec->alpha)), spec->blurRadius,
                                                 QPointF(0, spec->offsetY)},
-                                  rect, [&](QPainter &q) {
+                                  rect,
+                                  [&](QPainter &q) {
                                       q.setPen(Qt::NoPen);
                                       q.setBrush(QColor::fromRgbF(0, 0, 0, 0.18f));
                                       q.drawPath(body);
-                                  });
+                                  },
+                                  covered);
 }
 
 // --- device frames -------------------------------------------------------
@@ -785,10 +823,27 @@ Picture compose(const Picture &image, const BackdropPreset &preset, qreal paddin
         QPainter p(&bitmap);
         beginPoints(p, scale);
         drawBackground(p, preset, backgroundImage, QRectF(QPointF(0, 0), g.canvasSize));
-        drawSurfaceShadow(p, g.surfaceRect, radius, shadow);
+        const QColor fill = convertedColor(insetColor, QColor::fromRgbF(0.10f, 0.11f, 0.13f));
+        // An opaque inset hides the middle of the surface (away from its
+        // rounded corners) completely.
+        const qreal corner = std::min(radius, std::min(g.surfaceRect.width(), g.surfaceRect.height()) / 2);
+        const QRectF hidden = fill.alpha() == 255
+            ? g.surfaceRect.adjusted(corner * 0.3 + 1, corner * 0.3 + 1, -corner * 0.3 - 1, -corner * 0.3 - 1)
+            : QRectF();
+        drawSurfaceShadow(p, g.surfaceRect, radius, shadow, hidden.isValid() ? hidden : QRectF());
+        const QPainterPath surface = roundedRect(g.surfaceRect, radius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawPath(surface);
+        // The capture is cut by the surface's rounded corners; when its four
+        // corners lie inside the (convex) surface nothing is cut, and the
+        // clip is left out.
+        const QRectF &ir = g.imageRect;
+        const bool inside = surface.contains(ir.topLeft()) && surface.contains(ir.topRight())
+            && surface.contains(ir.bottomLeft()) && surface.contains(ir.bottomRight());
         p.save();
-        p.setClipPath(roundedRect(g.surfaceRect, radius), Qt::IntersectClip);
-        p.fillRect(g.surfaceRect, convertedColor(insetColor, QColor::fromRgbF(0.10f, 0.11f, 0.13f)));
+        if (!inside)
+            p.setClipPath(surface, Qt::IntersectClip);
         drawPicture(p, image, g.imageRect);
         p.restore();
     }

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@
 namespace ShadowPainter {
 
 void drawWithShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &bounds,
-                    const std::function<void(QPainter &)> &paint)
+                    const std::function<void(QPainter &)> &paint, const QRectF &covered)
 {
     const QTransform world = painter.worldTransform();
     QPaintDevice *device = painter.device();
@@ -60,7 +61,16 @@ void drawWithShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &b
                 painter.save();
                 painter.resetTransform();
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                painter.setClipRect(target, Qt::IntersectClip);
+                QRegion visible(target);
+                if (!covered.isEmpty()) {
+                    // Whole pixels inside the covered area only.
+                    const QRectF c = world.mapRect(covered);
+                    const QRect inner(QPoint(int(std::ceil(c.left())), int(std::ceil(c.top()))),
+                                      QPoint(int(std::floor(c.right())) - 1, int(std::floor(c.bottom())) - 1));
+                    if (inner.isValid())
+                        visible = visible.subtracted(QRegion(inner));
+                }
+                painter.setClipRegion(visible, Qt::IntersectClip);
                 painter.drawImage(QRectF(target.topLeft(), QSizeF(maskSize) * factor), blurred);
                 painter.restore();
             }

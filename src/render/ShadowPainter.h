@@ -29,7 +29,9 @@ namespace ShadowPainter {
 
 // Draws `paint` with `shadow` under it. `bounds` (drawing units) must hold
 // everything `paint` draws. Nothing is drawn outside the painter's device.
+// `covered` (drawing units, may be empty) is an area the caller paints over
+// opaquely right afterwards: the shadow is not spent on it.
 void drawWithShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &bounds,
-                    const std::function<void(QPainter &)> &paint);
+                    const std::function<void(QPainter &)> &paint, const QRectF &covered = QRectF());
 
 } // namespace ShadowPainter

@@ -124,6 +124,7 @@ private slots:
     void composeOutsideNumbers();
     void composeBackgrounds();
     void composeSurfaceAndShadow();
+    void capturesStaySharpAtFractionalPlaces();
 
     // Frames
     void drawnFrameGeometry_data();
@@ -664,6 +665,25 @@ void ImageProcessingTest::composeSurfaceAndShadow()
     // An invalid inset colour falls back to the dark inset.
     const Picture fallback = composeWith(0, QColor());
     QCOMPARE(px(fallback, 85, 150), QColor::fromRgbF(0.10f, 0.11f, 0.13f).rgb());
+}
+
+void ImageProcessingTest::capturesStaySharpAtFractionalPlaces()
+{
+    // The browser frame puts a 1200 x 800 capture at (28, 48.3) in a
+    // 1256 x 890.3 frame, and the backdrop puts that at (10.25, 10.25): the
+    // capture's pixels arrive unchanged, on the nearest whole pixel, never
+    // resampled.
+    const Picture capture = noisePicture(1200, 800);
+    const Picture framed = ImageProcessing::applyDeviceFrame(capture, DeviceFrameStyle::browser);
+    QCOMPARE(framed.size().height(), 890.3);
+    for (const QPoint at : {QPoint(100, 100), QPoint(600, 400), QPoint(1100, 700)})
+        QCOMPARE(px(framed, 28 + at.x(), 48 + at.y()), capture.bitmap().pixel(at));
+    const BackdropPreset white = BackdropPreset::plain(QStringLiteral("White"), QColor(Qt::white));
+    const Picture composed = compose(framed, white, 10.25, 0, 0, 0, QStringLiteral("Auto"), Alignment::center,
+                                     QColor(Qt::black), Picture());
+    QCOMPARE(composed.size(), QSizeF(1276.5, 910.8));
+    for (const QPoint at : {QPoint(100, 100), QPoint(600, 400), QPoint(1100, 700)})
+        QCOMPARE(px(composed, 10 + 28 + at.x(), 10 + 48 + at.y()), capture.bitmap().pixel(at));
 }
 
 void ImageProcessingTest::drawnFrameGeometry_data()
