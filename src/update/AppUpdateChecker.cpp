@@ -14,7 +14,8 @@
 namespace {
 
 const QString kManifestURLKey = QStringLiteral("VelmoraxUpdateManifestURL");
-const QString kDefaultManifestURLKey = QStringLiteral("VelmoraxUpdateManifestDefaultURL");
+// The shipped default sits under the same name in the built-in defaults.
+const QString kBuiltInDefaultsKey = QStringLiteral("VelmoraxBuiltInDefaults");
 
 // An Info.json value usable as the manifest's address: a string holding an
 // absolute URL (https, http or file).
@@ -74,7 +75,7 @@ AppUpdateChecker::AppUpdateChecker(const BundleInfo &info, QNetworkAccessManager
 {
     if (const auto url = manifestURLFrom(info.value(kManifestURLKey)))
         m_manifestURL = *url;
-    else if (const auto fallback = manifestURLFrom(info.value(kDefaultManifestURLKey)))
+    else if (const auto fallback = manifestURLFrom(info.value(kBuiltInDefaultsKey).toMap().value(kManifestURLKey)))
         m_manifestURL = *fallback;
 
     m_monitorTimer->setSingleShot(true);

@@ -40,8 +40,9 @@ public:
     QString status() const { return m_status; }
 
     // Where the manifest is fetched: Info.json "VelmoraxUpdateManifestURL"
-    // when it is an absolute URL, else the shipped default
-    // ("VelmoraxUpdateManifestDefaultURL"). Empty when neither is usable.
+    // when it is an absolute URL, else the shipped default, the member of
+    // that name in Info.json's "VelmoraxBuiltInDefaults" object. Empty when
+    // neither is usable.
     QUrl manifestURL() const { return m_manifestURL; }
 
     QString currentVersion() const;

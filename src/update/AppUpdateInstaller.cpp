@@ -51,8 +51,11 @@ AppUpdateInstaller::AppUpdateInstaller(QNetworkAccessManager *network, Services 
 
 AppUpdateInstaller::~AppUpdateInstaller()
 {
-    if (m_reply)
+    if (m_reply) {
+        // Nobody is left to hear how it ended.
+        m_reply->disconnect(this);
         m_reply->abort();
+    }
 }
 
 bool AppUpdateInstaller::isRunning() const

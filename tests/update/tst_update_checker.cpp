@@ -1,5 +1,6 @@
 #include "platform/BundleInfo.h"
 #include "support/ReleaseServer.h"
+#include "support/TestSupport.h"
 #include "update/AppUpdateChecker.h"
 #include "update/AppUpdateInstaller.h"
 
@@ -58,6 +59,7 @@ private slots:
     void asksTheServerEveryTime();
     void choosesTheManifestURL_data();
     void choosesTheManifestURL();
+    void shippedInfoPointsAtTheReleaseHost();
     void readsAManifestFromAFile();
     void overlappingChecksAllEnd();
 
@@ -355,7 +357,8 @@ void TestUpdateChecker::choosesTheManifestURL()
     if (configured.isValid())
         info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"), configured);
     if (shippedDefault.isValid())
-        info.setValue(QStringLiteral("VelmoraxUpdateManifestDefaultURL"), shippedDefault);
+        info.setValue(QStringLiteral("VelmoraxBuiltInDefaults"),
+                      QVariantMap{{QStringLiteral("VelmoraxUpdateManifestURL"), shippedDefault}});
     AppUpdateChecker checker(info, m_network.get(), m_installer.get());
     QCOMPARE(checker.manifestURL().toString(), expected);
     if (expected.isEmpty()) {
@@ -363,6 +366,15 @@ void TestUpdateChecker::choosesTheManifestURL()
         QCOMPARE(checker.status(), QStringLiteral("Could not check for updates right now."));
         QVERIFY(!checker.isChecking());
     }
+}
+
+void TestUpdateChecker::shippedInfoPointsAtTheReleaseHost()
+{
+    const JsonBundleInfo info(testsupport::runtimeDir() + QStringLiteral("/Info.json"));
+    AppUpdateChecker checker(info, m_network.get(), m_installer.get());
+    QCOMPARE(checker.manifestURL().scheme(), QStringLiteral("https"));
+    QVERIFY(!checker.manifestURL().host().isEmpty());
+    QCOMPARE(checker.manifestURL().path(), QStringLiteral("/downloads/latest.json"));
 }
 
 void TestUpdateChecker::readsAManifestFromAFile()
