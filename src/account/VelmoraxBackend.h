@@ -104,7 +104,10 @@ public:
     void setRequestTimeout(int milliseconds) { m_requestTimeout = milliseconds; }
 
 signals:
-    // Emitted on every assignment, also of an equal value.
+    // Emitted on every assignment, also of an equal value. A listener that
+    // reloads the account state on a new session should connect with
+    // Qt::QueuedConnection: the reload is a task of its own, after the
+    // operation that stored the session has set its status.
     void sessionChanged();
     void presetsChanged();
     void defaultPresetIDChanged();

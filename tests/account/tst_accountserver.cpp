@@ -7,6 +7,8 @@
 #include "BackendFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,6 +87,7 @@ private slots:
     void tokenChecks();
     void passwords();
     void queriesCannotChangeTheStatement();
+    void executableServesAndStops();
 
 private:
     std::unique_ptr<RunningServer> m_server;
@@ -333,6 +336,45 @@ void TestAccountServer::queriesCannotChangeTheStatement()
     QCOMPARE(array(m_server->call("GET", "/rest/v1/velmorax_presets?select=*", token).body).size(), 1);
     // The users table is still there: signing in works.
     QCOMPARE(m_server->call("POST", "/auth/v1/token?grant_type=password", {}, R"({"email":"s@example.com","password":"password-s"})").status, 200);
+}
+
+void TestAccountServer::executableServesAndStops()
+{
+    // The program scripts/run starts: any free loopback port, its address in
+    // the ready file, the key from the environment, a clean stop on SIGTERM.
+    const QString program = testsupport::runtimeDir() + "/velmorax-account-server";
+    QVERIFY2(QFile::exists(program), qPrintable(program));
+    QTemporaryDir dir;
+    const QString ready = dir.filePath("ready");
+    QProcess server;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELMORAX_SUPABASE_PUBLISHABLE_KEY", "process-key");
+    server.setProcessEnvironment(env);
+    server.start(program, {"--database", dir.filePath("data/accounts.sqlite"), "--ready-file", ready,
+                           "--pbkdf2-iterations", "1000"});
+    QVERIFY(server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ready).size() > 0, 10000);
+    QFile readyFile(ready);
+    QVERIFY(readyFile.open(QIODevice::ReadOnly));
+    const QString url = QString::fromUtf8(readyFile.readAll()).trimmed();
+    QVERIFY2(url.startsWith("http://127.0.0.1:"), qPrintable(url));
+    QCOMPARE(QFileInfo(dir.filePath("data/accounts.sqlite")).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
+
+    BackendFixture f(url, "process-key");
+    VelmoraxBackend &backend = f.make();
+    QVERIFY(signUp(backend, "proc@example.com", "password-p"));
+    QCOMPARE(backend.status(), QString("Signed up and signed in."));
+
+    BackendFixture wrongKey(url, "other-key");
+    VelmoraxBackend &refused = wrongKey.make();
+    QVERIFY(signUp(refused, "x@example.com", "password-x"));
+    QCOMPARE(refused.status(), QString("Invalid API key"));
+
+    server.terminate();
+    QVERIFY(server.waitForFinished(10000));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestAccountServer)
