@@ -82,6 +82,7 @@ private slots:
     void preferencesLoad_data();
     void preferencesLoad();
     void preferenceSetters();
+    void destroyedWhileWaiting();
 
 private:
     std::unique_ptr<StubHttpServer> m_server;
@@ -783,6 +784,21 @@ void TestBackendWire::preferenceSetters()
     // A preset id that is not in the list names no preset.
     backend.setDefaultPreset(VelmoraxCloudPreset{"gone", "u1", "Gone", editorDefaults(), false, {}, {}, {}}, shortcuts());
     QVERIFY(!backend.defaultPreset());
+}
+
+void TestBackendWire::destroyedWhileWaiting()
+{
+    BackendFixture f(m_server->baseUrl());
+    f.storeSession(session("at-old", QDateTime::currentDateTimeUtc().addSecs(-10)));
+    m_server->setFallback(StubReply::stalled());
+    VelmoraxBackend &backend = f.make();
+    bool called = false;
+    backend.loadPresets([&] { called = true; });
+    backend.savePreset("X", editorDefaults(), [&] { called = true; });
+    QTRY_VERIFY(!m_server->requests().isEmpty());
+    f.backend.reset(); // the program quits while the refresh is out
+    QTest::qWait(50);
+    QVERIFY(!called);
 }
 
 QTEST_GUILESS_MAIN(TestBackendWire)
