@@ -23,7 +23,12 @@ class QTemporaryDir;
 //
 // install() returns at once and ends with exactly one signal: installStarted()
 // when the script runs and the quit is scheduled, or installFailed(text) when
-// nothing was started and the installed program is untouched.
+// nothing was started and the installed program is untouched. A call while
+// an installation runs is ignored.
+//
+// Safety: only a folder carrying the install marker is replaced; the package
+// must come over HTTPS (plain HTTP only from a loopback address) and match
+// the manifest's SHA-256 digest, which is required.
 class AppUpdateInstaller : public QObject
 {
     Q_OBJECT
