@@ -3,6 +3,7 @@
 #include "model/ColorHex.h"
 #include "model/ResourceLocator.h"
 #include "model/UnitGeometry.h"
+#include "render/Pens.h"
 #include "render/PixelFilters.h"
 #include "render/ShadowPainter.h"
 #include "render/Typeface.h"
@@ -46,18 +47,10 @@ QPainterPath roundedRect(const QRectF &rect, qreal radius)
     return path;
 }
 
-// A pen with every setting spelled out: Qt's defaults (square caps, bevel
-// joins, miter limit 2) are not the drawings'.
 QPen strokePen(const QColor &color, qreal width, Qt::PenCapStyle cap = Qt::FlatCap,
                Qt::PenJoinStyle join = Qt::MiterJoin)
 {
-    QPen pen(color, width);
-    pen.setCapStyle(cap);
-    pen.setJoinStyle(join);
-    pen.setMiterLimit(10);
-    pen.setStyle(Qt::SolidLine);
-    pen.setCosmetic(false);
-    return pen;
+    return Pens::stroke(color, width, cap, join);
 }
 
 QColor withAlpha(QColor color, qreal alpha)

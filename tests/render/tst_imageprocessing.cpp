@@ -2,6 +2,7 @@
 #include "model/ResourceLocator.h"
 #include "model/UnitGeometry.h"
 #include "render/ImageProcessing.h"
+#include "render/Pens.h"
 #include "render/PixelFilters.h"
 #include "render/Typeface.h"
 
@@ -114,6 +115,7 @@ private slots:
     void redactionFailsClosed();
     void smartRedactionLeavesNoOriginalPixel();
     void burnInKeepsTheCaptureScale();
+    void dashesAreMeasuredInDrawingUnits();
 
     // Composition
     void composeGeometry_data();
@@ -486,6 +488,24 @@ void ImageProcessingTest::burnInKeepsTheCaptureScale()
     QCOMPARE(rendered.pixelSize(), QSize(200, 100));
     // The 2-point stroke along x = 10 points covers pixels 18..21.
     QCOMPARE(QColor(px(rendered, 20, 50)).name(), StandardColor::yellow().name());
+}
+
+void ImageProcessingTest::dashesAreMeasuredInDrawingUnits()
+{
+    // 7 on, 5 off at width 2 (QPen alone would draw 14 on, 10 off).
+    QImage image(60, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        p.setPen(Pens::dashed(Qt::white, 2, 7, 5));
+        p.drawLine(QPointF(0, 4), QPointF(60, 4));
+    }
+    QString runs;
+    for (int x = 0; x < 36; ++x)
+        runs += qRed(image.pixel(x, 4)) > 128 ? QLatin1Char('#') : QLatin1Char('.');
+    QCOMPARE(runs, QStringLiteral("#######.....#######.....#######....."));
+    QCOMPARE(Pens::stroke(Qt::white, 3).capStyle(), Qt::FlatCap);
+    QCOMPARE(Pens::stroke(Qt::white, 3).joinStyle(), Qt::MiterJoin);
 }
 
 void ImageProcessingTest::composeGeometry_data()

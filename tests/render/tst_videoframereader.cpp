@@ -1,4 +1,6 @@
 #include "platform/FfmpegVideoFrameReader.h"
+#include "render/ImageProcessing.h"
+#include "support/FakeVideoFrameReader.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -22,6 +24,7 @@ private slots:
     void missingOrBrokenFilesAnswerAtOnce();
     void aStalledReadGivesUpAtTheLimit();
     void cancellingStopsTheDecode();
+    void stillsAreOnePointPerPixel();
 
 private:
     // Writes a clip with ffmpeg; `extra` go before the output name.
@@ -166,6 +169,25 @@ void VideoFrameReaderTest::cancellingStopsTheDecode()
     QVERIFY(!FfmpegVideoFrameReader::decodeFirstFrame(path, 1800, cancelled).isNull());
     cancelled = true;
     QVERIFY(FfmpegVideoFrameReader::decodeFirstFrame(path, 1800, cancelled).isNull());
+}
+
+void VideoFrameReaderTest::stillsAreOnePointPerPixel()
+{
+    const QString path = makeClip(QStringLiteral("uhd.mp4"), QStringLiteral("color=c=blue:s=3840x2160:d=0.4:r=10"));
+    FfmpegVideoFrameReader reader;
+    const Picture still = ImageProcessing::firstVideoFrame(
+        path, 1800, [&](const QString &file, int maxDimension) { return reader.firstFrame(file, maxDimension); });
+    QCOMPARE(still.pixelSize(), QSize(1800, 1013));
+    QCOMPARE(still.size(), QSizeF(1800, 1013));
+
+    // A reader that stalls past its limit gives no still.
+    testsupport::FakeVideoFrameReader stalled;
+    stalled.image = QImage(10, 10, QImage::Format_ARGB32);
+    stalled.stall = std::chrono::milliseconds(5000);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(stalled.firstFrame(path, 1800, std::chrono::milliseconds(100)).isNull());
+    QVERIFY(timer.elapsed() < 1000);
 }
 
 QTEST_GUILESS_MAIN(VideoFrameReaderTest)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/VideoFrameReader.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace testsupport {
+
+// A VideoFrameReader that answers with a fixed image (or a null one) after
+// `stall`; a stall longer than the caller's limit ends at the limit with a
+// null image, as the real reader does.
+class FakeVideoFrameReader : public VideoFrameReader
+{
+public:
+    QImage image;
+    std::chrono::milliseconds stall{0};
+    std::atomic_int calls{0};
+
+    QImage firstFrame(const QString &, int maxDimension, std::chrono::milliseconds timeout) override
+    {
+        ++calls;
+        std::this_thread::sleep_for(std::min(stall, timeout));
+        if (stall > timeout || image.isNull())
+            return {};
+        if (image.width() <= maxDimension && image.height() <= maxDimension)
+            return image;
+        return image.scaled(maxDimension, maxDimension, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+};
+
+} // namespace testsupport
