@@ -4,7 +4,7 @@
 #include <libsecret/secret.h>
 #pragma pop_macro("signals")
 
-#include "platform/Keychain.h"
+#include "platform/SecretServiceKeychain.h"
 
 #include <QLoggingCategory>
 

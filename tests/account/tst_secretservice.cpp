@@ -3,7 +3,7 @@
 // test starts itself again inside dbus-run-session; that child does the
 // keyring work and reports through its exit code.
 #include "BackendFixture.h"
-#include "platform/Keychain.h"
+#include "platform/SecretServiceKeychain.h"
 
 #include <QProcess>
 #include <QStandardPaths>
