@@ -4,6 +4,7 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 bool VelmoraxAuthSession::isExpired(const QDateTime &now) const
@@ -25,6 +26,9 @@ double VelmoraxAuthSession::toReferenceSeconds(const QDateTime &time)
 
 QDateTime VelmoraxAuthSession::fromReferenceSeconds(double seconds)
 {
+    // Beyond ±10^11 s (about 3000 years) a stored value is nonsense; keep it
+    // in a range the conversion can hold.
+    seconds = std::clamp(seconds, -1e11, 1e11);
     const qint64 msecs = std::llround(seconds * 1000.0) + referenceDateUnixSeconds * 1000;
     return QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc());
 }

@@ -13,6 +13,8 @@
 #include <QNetworkReply>
 #include <QSettings>
 
+#include <algorithm>
+
 const QString VelmoraxBackend::sessionStorageKey = QStringLiteral("Velmorax.supabase-session.v1");
 
 namespace {
@@ -84,8 +86,11 @@ std::optional<VelmoraxAuthSession> VelmoraxBackend::AuthResponse::session(const 
     if (!accessToken || !user)
         return std::nullopt;
     VelmoraxAuthSession session{*accessToken, refreshToken, std::nullopt, *user};
-    if (expiresIn)
-        session.expiresAt = now.addMSecs(static_cast<qint64>(*expiresIn * 1000.0));
+    if (expiresIn) {
+        // A lifetime beyond ±10^9 s (about 30 years) is held at that bound.
+        const double seconds = std::clamp(*expiresIn, -1e9, 1e9);
+        session.expiresAt = now.addMSecs(static_cast<qint64>(seconds * 1000.0));
+    }
     return session;
 }
 

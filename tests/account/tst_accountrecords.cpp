@@ -114,6 +114,7 @@ void TestAccountRecords::sessionReading_data()
     QTest::newRow("text expiry") << QByteArray(R"({"access_token":"a","expires_at":"soon","user":{"id":"u"}})") << false;
     QTest::newRow("numeric e-mail") << QByteArray(R"({"access_token":"a","user":{"id":"u","email":7}})") << false;
     QTest::newRow("not json") << QByteArray("session") << false;
+    QTest::newRow("absurd expiry") << QByteArray(R"({"access_token":"a","expires_at":1e300,"user":{"id":"u"}})") << true;
 }
 
 void TestAccountRecords::sessionReading()
