@@ -30,11 +30,9 @@ Picture::Picture(const QImage &bitmap, const QSizeF &pointSize)
     if (!(size.width() > 0) || !(size.height() > 0) || !std::isfinite(size.width())
         || !std::isfinite(size.height()))
         size = QSizeF(bitmap.width(), bitmap.height());
-    QImage pixels = premultiplied(bitmap);
-    // The bitmap's own ratio follows the point size, so that Qt code that
-    // reads it (drag images, clipboard) sees the same density.
-    pixels.setDevicePixelRatio(size.width() > 0 ? pixels.width() / size.width() : 1.0);
-    d = std::make_shared<const Data>(Data{pixels, size});
+    // The bitmap is shared, not copied (setting its device-pixel ratio here
+    // would copy every pixel of a shared image); the point size is ours.
+    d = std::make_shared<const Data>(Data{premultiplied(bitmap), size});
 }
 
 bool Picture::isNull() const

@@ -23,7 +23,8 @@ public:
     Picture() = default;
     // A bitmap at its own device-pixel ratio: points = pixels ÷ ratio.
     explicit Picture(const QImage &bitmap);
-    // A bitmap with an explicit point size (scale = pixel width ÷ point width).
+    // A bitmap with an explicit point size (scale = pixel width ÷ point width);
+    // the bitmap's own device-pixel ratio is not consulted.
     Picture(const QImage &bitmap, const QSizeF &pointSize);
 
     bool isNull() const;

@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -64,6 +67,40 @@ inline std::uint32_t channel(std::uint32_t pixel, int c)
     return (pixel >> (8 * c)) & 0xff;
 }
 
+// Runs fn(begin, end) over [0, count) in contiguous slices, on several
+// threads for large pictures. Every slice computes exactly what one pass over
+// the whole range would, so the result does not depend on the split.
+void forSlices(int count, std::size_t workPerItem, const std::function<void(int, int)> &fn)
+{
+    const std::size_t total = std::size_t(count) * workPerItem;
+    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = total < (std::size_t(1) << 19) ? 1 : std::min({hardware, 8, count});
+    if (threads <= 1) {
+        fn(0, count);
+        return;
+    }
+    std::vector<std::thread> workers;
+    workers.reserve(std::size_t(threads) - 1);
+    const int slice = (count + threads - 1) / threads;
+    try {
+        for (int t = 1; t < threads; ++t) {
+            const int begin = t * slice, end = std::min(count, begin + slice);
+            if (begin < end)
+                workers.emplace_back(fn, begin, end);
+        }
+    } catch (const std::system_error &) {
+        // No more threads: the remaining slices run here.
+        for (std::size_t t = workers.size() + 1; t < std::size_t(threads); ++t) {
+            const int begin = int(t) * slice, end = std::min(count, begin + slice);
+            if (begin < end)
+                fn(begin, end);
+        }
+    }
+    fn(0, std::min(count, slice));
+    for (std::thread &worker : workers)
+        worker.join();
+}
+
 void horizontalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t> &out, int w,
                    int h, int r)
 {
@@ -72,24 +109,26 @@ void horizontalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32
         return;
     }
     const Divider divide(2 * r + 1);
-    for (int y = 0; y < h; ++y) {
-        const std::uint32_t *row = in.data() + std::size_t(y) * w;
-        std::uint32_t *dst = out.data() + std::size_t(y) * w;
-        std::uint32_t sum[4] = {0, 0, 0, 0};
-        for (int i = -r; i <= r; ++i) {
-            const std::uint32_t p = row[std::clamp(i, 0, w - 1)];
-            for (int c = 0; c < 4; ++c)
-                sum[c] += channel(p, c);
+    forSlices(h, std::size_t(w), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const std::uint32_t *row = in.data() + std::size_t(y) * w;
+            std::uint32_t *dst = out.data() + std::size_t(y) * w;
+            std::uint32_t sum[4] = {0, 0, 0, 0};
+            for (int i = -r; i <= r; ++i) {
+                const std::uint32_t p = row[std::clamp(i, 0, w - 1)];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += channel(p, c);
+            }
+            for (int x = 0; x < w; ++x) {
+                dst[x] = divide(sum[0]) | (divide(sum[1]) << 8) | (divide(sum[2]) << 16)
+                    | (divide(sum[3]) << 24);
+                const std::uint32_t add = row[std::min(x + r + 1, w - 1)];
+                const std::uint32_t sub = row[std::max(x - r, 0)];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += channel(add, c) - channel(sub, c);
+            }
         }
-        for (int x = 0; x < w; ++x) {
-            dst[x] = divide(sum[0]) | (divide(sum[1]) << 8) | (divide(sum[2]) << 16)
-                | (divide(sum[3]) << 24);
-            const std::uint32_t add = row[std::min(x + r + 1, w - 1)];
-            const std::uint32_t sub = row[std::max(x - r, 0)];
-            for (int c = 0; c < 4; ++c)
-                sum[c] += channel(add, c) - channel(sub, c);
-        }
-    }
+    });
 }
 
 void verticalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t> &out, int w,
@@ -100,25 +139,28 @@ void verticalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t
         return;
     }
     const Divider divide(2 * r + 1);
-    std::vector<std::uint32_t> sums(std::size_t(w) * 4, 0);
     auto rowAt = [&](int y) { return in.data() + std::size_t(std::clamp(y, 0, h - 1)) * w; };
-    for (int i = -r; i <= r; ++i) {
-        const std::uint32_t *row = rowAt(i);
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 4; ++c)
-                sums[std::size_t(x) * 4 + c] += channel(row[x], c);
-    }
-    for (int y = 0; y < h; ++y) {
-        std::uint32_t *dst = out.data() + std::size_t(y) * w;
-        const std::uint32_t *add = rowAt(y + r + 1);
-        const std::uint32_t *sub = rowAt(y - r);
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t *s = sums.data() + std::size_t(x) * 4;
-            dst[x] = divide(s[0]) | (divide(s[1]) << 8) | (divide(s[2]) << 16) | (divide(s[3]) << 24);
-            for (int c = 0; c < 4; ++c)
-                s[c] += channel(add[x], c) - channel(sub[x], c);
+    forSlices(w, std::size_t(h), [&](int x0, int x1) {
+        std::vector<std::uint32_t> sums(std::size_t(x1 - x0) * 4, 0);
+        for (int i = -r; i <= r; ++i) {
+            const std::uint32_t *row = rowAt(i);
+            for (int x = x0; x < x1; ++x)
+                for (int c = 0; c < 4; ++c)
+                    sums[std::size_t(x - x0) * 4 + c] += channel(row[x], c);
         }
-    }
+        for (int y = 0; y < h; ++y) {
+            std::uint32_t *dst = out.data() + std::size_t(y) * w;
+            const std::uint32_t *add = rowAt(y + r + 1);
+            const std::uint32_t *sub = rowAt(y - r);
+            for (int x = x0; x < x1; ++x) {
+                std::uint32_t *sum = sums.data() + std::size_t(x - x0) * 4;
+                dst[x] = divide(sum[0]) | (divide(sum[1]) << 8) | (divide(sum[2]) << 16)
+                    | (divide(sum[3]) << 24);
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += channel(add[x], c) - channel(sub[x], c);
+            }
+        }
+    });
 }
 
 } // namespace

@@ -114,6 +114,7 @@ private slots:
     void redactionFailsClosed_data();
     void redactionFailsClosed();
     void smartRedactionLeavesNoOriginalPixel();
+    void shadowsStayWithTheirElement();
     void burnInKeepsTheCaptureScale();
     void dashesAreMeasuredInDrawingUnits();
 
@@ -169,6 +170,9 @@ void ImageProcessingTest::pictureKeepsFractionalSizeAndIdentity()
     retina.setDevicePixelRatio(2);
     QCOMPARE(Picture(retina).size(), QSizeF(100, 50));
     QCOMPARE(Picture(retina).scale(), 2.0);
+    // The pixels are shared with the image given, not copied.
+    const QImage shared(64, 64, QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(Picture(shared, QSizeF(32, 32)).bitmap().constBits(), shared.constBits());
 }
 
 void ImageProcessingTest::stepsWithNothingToDoReturnTheSameObject()
@@ -477,6 +481,19 @@ void ImageProcessingTest::smartRedactionLeavesNoOriginalPixel()
         for (int x = touched.left(); x <= touched.right(); ++x)
             QVERIFY2(px(rendered, x, y) != capture.bitmap().pixel(x, y),
                      qPrintable(QStringLiteral("original pixel at %1,%2").arg(x).arg(y)));
+}
+
+void ImageProcessingTest::shadowsStayWithTheirElement()
+{
+    // The cursor stamp casts a shadow downward; a rectangle drawn after it
+    // casts none.
+    const Picture capture = solid(200, 200, Qt::white);
+    const Picture stamped = render(capture, {element(AnnotationTool::cursorStamp, QRectF(0.1, 0.1, 0.2, 0.25), 5)});
+    QVERIFY(qRed(px(stamped, 46, 74)) < 255); // below the stamp's lower tip
+    const Picture both = render(capture, {element(AnnotationTool::cursorStamp, QRectF(0.1, 0.1, 0.2, 0.25), 5),
+                                          element(AnnotationTool::rectangle, QRectF(0.5, 0.5, 0.3, 0.3), 2)});
+    for (int y = 161; y < 175; ++y)
+        QCOMPARE(px(both, 130, y), qRgb(255, 255, 255));
 }
 
 void ImageProcessingTest::burnInKeepsTheCaptureScale()
@@ -868,6 +885,16 @@ void ImageProcessingTest::averageEdgeColor_data()
         for (int x = 0; x < 100; ++x)
             mostly.setPixel(x, y, x % 20 == 0 ? qRgb(128, 128, 128) : qRgb(255, 0, 0));
     QTest::newRow("grey 5 % loses") << mostly << QColor(255, 0, 0);
+    // Sampling steps: a 280-pixel side is read at every second pixel (even
+    // columns only), a 279-pixel side at every pixel. Even columns red, odd
+    // columns grey: the steps decide the winner.
+    for (int side : {280, 279}) {
+        QImage stripes(side, side, QImage::Format_ARGB32);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                stripes.setPixel(x, y, x % 2 == 0 ? qRgb(255, 0, 0) : qRgb(128, 128, 128));
+        QTest::addRow("stripes %d", side) << stripes << (side == 280 ? QColor(255, 0, 0) : QColor(128, 128, 128));
+    }
     // The centre weighs most: in a row of 100 pixels the middle 40 dark grey
     // ones beat the 60 light grey ones toward the ends.
     QImage frame(100, 1, QImage::Format_ARGB32);

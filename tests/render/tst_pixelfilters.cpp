@@ -49,6 +49,9 @@ void PixelFiltersTest::regionEqualsWholeImage_data()
         for (int i = 0; i < 5; ++i)
             QTest::addRow("blur %g %s", sigma, names[i]) << true << sigma << regions[i];
     }
+    // A picture large enough for the blur to split its passes over threads.
+    QTest::newRow("blur 9 large picture") << true << 9.0 << QRect(600, 100, 300, 200);
+    QTest::newRow("blur 9 large picture, right edge") << true << 9.0 << QRect(1300, 0, 200, 420);
     for (double cell : {4.0, 7.4, 18.0}) {
         for (int i = 0; i < 5; ++i)
             QTest::addRow("pixelate %g %s", cell, names[i]) << false << cell << regions[i];
@@ -60,7 +63,7 @@ void PixelFiltersTest::regionEqualsWholeImage()
     QFETCH(bool, blur);
     QFETCH(double, parameter);
     QFETCH(QRect, region);
-    const QImage source = noise(200, 120);
+    const QImage source = QByteArray(QTest::currentDataTag()).contains("large") ? noise(1400, 420) : noise(200, 120);
     const QImage whole = blur ? PixelFilters::gaussianBlur(source, parameter)
                               : PixelFilters::pixelate(source, parameter);
     const QImage part = blur ? PixelFilters::gaussianBlur(source, parameter, region)
