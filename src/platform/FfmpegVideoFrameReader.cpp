@@ -123,7 +123,9 @@ QImage FfmpegVideoFrameReader::decodeFirstFrame(const QString &path, int maxDime
         return {};
 
     const AVRational base = stream->time_base;
-    const int64_t wanted = av_rescale_q(llround(kFrameTime * AV_TIME_BASE), AV_TIME_BASE_Q, base);
+    // 0.1 s after the stream's own start (its first timestamp need not be 0).
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const int64_t wanted = start + av_rescale_q(llround(kFrameTime * AV_TIME_BASE), AV_TIME_BASE_Q, base);
     // A file that cannot seek is read from its start.
     av_seek_frame(format.get(), streamIndex, wanted, AVSEEK_FLAG_BACKWARD);
 
