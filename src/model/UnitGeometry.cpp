@@ -54,8 +54,11 @@ QRectF magnifierPopoutRect(const QRectF &sourceRect, const QSizeF &canvasSize, d
 {
     const double W = canvasSize.width();
     const double H = canvasSize.height();
-    const double sw = sourceRect.width();
-    const double sh = sourceRect.height();
+    // A source dragged up or to the left arrives with a negative size: its
+    // width, height and edges are those of the standardised rectangle.
+    const QRectF source = UnitGeometry::standardized(sourceRect);
+    const double sw = source.width();
+    const double sh = source.height();
     // NaN compares false, so it counts as "not greater than zero".
     if (!(sw > 0) || !(sh > 0) || !(W > 0) || !(H > 0))
         return sourceRect;
@@ -84,10 +87,10 @@ QRectF magnifierPopoutRect(const QRectF &sourceRect, const QSizeF &canvasSize, d
 
     const double g = clampValue(std::min(W, H) * 0.035, 14, 24);
 
-    const double minX = sourceRect.x();
-    const double maxX = sourceRect.x() + sw;
-    const double minY = sourceRect.y();
-    const double maxY = sourceRect.y() + sh;
+    const double minX = source.x();
+    const double maxX = source.x() + sw;
+    const double minY = source.y();
+    const double maxY = source.y() + sh;
     const double midX = minX + sw / 2;
     const double midY = minY + sh / 2;
 

@@ -108,6 +108,11 @@ void AnnotationGeometryTest::magnifierPopoutRect_data()
     QTest::newRow("y up, upper half goes below visually") << QRectF(100, 400, 60, 40) << c << 2.0 << false << QRectF(181, 299, 120, 80);
     QTest::newRow("y down, lower half goes above") << QRectF(100, 400, 60, 40) << c << 2.0 << true << QRectF(181, 299, 120, 80);
 
+    // A source dragged up-left (negative size) is placed like its standardised rectangle.
+    QTest::newRow("negative size, y down") << QRectF(160, 140, -60, -40) << c << 2.0 << true << QRectF(181, 161, 120, 80);
+    QTest::newRow("negative width, x midline") << QRectF(405, 100, -10, 10) << c << 2.0 << true << QRectF(266, 131, 108, 108);
+    QTest::newRow("negative height, y up tie") << QRectF(100, 320, 60, -40) << c << 2.0 << false << QRectF(181, 341, 120, 80);
+
     // Degenerate inputs: the source unchanged.
     QTest::newRow("zero-width source") << QRectF(10, 10, 0, 40) << c << 2.0 << true << QRectF(10, 10, 0, 40);
     QTest::newRow("zero-height source") << QRectF(10, 10, 40, 0) << c << 2.0 << false << QRectF(10, 10, 40, 0);
