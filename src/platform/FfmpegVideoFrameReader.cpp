@@ -15,6 +15,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -72,6 +73,24 @@ QImage scaledFrame(const AVFrame *frame, QSize target)
         AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler)
         return {};
+    // Colours as the stream declares them: its YUV matrix (BT.709 for most
+    // HD recordings; swscale would assume BT.601) and its range. An
+    // untagged stream keeps swscale's defaults.
+    const AVPixFmtDescriptor *described = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    int *inverse = nullptr, *table = nullptr;
+    int sourceFull = 0, targetFull = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (described && !(described->flags & AV_PIX_FMT_FLAG_RGB)
+        && sws_getColorspaceDetails(scaler.get(), &inverse, &sourceFull, &table, &targetFull, &brightness,
+                                    &contrast, &saturation)
+            >= 0) {
+        const int *matrix = frame->colorspace == AVCOL_SPC_UNSPECIFIED || frame->colorspace == AVCOL_SPC_RGB
+            ? inverse
+            : sws_getCoefficients(frame->colorspace);
+        if (frame->color_range == AVCOL_RANGE_JPEG)
+            sourceFull = 1;
+        sws_setColorspaceDetails(scaler.get(), matrix, sourceFull, table, targetFull, brightness, contrast,
+                                 saturation);
+    }
     QImage image(target, QImage::Format_ARGB32);
     if (image.isNull())
         return {};

@@ -21,6 +21,8 @@ private slots:
     void initTestCase();
     void frames_data();
     void frames();
+    void coloursFollowTheStreamsMatrix_data();
+    void coloursFollowTheStreamsMatrix();
     void missingOrBrokenFilesAnswerAtOnce();
     void aStalledReadGivesUpAtTheLimit();
     void cancellingStopsTheDecode();
@@ -121,6 +123,41 @@ void VideoFrameReaderTest::frames()
             QVERIFY2(red == expected, qPrintable(QStringLiteral("quarter %1,%2").arg(qx).arg(qy)));
         }
     }
+}
+
+void VideoFrameReaderTest::coloursFollowTheStreamsMatrix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("extra");
+    // One green filling the frame, written with each way of storing colour.
+    auto written = [](const QString &matrix, const QString &range) {
+        return QStringList{QStringLiteral("-vf"),
+                           QStringLiteral("scale=out_color_matrix=%1:out_range=%2,format=yuv420p").arg(matrix, range),
+                           QStringLiteral("-colorspace"), matrix, QStringLiteral("-color_range"), range,
+                           QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                           QStringLiteral("ultrafast")};
+    };
+    QTest::newRow("untagged (BT.601, limited)")
+        << "green601.mp4"
+        << QStringList{QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                       QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")};
+    QTest::newRow("BT.709, limited range") << "green709.mp4" << written(QStringLiteral("bt709"), QStringLiteral("tv"));
+    QTest::newRow("BT.709, full range") << "green709full.mp4" << written(QStringLiteral("bt709"), QStringLiteral("pc"));
+}
+
+void VideoFrameReaderTest::coloursFollowTheStreamsMatrix()
+{
+    // The still shows the colour that was recorded, whatever YUV matrix and
+    // range the stream declares (HD recordings mostly use BT.709).
+    QFETCH(QString, name);
+    QFETCH(QStringList, extra);
+    const QString path = makeClip(name, QStringLiteral("color=c=0x20B040:s=1280x720:d=0.5:r=30"), extra);
+    const QImage frame = FfmpegVideoFrameReader().firstFrame(path);
+    QVERIFY(!frame.isNull());
+    const QRgb centre = frame.pixel(640, 360);
+    QVERIFY2(std::abs(qRed(centre) - 0x20) <= 8 && std::abs(qGreen(centre) - 0xB0) <= 8
+                 && std::abs(qBlue(centre) - 0x40) <= 8,
+             qPrintable(QColor(centre).name()));
 }
 
 void VideoFrameReaderTest::missingOrBrokenFilesAnswerAtOnce()
