@@ -1,5 +1,7 @@
 #include "model/AnnotationElement.h"
 
+#include "model/UnitGeometry.h"
+
 AnnotationElement::AnnotationElement(AnnotationTool tool, const QRectF &rect, std::optional<QRectF> popoutRect,
                                      double strength, const QString &text, qint64 sequence)
     : id(QUuid::createUuid())
@@ -14,7 +16,11 @@ AnnotationElement::AnnotationElement(AnnotationTool tool, const QRectF &rect, st
 
 bool exactlyEqual(const QRectF &a, const QRectF &b)
 {
-    return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
+    // Rectangles compare as areas: a negative size is the same rectangle
+    // seen from its other corner.
+    const QRectF r = UnitGeometry::standardized(a);
+    const QRectF s = UnitGeometry::standardized(b);
+    return r.x() == s.x() && r.y() == s.y() && r.width() == s.width() && r.height() == s.height();
 }
 
 bool operator==(const AnnotationElement &a, const AnnotationElement &b)

@@ -48,7 +48,8 @@ struct AnnotationElement
     friend bool operator!=(const AnnotationElement &a, const AnnotationElement &b) { return !(a == b); }
 };
 
-// Exact comparison of two rectangles' four doubles (QRectF == is fuzzy).
+// Exact comparison of two rectangles' four doubles (QRectF == is fuzzy),
+// each standardised first (a negative width or height made positive).
 bool exactlyEqual(const QRectF &a, const QRectF &b);
 
 // The corner of a rectangle, in a y-downward frame.

@@ -247,6 +247,19 @@ void AnnotationGeometryTest::elementEqualityIsExact()
     c = e;
     c.dragStart = AnnotationResizeHandle::bottomRight;
     QVERIFY(c != e);
+
+    // Rectangles compare as rectangles: the same area written from its other
+    // corner (negative size) is equal, exactly. (Binary fractions, so the
+    // corners add up without rounding.)
+    const AnnotationElement f(AnnotationTool::magnify, QRectF(0.25, 0.5, 0.25, 0.25), QRectF(0.5, 0.5, 0.25, 0.25));
+    AnnotationElement g = f;
+    g.rect = QRectF(0.5, 0.75, -0.25, -0.25);
+    QVERIFY(exactlyEqual(g.rect, f.rect));
+    QVERIFY(g == f);
+    g.popoutRect = QRectF(0.75, 0.5, -0.25, 0.25);
+    QVERIFY(g == f);
+    g.popoutRect = QRectF(0.75, 0.5, -0.25, 0.25 + 1e-15);
+    QVERIFY(g != f);
 }
 
 void AnnotationGeometryTest::dragDirection_data()
