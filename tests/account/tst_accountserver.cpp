@@ -358,13 +358,21 @@ void TestAccountServer::executableServesAndStops()
     QVERIFY(readyFile.open(QIODevice::ReadOnly));
     const QString url = QString::fromUtf8(readyFile.readAll()).trimmed();
     QVERIFY2(url.startsWith("http://127.0.0.1:"), qPrintable(url));
-    QCOMPARE(QFileInfo(dir.filePath("data/accounts.sqlite")).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-             QFileDevice::Permissions());
 
     BackendFixture f(url, "process-key");
     VelmoraxBackend &backend = f.make();
     QVERIFY(signUp(backend, "proc@example.com", "password-p"));
     QCOMPARE(backend.status(), QString("Signed up and signed in."));
+    // The database and the journal files beside it (the signing secret and the
+    // password hashes sit in the write-ahead log until a checkpoint) are the
+    // owner's alone.
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString name : {"data", "data/accounts.sqlite", "data/accounts.sqlite-wal", "data/accounts.sqlite-shm"}) {
+        const QFileInfo file(dir.filePath(name));
+        QVERIFY2(file.exists(), qPrintable(name));
+        QVERIFY2(!(file.permissions() & others), qPrintable(name));
+    }
 
     BackendFixture wrongKey(url, "other-key");
     VelmoraxBackend &refused = wrongKey.make();

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +90,10 @@ int main(int argc, char *argv[])
     if (!ok || options.passwordIterations < 1000)
         return fail(QStringLiteral("--pbkdf2-iterations must be at least 1000"));
 
+    // The database holds the token signing secret, password hashes and every
+    // user's rows, also in the journal files SQLite makes next to it: nothing
+    // this program creates is readable by anyone else.
+    ::umask(077);
     const QString databasePath = parser.value(databaseOption);
     QDir().mkpath(QFileInfo(databasePath).absolutePath());
     AccountDatabase database;
