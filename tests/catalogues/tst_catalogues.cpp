@@ -131,6 +131,15 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<QList<QColor>>("colors");
         QTest::newRow("Midnight Glass") << 0 << QList<QColor>{::colorFromHex(0x04072A), ::colorFromHex(0x113CE8), ::colorFromHex(0x8D5CFF)};
+        QTest::newRow("Aurora Silk") << 1 << QList<QColor>{::colorFromHex(0x67E8F9), ::colorFromHex(0x7976FF), ::colorFromHex(0xF4A7FF)};
+        QTest::newRow("Solar Bloom") << 2 << QList<QColor>{::colorFromHex(0xFFB000), ::colorFromHex(0xFF4D7D), ::colorFromHex(0x4FC3FF)};
+        QTest::newRow("Glacier") << 3 << QList<QColor>{::colorFromHex(0xDDF7FF), ::colorFromHex(0x78B7FF), ::colorFromHex(0x5668FF)};
+        QTest::newRow("Velvet Dusk") << 4 << QList<QColor>{::colorFromHex(0x25112F), ::colorFromHex(0x7844E6), ::colorFromHex(0xFF7FA8)};
+        QTest::newRow("Moss Signal") << 5 << QList<QColor>{::colorFromHex(0x15201D), ::colorFromHex(0x1C8C78), ::colorFromHex(0xBAF28B)};
+        QTest::newRow("Peach Mist") << 6 << QList<QColor>{::colorFromHex(0xFFE3C7), ::colorFromHex(0xFF9BAD), ::colorFromHex(0xB7D8FF)};
+        QTest::newRow("Graphite Teal") << 7 << QList<QColor>{::colorFromHex(0x141517), ::colorFromHex(0x26333A), ::colorFromHex(0x38D6B6)};
+        QTest::newRow("Blue Hour") << 8 << QList<QColor>{::colorFromHex(0x07122F), ::colorFromHex(0x1555D9), ::colorFromHex(0x6EE7FF)};
+        QTest::newRow("Rose Quartz") << 9 << QList<QColor>{::colorFromHex(0xFFE5DF), ::colorFromHex(0xFF7AA8), ::colorFromHex(0x8B6DFF)};
         QTest::newRow("Ember Sky") << 10 << QList<QColor>{::colorFromHex(0x32110D), ::colorFromHex(0xE05835), ::colorFromHex(0xFFD27A)};
         QTest::newRow("Prism Air") << 11 << QList<QColor>{::colorFromHex(0xBDF7FF), ::colorFromHex(0x8F8DFF), ::colorFromHex(0xFFB7E8), ::colorFromHex(0xFFF2A6)};
         QTest::newRow("Carbon") << 12 << QList<QColor>{::colorFromHex(0x151617), ::colorFromHex(0x272B2F)};
@@ -171,6 +180,34 @@ private slots:
             ids.insert(swatch.id);
         }
         QCOMPARE(ids.size(), 16);
+    }
+
+    void plainSwatchColours_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("color");
+        const QList<QPair<const char *, QColor>> rows{
+            {"Black", StandardColor::black()},     {"White", StandardColor::white()},
+            {"Red", StandardColor::red()},         {"Orange", StandardColor::orange()},
+            {"Yellow", StandardColor::yellow()},   {"Green", StandardColor::green()},
+            {"Blue", StandardColor::blue()},       {"Purple", StandardColor::purple()},
+            {"Charcoal", ::colorFromHex(0x2A2D31)}, {"Mist", ::colorFromHex(0xEEF2F4)},
+            {"Rose", ::colorFromHex(0xF7B7B2)},    {"Apricot", ::colorFromHex(0xFFC36E)},
+            {"Cream", ::colorFromHex(0xF4E2A3)},   {"Sage", ::colorFromHex(0x9DDFB1)},
+            {"Sky", ::colorFromHex(0x99C8ED)},     {"Lilac", ::colorFromHex(0xC7A7EA)}};
+        for (int i = 0; i < rows.size(); ++i)
+            QTest::newRow(rows[i].first) << i << QString::fromUtf8(rows[i].first) << rows[i].second;
+    }
+
+    void plainSwatchColours()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(QColor, color);
+        const PlainColorSwatch &swatch = BackdropPreset::plainSwatches().at(index);
+        QCOMPARE(swatch.name, name);
+        QCOMPARE(swatch.color, color);
     }
 
     void standardColoursAreOpaqueAndDistinct()
