@@ -1,14 +1,29 @@
 #include "render/Picture.h"
 
+#include <QColorSpace>
+
 #include <cmath>
 
 namespace {
 
+// The bitmap in the form every drawing step expects: premultiplied ARGB32
+// with sRGB colours. A picture that carries another colour profile (a photo
+// in Display P3 or Adobe RGB) is converted once, so that it shows its own
+// colours when drawn into an export; untagged pixels count as sRGB.
 QImage premultiplied(const QImage &image)
 {
-    if (image.isNull() || image.format() == QImage::Format_ARGB32_Premultiplied)
+    if (image.isNull())
         return image;
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage result = image.format() == QImage::Format_ARGB32_Premultiplied
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QColorSpace srgb(QColorSpace::SRgb);
+    if (result.colorSpace().isValid() && result.colorSpace() != srgb) {
+        QImage converted = result.convertedToColorSpace(srgb);
+        if (!converted.isNull() && converted.format() == QImage::Format_ARGB32_Premultiplied)
+            result = std::move(converted);
+    }
+    return result;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QColorSpace>
 #include <QFontInfo>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -22,6 +23,7 @@ Q_DECLARE_METATYPE(Alignment)
 Q_DECLARE_METATYPE(DeviceFrameStyle)
 Q_DECLARE_METATYPE(AnnotationTool)
 Q_DECLARE_METATYPE(AnnotationResizeHandle)
+Q_DECLARE_METATYPE(QColorSpace)
 
 namespace {
 
@@ -90,6 +92,8 @@ private slots:
 
     // Pictures and identities
     void pictureKeepsFractionalSizeAndIdentity();
+    void picturesAreDrawnInSrgb_data();
+    void picturesAreDrawnInSrgb();
     void stepsWithNothingToDoReturnTheSameObject();
 
     // Burn-in
@@ -173,6 +177,34 @@ void ImageProcessingTest::pictureKeepsFractionalSizeAndIdentity()
     // The pixels are shared with the image given, not copied.
     const QImage shared(64, 64, QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(Picture(shared, QSizeF(32, 32)).bitmap().constBits(), shared.constBits());
+}
+
+void ImageProcessingTest::picturesAreDrawnInSrgb_data()
+{
+    QTest::addColumn<QColorSpace>("space");
+    QTest::addColumn<QColor>("expected");
+    // Encoded (51, 153, 51): in Display P3 that green lies outside sRGB's
+    // red range; converted it is about (0, 156, 27).
+    QTest::newRow("untagged counts as sRGB") << QColorSpace() << QColor(51, 153, 51);
+    QTest::newRow("sRGB") << QColorSpace(QColorSpace::SRgb) << QColor(51, 153, 51);
+    QTest::newRow("Display P3 is converted") << QColorSpace(QColorSpace::DisplayP3) << QColor(0, 156, 27);
+}
+
+void ImageProcessingTest::picturesAreDrawnInSrgb()
+{
+    // A photo with its own colour profile shows its own colours in an
+    // export, as it does in any colour-managed viewer.
+    QFETCH(QColorSpace, space);
+    QFETCH(QColor, expected);
+    QImage photo(40, 30, QImage::Format_RGB32);
+    photo.fill(QColor(51, 153, 51));
+    photo.setColorSpace(space);
+    const Picture picture(photo);
+    const QRgb inside = render(picture, {}).bitmap().pixel(20, 15);
+    QVERIFY2(std::abs(qRed(inside) - expected.red()) <= 3 && std::abs(qGreen(inside) - expected.green()) <= 3
+                 && std::abs(qBlue(inside) - expected.blue()) <= 3,
+             qPrintable(QColor(inside).name()));
+    QCOMPARE(picture.bitmap().format(), QImage::Format_ARGB32_Premultiplied);
 }
 
 void ImageProcessingTest::stepsWithNothingToDoReturnTheSameObject()
