@@ -70,9 +70,12 @@ trap 'exit 130' HUP INT TERM
 is_install "$DEST"
 
 # Unpack beside the install, on the same file system, so the swap is a rename.
+# The package gets a folder of its own inside the staging folder: nothing it
+# holds can take the place of the old copy's name ("previous").
 STAGE="$(mktemp -d "$(dirname "$DEST")/.$APP_DIR-update.XXXXXX")"
-tar -xzf "$PACKAGE" -C "$STAGE" --no-same-owner
-NEW="$STAGE/$APP_DIR"
+mkdir "$STAGE/package"
+tar -xzf "$PACKAGE" -C "$STAGE/package" --no-same-owner
+NEW="$STAGE/package/$APP_DIR"
 if [[ -L "$NEW" ]] || ! is_install "$NEW" || [[ ! -f "$NEW/$PROGRAM" || ! -x "$NEW/$PROGRAM" ]]; then
   exit 3
 fi

@@ -98,6 +98,20 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Runs program to its end; true when it exited with status 0.
+bool run(const QString &program, const QStringList &arguments, const QString &workingDirectory = {})
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning() << program << arguments << process.readAll();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestUpdateInstaller : public QObject
@@ -277,21 +291,38 @@ QStringList TestUpdateInstaller::leftovers() const
 void TestUpdateInstaller::installsAReleasePackage_data()
 {
     QTest::addColumn<QString>("folder");
-    QTest::newRow("plain folder") << QString();
+    QTest::addColumn<bool>("extraEntries");
+    QTest::newRow("plain folder") << QString() << false;
     // Paths reach the script as arguments: nothing in them is run.
-    QTest::newRow("folder with blanks, quotes and a command") << QStringLiteral("my apps 'x' \"y\" $(touch pwned) `touch pwned`");
+    QTest::newRow("folder with blanks, quotes and a command")
+        << QStringLiteral("my apps 'x' \"y\" $(touch pwned) `touch pwned`") << false;
+    // Entries beside "Velmorax/" in the package, one named like the place
+    // the old copy is moved to during the swap, are ignored.
+    QTest::newRow("package with other entries beside the program folder") << QString() << true;
 }
 
 void TestUpdateInstaller::installsAReleasePackage()
 {
     QFETCH(QString, folder);
+    QFETCH(bool, extraEntries);
     if (!folder.isEmpty()) {
         QVERIFY(unpack(makePackage(QStringLiteral("1.0.0"), 1), m_base->filePath(folder)));
         m_installed = m_base->filePath(folder + QStringLiteral("/Velmorax"));
         QVERIFY(BundleLocator::isInstallFolder(m_installed));
     }
-    const QString package = makePackage(QStringLiteral("1.2.0"), 7);
+    QString package = makePackage(QStringLiteral("1.2.0"), 7);
     QVERIFY(!package.isEmpty());
+    if (extraEntries) {
+        const QString tree = m_base->filePath(QStringLiteral("extra-tree"));
+        QVERIFY(unpack(package, tree));
+        QVERIFY(writeFile(tree + QStringLiteral("/previous/notes.txt"), "not the old copy"));
+        QVERIFY(writeFile(tree + QStringLiteral("/package/notes.txt"), "not the package folder"));
+        QVERIFY(writeFile(tree + QStringLiteral("/README"), "read me"));
+        package = m_base->filePath(QStringLiteral("extra.tar.gz"));
+        QVERIFY(run(QStringLiteral("tar"), {QStringLiteral("-czf"), package, QStringLiteral("previous"),
+                                            QStringLiteral("package"), QStringLiteral("README"),
+                                            QStringLiteral("Velmorax")}, tree));
+    }
     VelmoraxUpdateManifest manifest = manifestFor(package, 7);
     // The digest is compared in lower case.
     manifest.sha256 = manifest.sha256->toUpper();
@@ -461,6 +492,11 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage_data()
     QTest::newRow("package that does not unpack") << "truncated" << 2;
     QTest::newRow("package without the program folder") << "no program" << 3;
     QTest::newRow("program folder without the install marker") << "no marker" << 3;
+    // Packages that try to place files outside their staging folder: tar
+    // refuses the member, and nothing lands beside the install or elsewhere.
+    QTest::newRow("member with ../ in its path") << "dot-dot member" << 2;
+    QTest::newRow("member written through a symlink") << "through a symlink" << 2;
+    QTest::newRow("program folder that is a symlink") << "linked program folder" << 3;
     // A good package, but moving the new folder in fails: the old one is put back.
     QTest::newRow("new folder cannot be moved in") << "swap fails" << 5;
 }
@@ -493,6 +529,35 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
         QFile file(good);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(writeFile(package, file.readAll().left(int(file.size() / 2))));
+    } else if (fault == QLatin1String("dot-dot member")) {
+        // "../../escaped.txt" from the unpack folder is the install's parent.
+        const QString tree = m_base->filePath(QStringLiteral("bad/a/tree"));
+        QVERIFY(unpack(good, tree));
+        QVERIFY(writeFile(m_base->filePath(QStringLiteral("bad/escaped.txt")), "escaped"));
+        QVERIFY(run(QStringLiteral("tar"), {QStringLiteral("-czPf"), package, QStringLiteral("Velmorax"),
+                                            QStringLiteral("../../escaped.txt")}, tree));
+    } else if (fault == QLatin1String("through a symlink")) {
+        // "Velmorax/link" points outside; a later member is written under it.
+        const QString outside = m_base->filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside));
+        const QString first = m_base->filePath(QStringLiteral("bad/first"));
+        QVERIFY(unpack(good, first));
+        QVERIFY(QFile::link(outside, first + QStringLiteral("/Velmorax/link")));
+        const QString second = m_base->filePath(QStringLiteral("bad/second"));
+        QVERIFY(writeFile(second + QStringLiteral("/Velmorax/link/through.txt"), "through"));
+        const QString archive = m_base->filePath(QStringLiteral("bad.tar"));
+        QVERIFY(run(QStringLiteral("tar"), {QStringLiteral("-cf"), archive, QStringLiteral("Velmorax")}, first));
+        QVERIFY(run(QStringLiteral("tar"), {QStringLiteral("-rf"), archive,
+                                            QStringLiteral("Velmorax/link/through.txt")}, second));
+        QVERIFY(run(QStringLiteral("gzip"), {QStringLiteral("-n"), archive}));
+    } else if (fault == QLatin1String("linked program folder")) {
+        // A complete new install elsewhere, reached through a link.
+        const QString elsewhere = m_base->filePath(QStringLiteral("outside"));
+        QVERIFY(unpack(good, elsewhere));
+        const QString tree = m_base->filePath(QStringLiteral("bad-tree"));
+        QVERIFY(QDir().mkpath(tree));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/Velmorax"), tree + QStringLiteral("/Velmorax")));
+        QVERIFY(run(QStringLiteral("tar"), {QStringLiteral("-czf"), package, QStringLiteral("Velmorax")}, tree));
     } else {
         const QString tree = m_base->filePath(QStringLiteral("bad-tree"));
         QVERIFY(unpack(good, tree));
@@ -524,6 +589,9 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
     const QStringList beside = QDir(m_base->filePath(QStringLiteral("apps")))
                                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     QCOMPARE(beside, QStringList{QStringLiteral("Velmorax")});
+    // Nothing of the package was written outside its staging folder.
+    QVERIFY(!QFileInfo::exists(m_base->filePath(QStringLiteral("outside/through.txt"))));
+    QVERIFY(!QFileInfo::exists(m_base->filePath(QStringLiteral("escaped.txt"))));
 }
 
 void TestUpdateInstaller::choosesTheDestination_data()
