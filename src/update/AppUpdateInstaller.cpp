@@ -152,7 +152,13 @@ QString AppUpdateInstaller::sha256Hex(const QString &path, QString *error)
 QString AppUpdateInstaller::installDestination() const
 {
     const BundleLocator &locator = *m_services.locator;
-    const QString running = locator.runningInstall().value_or(locator.programFolder());
+    const std::optional<QString> install = locator.runningInstall();
+    // A program that is not an install of its own (a build tree, a
+    // distribution package) updates nothing, not even a shared copy: its own
+    // folder is the answer, which the checks of install() refuse.
+    if (!install)
+        return locator.programFolder();
+    const QString running = *install;
     const QString root = locator.installRoot();
     if (running.startsWith(root + QLatin1Char('/')))
         return running;

@@ -55,8 +55,8 @@ public:
 
     // The install folder to replace: the running install when it sits in the
     // install root, else "<root>/Velmorax" when that exists, else the
-    // running install (or, without one, the program's own folder, which the
-    // checks of install() then refuse).
+    // running install. A program without an install of its own gets its own
+    // folder, which the checks of install() then refuse.
     QString installDestination() const;
 
     // The file's SHA-256 digest as 64 lower-case hex digits, read in 1 MiB

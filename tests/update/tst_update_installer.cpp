@@ -402,6 +402,8 @@ void TestUpdateInstaller::refusesBeforeStartingTheScript_data()
     QTest::newRow("404") << "404" << "The update download could not be completed." << 1;
     QTest::newRow("connection refused") << "refused" << "Connection refused" << 0;
     QTest::newRow("not an install folder") << "not an install" << "Velmorax cannot replace %2 because it is not a Velmorax install folder." << 0;
+    QTest::newRow("not an install folder, shared copy present") << "not an install, shared copy"
+        << "Velmorax cannot replace %2 because it is not a Velmorax install folder." << 0;
 }
 
 void TestUpdateInstaller::refusesBeforeStartingTheScript()
@@ -440,13 +442,15 @@ void TestUpdateInstaller::refusesBeforeStartingTheScript()
         m_server->setResponse(QStringLiteral("/Velmorax-update-7.tar.gz"), ReleaseServer::Response{404, "Not Found", "text/plain", {}, 0});
     } else if (fault == QLatin1String("refused")) {
         manifest.downloadURL = ReleaseServer::closedPortUrl(QStringLiteral("/Velmorax-update-7.tar.gz"));
-    } else if (fault == QLatin1String("not an install")) {
+    } else if (fault.startsWith(QLatin1String("not an install"))) {
         // A program run from a system folder: without a marker the fallback
         // is the program's own folder, which must never be replaced.
         programFolder = m_base->filePath(QStringLiteral("usr/bin"));
         QVERIFY(writeFile(programFolder + QStringLiteral("/velmorax"), "program"));
         QVERIFY(writeFile(programFolder + QStringLiteral("/other-tool"), "another program"));
         message = message.arg(programFolder);
+        if (fault.endsWith(QLatin1String("shared copy")))
+            QVERIFY(unpack(makePackage(QStringLiteral("1.0.0"), 1), m_base->filePath(QStringLiteral("opt"))));
     }
     if (message.contains(QLatin1String("%1")))
         message = message.arg(digest.left(12));
@@ -461,7 +465,7 @@ void TestUpdateInstaller::refusesBeforeStartingTheScript()
     QCOMPARE(leftovers(), QStringList());
     QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
     QVERIFY(BundleLocator::isInstallFolder(m_installed));
-    if (fault == QLatin1String("not an install")) {
+    if (fault.startsWith(QLatin1String("not an install"))) {
         QVERIFY(QFileInfo::exists(programFolder + QStringLiteral("/velmorax")));
         QVERIFY(QFileInfo::exists(programFolder + QStringLiteral("/other-tool")));
     }
@@ -604,6 +608,8 @@ void TestUpdateInstaller::choosesTheDestination_data()
     QTest::newRow("own install while a shared copy exists") << "apps/Velmorax" << true << "opt/Velmorax";
     QTest::newRow("own install without a shared copy") << "apps/Velmorax" << false << "apps/Velmorax";
     QTest::newRow("no install: the program's folder") << "usr/bin" << false << "usr/bin";
+    // A build tree or a distribution package never updates a shared copy.
+    QTest::newRow("no install while a shared copy exists") << "usr/bin" << true << "usr/bin";
     QTest::newRow("a folder that only starts like the root") << "optional/Velmorax" << false << "optional/Velmorax";
 }
 
