@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -63,10 +64,26 @@ bool AppUpdateInstaller::isRunning() const
     return !m_reply.isNull() || m_hashing;
 }
 
+namespace {
+
+// The first count characters as a reader sees them: a letter with its accents
+// or an emoji is one character and is never cut in half.
+QString firstCharacters(const QString &text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (int i = 0; i < count; ++i) {
+        if (finder.toNextBoundary() < 0)
+            return text;
+    }
+    return text.left(finder.position());
+}
+
+} // namespace
+
 QString AppUpdateInstaller::checksumMismatchText(const QString &expected, const QString &actual)
 {
-    return QStringLiteral("Downloaded update failed verification (expected ") + expected.left(12)
-        + QStringLiteral("\u2026, got ") + actual.left(12) + QStringLiteral("\u2026).");
+    return QStringLiteral("Downloaded update failed verification (expected ") + firstCharacters(expected, 12)
+        + QStringLiteral("\u2026, got ") + firstCharacters(actual, 12) + QStringLiteral("\u2026).");
 }
 
 QString AppUpdateInstaller::destinationNotWritableText(const QString &path)

@@ -133,6 +133,8 @@ private slots:
     void choosesTheDestination_data();
     void choosesTheDestination();
     void reportsAScriptThatCannotStart();
+    void cutsDigestsInTheMismatchText_data();
+    void cutsDigestsInTheMismatchText();
 
 private:
     // A copy of the real release package claiming version/build; the program
@@ -638,6 +640,32 @@ void TestUpdateInstaller::reportsAScriptThatCannotStart()
     QVERIFY(m_terminator->quitAfterMs.isEmpty());
     QCOMPARE(leftovers(), QStringList());
     QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
+}
+
+void TestUpdateInstaller::cutsDigestsInTheMismatchText_data()
+{
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("shown");
+    const QString actual = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+    QTest::newRow("64 hex digits") << actual << QStringLiteral("9f86d081884c");
+    QTest::newRow("exactly 12") << QStringLiteral("0123456789ab") << QStringLiteral("0123456789ab");
+    QTest::newRow("shorter than 12, shown whole") << QStringLiteral("abc") << QStringLiteral("abc");
+    QTest::newRow("empty") << QString() << QString();
+    // Characters, not UTF-16 units: an emoji or a letter with an accent
+    // counts once and is never cut in half.
+    const QString smile = QStringLiteral("\U0001F600");
+    QTest::newRow("emoji") << QString(smile).repeated(14) << QString(smile).repeated(12);
+    QTest::newRow("letters with combining accents")
+        << QStringLiteral("e\u0301").repeated(13) << QStringLiteral("e\u0301").repeated(12);
+}
+
+void TestUpdateInstaller::cutsDigestsInTheMismatchText()
+{
+    QFETCH(QString, expected);
+    QFETCH(QString, shown);
+    QCOMPARE(AppUpdateInstaller::checksumMismatchText(expected, QStringLiteral("9f86d081884c7d659a2f")),
+             QStringLiteral("Downloaded update failed verification (expected ") + shown
+                 + QStringLiteral("\u2026, got 9f86d081884c\u2026)."));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateInstaller)
