@@ -126,8 +126,10 @@ void VelmoraxBackend::restoreSession()
     }
     if (!m_dependencies.defaults)
         return;
+    // Only a data value counts: text or any other type under the key is not
+    // a stored session and is left where it is.
     const QVariant legacy = m_dependencies.defaults->value(sessionStorageKey);
-    if (!legacy.isValid())
+    if (legacy.typeId() != QMetaType::QByteArray)
         return;
     const QByteArray bytes = legacy.toByteArray();
     if (const auto session = VelmoraxAuthSession::fromJson(bytes)) {

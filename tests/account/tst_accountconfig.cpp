@@ -31,6 +31,8 @@ private slots:
 
     void restoresFromKeychain();
     void movesLegacyCopyIntoKeychain();
+    void legacyCopyMustBeData_data();
+    void legacyCopyMustBeData();
     void keychainWinsOverLegacyCopy();
     void undecodableCopiesAreLeftAlone();
     void newSessionReplacesItemAndDropsLegacyCopy();
@@ -127,6 +129,28 @@ void TestAccountConfig::movesLegacyCopyIntoKeychain()
     QCOMPARE(backend.session()->accessToken, QString("legacy"));
     QCOMPARE(f.storedSession(), std::optional(legacy)); // exactly the legacy bytes
     QVERIFY(!f.defaults.reopen()->contains(VelmoraxBackend::sessionStorageKey));
+}
+
+void TestAccountConfig::legacyCopyMustBeData_data()
+{
+    const QByteArray json = R"({"access_token":"legacy","user":{"id":"u1"}})";
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("data") << QVariant(json) << true;
+    QTest::newRow("the same JSON as text") << QVariant(QString::fromUtf8(json)) << false;
+    QTest::newRow("a number") << QVariant(42) << false;
+}
+
+void TestAccountConfig::legacyCopyMustBeData()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, moved);
+    BackendFixture f("http://127.0.0.1:9");
+    f.defaults.settings()->setValue(VelmoraxBackend::sessionStorageKey, stored);
+    VelmoraxBackend &backend = f.make();
+    QCOMPARE(backend.isSignedIn(), moved);
+    QCOMPARE(f.storedSession().has_value(), moved);
+    QCOMPARE(f.defaults.reopen()->contains(VelmoraxBackend::sessionStorageKey), !moved);
 }
 
 void TestAccountConfig::keychainWinsOverLegacyCopy()
