@@ -63,6 +63,8 @@ private slots:
     void failureTexts();
     void transportFailures_data();
     void transportFailures();
+    void unusableConfiguration_data();
+    void unusableConfiguration();
 
     void authGuards();
     void authReplies_data();
@@ -339,6 +341,66 @@ void TestBackendWire::transportFailures()
     if (kind == "badrow")
         QVERIFY2(detail.contains("[1]"), qPrintable(detail));
     QVERIFY(backend.presets().isEmpty());
+}
+
+// A missing key or an address that does not parse stops every request before
+// anything is sent; each operation shows the text behind its own prefix.
+void TestBackendWire::unusableConfiguration_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("status");
+    const QString missingKey = "Supabase publishable key is missing.";
+    const QString badURL = "Invalid Supabase URL.";
+    QTest::newRow("no key: load presets") << "" << "" << "loadPresets" << "Could not load presets: " + missingKey;
+    QTest::newRow("no key: save preset") << "" << "" << "savePreset" << "Could not save preset: " + missingKey;
+    QTest::newRow("no key: update preset") << "" << "" << "updatePreset" << "Could not update preset: " + missingKey;
+    QTest::newRow("no key: mark used") << "" << "" << "markPresetUsed" << "Preset applied locally; sync update failed.";
+    QTest::newRow("no key: load preferences") << "" << "" << "loadPreferences"
+                                              << "Could not load shortcut preferences: " + missingKey;
+    QTest::newRow("no key: save preferences") << "" << "" << "savePreferences" << "Could not sync shortcuts: " + missingKey;
+    QTest::newRow("no key: sign out") << "" << "" << "signOut"
+                                      << "Signed out locally. Remote sign out failed: " + missingKey;
+    QTest::newRow("no key: sign in") << "" << "" << "signIn"
+                                     << "Add VELMORAX_SUPABASE_PUBLISHABLE_KEY to enable Supabase sign in.";
+    QTest::newRow("bad address: load presets") << "::" << "k" << "loadPresets" << "Could not load presets: " + badURL;
+    QTest::newRow("relative address: save preferences") << "not a url" << "k" << "savePreferences"
+                                                        << "Could not sync shortcuts: " + badURL;
+    QTest::newRow("bad address: sign out") << "::" << "k" << "signOut"
+                                           << "Signed out locally. Remote sign out failed: " + badURL;
+    QTest::newRow("bad address: sign in") << "::" << "k" << "signIn" << badURL;
+    QTest::newRow("bad address: sign up") << "::" << "k" << "signUp" << badURL;
+}
+
+void TestBackendWire::unusableConfiguration()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, key);
+    QFETCH(QString, operation);
+    QFETCH(QString, status);
+    // No built-in address or key in this build's Info: only the environment.
+    BackendFixture f(url, key);
+    f.storeSession(session("at-live", farFuture));
+    VelmoraxBackend &backend = f.make();
+    backend.setAuthEmail("a@b.c");
+    backend.setAuthPassword("secret");
+    const VelmoraxCloudPreset preset{"p1", "u1", "Look", editorDefaults(), false, {}, {}, {}};
+    const QHash<QString, std::function<void(std::function<void()>)>> operations{
+        {"signUp", [&](auto done) { backend.signUp(done); }},
+        {"signIn", [&](auto done) { backend.signIn(done); }},
+        {"signOut", [&](auto done) { backend.signOut(done); }},
+        {"loadPresets", [&](auto done) { backend.loadPresets(done); }},
+        {"savePreset", [&](auto done) { backend.savePreset("Look", editorDefaults(), done); }},
+        {"updatePreset", [&](auto done) { backend.updatePreset(preset, editorDefaults(), done); }},
+        {"markPresetUsed", [&](auto done) { backend.markPresetUsed(preset, done); }},
+        {"loadPreferences", [&](auto done) { backend.loadPreferences([done](auto) { done(); }); }},
+        {"savePreferences", [&](auto done) { backend.savePreferences(shortcuts(), [done](bool) { done(); }); }},
+    };
+    QVERIFY(await(operations.value(operation)));
+    QCOMPARE(backend.status(), status);
+    QVERIFY(!backend.isBusy());
+    QVERIFY(m_server->requests().isEmpty());
 }
 
 // MARK: - Sign-in, sign-up
