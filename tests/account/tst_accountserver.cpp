@@ -82,6 +82,8 @@ private slots:
     void init();
     void accountLifecycle();
     void usersSeeOnlyTheirOwnRows();
+    void requestsReachOnlyTheCallersRows_data();
+    void requestsReachOnlyTheCallersRows();
     void refreshRenewsAndIsSingleUse();
     void tokenChecks_data();
     void tokenChecks();
@@ -215,6 +217,89 @@ void TestAccountServer::usersSeeOnlyTheirOwnRows()
     const auto anonymousPatch = m_server->call("PATCH", "/rest/v1/velmorax_presets?id=eq." + aLook.id + "&select=*", {},
                                                R"({"name":"x"})", "return=representation");
     QCOMPARE(array(anonymousPatch.body), QJsonArray());
+}
+
+// Every table operation another user can aim at A's rows: filters naming A,
+// A's row ids, writes in A's name, moving a row to A, upserts resolving on A's
+// row. B gets nothing of A's and A's rows stay as they were. In the texts,
+// {a} is A's user id, {pa} A's preset id and {pb} B's own preset id.
+void TestAccountServer::requestsReachOnlyTheCallersRows_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QByteArray>("prefer");
+    QTest::addColumn<int>("status");
+
+    const QString presets = "/rest/v1/velmorax_presets";
+    const QString preferences = "/rest/v1/velmorax_user_preferences";
+    const QByteArray representation = "return=representation";
+    const QByteArray merge = "resolution=merge-duplicates,return=representation";
+    QTest::newRow("select by A's user id") << QByteArray("GET") << presets + "?user_id=eq.{a}&select=*" << "" << QByteArray() << 200;
+    QTest::newRow("select A's preset by id") << QByteArray("GET") << presets + "?id=eq.{pa}&select=*" << "" << QByteArray() << 200;
+    QTest::newRow("select A's preferences") << QByteArray("GET") << preferences + "?user_id=eq.{a}&select=*" << "" << QByteArray() << 200;
+    QTest::newRow("update A's preset by id") << QByteArray("PATCH") << presets + "?id=eq.{pa}&select=*"
+                                             << R"({"name":"taken","settings":{}})" << representation << 200;
+    QTest::newRow("update A's rows by user id") << QByteArray("PATCH") << preferences + "?user_id=eq.{a}"
+                                                << R"({"settings":{}})" << representation << 200;
+    QTest::newRow("move own preset to A") << QByteArray("PATCH") << presets + "?id=eq.{pb}&select=*"
+                                          << R"({"user_id":"{a}"})" << representation << 403;
+    QTest::newRow("insert in A's name beside an own row") << QByteArray("POST") << presets + "?select=*"
+                                                          << R"([{"name":"own","settings":{}},{"user_id":"{a}","name":"x","settings":{}}])"
+                                                          << representation << 403;
+    QTest::newRow("upsert A's preferences") << QByteArray("POST") << preferences + "?on_conflict=user_id"
+                                            << R"({"user_id":"{a}","settings":{}})" << merge << 403;
+    QTest::newRow("upsert resolves on the caller's row") << QByteArray("POST") << preferences + "?on_conflict=user_id"
+                                                         << R"({"settings":{"b":1}})" << merge << 201;
+    QTest::newRow("upsert onto A's preset id") << QByteArray("POST") << presets + "?on_conflict=id&select=*"
+                                               << R"({"id":"{pa}","name":"x","settings":{}})" << merge << 400;
+    QTest::newRow("delete A's preset") << QByteArray("DELETE") << presets + "?id=eq.{pa}" << "" << QByteArray() << 405;
+}
+
+void TestAccountServer::requestsReachOnlyTheCallersRows()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, target);
+    QFETCH(QString, body);
+    QFETCH(QByteArray, prefer);
+    QFETCH(int, status);
+
+    auto tokenOf = [this](const QByteArray &credentials) {
+        const auto reply = m_server->call("POST", "/auth/v1/signup", {}, credentials);
+        return object(reply.body)["access_token"].toString().toUtf8();
+    };
+    const QByteArray a = tokenOf(R"({"email":"a@example.com","password":"password-a"})");
+    const QByteArray b = tokenOf(R"({"email":"b@example.com","password":"password-b"})");
+    QVERIFY(!a.isEmpty() && !b.isEmpty());
+    const auto aPreset = m_server->call("POST", "/rest/v1/velmorax_presets?select=*", a,
+                                        R"({"name":"A's look","settings":{"padding":12}})", "return=representation");
+    const auto bPreset = m_server->call("POST", "/rest/v1/velmorax_presets?select=*", b,
+                                        R"({"name":"B's look","settings":{}})", "return=representation");
+    const auto aPreferences = m_server->call("POST", "/rest/v1/velmorax_user_preferences?on_conflict=user_id", a,
+                                             R"({"settings":{"a":1}})", "resolution=merge-duplicates,return=representation");
+    QCOMPARE(aPreset.status, 201);
+    QCOMPARE(bPreset.status, 201);
+    QCOMPARE(aPreferences.status, 201);
+    const QJsonObject aRow = array(aPreset.body).first().toObject();
+    const QString aUser = aRow["user_id"].toString();
+    auto fill = [&](QString text) {
+        return text.replace("{a}", aUser)
+            .replace("{pa}", aRow["id"].toString())
+            .replace("{pb}", array(bPreset.body).first().toObject()["id"].toString());
+    };
+    auto snapshot = [&] {
+        return std::pair{m_server->call("GET", "/rest/v1/velmorax_presets?select=*", a).body,
+                         m_server->call("GET", "/rest/v1/velmorax_user_preferences?select=*", a).body};
+    };
+    const auto aBefore = snapshot();
+    const QByteArray bPresetsBefore = m_server->call("GET", "/rest/v1/velmorax_presets?select=*", b).body;
+
+    const auto reply = m_server->call(method, fill(target), b, fill(body).toUtf8(), prefer);
+    QCOMPARE(reply.status, status);
+    QVERIFY2(!reply.body.contains(aUser.toUtf8()), reply.body.constData());
+    QCOMPARE(snapshot(), aBefore);
+    if (status >= 400) // a refused request writes none of its rows
+        QCOMPARE(m_server->call("GET", "/rest/v1/velmorax_presets?select=*", b).body, bPresetsBefore);
 }
 
 void TestAccountServer::refreshRenewsAndIsSingleUse()
