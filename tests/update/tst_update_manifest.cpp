@@ -89,6 +89,15 @@ void TestUpdateManifest::refusesBrokenManifests_data()
     QTest::newRow("a release note that is a number") << with(R"("release_notes":[])", R"("release_notes":["ok",3])");
     QTest::newRow("build as a string") << with(R"("build":7)", R"("build":"7")");
     QTest::newRow("build with a fraction") << with(R"("build":7)", R"("build":7.5)");
+    QTest::newRow("no build") << with(R"("build":7,)", "");
+    QTest::newRow("build null") << with(R"("build":7)", R"("build":null)");
+    QTest::newRow("build as a boolean") << with(R"("build":7)", R"("build":true)");
+    QTest::newRow("build beyond 64 bits") << with(R"("build":7)", R"("build":9223372036854775808)");
+    QTest::newRow("no download URL") << with(R"("download_url":"https://velmorax.app/a.tar.gz",)", "");
+    QTest::newRow("download URL as an object") << with(R"("https://velmorax.app/a.tar.gz")", R"({"href":"https://velmorax.app/a.tar.gz"})");
+    QTest::newRow("release notes as text") << with(R"("release_notes":[])", R"("release_notes":"Faster captures")");
+    QTest::newRow("minimum system version null") << with(R"("minimum_system_version":"1.0")", R"("minimum_system_version":null)");
+    QTest::newRow("release date as a number") << with(R"("released_at":"2025-01-01T00:00:00Z")", R"("released_at":20250101)");
     QTest::newRow("no version") << with(R"("version":"1.2.0",)", "");
     QTest::newRow("version null") << with(R"("version":"1.2.0")", R"("version":null)");
     QTest::newRow("version as a number") << with(R"("version":"1.2.0")", R"("version":1.2)");
