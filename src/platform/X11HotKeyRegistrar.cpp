@@ -85,10 +85,13 @@ HotKeyRegistrar::GrabStatus X11HotKeyRegistrar::grab(quint32 id, const HotKeyCom
             return GrabStatus::alreadyUsed;
     }
 
+    // owner_events off: while the grab is active, the press and its release
+    // come to the root window even when one of our own windows has the focus
+    // (an open history overlay must see its own hot key to close again).
     QList<xcb_void_cookie_t> cookies;
     for (quint32 root : std::as_const(m_roots)) {
         for (quint16 variant : kLockVariants) {
-            cookies.append(xcb_grab_key_checked(m_connection, 1, root, grab.modifiers | variant, grab.keycode,
+            cookies.append(xcb_grab_key_checked(m_connection, 0, root, grab.modifiers | variant, grab.keycode,
                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         }
     }

@@ -111,6 +111,7 @@ private slots:
     void changingAShortcutReleasesTheOldGrab();
     void aManagerGoneLeavesNoGrabs();
     void realKeyPressesRecordTheirPosition();
+    void hotKeysWorkWhileOurOwnWindowHasFocus();
 };
 
 void TestHotKeysX11::init()
@@ -241,6 +242,30 @@ void TestHotKeysX11::realKeyPressesRecordTheirPosition()
     QCOMPARE(window.recorded[2], std::nullopt);
     QCOMPARE(window.recorded[3], (CaptureShortcut{QString(QChar(0xF705)), false, false, true, false, 120}));
     QCOMPARE(window.recorded[4], std::nullopt);
+}
+
+void TestHotKeysX11::hotKeysWorkWhileOurOwnWindowHasFocus()
+{
+    // The history overlay and the launcher are our own windows with the
+    // keyboard focus; their own hot key must still reach the action (to close
+    // them again) instead of arriving as an ordinary key press.
+    RecordingWindow window;
+    window.resize(200, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Fixture f;
+    QVERIFY(allSucceeded(f.registerAll()));
+    xdotool({"key", "ctrl+shift+v"});
+    QTRY_COMPARE(f.pressed, QList<T>{T::captureHistory});
+    // Pressed again at once, it toggles again: the release was seen too.
+    xdotool({"key", "ctrl+shift+v"});
+    QTRY_COMPARE(f.pressed, (QList<T>{T::captureHistory, T::captureHistory}));
+    QCOMPARE(window.recorded, QList<std::optional<CaptureShortcut>>());
+    // Keys that are no hot key still reach the window.
+    xdotool({"key", "ctrl+alt+k"});
+    QTRY_COMPARE(window.recorded.size(), 1);
 }
 
 QTEST_MAIN(TestHotKeysX11)
