@@ -9,7 +9,6 @@
 #include "render/Typeface.h"
 
 #include <QColorSpace>
-#include <QFontMetricsF>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
@@ -156,27 +155,20 @@ void strokeArrow(QPainter &p, const QPointF &from, const QPointF &to, qreal line
     strokeLine(p, to, p2, lineWidth);
 }
 
-QSizeF measure(const QFont &font, const QPaintDevice *device, const QString &text)
-{
-    const QFontMetricsF metrics(font, device);
-    return metrics.size(0, text);
-}
-
 void drawText(QPainter &p, const QString &given, const QRectF &rect, qreal scale)
 {
     const QString text = given.isEmpty() ? QStringLiteral("Text") : given;
-    const QFont font = Typeface::font(textFontSize(rect.height(), scale), QFont::Bold, p.device());
-    const QSizeF size = measure(font, p.device(), text);
+    const qreal fontSize = textFontSize(rect.height(), scale);
+    const QSizeF size = Typeface::measure(text, fontSize, QFont::Bold, p.device());
     const QRectF badge(rect.center().x() - (size.width() + 24) / 2,
                        rect.center().y() - (size.height() + 16) / 2, size.width() + 24,
                        size.height() + 16);
     p.setPen(Qt::NoPen);
     p.setBrush(yellow());
     p.drawPath(roundedRect(badge, 10));
-    p.setFont(font);
     p.setPen(QColor(Qt::black));
-    p.drawText(QRectF(badge.x() + 12, badge.y() + 8, size.width(), size.height()),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    Typeface::draw(p, QRectF(badge.x() + 12, badge.y() + 8, size.width(), size.height()), text, fontSize,
+                   QFont::Bold);
 }
 
 void drawCounter(QPainter &p, qint64 number, const QRectF &rect, qreal size)
@@ -187,13 +179,12 @@ void drawCounter(QPainter &p, qint64 number, const QRectF &rect, qreal size)
     p.setBrush(yellow());
     p.drawEllipse(circle);
     const QString label = QString::number(number);
-    const QFont font = Typeface::font(counterFontSize(size), QFont::Black, p.device());
-    const QSizeF m = measure(font, p.device(), label);
-    p.setFont(font);
+    const qreal fontSize = counterFontSize(size);
+    const QSizeF m = Typeface::measure(label, fontSize, QFont::Black, p.device());
     p.setPen(QColor(Qt::black));
-    p.drawText(QRectF(circle.center().x() - m.width() / 2, circle.center().y() - m.height() / 2,
-                      m.width(), m.height()),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, label);
+    Typeface::draw(p, QRectF(circle.center().x() - m.width() / 2, circle.center().y() - m.height() / 2,
+                             m.width(), m.height()),
+                   label, fontSize, QFont::Black);
 }
 
 void drawCursorStamp(QPainter &p, const QRectF &rect, qreal stroke)

@@ -2,15 +2,22 @@
 
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
 
 namespace {
 
 constexpr const char *kInterFolder = "/usr/share/fonts/opentype/inter";
 constexpr const char *kInterFaces[] = {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf",
                                        "Inter-Bold.otf", "Inter-ExtraBold.otf", "Inter-Black.otf"};
+
+// The whole size text is laid out at before it is scaled.
+constexpr qreal kReferenceSize = 200;
 
 QString loadFamily()
 {
@@ -51,6 +58,48 @@ QFont font(qreal points, QFont::Weight weight, const QPaintDevice *device)
     const int dpi = device ? device->logicalDpiY() : 72;
     result.setPointSizeF(std::max<qreal>(points, 0.5) * 72.0 / (dpi > 0 ? dpi : 72));
     return result;
+}
+
+} // namespace Typeface
+
+namespace {
+
+QFont referenceFont(QFont::Weight weight, const QPaintDevice *device)
+{
+    QFont reference = Typeface::font(kReferenceSize, weight, device);
+    reference.setHintingPreference(QFont::PreferNoHinting);
+    return reference;
+}
+
+bool usableSize(qreal size)
+{
+    return size > 0 && std::isfinite(size);
+}
+
+} // namespace
+
+namespace Typeface {
+
+QSizeF measure(const QString &text, qreal size, QFont::Weight weight, const QPaintDevice *device)
+{
+    if (!usableSize(size))
+        return QSizeF(0, 0);
+    const QFontMetricsF metrics(referenceFont(weight, device), device);
+    return metrics.size(0, text) * (size / kReferenceSize);
+}
+
+void draw(QPainter &painter, const QRectF &rect, const QString &text, qreal size, QFont::Weight weight)
+{
+    if (!usableSize(size))
+        return;
+    const qreal factor = size / kReferenceSize;
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.scale(factor, factor);
+    painter.setFont(referenceFont(weight, painter.device()));
+    painter.drawText(QRectF(0, 0, rect.width() / factor, rect.height() / factor),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    painter.restore();
 }
 
 } // namespace Typeface

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QFont>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 class QPaintDevice;
+class QPainter;
 
 // The one typeface of the program's drawn text (export badges, step numbers,
 // previews): Inter, which has every weight the drawings use, Black included
@@ -21,5 +24,14 @@ QString family();
 // the point size is converted for the device so that a 20-point font has a
 // 20-unit em on it, as on a 72-dpi page.
 QFont font(qreal points, QFont::Weight weight, const QPaintDevice *device);
+
+// Text at an exact, fractional size (a 21.6-unit label is 21.6 units, not
+// 22). Qt's font engines load whole pixel sizes only, so the text is laid out
+// unhinted at a large whole size and scaled to the size asked for; measuring
+// and drawing use the same layout. Sizes are drawing units, as for font().
+QSizeF measure(const QString &text, qreal size, QFont::Weight weight, const QPaintDevice *device);
+// Draws `text` from the top-left of `rect` (not clipped to it) in the
+// painter's current pen colour.
+void draw(QPainter &painter, const QRectF &rect, const QString &text, qreal size, QFont::Weight weight);
 
 } // namespace Typeface

@@ -102,6 +102,8 @@ private slots:
     void textAndCounterSizes_data();
     void textAndCounterSizes();
     void textUsesTheBundledBoldAndBlackFaces();
+    void textIsSetAtItsExactSize_data();
+    void textIsSetAtItsExactSize();
     void cursorStampBox_data();
     void cursorStampBox();
     void fillOpacities_data();
@@ -296,6 +298,43 @@ void ImageProcessingTest::textUsesTheBundledBoldAndBlackFaces()
     };
     QVERIFY(dark(withWord) > 200);
     QCOMPARE(dark(withSpace), 0);
+}
+
+void ImageProcessingTest::textIsSetAtItsExactSize_data()
+{
+    // Font sizes that are not whole numbers, and their doubles.
+    QTest::addColumn<double>("size");
+    QTest::newRow("16.2") << 16.2;
+    QTest::newRow("21.6") << 21.6;
+    QTest::newRow("23") << 23.0;
+}
+
+void ImageProcessingTest::textIsSetAtItsExactSize()
+{
+    // The badge is the text's width plus 24: at twice the font size the text
+    // part is exactly twice as wide (a font rounded to whole pixels, 21.6 to
+    // 22 and 43.2 to 43, would not be).
+    QFETCH(double, size);
+    const auto badgeWidth = [](double fontSize) {
+        // A 100-unit-high rectangle: the strength is the font size.
+        const Picture capture = solid(600, 300, Qt::white);
+        const AnnotationElement text(AnnotationTool::text, QRectF(0.1, 1 / 3.0, 0.8, 1 / 3.0), std::nullopt,
+                                     fontSize, QStringLiteral("Steps 1-4"));
+        const QImage out = render(capture, {text}).bitmap();
+        double widest = 0;
+        for (int y = 0; y < out.height(); ++y) {
+            double covered = 0;
+            for (int x = 0; x < out.width(); ++x)
+                covered += std::min(1.0, (255 - qBlue(out.pixel(x, y))) / double(255 - StandardColor::yellow().blue()));
+            widest = std::max(widest, covered);
+        }
+        return widest;
+    };
+    const double single = badgeWidth(size) - 24, twice = badgeWidth(2 * size) - 24;
+    QVERIFY2(std::abs(twice / single - 2) < 0.005, qPrintable(QStringLiteral("%1 and %2").arg(single).arg(twice)));
+    QImage device(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(near(Typeface::measure(QStringLiteral("8"), 2 * size, QFont::Black, &device).height(),
+                 2 * Typeface::measure(QStringLiteral("8"), size, QFont::Black, &device).height(), 1e-9));
 }
 
 void ImageProcessingTest::cursorStampBox_data()
