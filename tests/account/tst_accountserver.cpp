@@ -85,6 +85,8 @@ private slots:
     void requestsReachOnlyTheCallersRows_data();
     void requestsReachOnlyTheCallersRows();
     void refreshRenewsAndIsSingleUse();
+    void refreshTokenRefusals_data();
+    void refreshTokenRefusals();
     void tokenChecks_data();
     void tokenChecks();
     void passwords();
@@ -324,6 +326,39 @@ void TestAccountServer::refreshRenewsAndIsSingleUse()
                                        "{\"refresh_token\":\"" + first.refreshToken->toUtf8() + "\"}");
     QCOMPARE(reused.status, 400);
     QCOMPARE(object(reused.body)["error_description"].toString(), QString("Invalid Refresh Token: Already Used"));
+}
+
+void TestAccountServer::refreshTokenRefusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("used once already") << "used" << "Invalid Refresh Token: Already Used";
+    QTest::newRow("session signed out") << "signedOut" << "Invalid Refresh Token: Session Ended";
+    QTest::newRow("never issued") << "unknown" << "Invalid Refresh Token: Refresh Token Not Found";
+    QTest::newRow("not a string") << "number" << "A refresh token is required";
+}
+
+void TestAccountServer::refreshTokenRefusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, description);
+    const QJsonObject issued = object(m_server->call("POST", "/auth/v1/signup", {},
+                                                     R"({"email":"f@example.com","password":"password-f"})").body);
+    const QByteArray accessToken = issued["access_token"].toString().toUtf8();
+    QByteArray body = "{\"refresh_token\":\"" + issued["refresh_token"].toString().toUtf8() + "\"}";
+    if (kind == "used") {
+        QCOMPARE(m_server->call("POST", "/auth/v1/token?grant_type=refresh_token", {}, body).status, 200);
+    } else if (kind == "signedOut") {
+        QCOMPARE(m_server->call("POST", "/auth/v1/logout", accessToken).status, 204);
+    } else if (kind == "unknown") {
+        body = R"({"refresh_token":"made-up"})";
+    } else if (kind == "number") {
+        body = R"({"refresh_token":7})";
+    }
+    const auto refused = m_server->call("POST", "/auth/v1/token?grant_type=refresh_token", {}, body);
+    QCOMPARE(refused.status, 400);
+    QCOMPARE(object(refused.body)["error_description"].toString(), description);
+    QVERIFY(!object(refused.body).contains("access_token"));
 }
 
 void TestAccountServer::tokenChecks_data()
