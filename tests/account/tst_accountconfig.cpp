@@ -35,6 +35,8 @@ private slots:
     void legacyCopyMustBeData();
     void keychainWinsOverLegacyCopy();
     void undecodableCopiesAreLeftAlone();
+    void unusableKeychain_data();
+    void unusableKeychain();
     void newSessionReplacesItemAndDropsLegacyCopy();
 };
 
@@ -175,6 +177,39 @@ void TestAccountConfig::undecodableCopiesAreLeftAlone()
     QCOMPARE(f.storedSession(), std::optional(QByteArray("not json")));
     QVERIFY(f.defaults.reopen()->contains(VelmoraxBackend::sessionStorageKey));
     QCOMPARE(f.keychain.saves, 0);
+}
+
+// A keychain that cannot be read or written reports nothing: a failed read is
+// no stored session, and the legacy copy is removed after the move whether or
+// not the write went through (the session then lasts until the program quits).
+void TestAccountConfig::unusableKeychain_data()
+{
+    QTest::addColumn<bool>("failLoads");
+    QTest::addColumn<bool>("failSaves");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("unreadable item, legacy copy moves") << true << false << true << true;
+    QTest::newRow("unwritable keychain, copy still removed") << false << true << true << false;
+    QTest::newRow("neither works") << true << true << true << false;
+}
+
+void TestAccountConfig::unusableKeychain()
+{
+    QFETCH(bool, failLoads);
+    QFETCH(bool, failSaves);
+    QFETCH(bool, signedIn);
+    QFETCH(bool, stored);
+    BackendFixture f("http://127.0.0.1:9");
+    f.keychain.failLoads = failLoads;
+    f.keychain.failSaves = failSaves;
+    f.defaults.settings()->setValue(VelmoraxBackend::sessionStorageKey,
+                                    QByteArray(R"({"access_token":"legacy","user":{"id":"u1"}})"));
+    VelmoraxBackend &backend = f.make();
+    QCOMPARE(backend.isSignedIn(), signedIn);
+    QCOMPARE(backend.status(), QString());
+    QCOMPARE(f.keychain.saves, 1);
+    QCOMPARE(f.storedSession().has_value(), stored);
+    QVERIFY(!f.defaults.reopen()->contains(VelmoraxBackend::sessionStorageKey));
 }
 
 void TestAccountConfig::newSessionReplacesItemAndDropsLegacyCopy()
