@@ -37,6 +37,11 @@ std::optional<ScreenshotShortcutTarget> GlobalHotKeyManager::targetForHotKeyID(q
     return allScreenshotShortcutTargets().at(int(id) - 1);
 }
 
+std::optional<quint32> GlobalHotKeyManager::carbonKeyCode(const CaptureShortcut &shortcut)
+{
+    return shortcut.systemHotKeyCode();
+}
+
 quint32 GlobalHotKeyManager::carbonModifiers(const CaptureShortcut &shortcut)
 {
     quint32 modifiers = 0;
@@ -76,7 +81,7 @@ HotKeyRegistrationResult GlobalHotKeyManager::registerShortcut(const CaptureShor
     HotKeyRegistrationResult result{target, shortcut, false, std::nullopt, std::nullopt};
     const QString unsupported = QStringLiteral("Velmorax cannot register ") + shortcut.displayText()
         + QStringLiteral(" because that key is not supported for system-wide shortcuts.");
-    const std::optional<quint32> code = shortcut.systemHotKeyCode();
+    const std::optional<quint32> code = carbonKeyCode(shortcut);
     if (!code) {
         result.message = unsupported;
         return result;

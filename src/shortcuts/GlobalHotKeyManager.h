@@ -39,6 +39,9 @@ public:
     // Hot-key ids: area 1 ... captureHistory 7.
     static quint32 hotKeyID(ScreenshotShortcutTarget target);
     static std::optional<ScreenshotShortcutTarget> targetForHotKeyID(quint32 id);
+    // The virtual key code a shortcut is registered with (its
+    // systemHotKeyCode()), none when its key cannot be registered.
+    static std::optional<quint32> carbonKeyCode(const CaptureShortcut &shortcut);
     // The modifier bits of the original hot-key interface: command 0x0100,
     // shift 0x0200, option 0x0800, control 0x1000.
     static quint32 carbonModifiers(const CaptureShortcut &shortcut);

@@ -229,6 +229,11 @@ void TestHotKeyManager::idsAndModifierBits()
     QCOMPARE(GlobalHotKeyManager::carbonModifiers(CaptureShortcut::defaultArea()), 0x1200u);
     QCOMPARE(GlobalHotKeyManager::carbonModifiers(CaptureShortcut{"k", true, true, true, true, 40}), 0x1B00u);
     QCOMPARE(GlobalHotKeyManager::carbonModifiers(CaptureShortcut{"k", false, false, false, false, 40}), 0u);
+    QCOMPARE(GlobalHotKeyManager::carbonKeyCode(CaptureShortcut::defaultCaptureHistory()), 9u);
+    QCOMPARE(GlobalHotKeyManager::carbonKeyCode(CaptureShortcut{"V", false, true, false, true, std::nullopt}), 9u);
+    QCOMPARE(GlobalHotKeyManager::carbonKeyCode(CaptureShortcut{"$", false, true, false, true, std::nullopt}), 21u);
+    QCOMPARE(GlobalHotKeyManager::carbonKeyCode(CaptureShortcut{"é", false, true, false, true, std::nullopt}),
+             std::nullopt);
 }
 
 QTEST_MAIN(TestHotKeyManager)
