@@ -1,5 +1,6 @@
 // The shortcut store: stored layouts v2 ... v7 and their migration, saving,
 // the conflict check, reset, the account snapshot and the notices.
+#include "support/RestartedSettings.h"
 #include "support/TestSupport.h"
 
 #include "shortcuts/ShortcutSettings.h"
@@ -160,9 +161,12 @@ void TestShortcutSettings::loadsEachStoredVersion()
     // The older record stays where it was.
     if (!key.isEmpty())
         QCOMPARE(restarted->value(key).toByteArray(), bytes);
-    // A restart reads the same seven back.
+    // A restart reads the same seven back, also from the file's text.
     ShortcutSettings again(restarted.get());
     QCOMPARE(current(again), expected);
+    testsupport::RestartedSettings fromDisk(temp.settings());
+    ShortcutSettings rereadFromDisk(fromDisk.settings());
+    QCOMPARE(current(rereadFromDisk), expected);
 }
 
 void TestShortcutSettings::readsTheIniFileAsWritten()
