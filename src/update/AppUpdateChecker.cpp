@@ -248,7 +248,7 @@ void AppUpdateChecker::installUpdate()
     setInstallingUpdate(true);
     setStatus(QStringLiteral("Downloading update\u2026"));
     if (!m_installer) {
-        installationFailed(AppUpdateInstaller::scriptLaunchFailedText());
+        installationFailed(AppUpdateInstaller::InstallError::scriptLaunchFailed().errorDescription());
         return;
     }
     m_installer->install(*m_latest);

@@ -80,42 +80,65 @@ QString firstCharacters(const QString &text, int count)
 
 } // namespace
 
-QString AppUpdateInstaller::checksumMismatchText(const QString &expected, const QString &actual)
+AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::checksumMismatch(const QString &expected,
+                                                                                  const QString &actual)
 {
-    return QStringLiteral("Downloaded update failed verification (expected ") + firstCharacters(expected, 12)
-        + QStringLiteral("\u2026, got ") + firstCharacters(actual, 12) + QStringLiteral("\u2026).");
+    return InstallError(Kind::checksumMismatch, expected, actual);
 }
 
-QString AppUpdateInstaller::destinationNotWritableText(const QString &path)
+AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::destinationNotWritable(const QString &path)
 {
-    return QStringLiteral("Velmorax cannot replace ") + path
-        + QStringLiteral(". Move Velmorax to Applications or run with permission to update that folder.");
+    return InstallError(Kind::destinationNotWritable, path);
 }
 
-QString AppUpdateInstaller::notAnInstallText(const QString &path)
+AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::downloadFailed()
 {
-    return QStringLiteral("Velmorax cannot replace ") + path
-        + QStringLiteral(" because it is not a Velmorax install folder.");
+    return InstallError(Kind::downloadFailed);
 }
 
-QString AppUpdateInstaller::untrustedDownloadText()
+AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::scriptLaunchFailed()
 {
-    return QStringLiteral("The update was not downloaded because its address is not secure (HTTPS is required).");
+    return InstallError(Kind::scriptLaunchFailed);
 }
 
-QString AppUpdateInstaller::missingDigestText()
+AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::notAnInstall(const QString &path)
 {
-    return QStringLiteral("The update was not installed because the release manifest has no SHA-256 digest to verify it.");
+    return InstallError(Kind::notAnInstall, path);
 }
 
-QString AppUpdateInstaller::downloadFailedText()
+AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::untrustedDownload()
 {
-    return QStringLiteral("The update download could not be completed.");
+    return InstallError(Kind::untrustedDownload);
 }
 
-QString AppUpdateInstaller::scriptLaunchFailedText()
+AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::missingDigest()
 {
-    return QStringLiteral("Velmorax could not start the installer.");
+    return InstallError(Kind::missingDigest);
+}
+
+QString AppUpdateInstaller::InstallError::errorDescription() const
+{
+    switch (m_kind) {
+    case Kind::checksumMismatch:
+        return QStringLiteral("Downloaded update failed verification (expected ") + firstCharacters(m_first, 12)
+            + QStringLiteral("\u2026, got ") + firstCharacters(m_second, 12) + QStringLiteral("\u2026).");
+    case Kind::destinationNotWritable:
+        return QStringLiteral("Velmorax cannot replace ") + m_first
+            + QStringLiteral(". Move Velmorax to Applications or run with permission to update that folder.");
+    case Kind::downloadFailed:
+        return QStringLiteral("The update download could not be completed.");
+    case Kind::scriptLaunchFailed:
+        return QStringLiteral("Velmorax could not start the installer.");
+    case Kind::notAnInstall:
+        return QStringLiteral("Velmorax cannot replace ") + m_first
+            + QStringLiteral(" because it is not a Velmorax install folder.");
+    case Kind::untrustedDownload:
+        return QStringLiteral("The update was not downloaded because its address is not secure (HTTPS is required).");
+    case Kind::missingDigest:
+        return QStringLiteral(
+            "The update was not installed because the release manifest has no SHA-256 digest to verify it.");
+    }
+    return {};
 }
 
 QString AppUpdateInstaller::packageFileName(qint64 build)
@@ -195,25 +218,25 @@ void AppUpdateInstaller::install(const VelmoraxUpdateManifest &manifest)
     // Only a folder that is ours is ever replaced: without an install of its
     // own the destination is the program's folder, which may be /usr/bin.
     if (!BundleLocator::isInstallFolder(m_destination)) {
-        fail(notAnInstallText(m_destination));
+        fail(InstallError::notAnInstall(m_destination));
         return;
     }
     // The swap renames the folder inside its parent and removes the old copy.
     const QFileInfo destination(m_destination);
     if (!QFileInfo(destination.absolutePath()).isWritable() || !destination.isWritable()) {
-        fail(destinationNotWritableText(m_destination));
+        fail(InstallError::destinationNotWritable(m_destination));
         return;
     }
     if (!isTrustedDownloadURL(manifest.downloadURL)) {
-        fail(untrustedDownloadText());
+        fail(InstallError::untrustedDownload());
         return;
     }
     if (!manifest.sha256 || manifest.sha256->isEmpty()) {
-        fail(missingDigestText());
+        fail(InstallError::missingDigest());
         return;
     }
     if (!m_network) {
-        fail(downloadFailedText());
+        fail(InstallError::downloadFailed());
         return;
     }
 
@@ -244,7 +267,7 @@ void AppUpdateInstaller::install(const VelmoraxUpdateManifest &manifest)
         if (isTrustedDownloadURL(target)) {
             emit reply->redirectAllowed();
         } else {
-            m_writeError = untrustedDownloadText();
+            m_writeError = InstallError::untrustedDownload().errorDescription();
             reply->abort();
         }
     });
@@ -284,7 +307,7 @@ void AppUpdateInstaller::downloadFinished()
     }
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (code.isValid() && (code.toInt() < 200 || code.toInt() > 299)) {
-        fail(downloadFailedText());
+        fail(InstallError::downloadFailed());
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
@@ -294,7 +317,7 @@ void AppUpdateInstaller::downloadFinished()
     if (!code.isValid()) {
         // Only http(s) is ever fetched here; a reply without a status did
         // not come from an HTTP server.
-        fail(downloadFailedText());
+        fail(InstallError::downloadFailed());
         return;
     }
     if (!m_download->rename(m_packagePath)) {
@@ -324,7 +347,7 @@ void AppUpdateInstaller::verify()
         const QString expected = m_manifest->sha256.value_or(QString()).toLower();
         if (actual != expected) {
             QFile::remove(m_packagePath);
-            fail(checksumMismatchText(expected, actual));
+            fail(InstallError::checksumMismatch(expected, actual));
             return;
         }
         launchReplacementScript();
@@ -335,7 +358,7 @@ void AppUpdateInstaller::launchReplacementScript()
 {
     const QByteArray text = scriptText();
     if (text.isEmpty()) {
-        fail(scriptLaunchFailedText());
+        fail(InstallError::scriptLaunchFailed());
         return;
     }
     const QString scriptPath = m_workDir->filePath(
@@ -358,7 +381,7 @@ void AppUpdateInstaller::launchReplacementScript()
     const QStringList arguments{scriptPath, m_packagePath, QDir::cleanPath(m_destination),
                                 QString::number(m_services.terminator->processId())};
     if (!m_services.launcher->startDetached(QStringLiteral("/bin/bash"), arguments)) {
-        fail(scriptLaunchFailedText());
+        fail(InstallError::scriptLaunchFailed());
         return;
     }
     m_services.terminator->terminateAfter(kQuitDelayMs);
@@ -369,6 +392,11 @@ void AppUpdateInstaller::launchReplacementScript()
     m_download.reset();
     m_manifest.reset();
     emit installStarted();
+}
+
+void AppUpdateInstaller::fail(const InstallError &error)
+{
+    fail(error.errorDescription());
 }
 
 void AppUpdateInstaller::fail(const QString &message)

@@ -69,13 +69,44 @@ public:
     // True for an https URL, or an http URL to a loopback address.
     static bool isTrustedDownloadURL(const QUrl &url);
 
-    static QString checksumMismatchText(const QString &expected, const QString &actual);
-    static QString destinationNotWritableText(const QString &path);
-    static QString notAnInstallText(const QString &path);
-    static QString untrustedDownloadText();
-    static QString missingDigestText();
-    static QString downloadFailedText();
-    static QString scriptLaunchFailedText();
+    // Why an installation did not start. errorDescription() is the text
+    // installFailed() carries.
+    class InstallError
+    {
+    public:
+        enum class Kind {
+            checksumMismatch,
+            destinationNotWritable,
+            downloadFailed,
+            scriptLaunchFailed,
+            // Refusals of our own: a folder that is not an install, a
+            // download over an insecure address, a manifest without digest.
+            notAnInstall,
+            untrustedDownload,
+            missingDigest,
+        };
+
+        static InstallError checksumMismatch(const QString &expected, const QString &actual);
+        static InstallError destinationNotWritable(const QString &path);
+        static InstallError downloadFailed();
+        static InstallError scriptLaunchFailed();
+        static InstallError notAnInstall(const QString &path);
+        static InstallError untrustedDownload();
+        static InstallError missingDigest();
+
+        Kind kind() const { return m_kind; }
+        QString errorDescription() const;
+
+    private:
+        explicit InstallError(Kind kind, QString first = {}, QString second = {})
+            : m_kind(kind), m_first(std::move(first)), m_second(std::move(second))
+        {
+        }
+
+        Kind m_kind;
+        QString m_first;  // expected digest, or the folder's path
+        QString m_second; // actual digest
+    };
 
     // The replacement script, as shipped inside the program.
     static QByteArray scriptText();
@@ -88,6 +119,7 @@ private:
     void downloadFinished();
     void verify();
     void launchReplacementScript();
+    void fail(const InstallError &error);
     void fail(const QString &message);
     void cleanUp();
 

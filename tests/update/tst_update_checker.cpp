@@ -469,7 +469,7 @@ void TestUpdateChecker::installsOnceAndReportsTheOutcome()
     QVERIFY(!checker->isChecking());
 
     // A failure gives the text and allows a new attempt.
-    emit m_installer->installFailed(AppUpdateInstaller::downloadFailedText());
+    emit m_installer->installFailed(AppUpdateInstaller::InstallError::downloadFailed().errorDescription());
     QVERIFY(!checker->isInstallingUpdate());
     QCOMPARE(checker->status(), QStringLiteral("The update download could not be completed."));
     QVERIFY(checker->latest());

@@ -396,11 +396,11 @@ void TestUpdateInstaller::refusesBeforeStartingTheScript_data()
     QTest::newRow("digest with blanks never matches") << "padded digest"
                                                       << "Downloaded update failed verification (expected  %1\u2026, got %2\u2026)."
                                                       << 1;
-    QTest::newRow("no digest") << "no digest" << AppUpdateInstaller::missingDigestText() << 0;
-    QTest::newRow("empty digest") << "empty digest" << AppUpdateInstaller::missingDigestText() << 0;
-    QTest::newRow("plain http to another host") << "remote http" << AppUpdateInstaller::untrustedDownloadText() << 0;
-    QTest::newRow("file URL") << "file url" << AppUpdateInstaller::untrustedDownloadText() << 0;
-    QTest::newRow("redirect to plain http elsewhere") << "bad redirect" << AppUpdateInstaller::untrustedDownloadText() << 1;
+    QTest::newRow("no digest") << "no digest" << AppUpdateInstaller::InstallError::missingDigest().errorDescription() << 0;
+    QTest::newRow("empty digest") << "empty digest" << AppUpdateInstaller::InstallError::missingDigest().errorDescription() << 0;
+    QTest::newRow("plain http to another host") << "remote http" << AppUpdateInstaller::InstallError::untrustedDownload().errorDescription() << 0;
+    QTest::newRow("file URL") << "file url" << AppUpdateInstaller::InstallError::untrustedDownload().errorDescription() << 0;
+    QTest::newRow("redirect to plain http elsewhere") << "bad redirect" << AppUpdateInstaller::InstallError::untrustedDownload().errorDescription() << 1;
     QTest::newRow("404") << "404" << "The update download could not be completed." << 1;
     QTest::newRow("connection refused") << "refused" << "Connection refused" << 0;
     QTest::newRow("not an install folder") << "not an install" << "Velmorax cannot replace %2 because it is not a Velmorax install folder." << 0;
@@ -663,7 +663,8 @@ void TestUpdateInstaller::cutsDigestsInTheMismatchText()
 {
     QFETCH(QString, expected);
     QFETCH(QString, shown);
-    QCOMPARE(AppUpdateInstaller::checksumMismatchText(expected, QStringLiteral("9f86d081884c7d659a2f")),
+    QCOMPARE(AppUpdateInstaller::InstallError::checksumMismatch(expected, QStringLiteral("9f86d081884c7d659a2f"))
+                 .errorDescription(),
              QStringLiteral("Downloaded update failed verification (expected ") + shown
                  + QStringLiteral("\u2026, got 9f86d081884c\u2026)."));
 }
