@@ -1,4 +1,5 @@
 #include "AccessToken.h"
+#include "ConstantTime.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -15,16 +16,6 @@ QByteArray signature(const QByteArray &signingInput, const QByteArray &secret)
 {
     return QMessageAuthenticationCode::hash(signingInput, secret, QCryptographicHash::Sha256)
         .toBase64(base64url);
-}
-
-bool constantTimeEqual(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
 }
 
 std::optional<QJsonObject> decodeSegment(const QByteArray &segment)

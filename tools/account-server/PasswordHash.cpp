@@ -1,4 +1,5 @@
 #include "PasswordHash.h"
+#include "ConstantTime.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
@@ -15,16 +16,6 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
 {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
                                               iterations, keyLength);
-}
-
-bool constantTimeEqual(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return false;
-    unsigned char difference = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
 }
 
 } // namespace
