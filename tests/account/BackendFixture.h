@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/VelmoraxBackend.h"
+#include "model/EditorState.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/EditorPresenter.h"
@@ -42,24 +43,10 @@ inline VelmoraxAuthSession session(const QString &token, std::optional<QDateTime
     return {token, refreshToken, expiresAt, {"u1", QString("ada@example.com")}};
 }
 
+// The record of a fresh editor.
 inline EditorPresetSettings editorDefaults()
 {
-    EditorPresetSettings s;
-    s.selectedPresetName = "None";
-    s.pixelationScale = 18;
-    s.blurRadius = 9;
-    s.annotationStroke = 5;
-    s.spotlightDim = 56;
-    s.fillOpacity = 24;
-    s.textScale = 48;
-    s.autoBalance = s.showCursor = s.showClicks = s.showKeystrokes = s.hideDesktopClutter = true;
-    s.clickSize = 32;
-    s.exportFormat = "PNG";
-    s.ratio = "Auto";
-    s.alignmentKey = "center";
-    s.quickOverlayPosition = "Bottom Right";
-    s.overlayAutoClose = 8;
-    return s;
+    return EditorState(nullptr).presetSettings();
 }
 
 inline VelmoraxShortcutSnapshot shortcuts()
