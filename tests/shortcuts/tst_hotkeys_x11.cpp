@@ -54,6 +54,23 @@ public:
         return code;
     }
 
+    // Maps a window of this client and gives it the keyboard focus, as the
+    // program in front would have it. True when the focus is there.
+    bool focusOwnWindow()
+    {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 100, 100, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(m_connection, window);
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_get_input_focus_reply_t *focus =
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const bool focused = focus && focus->focus == window;
+        std::free(focus);
+        return focused;
+    }
+
 private:
     xcb_connection_t *m_connection;
     xcb_window_t m_root = 0;
@@ -121,6 +138,10 @@ void TestHotKeysX11::init()
 
 void TestHotKeysX11::pressRunsTheActionOnceOnTheMainThread()
 {
+    // Another program is in front.
+    OtherClient front;
+    QVERIFY(front.connected());
+    QVERIFY(front.focusOwnWindow());
     Fixture f;
     QVERIFY(allSucceeded(f.registerAll()));
     // "v" is X key 55; X key 9 (its stored code) would be Escape.
