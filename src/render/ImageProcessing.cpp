@@ -493,12 +493,12 @@ void drawBackground(QPainter &p, const BackdropPreset &preset, const Picture &im
 // `covered`: the part of the surface an opaque inset fill paints over next.
 void drawSurfaceShadow(QPainter &p, const QRectF &rect, qreal cornerRadius, qreal shadow, const QRectF &covered)
 {
-    const std::optional<SurfaceShadow> spec = surfaceShadow(shadow);
-    if (!spec)
+    const std::optional<SurfaceShadow> look = surfaceShadow(shadow);
+    if (!look)
         return;
     const QPainterPath body = roundedRect(rect, cornerRadius);
-    ShadowPainter::drawWithShadow(p, ShadowSpec{QColor::fromRgbF(0, 0, 0, float(spec->alpha)), spec->blurRadius,
-                                                QPointF(0, spec->offsetY)},
+    ShadowPainter::drawWithShadow(p, ShadowSpec{QColor::fromRgbF(0, 0, 0, float(look->alpha)), look->blurRadius,
+                                                QPointF(0, look->offsetY)},
                                   rect,
                                   [&](QPainter &q) {
                                       q.setPen(Qt::NoPen);

@@ -80,7 +80,7 @@ private slots:
         QFETCH(double, opacity);
         const QColor color = ::colorFromHex(hex, alpha);
         QVERIFY(color.isValid());
-        QCOMPARE(color.spec(), QColor::Rgb);
+        QCOMPARE(color.toRgb(), color); // an RGB colour, not another colour model
         QCOMPARE(color.red(), red);
         QCOMPARE(color.green(), green);
         QCOMPARE(color.blue(), blue);

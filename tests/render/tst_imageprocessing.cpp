@@ -654,16 +654,16 @@ void ImageProcessingTest::surfaceShadow()
 {
     QFETCH(double, shadow);
     QFETCH(bool, drawn);
-    const auto spec = ImageProcessing::surfaceShadow(shadow);
-    QCOMPARE(spec.has_value(), drawn);
-    if (!spec)
+    const auto look = ImageProcessing::surfaceShadow(shadow);
+    QCOMPARE(look.has_value(), drawn);
+    if (!look)
         return;
     QFETCH(double, alpha);
     QFETCH(double, offset);
     QFETCH(double, blur);
-    QVERIFY(near(spec->alpha, alpha, 1e-12));
-    QVERIFY(near(spec->offsetY, offset, 1e-12));
-    QVERIFY(near(spec->blurRadius, blur, 1e-12));
+    QVERIFY(near(look->alpha, alpha, 1e-12));
+    QVERIFY(near(look->offsetY, offset, 1e-12));
+    QVERIFY(near(look->blurRadius, blur, 1e-12));
 }
 
 void ImageProcessingTest::composeOutsideNumbers_data()
