@@ -483,7 +483,7 @@ AccountServer::Reply AccountServer::rest(const QByteArray &method, const QString
             return restError(401, QStringLiteral("42501"), rlsMessage);
         if (!onConflict.isEmpty() && onConflict != table->uniqueColumn) {
             return restError(400, QStringLiteral("42P10"),
-                             QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT specification"));
+                             QStringLiteral("no unique constraint matches the on_conflict columns"));
         }
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
