@@ -62,7 +62,8 @@ function(velmorax_add_test)
     "VELMORAX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     "OMP_THREAD_LIMIT=1")
   if(ARG_X11)
-    list(APPEND env "QT_QPA_PLATFORM=xcb")
+    # Without an X server the suite falls back to offscreen and skips its X11 cases.
+    list(APPEND env "QT_QPA_PLATFORM=xcb\\;offscreen")
     set_tests_properties(${ARG_NAME} PROPERTIES LABELS "x11" RESOURCE_LOCK "xserver")
   else()
     list(APPEND env "QT_QPA_PLATFORM=offscreen")

@@ -41,9 +41,14 @@ QString runtimeDir();
 
 } // namespace testsupport
 
-// Skips the current test with a reason when no X server is reachable.
+// Skips the current test with a reason when no X server is reachable. Under
+// scripts/test, which starts one and sets VELMORAX_X11_REQUIRED, a missing
+// server is a failure instead.
 #define VELMORAX_REQUIRE_X11()                                                            \
     do {                                                                                  \
-        if (!testsupport::onX11())                                                        \
+        if (!testsupport::onX11()) {                                                      \
+            if (qEnvironmentVariableIsSet("VELMORAX_X11_REQUIRED"))                       \
+                QFAIL("the X server started for this run cannot be reached");            \
             QSKIP("needs an X server: run through scripts/test, which starts Xvfb");     \
+        }                                                                                 \
     } while (false)
