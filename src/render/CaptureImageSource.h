@@ -1,0 +1,31 @@
+#pragma once
+
+#include "render/Picture.h"
+
+#include <QColor>
+#include <QObject>
+#include <QRectF>
+
+// The current capture as the canvas and the preview surface see it: the
+// picture, the automatic inset colour, and a crop. The capture store
+// implements it; tests use a small fake. Main thread only.
+class CaptureImageSource : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The editor's current capture; null when there is none.
+    virtual Picture currentImage() const = 0;
+    // The automatic inset colour (0x1A1C20 until a capture is current).
+    virtual QColor currentInsetColor() const = 0;
+    // Crops the current capture to unitRect (fractions of its width and
+    // height, origin top-left). On failure it only reports it in the status
+    // line and currentImage() stays the very same Picture object.
+    virtual void cropCurrentImage(const QRectF &unitRect) = 0;
+
+signals:
+    void currentImageChanged();
+    void currentInsetColorChanged();
+};
