@@ -38,6 +38,8 @@ private slots:
     void failures();
     void guardRefusesASecondCapture();
     void windowsHiddenBeforeTheShot();
+    void captureWaitsForTheClosingShelf();
+    void deletedBeforeHousekeeping();
     void historyKeepsThirty();
     void quickActionImage_data();
     void quickActionImage();
@@ -301,6 +303,64 @@ void CaptureStoreTest::windowsHiddenBeforeTheShot()
     QVERIFY(preview->isVisible());
     QVERIFY(shelf->isVisible());
     QVERIFY(!dialog->isVisible());
+}
+
+void CaptureStoreTest::captureWaitsForTheClosingShelf()
+{
+    CaptureStoreFixture f;
+    f.screens.screenList.first().safeAreaTop = 32;
+    f.store->simulateCapture();
+    f.scheduler.runAll();
+    QCOMPARE(f.panels.shelves.size(), 1);
+    QCOMPARE(f.store->quickPreviewItems().size(), 1);
+    FakeQuickShelf *shelf = f.panels.shelves.first();
+    QCOMPARE(shelf->shows, 1);
+    shelf->holdDismiss = true;
+
+    f.store->capture(CaptureMode::area);
+    QCOMPARE(shelf->dismissals, 1);
+    QVERIFY(f.store->isCapturing());
+    f.scheduler.advance(1000);
+    QCOMPARE(f.tool.callCount(), 0);
+    // Still preparing: a second request is refused.
+    f.store->capture(CaptureMode::window);
+    QCOMPARE(f.store->status(), QStringLiteral("Finish the current screenshot first."));
+
+    // The shelf finishes closing late; its items are kept for the next shelf.
+    shelf->finishDismiss();
+    QCOMPARE(f.store->quickPreviewItems().size(), 1);
+    f.scheduler.advance(119);
+    QCOMPARE(f.tool.callCount(), 0);
+    f.scheduler.advance(1);
+    QTRY_COMPARE(f.store->status(), QStringLiteral("Captured area."));
+    QCOMPARE(f.tool.callCount(), 1);
+    // The new capture opens a new shelf, newest first, the kept item after it.
+    QTRY_COMPARE(f.panels.shelves.size(), 2);
+    QCOMPARE(f.store->quickPreviewItems().size(), 2);
+    QCOMPARE(f.store->quickPreviewItems().first().fileURL, f.store->currentURL());
+}
+
+void CaptureStoreTest::deletedBeforeHousekeeping()
+{
+    CaptureStoreFixture f;
+    f.screens.screenList.first().safeAreaTop = 32;
+    f.store->simulateCapture();
+    f.scheduler.runAll();
+    const QUrl first = f.store->currentURL();
+    f.store->simulateCapture();
+    const QUrl second = f.store->currentURL();
+    QCOMPARE(f.store->quickPreviewItems().size(), 2);
+    // Deleted from the shelf before its housekeeping ran.
+    f.panels.shelves.first()->callbacks.onDelete(f.store->quickPreviewItems().first().id);
+    QCOMPARE(f.store->status(), QStringLiteral("Deleted screenshot."));
+    QVERIFY(!QFileInfo::exists(second.toLocalFile()));
+    f.scheduler.runAll();
+    QCOMPARE(f.store->history().size(), 1);
+    QVERIFY(f.store->history().first().url != second);
+    // The editor went back to the newest capture that remains.
+    QCOMPARE(f.store->currentURL(), first);
+    QCOMPARE(f.store->currentImage().pixelSize(), QSize(1440, 920));
+    QCOMPARE(f.store->quickPreviewItems().size(), 1);
 }
 
 void CaptureStoreTest::historyKeepsThirty()

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // Panels that only record what the store asks of them. The shelf's dismiss
-// completes at once, or waits for finishDismiss() when `holdDismiss` is set.
+// closes at once, or waits for finishDismiss() when `holdDismiss` is set.
 class FakeCountdownBadge : public TimerCountdownOverlay
 {
 public:
@@ -76,10 +76,13 @@ public:
         if (!holdDismiss)
             finishDismiss();
     }
+    // Closes as the real shelf does: its close report first, then the completion.
     void finishDismiss()
     {
         auto completion = std::move(pending);
         pending = nullptr;
+        if (callbacks.onClose)
+            callbacks.onClose();
         if (completion)
             completion();
     }
