@@ -659,31 +659,151 @@ void CaptureStore::playScreenshotSound()
 
 // ---- Quick previews ------------------------------------------------------------
 
+bool CaptureStore::pointerScreenHasNotch() const
+{
+    const ScreenInfo *info = m_services.screenInfo;
+    if (!info)
+        return false;
+    const QList<ScreenDescription> screens = info->screens();
+    int index = info->screenIndexAt(info->pointer());
+    if (index < 0)
+        index = info->mainScreenIndex();
+    if (index < 0 && !screens.isEmpty())
+        index = 0;
+    return index >= 0 && index < screens.size() && screens.at(index).safeAreaTop > 0;
+}
+
 void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
                                     const QuickActionImageReferencePtr &actionImage)
 {
-    Q_UNUSED(actionImage)
-    revealQuickOverlays();
+    if (pointerScreenHasNotch()) {
+        showDynamicQuickShelf(image, fileURL, actionImage);
+        return;
+    }
     if (!m_services.panels)
         return;
+    // The oldest previews leave the list before they are closed, so a close
+    // that takes its time cannot keep this loop turning.
+    while (m_quickOverlayControllers.size() >= maximumQuickOverlays) {
+        QPointer<QuickCaptureOverlay> oldest = m_quickOverlayControllers.takeFirst();
+        if (oldest)
+            oldest->close();
+        restackQuickOverlays();
+    }
+    auto slot = std::make_shared<QPointer<QuickCaptureOverlay>>();
+    QPointer<CaptureStore> self(this);
     QuickCaptureOverlay::Callbacks callbacks;
+    callbacks.onClose = [self, slot] {
+        if (!self)
+            return;
+        self->m_quickOverlayControllers.removeAll(*slot);
+        self->restackQuickOverlays();
+        if (QuickCaptureOverlay *overlay = *slot)
+            overlay->deleteLater();
+    };
     QuickCaptureOverlay *overlay = m_services.panels->createQuickCaptureOverlay(image, fileURL, callbacks);
     if (!overlay)
         return;
+    *slot = overlay;
     overlay->setParent(this);
     m_quickOverlayControllers.append(overlay);
-    overlay->show(int(m_quickOverlayControllers.size()) - 1);
+    revealQuickOverlays();
+}
+
+void CaptureStore::restackQuickOverlays()
+{
+    for (int i = 0; i < m_quickOverlayControllers.size(); ++i) {
+        if (QuickCaptureOverlay *overlay = m_quickOverlayControllers.at(i))
+            overlay->moveToStackPosition(i, true);
+    }
+}
+
+void CaptureStore::showDynamicQuickShelf(const QImage &image, const QUrl &fileURL,
+                                         const QuickActionImageReferencePtr &actionImage)
+{
+    const QuickCapturePreviewItem item(image, fileURL, now());
+    m_quickPreviewActionImages.insert(item.id, actionImage);
+    QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
+    items.prepend(item);
+    while (items.size() > maximumQuickShelfItems)
+        m_quickPreviewActionImages.remove(items.takeLast().id);
+    setQuickPreviewItems(items);
+    if (!m_dynamicQuickShelfController && m_services.panels) {
+        QPointer<CaptureStore> self(this);
+        QuickCaptureShelf::Callbacks callbacks;
+        callbacks.onDelete = [self](const QUuid &id) {
+            if (self)
+                self->deleteQuickPreviewItem(id);
+        };
+        callbacks.onClose = [self] {
+            if (!self)
+                return;
+            if (QuickCaptureShelf *shelf = self->m_dynamicQuickShelfController)
+                shelf->deleteLater();
+            self->m_dynamicQuickShelfController = nullptr;
+            self->setQuickPreviewItems({});
+            self->m_quickPreviewActionImages.clear();
+        };
+        QuickCaptureShelf *shelf = m_services.panels->createQuickCaptureShelf(this, callbacks);
+        if (shelf) {
+            shelf->setParent(this);
+            m_dynamicQuickShelfController = shelf;
+        }
+    }
+    if (m_dynamicQuickShelfController)
+        m_dynamicQuickShelfController->show();
+}
+
+void CaptureStore::deleteQuickPreviewItem(const QUuid &id)
+{
+    auto found = std::find_if(m_quickPreviewItems.cbegin(), m_quickPreviewItems.cend(),
+                              [&id](const QuickCapturePreviewItem &item) { return item.id == id; });
+    if (found == m_quickPreviewItems.cend())
+        return;
+    const QUrl fileURL = found->fileURL;
+    m_deletedCaptureURLs.insert(fileURL);
+    QFile::remove(fileURL.toLocalFile());
+    m_quickPreviewActionImages.remove(id);
+    QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
+    items.removeIf([&id](const QuickCapturePreviewItem &item) { return item.id == id; });
+    setQuickPreviewItems(items);
+    QList<CaptureItem> history = m_history;
+    if (history.removeIf([&fileURL](const CaptureItem &item) { return item.url == fileURL; }) > 0)
+        setHistory(history);
+    if (m_currentURL == fileURL) {
+        const QImage newest = m_history.isEmpty() ? QImage() : QImageReader(m_history.first().url.toLocalFile()).read();
+        if (!newest.isNull())
+            makeCurrentCapture(Picture(newest, QSizeF(newest.size())), m_history.first().url);
+        else {
+            emit currentCaptureWillChange();
+            ++m_currentCaptureSerial;
+            setCurrentImage(Picture());
+            setCurrentURL(QUrl());
+        }
+    }
+    setStatus(QStringLiteral("Deleted screenshot."));
+    if (m_quickPreviewItems.isEmpty() && m_dynamicQuickShelfController)
+        m_dynamicQuickShelfController->dismiss(true, nullptr);
 }
 
 void CaptureStore::dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion)
 {
-    Q_UNUSED(preservingQuickItems)
     if (!m_dynamicQuickShelfController) {
         if (completion)
             completion();
         return;
     }
-    m_dynamicQuickShelfController->dismiss(true, std::move(completion));
+    const QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
+    const QHash<QUuid, QuickActionImageReferencePtr> actionImages = m_quickPreviewActionImages;
+    QPointer<CaptureStore> self(this);
+    m_dynamicQuickShelfController->dismiss(true, [self, preservingQuickItems, items, actionImages, completion] {
+        if (preservingQuickItems && self) {
+            self->setQuickPreviewItems(items);
+            self->m_quickPreviewActionImages = actionImages;
+        }
+        if (completion)
+            completion();
+    });
 }
 
 // ---- Crop ------------------------------------------------------------------------

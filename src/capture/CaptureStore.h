@@ -223,6 +223,11 @@ private:
 
     // ---- Quick previews (the store's side of the panels) ----
     void showQuickOverlay(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
+    void showDynamicQuickShelf(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
+    void restackQuickOverlays();
+    void deleteQuickPreviewItem(const QUuid &id);
+    // The screen under the pointer (else the main, else the first) has a notch.
+    bool pointerScreenHasNotch() const;
     void dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion);
 
     QDateTime now() const;
