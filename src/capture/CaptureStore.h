@@ -68,9 +68,10 @@ class CaptureStore : public CaptureImageSource
     Q_PROPERTY(QList<Picture> pinnedImages READ pinnedImages NOTIFY pinnedImagesChanged)
 
 public:
-    // What the store works with. Every pointer must outlive the store, except
-    // soundPlayer, screenshotTool, screenGrabber and panels, which may be null
-    // (no sound; captures that need them fail; no panels).
+    // What the store works with. Every pointer must outlive the store (the
+    // grabber and the tool also any capture still running on a worker
+    // thread). soundPlayer, screenshotTool, screenGrabber and panels may be
+    // null: no sound; captures that need them fail; no panels.
     struct Services
     {
         ScreenGrabber *screenGrabber = nullptr;
