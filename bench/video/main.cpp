@@ -130,7 +130,18 @@ int writeOnce(const QString &fixture, const QString &out)
     const QImage image = reader.read();
     if (image.isNull())
         return 2;
-    const QString error = FfmpegStillVideoWriter().write(image, out);
+    // VELMORAX_VIDEO_SETTINGS=preset,tune,lookahead,threads,bframes
+    // tries other settings (for choosing the defaults).
+    FfmpegStillVideoWriter::Settings settings;
+    const QStringList trial = qEnvironmentVariable("VELMORAX_VIDEO_SETTINGS").split(QLatin1Char(','));
+    if (trial.size() == 5) {
+        settings.preset = trial.at(0);
+        settings.tune = trial.at(1);
+        settings.lookahead = trial.at(2).toInt();
+        settings.threads = trial.at(3).toInt();
+        settings.bframes = trial.at(4).toInt();
+    }
+    const QString error = FfmpegStillVideoWriter(settings).write(image, out);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;

@@ -49,7 +49,10 @@ struct SourcePicture
 
     bool fill(const QImage &image)
     {
-        const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // Opaque RGB32 has the same bytes as its premultiplied form: no copy.
+        const QImage source = image.format() == QImage::Format_RGB32
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const int w = source.width(), h = source.height();
         width = w + (w & 1);
         height = h + (h & 1);
@@ -168,6 +171,7 @@ QString encode(const SourcePicture &picture, const QString &file, const FfmpegSt
     r.codec->color_primaries = AVCOL_PRI_BT709;
     r.codec->color_trc = AVCOL_TRC_BT709;
     r.codec->thread_count = settings.threads;
+    r.codec->max_b_frames = settings.bframes;
     if (r.format->oformat->flags & AVFMT_GLOBALHEADER)
         r.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 

@@ -18,15 +18,20 @@
 class FfmpegStillVideoWriter : public StillVideoWriter
 {
 public:
-    // Encoder settings. The defaults are the ones bench/video measured: a
-    // still needs no motion search and no look-ahead, and a few threads are
-    // enough for one intra frame and 89 skipped ones.
+    // Encoder settings. The defaults are what bench/video chose on the
+    // 2880 × 1800 fixture: veryfast with the still-image tuning keeps x264's
+    // good intra coding (CABAC, 8×8 transforms, deblocking) while every later
+    // frame is skipped cheaply; a still needs no look-ahead and no B-frames;
+    // two threads. Each further thread, B-frame or look-ahead frame holds
+    // whole frames: 4 threads with 3 B-frames peaked at 514 MB, these
+    // settings at 243 MB, about as fast under load.
     struct Settings
     {
         QString preset = QStringLiteral("veryfast");
         QString tune = QStringLiteral("stillimage");
         int lookahead = 0;
-        int threads = 4;
+        int threads = 2;
+        int bframes = 0;
     };
 
     FfmpegStillVideoWriter() = default;
