@@ -50,7 +50,6 @@ struct SystemCaptureRequest
     QString path;
     // For full screen and timer: the screen under the pointer.
     bool wholeScreen = false;
-    int displayIndex = 0; // 1-based
     QString screenName;
     QRect screenGeometry; // device pixels
 };
@@ -110,7 +109,7 @@ CaptureOutcome performSystemCapture(const SystemCaptureRequest &request, ScreenG
             return *still;
     }
     if (!tool)
-        return CaptureFailure::of(CaptureError::cancelled);
+        return CaptureFailure::system(QStringLiteral("No screenshot program is available."));
     const SystemScreenshotTool::Result ran = tool->run(selectionFor(request), request.screenGeometry, request.path);
     switch (ran.outcome) {
     case SystemScreenshotTool::Result::Outcome::failedToStart:
@@ -393,7 +392,6 @@ void CaptureStore::runSystemCapture(CaptureMode mode)
             index = m_services.screenInfo->mainScreenIndex();
         if (index < 0 && !screens.isEmpty())
             index = 0;
-        request.displayIndex = index >= 0 ? index + 1 : 1;
         if (index >= 0 && index < screens.size()) {
             const ScreenDescription &screen = screens.at(index);
             const qreal ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1;

@@ -3,8 +3,10 @@
 
 #include "capture/CaptureFiles.h"
 #include "capture/CaptureScaling.h"
+#include "capture/CaptureStore.h"
 #include "capture/ImageFileEncoder.h"
 #include "capture/SimulatedCapture.h"
+#include "model/ResourceLocator.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -89,6 +91,7 @@ private slots:
     void encoderReplacesAndKeepsOldFileOnFailure_data();
     void encoderReplacesAndKeepsOldFileOnFailure();
     void encoderRefusesNullImage();
+    void confirmationSoundIsFoundInResources();
     void simulatedPicture_data();
     void simulatedPicture();
 };
@@ -355,6 +358,20 @@ void CaptureFilesTest::encoderRefusesNullImage()
     QCOMPARE(failure->error, std::optional<CaptureError>(CaptureError::noImage));
     QCOMPARE(failure->description, QStringLiteral("The screenshot file could not be read."));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void CaptureFilesTest::confirmationSoundIsFoundInResources()
+{
+    QTemporaryDir program;
+    ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(program.path()));
+    QVERIFY(CaptureStore::screenshotSoundURL().isEmpty());
+    QVERIFY(QDir().mkpath(program.filePath("resources/Sounds")));
+    QFile sound(program.filePath("resources/Sounds/screenshot-confirmation.mp3"));
+    QVERIFY(sound.open(QIODevice::WriteOnly));
+    sound.close();
+    const QUrl found = CaptureStore::screenshotSoundURL();
+    ResourceLocator::overrideRoots(std::nullopt);
+    QCOMPARE(QFileInfo(found.toLocalFile()).canonicalFilePath(), QFileInfo(sound.fileName()).canonicalFilePath());
 }
 
 void CaptureFilesTest::simulatedPicture_data()

@@ -50,6 +50,7 @@ private slots:
     void timerRefusesOtherLengths();
     void newTimerReplacesRunningOne();
     void timerHandOverRefusedWhileCapturing();
+    void failureDuringCountdownKeepsCapturing();
     void isCapturing_data();
     void isCapturing();
     void simulatedCapture_data();
@@ -594,6 +595,29 @@ void CaptureStoreTest::timerHandOverRefusedWhileCapturing()
     QTRY_COMPARE(f.store->status(), QStringLiteral("Captured area."));
     QVERIFY(!f.store->isCapturing());
     QCOMPARE(f.tool.callCount(), 1);
+}
+
+void CaptureStoreTest::failureDuringCountdownKeepsCapturing()
+{
+    CaptureStoreFixture f;
+    f.tool.image = QImage();
+    f.tool.result.exitCode = 1;
+    f.store->captureWithTimer(3);
+    f.scheduler.advance(0);
+    f.store->capture(CaptureMode::area);
+    f.scheduler.advance(120);
+    QTRY_COMPARE(f.store->status(),
+                 QStringLiteral("Capture failed: The capture was cancelled or macOS denied screen access."));
+    // The countdown still counts.
+    QVERIFY(f.store->isCapturing());
+    f.scheduler.advance(1880); // t = 2000
+    QCOMPARE(f.store->status(), QStringLiteral("Timer capture starts in 1..."));
+    QVERIFY(f.store->isCapturing());
+    f.grabber.image = CaptureStoreFixture::toolImage();
+    f.scheduler.advance(1180);
+    f.scheduler.advance(120);
+    QTRY_COMPARE(f.store->status(), QStringLiteral("Captured timer."));
+    QVERIFY(!f.store->isCapturing());
 }
 
 void CaptureStoreTest::isCapturing_data()
