@@ -3,12 +3,8 @@
 #include <QPainter>
 
 #include <xcb/randr.h>
-#include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
-
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <cstdlib>
 #include <memory>
@@ -149,54 +145,7 @@ QString describe(const xcb_generic_error_t *error, const char *what)
     return QStringLiteral("The X server refused to %1 (error %2).").arg(QLatin1String(what)).arg(error ? error->error_code : 0);
 }
 
-// The pixels through a shared memory segment. A null image (and no error)
-// when the server cannot share memory with us; the caller then asks the plain
-// way.
-QImage readShared(xcb_connection_t *c, xcb_window_t root, const QRect &rect, QString *error)
-{
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_shm_id);
-    if (!extension || !extension->present)
-        return {};
-    const qsizetype bytesPerLine = qsizetype(rect.width()) * 4;
-    const size_t size = size_t(bytesPerLine) * size_t(rect.height());
-    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (id < 0)
-        return {};
-    void *address = shmat(id, nullptr, 0);
-    if (address == reinterpret_cast<void *>(-1)) {
-        shmctl(id, IPC_RMID, nullptr);
-        return {};
-    }
-    const xcb_shm_seg_t segment = xcb_generate_id(c);
-    Reply<xcb_generic_error_t> attachError(
-        xcb_request_check(c, xcb_shm_attach_checked(c, segment, static_cast<uint32_t>(id), 0)));
-    // Marked for removal now: the segment goes away once both sides let go.
-    shmctl(id, IPC_RMID, nullptr);
-    if (attachError) {
-        shmdt(address);
-        return {};
-    }
-
-    xcb_generic_error_t *rawError = nullptr;
-    Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        c,
-        xcb_shm_get_image(c, root, static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
-                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()), ~0u,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
-        &rawError));
-    Reply<xcb_generic_error_t> getError(rawError);
-    xcb_shm_detach(c, segment);
-    xcb_flush(c);
-    if (!reply) {
-        shmdt(address);
-        *error = describe(getError.get(), "hand out the screen's pixels");
-        return {};
-    }
-    return QImage(static_cast<uchar *>(address), rect.width(), rect.height(), bytesPerLine, QImage::Format_RGB32,
-                  [](void *data) { shmdt(data); }, address);
-}
-
-QImage readPlain(xcb_connection_t *c, xcb_window_t root, const QRect &rect, QString *error)
+QImage readPixels(xcb_connection_t *c, xcb_window_t root, const QRect &rect, QString *error)
 {
     xcb_generic_error_t *rawError = nullptr;
     xcb_get_image_reply_t *raw = xcb_get_image_reply(
@@ -256,9 +205,8 @@ void makeOpaque(QImage *image)
 
 } // namespace
 
-XcbScreenGrabber::XcbScreenGrabber(QByteArray displayName, Transfer transfer)
+XcbScreenGrabber::XcbScreenGrabber(QByteArray displayName)
     : m_displayName(std::move(displayName))
-    , m_transfer(transfer)
 {
 }
 
@@ -292,14 +240,7 @@ ScreenGrabber::Result XcbScreenGrabber::grab(const QString &screenName, bool wit
         rect = root;
 
     QString error;
-    QImage image;
-    if (m_transfer != Transfer::request)
-        image = readShared(c, screen->root, rect, &error);
-    if (image.isNull() && error.isEmpty()) {
-        if (m_transfer == Transfer::sharedMemory)
-            return {QImage(), QStringLiteral("The X server cannot share memory with this program.")};
-        image = readPlain(c, screen->root, rect, &error);
-    }
+    QImage image = readPixels(c, screen->root, rect, &error);
     if (image.isNull())
         return {QImage(), error};
 

@@ -12,18 +12,16 @@
 // The screen's rectangle comes from RandR: the monitor whose name is the
 // screen's name (Qt names its screens after RandR monitors), else the output
 // of that name with a CRTC; an empty or unknown name takes the whole root
-// window. The pixels are read with MIT-SHM when the server shares memory with
-// us (a local server: about twice as fast on a full screen), else with a plain
-// GetImage. Root-window pixels carry no pointer: when asked for, the XFixes
-// cursor image is drawn over them with its hot spot at the pointer.
+// window. The pixels come in one GetImage reply that the image then holds
+// without a copy. (MIT-SHM was measured too: a fresh shared segment per grab
+// made a 2880 x 1800 grab take about 350 ms against 55 ms for GetImage.)
+// Root-window pixels carry no pointer: when asked for, the XFixes cursor
+// image is drawn over them with its hot spot at the pointer.
 class XcbScreenGrabber : public ScreenGrabber
 {
 public:
-    enum class Transfer { automatic, sharedMemory, request };
-
-    // displayName: the X display to open (empty: $DISPLAY). transfer chooses
-    // how pixels travel: automatic tries shared memory first.
-    explicit XcbScreenGrabber(QByteArray displayName = {}, Transfer transfer = Transfer::automatic);
+    // displayName: the X display to open (empty: $DISPLAY).
+    explicit XcbScreenGrabber(QByteArray displayName = {});
 
     Result grab(const QString &screenName, bool withCursor) override;
 
@@ -38,5 +36,4 @@ public:
 
 private:
     QByteArray m_displayName;
-    Transfer m_transfer;
 };

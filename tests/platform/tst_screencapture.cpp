@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QtConcurrent>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -96,7 +97,7 @@ private slots:
     void fullScreenGrabIsTheScreensPixels();
     void pointerIsDrawnWhereItIs_data();
     void pointerIsDrawnWhereItIs();
-    void bothTransfersGiveTheSamePixels();
+    void namedMonitorTakesItsRectangle();
     void unreachableServerIsAnError();
 
     void areaDragGivesItsSize();
@@ -191,17 +192,66 @@ void TestScreenCapture::pointerIsDrawnWhereItIs()
     QVERIFY(cursor.adjusted(-2, -2, 2, 2).contains(position));
 }
 
-void TestScreenCapture::bothTransfersGiveTheSamePixels()
+// A second monitor is made on the running server (RandR 1.5 monitors need
+// no output), so the grab has to find a rectangle away from the origin.
+void TestScreenCapture::namedMonitorTakesItsRectangle()
 {
     VELMORAX_REQUIRE_X11();
-    XcbScreenGrabber shared({}, XcbScreenGrabber::Transfer::sharedMemory);
-    const ScreenGrabber::Result viaShared = shared.grab(QString(), false);
-    XcbScreenGrabber plain({}, XcbScreenGrabber::Transfer::request);
-    const ScreenGrabber::Result viaRequest = plain.grab(QString(), false);
-    QVERIFY2(!viaRequest.image.isNull(), qPrintable(viaRequest.error));
-    if (viaShared.image.isNull())
-        QSKIP(qPrintable(QStringLiteral("no shared memory with this server: ") + viaShared.error));
-    QCOMPARE(viaShared.image, viaRequest.image);
+    int screenNumber = 0;
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t *)> connection(
+        xcb_connect(nullptr, &screenNumber), xcb_disconnect);
+    xcb_connection_t *c = connection.get();
+    QCOMPARE(xcb_connection_has_error(c), 0);
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const QByteArray name("VELMORAX-TEST-MONITOR");
+    std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void *)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr), std::free);
+    QVERIFY(atom);
+    const QRect rect(800, 100, 640, 480);
+    xcb_randr_monitor_info_t monitor{};
+    monitor.name = atom->atom;
+    monitor.x = int16_t(rect.x());
+    monitor.y = int16_t(rect.y());
+    monitor.width = uint16_t(rect.width());
+    monitor.height = uint16_t(rect.height());
+    monitor.width_in_millimeters = 170;
+    monitor.height_in_millimeters = 127;
+    std::unique_ptr<xcb_randr_query_version_reply_t, void (*)(void *)> version(
+        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr), std::free);
+    if (!version || (version->major_version == 1 && version->minor_version < 5))
+        QSKIP("this X server has no RandR 1.5 monitors");
+    std::unique_ptr<xcb_generic_error_t, void (*)(void *)> setError(
+        xcb_request_check(c, xcb_randr_set_monitor_checked(c, screen->root, &monitor)), std::free);
+    QVERIFY2(!setError, "the X server refused the test monitor");
+    const auto removeMonitor = qScopeGuard([&] {
+        std::free(xcb_request_check(c, xcb_randr_delete_monitor_checked(c, screen->root, atom->atom)));
+    });
+    // Measured: a fresh Xvfb accepts the first process's monitor without an
+    // error and then does not list it (later processes' monitors are listed).
+    bool listed = false;
+    std::unique_ptr<xcb_randr_get_monitors_reply_t, void (*)(void *)> monitors(
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr), std::free);
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); monitors && it.rem;
+         xcb_randr_monitor_info_next(&it)) {
+        listed = listed || it.data->name == atom->atom;
+    }
+    if (!listed)
+        QSKIP("the X server did not list the test monitor");
+
+    XcbScreenGrabber grabber;
+    QCOMPARE(grabber.screenArea(QString::fromLatin1(name)).rect, rect);
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")}));
+    const ScreenGrabber::Result result = grabber.grab(QString::fromLatin1(name), true);
+    QVERIFY2(!result.image.isNull(), qPrintable(result.error));
+    QCOMPARE(result.image.size(), rect.size());
+    QVERIFY(differingArea(result.image, m_desktop.copy(rect)).isEmpty());
+
+    // The pointer inside the monitor is drawn relative to its corner.
+    const QPoint inside = rect.topLeft() + QPoint(200, 150);
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y())}));
+    const QRect cursor = differingArea(grabber.grab(QString::fromLatin1(name), true).image, m_desktop.copy(rect));
+    QVERIFY(!cursor.isEmpty());
+    QVERIFY(cursor.adjusted(-2, -2, 2, 2).contains(QPoint(200, 150)));
 }
 
 void TestScreenCapture::unreachableServerIsAnError()
