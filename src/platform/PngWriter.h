@@ -1,4 +1,5 @@
 #pragma once
+<<<<<<< HEAD
 
 #include <QImage>
 #include <QString>
@@ -13,3 +14,7 @@ namespace PngWriter {
 bool write(const QImage &image, QIODevice *device, QString *error);
 
 } // namespace PngWriter
+=======
+class QImage; class QIODevice; class QString;
+namespace PngWriter { bool write(const QImage &image, QIODevice *device, QString *error); }
+>>>>>>> capture-platform
