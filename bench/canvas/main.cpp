@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -108,6 +109,11 @@ int main(int argc, char **argv)
     ScreenshotAnnotationCanvas canvas(&state, &source);
     canvas.resize(1600, 900);
     canvas.show();
+    // Repaints are synchronous only once the window is exposed.
+    QElapsedTimer waiting;
+    waiting.start();
+    while ((!canvas.windowHandle() || !canvas.windowHandle()->isExposed()) && waiting.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
 
     const auto make = [](AnnotationTool tool, const QRectF &rect, double strength) {
         return AnnotationElement(tool, rect, std::nullopt, strength);

@@ -27,6 +27,7 @@ std::optional<QPointF> deviceOrigin(const QTransform &world, qreal pixelsPerUnit
 }
 
 constexpr std::size_t kMaxMasks = 8;
+constexpr std::size_t kMaxDrawings = 32;
 
 } // namespace
 
@@ -73,12 +74,13 @@ void CanvasImagery::clear()
     m_masks.clear();
     m_crop.reset();
     m_piece.reset();
+    m_drawings.clear();
 }
 
 int CanvasImagery::cachedCount() const
 {
     return int(!m_scaled.isNull()) + int(m_pixelated.size() + m_blurred.size() + m_masks.size())
-        + int(m_crop.has_value()) + int(m_piece.has_value());
+        + int(m_crop.has_value()) + int(m_piece.has_value()) + int(m_drawings.size());
 }
 
 const QImage &CanvasImagery::scaledCapture()
@@ -281,5 +283,49 @@ void CanvasImagery::drawPicture(QPainter &painter, const Picture &picture, const
     painter.save();
     painter.resetTransform();
     painter.drawImage(QPoint(int(std::lround(device.left())), int(std::lround(device.top()))), m_piece->image);
+    painter.restore();
+}
+
+void CanvasImagery::drawCached(QPainter &painter, const QByteArray &key, const QRectF &bounds,
+                               const std::function<void(QPainter &)> &paint)
+{
+    const QTransform world = painter.worldTransform();
+    const qreal scale = world.m11();
+    if (world.type() > QTransform::TxScale || !(scale > 0) || std::abs(world.m22() - scale) > 1e-9 * scale) {
+        paint(painter);
+        return;
+    }
+    const QRectF device = world.mapRect(bounds);
+    if (device.isEmpty() || !std::isfinite(device.width() * device.height()) || device.width() * device.height() > 16e6) {
+        paint(painter);
+        return;
+    }
+    const QSize size(int(std::ceil(device.width())) + 2, int(std::ceil(device.height())) + 2);
+    auto found = std::find_if(m_drawings.begin(), m_drawings.end(), [&](const Drawing &d) {
+        return d.key == key && d.scale == scale && d.size == size;
+    });
+    if (found == m_drawings.end()) {
+        const QPointF floor(std::floor(device.left()), std::floor(device.top()));
+        Drawing drawing{key, scale, size, device.topLeft() - floor, QImage(size, QImage::Format_ARGB32_Premultiplied)};
+        if (drawing.image.isNull()) {
+            paint(painter);
+            return;
+        }
+        drawing.image.fill(Qt::transparent);
+        {
+            QPainter layer(&drawing.image);
+            layer.setRenderHints(painter.renderHints());
+            layer.setTransform(world * QTransform::fromTranslate(-floor.x(), -floor.y()));
+            paint(layer);
+        }
+        if (m_drawings.size() >= kMaxDrawings)
+            m_drawings.erase(m_drawings.begin());
+        m_drawings.push_back(std::move(drawing));
+        found = m_drawings.end() - 1;
+    }
+    const QPointF origin = device.topLeft() - found->phase;
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPoint(int(std::lround(origin.x())), int(std::lround(origin.y()))), found->image);
     painter.restore();
 }

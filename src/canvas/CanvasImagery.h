@@ -47,6 +47,11 @@ public:
     std::optional<Picture> cropped(const QRectF &unitRect) override;
     Picture capture() const override { return m_capture; }
     void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target) override;
+    // Keeps each drawing (shadowed pop-outs, stamps, the selection's outline
+    // and handles) as device pixels and puts it down again for the same key;
+    // the drawing moves in whole device pixels.
+    void drawCached(QPainter &painter, const QByteArray &key, const QRectF &bounds,
+                    const std::function<void(QPainter &)> &paint) override;
 
 private:
     // Draws `layer` (layerSize() pixels over the drawing space) under `area`.
@@ -83,4 +88,13 @@ private:
         QImage image;
     };
     std::optional<ScaledPiece> m_piece;
+    struct Drawing
+    {
+        QByteArray key;
+        qreal scale;
+        QSize size;
+        QPointF phase;  // where the bounds began inside their first device pixel
+        QImage image;
+    };
+    std::vector<Drawing> m_drawings;
 };

@@ -112,9 +112,21 @@ void ScreenshotAnnotationCanvas::paintSelection(QPainter &painter, const QRectF 
     if (!selected)
         return;
     const QRectF rect = CanvasGeometry::interactionRect(*selected, imageRect);
-    CanvasChromePainter::drawSelectionOutline(painter, rect);
-    for (AnnotationResizeHandle handle : allCases<AnnotationResizeHandle>())
-        CanvasChromePainter::drawHandle(painter, CanvasGeometry::handlePosition(rect, handle));
+    // Outline and handles are drawn once per size and put down while the
+    // element moves; their shadows reach about 14 points, 4 more below.
+    const QRectF reach(-16, -16, 32, 36);
+    const QRectF outlineBounds = rect.adjusted(reach.left(), reach.top(), reach.right(), reach.bottom());
+    m_imagery.drawCached(painter,
+                         QByteArray("outline/") + QByteArray::number(rect.width(), 'g', 17) + '/'
+                             + QByteArray::number(rect.height(), 'g', 17),
+                         outlineBounds, [&](QPainter &q) { CanvasChromePainter::drawSelectionOutline(q, rect); });
+    for (AnnotationResizeHandle handle : allCases<AnnotationResizeHandle>()) {
+        const QPointF centre = CanvasGeometry::handlePosition(rect, handle);
+        const QRectF dot(centre.x() - 7, centre.y() - 7, 14, 14);
+        m_imagery.drawCached(painter, QByteArrayLiteral("handle"),
+                             dot.adjusted(reach.left(), reach.top(), reach.right(), reach.bottom()),
+                             [&](QPainter &q) { CanvasChromePainter::drawHandle(q, centre); });
+    }
 }
 
 std::unique_ptr<CanvasGesture> ScreenshotAnnotationCanvas::gestureAt(const QPointF &point, const QRectF &imageRect)

@@ -50,9 +50,28 @@ void AnnotationImagery::drawPicture(QPainter &painter, const Picture &picture, c
     painter.drawImage(target, picture.bitmap(), QRectF(QPointF(0, 0), picture.pixelSize()));
 }
 
+void AnnotationImagery::drawCached(QPainter &painter, const QByteArray &key, const QRectF &bounds,
+                                   const std::function<void(QPainter &)> &paint)
+{
+    (void)key;
+    (void)bounds;
+    paint(painter);
+}
+
 namespace AnnotationPainter {
 
 namespace {
+
+// A cache key from the values that decide a drawing's pixels.
+QByteArray keyOf(const char *kind, std::initializer_list<qreal> values)
+{
+    QByteArray key(kind);
+    for (const qreal v : values) {
+        key.append('/');
+        key.append(QByteArray::number(v, 'g', 17));
+    }
+    return key;
+}
 
 qreal clampValue(qreal x, qreal lo, qreal hi)
 {
@@ -134,21 +153,26 @@ void drawCounter(QPainter &p, qint64 number, const QRectF &rect, qreal strength)
                    label, fontSize, QFont::Black);
 }
 
-void drawCursorStamp(QPainter &p, const AnnotationLook &look, const QRectF &rect, qreal strength)
+void drawCursorStamp(QPainter &p, const AnnotationLook &look, AnnotationImagery &imagery, const QRectF &rect,
+                     qreal strength)
 {
-    const QPainterPath outline = cursorStampPath(cursorStampBox(look, rect));
+    const QRectF box = cursorStampBox(look, rect);
+    const QPainterPath outline = cursorStampPath(box);
     const qreal width = std::max<qreal>(1, strength * 0.24);
     const ShadowSpec shadow{QColor::fromRgbF(0, 0, 0, 0.34f), 8, QPointF(0, 5)};
-    ShadowPainter::drawWithShadow(p, shadow, outline.boundingRect().adjusted(-width, -width, width, width),
-                                  [&](QPainter &q) {
-                                      q.setPen(Qt::NoPen);
-                                      q.setBrush(QColor(Qt::white));
-                                      q.drawPath(outline);
-                                      q.setBrush(Qt::NoBrush);
-                                      q.setPen(strokePen(QColor::fromRgbF(0, 0, 0, float(look.stampOutlineAlpha)),
-                                                         width));
-                                      q.drawPath(outline);
-                                  });
+    const QRectF bounds = outline.boundingRect().adjusted(-width, -width, width, width);
+    const auto paintStamp = [&](QPainter &q) {
+        q.setPen(Qt::NoPen);
+        q.setBrush(QColor(Qt::white));
+        q.drawPath(outline);
+        q.setBrush(Qt::NoBrush);
+        q.setPen(strokePen(QColor::fromRgbF(0, 0, 0, float(look.stampOutlineAlpha)), width));
+        q.drawPath(outline);
+    };
+    // The shadow reaches about 14 points around the stamp, 5 more below.
+    imagery.drawCached(p, keyOf("stamp", {box.width(), box.height(), width, look.stampOutlineAlpha}),
+                       bounds.adjusted(-16, -16, 16, 21),
+                       [&](QPainter &q) { ShadowPainter::drawWithShadow(q, shadow, bounds, paintStamp); });
 }
 
 // `source` and `full` in the drawing space.
@@ -222,12 +246,21 @@ void drawMagnifier(QPainter &p, const AnnotationElement &element, const QSizeF &
         q.drawPath(clip);
     };
     const QRectF bounds = popout.adjusted(-1, -1, 1, 1);
-    ShadowPainter::drawWithShadow(p, ShadowSpec{QColor::fromRgbF(0, 0, 0, 0.2f), 4, QPointF(0, 2)},
-                                  bounds.adjusted(-60, -60, 60, 80), [&](QPainter &outer) {
-                                      ShadowPainter::drawWithShadow(
-                                          outer, ShadowSpec{QColor::fromRgbF(0, 0, 0, 0.34f), 18, QPointF(0, 12)},
-                                          bounds, paintPopout);
-                                  });
+    // The shadows reach about 30 points around the pop-out, 12 more below.
+    const QRectF shadowBounds = bounds.adjusted(-32, -32, 32, 46);
+    const QRectF r = element.rect;
+    imagery.drawCached(p,
+                       keyOf("popout", {r.x(), r.y(), r.width(), r.height(), popout.width(), popout.height(),
+                                        zoomSource ? 1.0 : 0.0}),
+                       shadowBounds.adjusted(-12, -12, 12, 14), [&](QPainter &q) {
+                           ShadowPainter::drawWithShadow(
+                               q, ShadowSpec{QColor::fromRgbF(0, 0, 0, 0.2f), 4, QPointF(0, 2)}, shadowBounds,
+                               [&](QPainter &outer) {
+                                   ShadowPainter::drawWithShadow(
+                                       outer, ShadowSpec{QColor::fromRgbF(0, 0, 0, 0.34f), 18, QPointF(0, 12)},
+                                       bounds, paintPopout);
+                               });
+                       });
 }
 
 void drawPixelated(QPainter &p, const AnnotationElement &element, const AnnotationLook &look,
@@ -344,7 +377,7 @@ void drawElement(QPainter &p, const AnnotationElement &element, const QSizeF &si
         drawCounter(p, element.sequence, rect, s);
         return;
     case AnnotationTool::cursorStamp:
-        drawCursorStamp(p, look, rect, s);
+        drawCursorStamp(p, look, imagery, rect, s);
         return;
     case AnnotationTool::highlighter:
         p.setPen(Qt::NoPen);

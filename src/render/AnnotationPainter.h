@@ -3,12 +3,14 @@
 #include "model/AnnotationElement.h"
 #include "render/Picture.h"
 
+#include <QByteArray>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -86,6 +88,12 @@ public:
     virtual Picture capture() const = 0;
     // Draws a picture scaled into `target`.
     virtual void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target);
+    // Draws what `paint` draws, all of it inside `bounds`. `key` names those
+    // pixels completely (apart from their position): a cache may keep the
+    // drawing and put it down again wherever the same key is drawn next.
+    // The default paints directly.
+    virtual void drawCached(QPainter &painter, const QByteArray &key, const QRectF &bounds,
+                            const std::function<void(QPainter &)> &paint);
 };
 
 // Draws single annotations the way both the export and the canvas show them.
