@@ -27,7 +27,9 @@ std::optional<QPointF> deviceOrigin(const QTransform &world, qreal pixelsPerUnit
 }
 
 constexpr std::size_t kMaxMasks = 8;
+constexpr std::size_t kMaxFilteredLayers = 6;
 constexpr std::size_t kMaxDrawings = 32;
+constexpr qint64 kMaxDrawingBytes = 64ll << 20;
 
 } // namespace
 
@@ -96,39 +98,46 @@ const QImage &CanvasImagery::scaledCapture()
     return m_scaled;
 }
 
+const QImage *CanvasImagery::lookUp(FilteredLayers &layers, qreal parameter, const std::function<QImage()> &compute)
+{
+    auto found = std::find_if(layers.begin(), layers.end(),
+                              [&](const FilteredLayer &layer) { return layer.parameter == parameter; });
+    if (found == layers.end()) {
+        if (layers.size() >= kMaxFilteredLayers)
+            layers.erase(layers.begin());
+        layers.push_back(FilteredLayer{parameter, compute()});
+    } else {
+        std::rotate(found, found + 1, layers.end());
+    }
+    return layers.back().image.isNull() ? nullptr : &layers.back().image;
+}
+
 const QImage *CanvasImagery::pixelatedLayer(qreal cell)
 {
-    auto found = m_pixelated.find(cell);
-    if (found == m_pixelated.end()) {
+    return lookUp(m_pixelated, cell, [&] {
         // The cells are capture pixels: pixelate the capture itself, then
         // scale the result to the display.
-        QImage layer;
         const QImage &bitmap = m_capture.bitmap();
-        if (m_filters.pixelate && m_layerSize.isValid() && !bitmap.isNull()) {
-            const QImage pixelated = m_filters.pixelate(bitmap, cell, bitmap.rect());
-            if (!pixelated.isNull())
-                layer = pixelated.size() == m_layerSize
-                    ? pixelated
-                    : pixelated.scaled(m_layerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-        found = m_pixelated.emplace(cell, layer).first;
-    }
-    return found->second.isNull() ? nullptr : &found->second;
+        if (!m_filters.pixelate || !m_layerSize.isValid() || bitmap.isNull())
+            return QImage();
+        const QImage pixelated = m_filters.pixelate(bitmap, cell, bitmap.rect());
+        if (pixelated.isNull())
+            return QImage();
+        return pixelated.size() == m_layerSize
+            ? pixelated
+            : pixelated.scaled(m_layerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    });
 }
 
 const QImage *CanvasImagery::blurredLayer(qreal sigma)
 {
-    auto found = m_blurred.find(sigma);
-    if (found == m_blurred.end()) {
-        QImage layer;
+    return lookUp(m_blurred, sigma, [&] {
         const QImage &scaled = scaledCapture();
-        if (m_filters.blur && !scaled.isNull())
-            layer = m_filters.blur(scaled, sigma, scaled.rect());
-        if (layer.size() != m_layerSize)
-            layer = QImage();
-        found = m_blurred.emplace(sigma, layer).first;
-    }
-    return found->second.isNull() ? nullptr : &found->second;
+        if (!m_filters.blur || scaled.isNull())
+            return QImage();
+        const QImage layer = m_filters.blur(scaled, sigma, scaled.rect());
+        return layer.size() == m_layerSize ? layer : QImage();
+    });
 }
 
 void CanvasImagery::drawLayer(QPainter &painter, const QImage &layer, const QRectF &area) const
@@ -318,11 +327,19 @@ void CanvasImagery::drawCached(QPainter &painter, const QByteArray &key, const Q
             layer.setTransform(world * QTransform::fromTranslate(-floor.x(), -floor.y()));
             paint(layer);
         }
-        if (m_drawings.size() >= kMaxDrawings)
+        // Least recently used first; bounded in number and in bytes.
+        qint64 bytes = drawing.image.sizeInBytes();
+        for (const Drawing &d : m_drawings)
+            bytes += d.image.sizeInBytes();
+        while (!m_drawings.empty() && (m_drawings.size() >= kMaxDrawings || bytes > kMaxDrawingBytes)) {
+            bytes -= m_drawings.front().image.sizeInBytes();
             m_drawings.erase(m_drawings.begin());
+        }
         m_drawings.push_back(std::move(drawing));
-        found = m_drawings.end() - 1;
+    } else {
+        std::rotate(found, found + 1, m_drawings.end());
     }
+    found = m_drawings.end() - 1;
     const QPointF origin = device.topLeft() - found->phase;
     painter.save();
     painter.resetTransform();

@@ -8,7 +8,7 @@
 #include <QRectF>
 #include <QSize>
 
-#include <map>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -69,9 +69,18 @@ private:
     qreal m_deviceScale = 1;
     QSize m_layerSize;
     QImage m_scaled;
-    // Parameter → layer; a null image marks a filter that failed.
-    std::map<qreal, QImage> m_pixelated;
-    std::map<qreal, QImage> m_blurred;
+    // Filtered layers by parameter, least recently used first; a null image
+    // marks a filter that failed. A few are kept (a strength slider dragged
+    // through many values would otherwise keep one full layer per value).
+    struct FilteredLayer
+    {
+        qreal parameter;
+        QImage image;
+    };
+    using FilteredLayers = std::vector<FilteredLayer>;
+    static const QImage *lookUp(FilteredLayers &layers, qreal parameter, const std::function<QImage()> &compute);
+    FilteredLayers m_pixelated;
+    FilteredLayers m_blurred;
     struct Mask
     {
         QPainterPath shape;
