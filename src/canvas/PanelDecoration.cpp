@@ -9,6 +9,74 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <functional>
+
+namespace {
+
+// Paints the shadows of every decorated child of one widget, after that
+// widget's own painting and before its children's. One per parent, so that
+// siblings do not take the parent's paint event from each other.
+class ShadowCarrier : public QObject
+{
+public:
+    explicit ShadowCarrier(QWidget *parent)
+        : QObject(parent)
+        , m_parent(parent)
+    {
+        setObjectName(QStringLiteral("velmorax-shadow-carrier"));
+        parent->installEventFilter(this);
+    }
+
+    static ShadowCarrier *of(QWidget *parent)
+    {
+        for (QObject *child : parent->children()) {
+            if (auto *carrier = dynamic_cast<ShadowCarrier *>(child))
+                return carrier;
+        }
+        return new ShadowCarrier(parent);
+    }
+
+    void add(QWidget *widget, const std::function<qreal()> &radius)
+    {
+        m_panels.append({widget, radius});
+        m_parent->update();
+    }
+
+    void remove(QWidget *widget)
+    {
+        m_panels.removeIf([&](const Entry &e) { return e.widget == widget || !e.widget; });
+        m_parent->update();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_parent || event->type() != QEvent::Paint)
+            return false;
+        // The parent paints first; the shadows go on top of its painting and
+        // under its children, which paint afterwards.
+        static_cast<QObject *>(m_parent)->event(event);
+        QPainter painter(m_parent);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        for (const Entry &e : std::as_const(m_panels)) {
+            if (e.widget && e.widget->isVisible() && e.widget->parentWidget() == m_parent)
+                SoftDepth::paintShadows(painter, QRectF(e.widget->geometry()), e.radius());
+        }
+        return true;
+    }
+
+private:
+    struct Entry
+    {
+        QPointer<QWidget> widget;
+        std::function<qreal()> radius;
+    };
+    QWidget *m_parent;
+    QList<Entry> m_panels;
+};
+
+} // namespace
+
 PanelDecoration::PanelDecoration(QWidget *widget, Kind kind, qreal radius, bool interactive)
     : QObject(widget)
     , m_widget(widget)
@@ -23,8 +91,8 @@ PanelDecoration::PanelDecoration(QWidget *widget, Kind kind, qreal radius, bool 
 
 PanelDecoration::~PanelDecoration()
 {
-    if (m_parent)
-        m_parent->removeEventFilter(this);
+    if (m_parent && m_widget)
+        ShadowCarrier::of(m_parent)->remove(m_widget);
 }
 
 void PanelDecoration::setRadius(qreal radius)
@@ -51,36 +119,17 @@ bool PanelDecoration::hits(const QPointF &position) const
 void PanelDecoration::watchParent()
 {
     QWidget *parent = m_widget && !m_widget->isWindow() ? m_widget->parentWidget() : nullptr;
-    if (parent == m_parent)
+    if (parent == m_parent || !drawsDepth())
         return;
     if (m_parent)
-        m_parent->removeEventFilter(this);
+        ShadowCarrier::of(m_parent)->remove(m_widget);
     m_parent = parent;
-    if (m_parent && drawsDepth())
-        m_parent->installEventFilter(this);
-}
-
-void PanelDecoration::paintShadowsOnParent()
-{
-    if (!m_widget || !m_parent || !m_widget->isVisible())
-        return;
-    QPainter painter(m_parent);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    SoftDepth::paintShadows(painter, QRectF(m_widget->geometry()), m_radius);
+    if (m_parent)
+        ShadowCarrier::of(m_parent)->add(m_widget, [this] { return m_radius; });
 }
 
 bool PanelDecoration::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_parent && watched == m_parent) {
-        if (event->type() == QEvent::Paint) {
-            // The parent paints first; the shadows go on top of its painting
-            // and under its children, which paint afterwards.
-            static_cast<QObject *>(m_parent.data())->event(event);
-            paintShadowsOnParent();
-            return true;
-        }
-        return false;
-    }
     if (watched != m_widget)
         return false;
 

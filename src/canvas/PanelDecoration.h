@@ -53,7 +53,6 @@ protected:
 
 private:
     void watchParent();
-    void paintShadowsOnParent();
     bool drawsDepth() const { return m_kind != Kind::clearNativeGlass; }
     bool hasHitShape() const { return m_kind != Kind::softDepth; }
 

@@ -1,5 +1,6 @@
 #include "canvas/PanelShape.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace PanelShape {
@@ -7,6 +8,9 @@ namespace PanelShape {
 QPainterPath path(const QRectF &rect, qreal radius)
 {
     QPainterPath shape;
+    // A radius over half the shorter side gives a capsule (round ends), not
+    // the elliptic corners QPainterPath would make of it.
+    radius = std::min(radius, std::min(rect.width(), rect.height()) / 2);
     if (std::isfinite(radius) && radius > 0)
         shape.addRoundedRect(rect, radius, radius);
     else

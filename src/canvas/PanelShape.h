@@ -6,7 +6,7 @@
 
 // The rounded rectangle every panel, button and frame is cut to. The
 // continuous corner curve is drawn as a circular rounded rectangle of the
-// same radius; each radius is limited to half its own side.
+// same radius, at most half the shorter side (a capsule beyond that).
 namespace PanelShape {
 
 QPainterPath path(const QRectF &rect, qreal radius);
