@@ -147,6 +147,7 @@ enum class Setup {
     overlapping,      // A (0.1, 0.1, 0.4, 0.4), then B (0.3, 0.3, 0.4, 0.4)
     selectedUnderB,   // A (0.25, 0.2, 0.5, 0.6) selected; B over A's bottom-right corner, later
     magnifierPopout,  // source (0.1, 0.1, 0.2, 0.2), pop-out (0.5, 0.5, 0.3, 0.3)
+    selectedMagnifier,  // the same, selected
 };
 
 void AnnotationCanvasTest::interaction_data()
@@ -208,6 +209,10 @@ void AnnotationCanvasTest::interaction_data()
         << int(Setup::magnifierPopout) << AnnotationTool::rectangle << fits << QPointF(260, 195)
         << QPointF(300, 225) << 1 << 0 << QRectF(0.1, 0.1, 0.2, 0.2) << QRectF(0.6, 0.6, 0.3, 0.3) << true
         << AnnotationTool::cursor << 0;
+    QTest::newRow("a magnifier's pop-out corner resizes the pop-out alone")
+        << int(Setup::selectedMagnifier) << AnnotationTool::cursor << fits << QPointF(320, 240) << QPointF(340, 250)
+        << 1 << 0 << QRectF(0.1, 0.1, 0.2, 0.2) << QRectF(0.5, 0.5, 0.35, 100.0 / 300) << true
+        << AnnotationTool::cursor << 0;
     QTest::newRow("the source region of a magnifier with a pop-out is not grabbed")
         << int(Setup::magnifierPopout) << AnnotationTool::rectangle << fits << QPointF(80, 60) << QPointF(80, 60)
         << 2 << 1 << QRectF(0.2, 0.2, 0.035, 0.035) << QRectF() << true << AnnotationTool::cursor << 0;
@@ -245,11 +250,12 @@ void AnnotationCanvasTest::interaction()
              << element(AnnotationTool::ellipse, QRectF(0.7, 0.7, 0.2, 0.2));
         break;
     case Setup::magnifierPopout:
+    case Setup::selectedMagnifier:
         list << element(AnnotationTool::magnify, QRectF(0.1, 0.1, 0.2, 0.2), 2, QRectF(0.5, 0.5, 0.3, 0.3));
         break;
     }
     f.state.setAnnotations(list);
-    if (Setup(setup) == Setup::selectedUnderB)
+    if (Setup(setup) == Setup::selectedUnderB || Setup(setup) == Setup::selectedMagnifier)
         f.state.setSelectedAnnotationID(list.first().id);
     f.state.setSelectedTool(tool);
     const Picture before = f.source.currentImage();
@@ -655,6 +661,23 @@ void AnnotationCanvasTest::screenshotSheet()
             QVERIFY2(f.grab() != empty, qPrintable(rawValue(tool)));
         }
     }
+    if (dir.isEmpty())
+        return;
+    // The crop draft mid-drag, and the canvas at 79 % inside a rounded clip.
+    Fixture crop(capture, QSize(640, 400));
+    crop.state.setSelectedTool(AnnotationTool::crop);
+    crop.press(QPointF(180, 120));
+    crop.move(QPointF(420, 260));
+    crop.grab().save(dir + QStringLiteral("/canvas-crop-draft.png"));
+    crop.release(QPointF(420, 260));
+    Fixture zoomed(capture, QSize(640, 400));
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, 640, 400), 28, 28);
+    zoomed.canvas.setClipPath(clip);
+    zoomed.canvas.setZoom(0.79);
+    zoomed.state.setSelectedTool(AnnotationTool::magnify);
+    zoomed.drag(QPointF(200, 150), QPointF(300, 210));
+    zoomed.grab().save(dir + QStringLiteral("/canvas-zoom79.png"));
 }
 
 QTEST_MAIN(AnnotationCanvasTest)
