@@ -1,5 +1,6 @@
+#include "app/VelmoraxApp.h"
+
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -29,7 +30,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Velmorax"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The application shell is not wired yet: start, then leave cleanly.
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    // The program stays resident in the tray until "Quit Velmorax".
+    VelmoraxApp velmorax;
+    velmorax.start();
     return app.exec();
 }

@@ -1,5 +1,4 @@
 #pragma once
-<<<<<<< HEAD
 
 #include <QImage>
 #include <QString>
@@ -14,7 +13,3 @@ namespace PngWriter {
 bool write(const QImage &image, QIODevice *device, QString *error);
 
 } // namespace PngWriter
-=======
-class QImage; class QIODevice; class QString;
-namespace PngWriter { bool write(const QImage &image, QIODevice *device, QString *error); }
->>>>>>> capture-platform

@@ -1,5 +1,4 @@
 #pragma once
-<<<<<<< HEAD
 
 #include <QRect>
 #include <QString>
@@ -24,15 +23,5 @@ public:
 
     // screenGeometry (device pixels, root coordinates) is used only for
     // Selection::screen.
-=======
-#include <QRect>
-#include <QString>
-class SystemScreenshotTool {     // run() blocks until the tool ends; called on a worker thread
-public:
-    enum class Selection { area, window, other, screen };
-    struct Result { enum class Outcome { exited, crashed, failedToStart }; Outcome outcome = Outcome::exited; int exitCode = 0; QString errorString; };
-    virtual ~SystemScreenshotTool() = default;
-    // screenGeometry (device pixels, root coordinates) is used only for Selection::screen.
->>>>>>> capture-platform
     virtual Result run(Selection selection, const QRect &screenGeometry, const QString &outputPath) = 0;
 };
