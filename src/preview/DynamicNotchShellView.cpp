@@ -130,7 +130,7 @@ void DynamicNotchShellView::updateInputShape()
 {
     if (!m_inputPanel)
         return;
-    const QPoint offset = mapTo(m_inputPanel, QPoint(0, 0));
+    const QPoint offset = m_inputPanel->isAncestorOf(this) ? mapTo(m_inputPanel, QPoint(0, 0)) : QPoint();
     m_inputPanel->setInputShape(hitShape().translated(offset));
 }
 

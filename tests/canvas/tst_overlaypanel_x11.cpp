@@ -8,6 +8,7 @@
 #include "canvas/OverlayPanel.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainterPath>
 #include <QProcess>
 #include <QTest>
@@ -193,11 +194,17 @@ void TestOverlayPanelX11::keyPanelTakesTheFocus()
     QTRY_COMPARE(other.focus(), front);
     LevelRegistry levels;
     OverlayPanel history(Recipe{"Velmorax Capture History", 3, true, false, QSize(660, 520)}, &levels);
+    auto *search = new QLineEdit;
+    history.setContent(search);
+    search->setFocus();
     history.orderFrontRegardless();
     QVERIFY(QTest::qWaitForWindowExposed(&history));
     history.makeKey();
     QVERIFY(QTest::qWaitForWindowActive(&history));
     QTRY_COMPARE(other.focus(), xcb_window_t(history.winId()));
+    // Typed keys reach the panel's field, not the program that was in front.
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {"type", "cap"}), 0);
+    QTRY_COMPARE(search->text(), QStringLiteral("cap"));
 }
 
 void TestOverlayPanelX11::levelsStackOnTheServer()
