@@ -112,8 +112,9 @@ struct AccountServer::Connection
     QHostAddress peer;
     HttpRequestParser parser;
     QTimer idle;
-    bool answered = false; // a reply was given or is on its way
-    bool draining = false; // reading and dropping what the client still sends
+    // A reply was given or is on its way; what the client still sends is
+    // read and dropped.
+    bool answered = false;
 };
 
 AccountServer::AccountServer(AccountDatabase &database, Options options, QObject *parent)
@@ -175,7 +176,7 @@ void AccountServer::onNewConnection()
         connect(&connection->idle, &QTimer::timeout, socket, &QTcpSocket::abort);
         connect(socket, &QTcpSocket::readyRead, this, [this, connection] { onReadyRead(connection); });
         connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
-        connect(socket, &QObject::destroyed, this, [connection] { delete connection; });
+        connect(socket, &QObject::destroyed, socket, [connection] { delete connection; });
         connection->idle.start();
         onReadyRead(connection);
     }
@@ -186,7 +187,7 @@ void AccountServer::onReadyRead(Connection *connection)
     QTcpSocket *socket = connection->socket;
     if (!socket)
         return;
-    if (!connection->draining)
+    if (!connection->answered)
         connection->idle.start();
     char buffer[16 * 1024];
     while (socket->bytesAvailable() > 0) {
@@ -228,6 +229,8 @@ void AccountServer::onReadyRead(Connection *connection)
             }
             case HttpRequestParser::State::Complete: {
                 connection->answered = true;
+                // The reply comes, however long a queued password check takes.
+                connection->idle.stop();
                 const QUrl url = QUrl::fromEncoded(QByteArray("http://localhost") + parser.target());
                 QPointer<QTcpSocket> guard = socket;
                 dispatch(parser.method(), url, parser.headers(), parser.body(), connection->peer, true,
@@ -284,7 +287,6 @@ void AccountServer::respond(Connection *connection, const Reply &reply, bool dra
     // reset the connection and could take the reply with it: end our side
     // once the reply is out, and drop what arrives until the client closes
     // (or the idle timer ends it).
-    connection->draining = true;
     auto shutdownWrite = [socket] {
         if (socket->bytesToWrite() == 0)
             ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
