@@ -100,13 +100,13 @@ SmartRedactionResult SmartRedactor::finish(EditorState *editorState, bool automa
     SmartRedactionResult result;
     result.stale = !stillCurrent;
     if (recognition.error) {
-        result.outcome = SmartRedactionOutcome::failure;
+        result.outcome = SmartRedactionOutcome::Kind::failed;
         result.status = failureStatus(automatic, *recognition.error);
         return result;
     }
     const QList<RecognizedTextRegion> selected = SensitiveTextDetector::sensitiveTextRegions(recognition.regions);
     if (selected.isEmpty()) {
-        result.outcome = SmartRedactionOutcome::noneFound;
+        result.outcome = SmartRedactionOutcome::Kind::noneFound;
         result.status = noneFoundStatus(automatic);
         return result;
     }
@@ -126,10 +126,10 @@ SmartRedactionResult SmartRedactor::finish(EditorState *editorState, bool automa
     if (stillCurrent)
         editorState->setSelectedTool(AnnotationTool::cursor);
     if (result.redactions.isEmpty()) {
-        result.outcome = SmartRedactionOutcome::allCovered;
+        result.outcome = SmartRedactionOutcome::Kind::allCovered;
         result.status = allCoveredStatus(automatic);
     } else {
-        result.outcome = SmartRedactionOutcome::added;
+        result.outcome = SmartRedactionOutcome::Kind::added;
         result.status = addedStatus(automatic, result.count());
     }
     return result;

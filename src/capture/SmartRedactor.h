@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/SmartRedactionOutcome.h"
 #include "model/AnnotationElement.h"
 #include "platform/TextRecognizer.h"
 
@@ -13,21 +14,10 @@
 
 class EditorState;
 
-// How a smart-redaction run ended.
-enum class SmartRedactionOutcome {
-    // Recognition failed (the status names the error).
-    failure,
-    // No line looked sensitive.
-    noneFound,
-    // Every selected line was covered already.
-    allCovered,
-    // One or more redactions were added.
-    added,
-};
 
 struct SmartRedactionResult
 {
-    SmartRedactionOutcome outcome = SmartRedactionOutcome::noneFound;
+    SmartRedactionOutcome::Kind outcome = SmartRedactionOutcome::Kind::noneFound;
     // The status line sentence for this outcome.
     QString status;
     // The redactions this run made, in the order of the selection. When the

@@ -21,7 +21,7 @@ QImage anImage()
 
 } // namespace
 
-Q_DECLARE_METATYPE(SmartRedactionOutcome)
+Q_DECLARE_METATYPE(SmartRedactionOutcome::Kind)
 Q_DECLARE_METATYPE(RecognizedTextRegion)
 Q_DECLARE_METATYPE(AnnotationElement)
 
@@ -55,7 +55,7 @@ private slots:
         QTest::addColumn<QList<RecognizedTextRegion>>("lines");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QList<AnnotationElement>>("before");
-        QTest::addColumn<SmartRedactionOutcome>("outcome");
+        QTest::addColumn<SmartRedactionOutcome::Kind>("outcome");
         QTest::addColumn<int>("added");
         QTest::addColumn<QString>("status");
 
@@ -66,48 +66,48 @@ private slots:
         const QRectF mailCover = SmartRedactor::redactionRect(mail.rect);
 
         QTest::newRow("one line, singular") << false << QList{mail} << QString() << none
-                                            << SmartRedactionOutcome::added << 1
+                                            << SmartRedactionOutcome::Kind::added << 1
                                             << "Redacted 1 sensitive text area.";
         QTest::newRow("two lines, plural") << false << QList{mail, card} << QString() << none
-                                           << SmartRedactionOutcome::added << 2
+                                           << SmartRedactionOutcome::Kind::added << 2
                                            << "Redacted 2 sensitive text areas.";
         QTest::newRow("automatic, three") << true << QList{mail, card, token} << QString() << none
-                                          << SmartRedactionOutcome::added << 3
+                                          << SmartRedactionOutcome::Kind::added << 3
                                           << "Auto-pixelated 3 sensitive text areas.";
         QTest::newRow("nothing sensitive") << false << QList{line("import os", 0.1, 0.1)} << QString() << none
-                                           << SmartRedactionOutcome::noneFound << 0
+                                           << SmartRedactionOutcome::Kind::noneFound << 0
                                            << "No obvious sensitive text found.";
         QTest::newRow("automatic, nothing sensitive")
-            << true << QList<RecognizedTextRegion>{} << QString() << none << SmartRedactionOutcome::noneFound << 0
+            << true << QList<RecognizedTextRegion>{} << QString() << none << SmartRedactionOutcome::Kind::noneFound << 0
             << "Checked capture. No sensitive text found.";
         QTest::newRow("covered by a hand-drawn pixelation")
             << false << QList{mail} << QString()
             << QList{AnnotationElement(AnnotationTool::pixelate, mailCover.adjusted(0, 0, -mailCover.width() * 0.2, 0),
                                        std::nullopt, 18)}
-            << SmartRedactionOutcome::allCovered << 0 << "Those sensitive areas are already redacted.";
+            << SmartRedactionOutcome::Kind::allCovered << 0 << "Those sensitive areas are already redacted.";
         QTest::newRow("automatic, covered") << true << QList{mail} << QString()
                                             << QList{AnnotationElement(AnnotationTool::smartRedact, mailCover,
                                                                        std::nullopt, 22)}
-                                            << SmartRedactionOutcome::allCovered << 0
+                                            << SmartRedactionOutcome::Kind::allCovered << 0
                                             << "Sensitive text was already pixelated.";
         QTest::newRow("pixelation covering only 70%")
             << false << QList{mail} << QString()
             << QList{AnnotationElement(AnnotationTool::pixelate, mailCover.adjusted(0, 0, -mailCover.width() * 0.3, 0),
                                        std::nullopt, 18)}
-            << SmartRedactionOutcome::added << 1 << "Redacted 1 sensitive text area.";
+            << SmartRedactionOutcome::Kind::added << 1 << "Redacted 1 sensitive text area.";
         QTest::newRow("a blur never covers")
             << false << QList{mail} << QString()
             << QList{AnnotationElement(AnnotationTool::blur, mailCover, std::nullopt, 18),
                      AnnotationElement(AnnotationTool::filledRectangle, mailCover, std::nullopt, 1)}
-            << SmartRedactionOutcome::added << 1 << "Redacted 1 sensitive text area.";
+            << SmartRedactionOutcome::Kind::added << 1 << "Redacted 1 sensitive text area.";
         QTest::newRow("second of two overlapping lines skipped")
             << false << QList{mail, line("maria@example.org", 0.1, 0.101)} << QString() << none
-            << SmartRedactionOutcome::added << 1 << "Redacted 1 sensitive text area.";
+            << SmartRedactionOutcome::Kind::added << 1 << "Redacted 1 sensitive text area.";
         QTest::newRow("recognition fails") << false << QList<RecognizedTextRegion>{} << "Engine broke." << none
-                                           << SmartRedactionOutcome::failure << 0
+                                           << SmartRedactionOutcome::Kind::failed << 0
                                            << "Smart redact failed: Engine broke.";
         QTest::newRow("automatic, recognition fails") << true << QList<RecognizedTextRegion>{} << "Engine broke."
-                                                      << none << SmartRedactionOutcome::failure << 0
+                                                      << none << SmartRedactionOutcome::Kind::failed << 0
                                                       << "Auto pixelate failed: Engine broke.";
     }
 
@@ -117,7 +117,7 @@ private slots:
         QFETCH(QList<RecognizedTextRegion>, lines);
         QFETCH(QString, error);
         QFETCH(QList<AnnotationElement>, before);
-        QFETCH(SmartRedactionOutcome, outcome);
+        QFETCH(SmartRedactionOutcome::Kind, outcome);
         QFETCH(int, added);
         QFETCH(QString, status);
 
@@ -141,7 +141,7 @@ private slots:
         const QList<AnnotationElement> newOnes = editor.annotations().mid(before.size());
         QCOMPARE(newOnes, run.result.redactions);
         // The tool becomes the cursor whenever some line was selected, even if all were covered.
-        const bool selected = outcome == SmartRedactionOutcome::added || outcome == SmartRedactionOutcome::allCovered;
+        const bool selected = outcome == SmartRedactionOutcome::Kind::added || outcome == SmartRedactionOutcome::Kind::allCovered;
         QCOMPARE(editor.selectedTool(), selected ? AnnotationTool::cursor : AnnotationTool::smartRedact);
     }
 
@@ -264,7 +264,7 @@ private slots:
         SmartRedactor redactor(recognizer);
         EditorState editor(nullptr);
         const Run run = runOnce(redactor, recognizer, editor, true, QImage());
-        QCOMPARE(run.result.outcome, SmartRedactionOutcome::failure);
+        QCOMPARE(run.result.outcome, SmartRedactionOutcome::Kind::failed);
         QCOMPARE(run.result.status, QStringLiteral("Auto pixelate failed: The screenshot file could not be read."));
     }
 

@@ -160,7 +160,7 @@ private slots:
         redactor.apply(&editor, false, image, {}, [&](const SmartRedactionResult &r) { result = r; });
         QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 120000);
         const QList<RecognizedTextRegion> lines = recognizer.recognizeNow(image).regions;
-        QCOMPARE(result->outcome, SmartRedactionOutcome::added);
+        QCOMPARE(result->outcome, SmartRedactionOutcome::Kind::added);
 
         // Ink boxes of the lines, in pixels, measured once on the fixture.
         const QList<QPair<QString, QRect>> values = {
