@@ -30,7 +30,7 @@ QRectF flipped(double x, double y, double w, double h, double cardHeight = 240)
 
 } // namespace
 
-ClipboardHistory::ClipboardHistory(PasteboardReader &pasteboard, Scheduler &scheduler, QObject *parent)
+ClipboardHistory::ClipboardHistory(Pasteboard &pasteboard, Scheduler &scheduler, QObject *parent)
     : QObject(parent)
     , m_pasteboard(pasteboard)
     , m_scheduler(scheduler)
@@ -57,7 +57,7 @@ void ClipboardHistory::scheduleTick()
 
 void ClipboardHistory::poll(bool force)
 {
-    const quint64 count = m_pasteboard.changeCount();
+    const int count = m_pasteboard.changeCount();
     if (!force && count == m_lastChangeCount)
         return;
     // Remembered before reading: an offer that makes no entry is not read again.

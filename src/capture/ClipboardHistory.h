@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ClipboardHistoryItem.h"
-#include "platform/PasteboardReader.h"
+#include "platform/Pasteboard.h"
 
 #include <QImage>
 #include <QList>
@@ -26,7 +26,7 @@ public:
     static constexpr int pollIntervalMs = 750;
     static constexpr int previewWidth = 320;
 
-    ClipboardHistory(PasteboardReader &pasteboard, Scheduler &scheduler, QObject *parent = nullptr);
+    ClipboardHistory(Pasteboard &pasteboard, Scheduler &scheduler, QObject *parent = nullptr);
 
     const QList<ClipboardHistoryItem> &items() const { return m_items; }
 
@@ -62,10 +62,10 @@ signals:
 private:
     void scheduleTick();
 
-    PasteboardReader &m_pasteboard;
+    Pasteboard &m_pasteboard;
     Scheduler &m_scheduler;
     QList<ClipboardHistoryItem> m_items;
-    quint64 m_lastChangeCount = 0;
+    int m_lastChangeCount = 0;
     quint64 m_tick = 0;
     bool m_ticking = false;
 };

@@ -1,4 +1,4 @@
-#include "support/FakePasteboardReader.h"
+#include "support/FakePasteboard.h"
 #include "support/ManualScheduler.h"
 
 #include "capture/ClipboardHistory.h"
@@ -45,7 +45,7 @@ class ClipboardHistoryTest : public QObject
 private slots:
     void startUpContentIsTheFirstEntry()
     {
-        FakePasteboardReader pasteboard;
+        FakePasteboard pasteboard;
         pasteboard.offerText("already there");
         ManualScheduler scheduler;
         ClipboardHistory history(pasteboard, scheduler);
@@ -61,7 +61,7 @@ private slots:
     // The content is read once per change, never while the count stands still.
     void readsOncePerChange()
     {
-        FakePasteboardReader pasteboard;
+        FakePasteboard pasteboard;
         ManualScheduler scheduler;
         ClipboardHistory history(pasteboard, scheduler);
         history.start();
@@ -95,7 +95,7 @@ private slots:
     {
         QFETCH(QStringList, copied);
         QFETCH(QStringList, expected);
-        FakePasteboardReader pasteboard;
+        FakePasteboard pasteboard;
         ManualScheduler scheduler;
         ClipboardHistory history(pasteboard, scheduler);
         history.start();
@@ -108,7 +108,7 @@ private slots:
 
     void fortyFirstEntryDropsTheOldest()
     {
-        FakePasteboardReader pasteboard;
+        FakePasteboard pasteboard;
         ManualScheduler scheduler;
         ClipboardHistory history(pasteboard, scheduler);
         history.start();
@@ -222,7 +222,7 @@ private slots:
 
     void removeById()
     {
-        FakePasteboardReader pasteboard;
+        FakePasteboard pasteboard;
         ManualScheduler scheduler;
         ClipboardHistory history(pasteboard, scheduler);
         for (const char *text : {"one", "two", "three"}) {

@@ -1,7 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "capture/ClipboardHistory.h"
-#include "platform/QtPasteboardReader.h"
+#include "platform/QtPasteboard.h"
 #include "platform/Scheduler.h"
 
 #include <QClipboard>
@@ -41,7 +41,7 @@ private:
 
 } // namespace
 
-class ClipboardX11Test : public QObject
+class ClipboardHistoryX11Test : public QObject
 {
     Q_OBJECT
 
@@ -89,11 +89,11 @@ private slots:
         else
             args = {"hinted", "hunter2-secret"};
 
-        QtPasteboardReader reader;
+        QtPasteboard reader(QGuiApplication::clipboard());
         QtScheduler scheduler;
         ClipboardHistory history(reader, scheduler);
         history.start();
-        const quint64 before = reader.changeCount();
+        const int before = reader.changeCount();
         const int entriesBefore = int(history.items().size());
         Owner owner(args);
         QVERIFY(owner.ready());
@@ -118,7 +118,7 @@ private slots:
     // our own writes count as changes too.
     void startUpContentAndOwnWrites()
     {
-        QtPasteboardReader reader;
+        QtPasteboard reader(QGuiApplication::clipboard());
         Owner owner({"text", "there before"});
         QVERIFY(owner.ready());
         // This process has heard of the new owner (its clipboard cache is fresh).
@@ -134,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ClipboardX11Test)
-#include "tst_clipboard_x11.moc"
+QTEST_MAIN(ClipboardHistoryX11Test)
+#include "tst_clipboard_history_x11.moc"
