@@ -3,6 +3,7 @@
 #include "model/ColorHex.h"
 #include "model/ResourceLocator.h"
 #include "model/UnitGeometry.h"
+#include "render/AnnotationPainter.h"
 #include "render/Pens.h"
 #include "render/PixelFilters.h"
 #include "render/ShadowPainter.h"
@@ -56,11 +57,6 @@ QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(clampValue(alpha, 0, 1)));
     return color;
-}
-
-QColor yellow()
-{
-    return StandardColor::yellow();
 }
 
 // A new transparent bitmap for a picture of `size` points at `scale` pixels
@@ -132,281 +128,66 @@ void drawRegion(QPainter &painter, const QImage &piece, const QRect &region, qre
                       piece, QRectF(piece.rect()));
 }
 
-// --- burn-in primitives --------------------------------------------------
+// --- burn-in ---------------------------------------------------------------
 
-void strokeLine(QPainter &p, const QPointF &from, const QPointF &to, qreal lineWidth)
+// The export's capture pixels: filters computed over the bitmap region an
+// element needs, drawn back where they came from.
+class ExportImagery : public AnnotationImagery
 {
-    p.setPen(strokePen(yellow(), lineWidth, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    QPainterPath path(from);
-    path.lineTo(to);
-    p.drawPath(path);
-}
-
-void strokeArrow(QPainter &p, const QPointF &from, const QPointF &to, qreal lineWidth)
-{
-    strokeLine(p, from, to, lineWidth);
-    // Head of two fixed 22-point strokes at ±30° (mirroring y keeps the pair).
-    const qreal theta = std::atan2(to.y() - from.y(), to.x() - from.x());
-    const qreal head = 22;
-    const QPointF p1(to.x() - head * std::cos(theta - kPi / 6), to.y() - head * std::sin(theta - kPi / 6));
-    const QPointF p2(to.x() - head * std::cos(theta + kPi / 6), to.y() - head * std::sin(theta + kPi / 6));
-    strokeLine(p, to, p1, lineWidth);
-    strokeLine(p, to, p2, lineWidth);
-}
-
-void drawText(QPainter &p, const QString &given, const QRectF &rect, qreal scale)
-{
-    const QString text = given.isEmpty() ? QStringLiteral("Text") : given;
-    const qreal fontSize = textFontSize(rect.height(), scale);
-    const QSizeF size = Typeface::measure(text, fontSize, QFont::Bold, p.device());
-    const QRectF badge(rect.center().x() - (size.width() + 24) / 2,
-                       rect.center().y() - (size.height() + 16) / 2, size.width() + 24,
-                       size.height() + 16);
-    p.setPen(Qt::NoPen);
-    p.setBrush(yellow());
-    p.drawPath(roundedRect(badge, 10));
-    p.setPen(QColor(Qt::black));
-    Typeface::draw(p, QRectF(badge.x() + 12, badge.y() + 8, size.width(), size.height()), text, fontSize,
-                   QFont::Bold);
-}
-
-void drawCounter(QPainter &p, qint64 number, const QRectF &rect, qreal size)
-{
-    const qreal d = counterDiameter(size);
-    const QRectF circle(rect.center().x() - d / 2, rect.center().y() - d / 2, d, d);
-    p.setPen(Qt::NoPen);
-    p.setBrush(yellow());
-    p.drawEllipse(circle);
-    const QString label = QString::number(number);
-    const qreal fontSize = counterFontSize(size);
-    const QSizeF m = Typeface::measure(label, fontSize, QFont::Black, p.device());
-    p.setPen(QColor(Qt::black));
-    Typeface::draw(p, QRectF(circle.center().x() - m.width() / 2, circle.center().y() - m.height() / 2,
-                             m.width(), m.height()),
-                   label, fontSize, QFont::Black);
-}
-
-void drawCursorStamp(QPainter &p, const QRectF &rect, qreal stroke)
-{
-    const QRectF box = cursorStampBox(rect);
-    static constexpr std::array<std::array<qreal, 2>, 8> kOutline{{{0.18, 0.08},
-                                                                     {0.18, 0.82},
-                                                                     {0.72, 0.58},
-                                                                     {0.49, 0.48},
-                                                                     {0.66, 0.88},
-                                                                     {0.52, 0.94},
-                                                                     {0.36, 0.54},
-                                                                     {0.18, 0.82}}};
-    QPainterPath outline;
-    for (std::size_t i = 0; i < kOutline.size(); ++i) {
-        const QPointF point(box.x() + box.width() * kOutline[i][0],
-                            box.y() + box.height() * kOutline[i][1]);
-        if (i == 0)
-            outline.moveTo(point);
-        else
-            outline.lineTo(point);
+public:
+    ExportImagery(const Picture &image, const Filters &filters)
+        : m_image(image)
+        , m_filters(filters)
+    {
     }
-    outline.closeSubpath();
-    outline.setFillRule(Qt::WindingFill);
-    const qreal width = std::max<qreal>(1, stroke * 0.24);
-    const ShadowSpec shadow{QColor::fromRgbF(0, 0, 0, 0.34f), 8, QPointF(0, 5)};
-    ShadowPainter::drawWithShadow(p, shadow, outline.boundingRect().adjusted(-width, -width, width, width),
-                                  [&](QPainter &q) {
-                                      q.setPen(Qt::NoPen);
-                                      q.setBrush(QColor(Qt::white));
-                                      q.drawPath(outline);
-                                      q.setBrush(Qt::NoBrush);
-                                      q.setPen(strokePen(QColor::fromRgbF(0, 0, 0, 0.78f), width));
-                                      q.drawPath(outline);
-                                  });
-}
 
-void drawMagnifier(QPainter &p, const AnnotationElement &element, const Picture &image,
-                   const QRectF &source, const QRectF &full, const Filters &filters)
-{
-    const qreal scale = image.scale();
-    const QRectF popout = magnifierPopout(element, full.size());
-    const std::optional<Picture> zoomSource = crop(image, element.rect);
-
-    // Source area: a blurred, slightly darkened copy of the capture.
-    p.save();
-    p.setClipPath(roundedRect(source, 10), Qt::IntersectClip);
-    const QRect region = pixelRegion(source, scale, image.pixelSize());
-    const QImage blurred = region.isEmpty() || !filters.blur
-        ? QImage()
-        : filters.blur(image.bitmap(), 8, region);
-    if (!blurred.isNull())
-        drawRegion(p, blurred, region, scale);
-    else
-        drawPicture(p, image, full);
-    p.fillRect(source, QColor::fromRgbF(0, 0, 0, 0.16f));
-    p.restore();
-
-    // Plate under the pop-out, casting its shadow.
-    const QPainterPath plate = roundedRect(popout, 15);
-    ShadowPainter::drawWithShadow(p, ShadowSpec{QColor::fromRgbF(0, 0, 0, 0.34f), 18, QPointF(0, 12)},
-                                  popout, [&](QPainter &q) {
-                                      q.setPen(Qt::NoPen);
-                                      q.setBrush(QColor::fromRgbF(0, 0, 0, 0.18f));
-                                      q.drawPath(plate);
-                                  });
-
-    // The zoomed piece of the plain capture, stretched into the pop-out.
-    p.save();
-    p.setClipPath(plate, Qt::IntersectClip);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    drawPicture(p, zoomSource ? *zoomSource : image, popout);
-    p.restore();
-
-    p.save();
-    p.setBrush(Qt::NoBrush);
-    p.setPen(strokePen(QColor::fromRgbF(1, 1, 1, 0.86f), 2));
-    p.drawPath(roundedRect(popout.adjusted(1, 1, -1, -1), 14));
-    p.restore();
-}
-
-// Pixelation of a region, `pixelate` and `smartRedact`.
-void drawPixelated(QPainter &p, const AnnotationElement &element, const Picture &image,
-                   const QRectF &rect, const Filters &filters)
-{
-    const qreal scale = image.scale();
-    const qreal cell = float(std::max(4.0, element.strength));
-    const bool redaction = element.tool == AnnotationTool::smartRedact;
-    p.save();
-    QRect region;
-    if (redaction) {
-        // A redaction patch covers every pixel its rectangle touches, with
-        // square corners and no antialiased edge: no original pixel of the
-        // redacted text is left visible, not even in a rounded corner.
-        region = QRectF(rect.x() * scale, rect.y() * scale, rect.width() * scale, rect.height() * scale)
-                     .toAlignedRect()
-                     .intersected(QRect(QPoint(0, 0), image.pixelSize()));
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setClipRect(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
-                             region.height() / scale),
-                      Qt::IntersectClip);
-    } else {
-        region = pixelRegion(rect, scale, image.pixelSize());
-        p.setClipPath(roundedRect(rect, 8), Qt::IntersectClip);
+    void drawCapture(QPainter &p, const QRectF &area) override
+    {
+        const qreal scale = m_image.scale();
+        const QRect region = pixelRegion(area, scale, m_image.pixelSize());
+        if (!region.isEmpty())
+            p.drawImage(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
+                               region.height() / scale),
+                        m_image.bitmap(), QRectF(region));
     }
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QImage piece = region.isEmpty() || !filters.pixelate
-        ? QImage()
-        : filters.pixelate(image.bitmap(), cell, region);
-    if (!piece.isNull()) {
+
+    bool drawPixelated(QPainter &p, const QRectF &area, qreal cell) override
+    {
+        const QRect region = pixelRegion(area, m_image.scale(), m_image.pixelSize());
+        const QImage piece = region.isEmpty() || !m_filters.pixelate
+            ? QImage()
+            : m_filters.pixelate(m_image.bitmap(), cell, region);
+        if (piece.isNull())
+            return false;
+        drawRegion(p, piece, region, m_image.scale());
+        return true;
+    }
+
+    bool drawBlurred(QPainter &p, const QRectF &area, qreal radius, BlurUnit unit) override
+    {
+        const qreal scale = m_image.scale();
+        const qreal pixels = unit == BlurUnit::capturePixels ? radius : radius * scale;
+        const QRect region = pixelRegion(area, scale, m_image.pixelSize());
+        const QImage piece = region.isEmpty() || !m_filters.blur
+            ? QImage()
+            : m_filters.blur(m_image.bitmap(), pixels, region);
+        if (piece.isNull())
+            return false;
         drawRegion(p, piece, region, scale);
-    } else if (!region.isEmpty()) {
-        // Fail closed: without its pixelation the region is covered, never
-        // shown as it was.
-        p.fillRect(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
-                          region.height() / scale),
-                   redactionFallbackColor());
+        return true;
     }
-    p.restore();
-}
 
-void drawBlurred(QPainter &p, const AnnotationElement &element, const Picture &image,
-                 const QRectF &rect, const QRectF &full, const Filters &filters)
-{
-    const qreal scale = image.scale();
-    const qreal radius = float(std::max(1.0, element.strength));
-    p.save();
-    p.setClipPath(roundedRect(rect, 8), Qt::IntersectClip);
-    const QRect region = pixelRegion(rect, scale, image.pixelSize());
-    const QImage piece = region.isEmpty() || !filters.blur ? QImage() : filters.blur(image.bitmap(), radius, region);
-    if (!piece.isNull())
-        drawRegion(p, piece, region, scale);
-    else
-        drawPicture(p, image, full);
-    p.restore();
-}
-
-void drawSpotlight(QPainter &p, const AnnotationElement &element, const Picture &image,
-                   const QRectF &rect, const QRectF &full)
-{
-    p.fillRect(full, QColor::fromRgbF(0, 0, 0, float(clampValue(element.strength / 100, 0.12, 0.82))));
-    p.save();
-    p.setClipPath(roundedRect(rect, 12), Qt::IntersectClip);
-    const qreal scale = image.scale();
-    const QRect region = pixelRegion(rect, scale, image.pixelSize());
-    if (!region.isEmpty())
-        p.drawImage(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
-                           region.height() / scale),
-                    image.bitmap(), QRectF(region));
-    p.restore();
-}
-
-void drawAnnotation(QPainter &p, const AnnotationElement &element, const Picture &image,
-                    const QRectF &full, const Filters &filters)
-{
-    const QRectF rect = renderRect(element.rect, full.size());
-    const qreal s = element.strength;
-    // Lines run between the corners of the element's own (unclamped)
-    // rectangle, from the corner the drag started at.
-    const QRectF lineFrame(element.rect.x() * full.width(), element.rect.y() * full.height(),
-                           element.rect.width() * full.width(), element.rect.height() * full.height());
-    switch (element.tool) {
-    case AnnotationTool::cursor:
-    case AnnotationTool::crop:
-        return;
-    case AnnotationTool::smartRedact:
-    case AnnotationTool::pixelate:
-        drawPixelated(p, element, image, rect, filters);
-        return;
-    case AnnotationTool::rectangle:
-        p.setBrush(Qt::NoBrush);
-        p.setPen(strokePen(yellow(), std::max(1.0, s)));
-        p.drawPath(roundedRect(rect, 8));
-        return;
-    case AnnotationTool::filledRectangle:
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(yellow(), clampValue(s / 100, 0.04, 0.72)));
-        p.drawPath(roundedRect(rect, 8));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(strokePen(yellow(), 3));
-        p.drawPath(roundedRect(rect, 8));
-        return;
-    case AnnotationTool::ellipse:
-        p.setBrush(Qt::NoBrush);
-        p.setPen(strokePen(yellow(), std::max(1.0, s)));
-        p.drawEllipse(rect);
-        return;
-    case AnnotationTool::line:
-    case AnnotationTool::pencil:
-        strokeLine(p, element.lineStart(lineFrame), element.lineEnd(lineFrame), std::max(1.0, s));
-        return;
-    case AnnotationTool::arrow:
-        strokeArrow(p, element.lineStart(lineFrame), element.lineEnd(lineFrame), std::max(1.0, s));
-        return;
-    case AnnotationTool::text:
-        drawText(p, element.text, rect, s);
-        return;
-    case AnnotationTool::blur:
-        drawBlurred(p, element, image, rect, full, filters);
-        return;
-    case AnnotationTool::magnify:
-        drawMagnifier(p, element, image, rect, full, filters);
-        return;
-    case AnnotationTool::spotlight:
-        drawSpotlight(p, element, image, rect, full);
-        return;
-    case AnnotationTool::counter:
-        drawCounter(p, element.sequence, rect, s);
-        return;
-    case AnnotationTool::cursorStamp:
-        drawCursorStamp(p, rect, s);
-        return;
-    case AnnotationTool::highlighter:
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(yellow(), clampValue(s / 160, 0.12, 0.42)));
-        p.drawPath(roundedRect(rect, 8));
-        p.setBrush(Qt::NoBrush);
-        p.setPen(strokePen(withAlpha(yellow(), 0.58), std::max(1.0, s * 0.05)));
-        p.drawPath(roundedRect(rect, 8));
-        return;
+    std::optional<Picture> cropped(const QRectF &unitRect) override { return crop(m_image, unitRect); }
+    Picture capture() const override { return m_image; }
+    void drawPicture(QPainter &p, const Picture &picture, const QRectF &target) override
+    {
+        ImageProcessing::drawPicture(p, picture, target);
     }
-}
+
+private:
+    const Picture &m_image;
+    const Filters &m_filters;
+};
 
 // --- composition ---------------------------------------------------------
 
@@ -698,13 +479,10 @@ Picture render(const Picture &image, const QList<AnnotationElement> &annotations
         beginPoints(p, scale);
         const QRectF full(QPointF(0, 0), image.size());
         drawPicture(p, image, full);
-        for (const AnnotationElement &element : annotations) {
-            // Each element starts from the same state: nothing one element
-            // sets (pen, brush, clip, hints) reaches the next.
-            p.save();
-            drawAnnotation(p, element, image, full, filters);
-            p.restore();
-        }
+        ExportImagery imagery(image, filters);
+        const AnnotationLook look = AnnotationLook::exportLook();
+        for (const AnnotationElement &element : annotations)
+            AnnotationPainter::draw(p, element, image.size(), look, imagery);
     }
     return Picture(bitmap, image.size());
 }

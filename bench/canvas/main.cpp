@@ -1,0 +1,159 @@
+// Annotation canvas benchmark. A 5120 × 2880 capture (the shared desktop
+// fixture scaled up) in a 1600 × 900 canvas with two blur patches, two
+// pixelations, a smart redaction, a magnifier and an arrow. A drag frame is
+// one pointer move of a drag plus the canvas's synchronous repaint; its
+// median is printed against a baseline measured in the same run: one smooth
+// drawImage of the capture into the image rectangle. First for dragging a
+// blur patch, last for dragging the arrow.
+#include "canvas/ScreenshotAnnotationCanvas.h"
+#include "model/EditorState.h"
+#include "render/CaptureImageSource.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+QString fixturePath()
+{
+    const QString name = QStringLiteral("desktop-2880x1800.png");
+    const QString fromEnv = qEnvironmentVariable("VELMORAX_FIXTURES");
+    if (!fromEnv.isEmpty() && QFileInfo::exists(fromEnv + QLatin1Char('/') + name))
+        return fromEnv + QLatin1Char('/') + name;
+    QDir dir(QStringLiteral(VELMORAX_SOURCE_DIR));
+    for (int level = 0; level < 4; ++level) {
+        const QString candidate = dir.filePath(QStringLiteral("../shared/fixtures/") + name);
+        if (QFileInfo::exists(candidate))
+            return QFileInfo(candidate).canonicalFilePath();
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
+}
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+class StillSource : public CaptureImageSource
+{
+public:
+    explicit StillSource(const Picture &image)
+        : m_image(image)
+    {
+    }
+    Picture currentImage() const override { return m_image; }
+    QColor currentInsetColor() const override { return QColor(0x1A, 0x1C, 0x20); }
+    void cropCurrentImage(const QRectF &) override {}
+
+private:
+    Picture m_image;
+};
+
+void send(QWidget &widget, QEvent::Type type, const QPointF &point)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, point, widget.mapToGlobal(point), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// Median time of one move plus repaint while dragging from `start`.
+double dragFrameMs(QWidget &canvas, const QPointF &start, int frames)
+{
+    send(canvas, QEvent::MouseButtonPress, start);
+    canvas.repaint();
+    std::vector<double> times;
+    for (int i = 1; i <= frames; ++i) {
+        // Back and forth, so the element stays where it was put.
+        const QPointF point = start + QPointF(((i % 40) < 20 ? i % 20 : 20 - i % 20) * 3.0, (i % 20) * 1.0);
+        QElapsedTimer timer;
+        timer.start();
+        send(canvas, QEvent::MouseMove, point);
+        canvas.repaint();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    send(canvas, QEvent::MouseButtonRelease, start);
+    return median(times);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const QImage fixture(fixturePath());
+    if (fixture.isNull()) {
+        std::fprintf(stderr, "bench_canvas: fixture desktop-2880x1800.png not found (set VELMORAX_FIXTURES)\n");
+        return 1;
+    }
+    const Picture capture(fixture.scaled(5120, 2880, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+    EditorState state(nullptr);
+    StillSource source(capture);
+    ScreenshotAnnotationCanvas canvas(&state, &source);
+    canvas.resize(1600, 900);
+    canvas.show();
+    // Repaints are synchronous only once the window is exposed.
+    QElapsedTimer waiting;
+    waiting.start();
+    while ((!canvas.windowHandle() || !canvas.windowHandle()->isExposed()) && waiting.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    const auto make = [](AnnotationTool tool, const QRectF &rect, double strength) {
+        return AnnotationElement(tool, rect, std::nullopt, strength);
+    };
+    state.setAnnotations({
+        make(AnnotationTool::blur, QRectF(0.05, 0.10, 0.20, 0.12), 12),
+        make(AnnotationTool::blur, QRectF(0.70, 0.60, 0.18, 0.20), 20),
+        make(AnnotationTool::pixelate, QRectF(0.55, 0.30, 0.22, 0.08), 18),
+        make(AnnotationTool::pixelate, QRectF(0.10, 0.70, 0.20, 0.10), 30),
+        make(AnnotationTool::smartRedact, QRectF(0.30, 0.05, 0.18, 0.04), 18),
+        make(AnnotationTool::magnify, QRectF(0.30, 0.36, 0.08, 0.06), 2.2),
+        make(AnnotationTool::arrow, QRectF(0.40, 0.55, 0.18, 0.15), 6),
+    });
+    // The first paint computes the layers; the drags reuse them.
+    canvas.repaint();
+
+    const QRectF imageRect = canvas.imageRect();
+    QImage target(1600, 900, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> base;
+    for (int i = 0; i < 41; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QPainter p(&target);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(imageRect, capture.bitmap());
+        p.end();
+        base.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double baseline = median(base);
+    const auto at = [&](double ux, double uy) {
+        return QPointF(imageRect.x() + ux * imageRect.width(), imageRect.y() + uy * imageRect.height());
+    };
+    const double blurFrame = dragFrameMs(canvas, at(0.15, 0.16), 120);
+    const double arrowFrame = dragFrameMs(canvas, at(0.49, 0.625), 120);
+
+    std::printf("capture %dx%d in a %dx%d canvas, %lld annotations\n", capture.pixelSize().width(),
+                capture.pixelSize().height(), canvas.width(), canvas.height(),
+                static_cast<long long>(state.annotations().size()));
+    std::printf("baseline drawImage: %.2f ms\n", baseline);
+    std::printf("blur patch drag frame: %.2f ms, %.2fx baseline\n", blurFrame, blurFrame / baseline);
+    std::printf("drag frame: %.2f ms, %.2fx baseline\n", arrowFrame, arrowFrame / baseline);
+    return 0;
+}

@@ -1,0 +1,348 @@
+#include "canvas/CanvasImagery.h"
+
+#include "model/AnnotationElement.h"
+#include "render/PixelFilters.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The device origin of the drawing space when the painter maps one drawing
+// unit to `pixelsPerUnit` device pixels with no rotation; nothing otherwise.
+std::optional<QPointF> deviceOrigin(const QTransform &world, qreal pixelsPerUnit)
+{
+    if (world.type() > QTransform::TxScale || !(pixelsPerUnit > 0))
+        return std::nullopt;
+    const qreal tolerance = 1e-6 * pixelsPerUnit;
+    if (std::abs(world.m11() - pixelsPerUnit) > tolerance || std::abs(world.m22() - pixelsPerUnit) > tolerance)
+        return std::nullopt;
+    const QPointF origin = world.map(QPointF(0, 0));
+    if (!std::isfinite(origin.x()) || !std::isfinite(origin.y()) || std::abs(origin.x()) > 1e7
+        || std::abs(origin.y()) > 1e7)
+        return std::nullopt;
+    return QPointF(std::round(origin.x()), std::round(origin.y()));
+}
+
+constexpr std::size_t kMaxMasks = 8;
+constexpr std::size_t kMaxFilteredLayers = 6;
+constexpr std::size_t kMaxDrawings = 32;
+constexpr qint64 kMaxDrawingBytes = 64ll << 20;
+
+} // namespace
+
+CanvasImagery::CanvasImagery(const ImageProcessing::Filters &filters)
+    : m_filters(filters)
+{
+}
+
+void CanvasImagery::setFilters(const ImageProcessing::Filters &filters)
+{
+    m_filters = filters;
+    const Picture capture = m_capture;
+    const QSizeF size = m_size;
+    const qreal scale = m_deviceScale;
+    clear();
+    setCapture(capture, size, scale);
+}
+
+void CanvasImagery::setCapture(const Picture &capture, const QSizeF &size, qreal deviceScale)
+{
+    const qreal w = std::ceil(size.width() * deviceScale - 1e-6);
+    const qreal h = std::ceil(size.height() * deviceScale - 1e-6);
+    const QSize layerSize = capture.isNull() || !(w >= 1) || !(h >= 1) || !std::isfinite(w * h) || w * h > 64e6
+        ? QSize()
+        : QSize(int(w), int(h));
+    if (capture.isSameObject(m_capture) && layerSize == m_layerSize && size == m_size
+        && deviceScale == m_deviceScale)
+        return;
+    clear();
+    m_capture = capture;
+    m_size = size;
+    m_deviceScale = deviceScale;
+    m_layerSize = layerSize;
+}
+
+void CanvasImagery::clear()
+{
+    m_capture = Picture();
+    m_size = QSizeF();
+    m_layerSize = QSize();
+    m_scaled = QImage();
+    m_pixelated.clear();
+    m_blurred.clear();
+    m_masks.clear();
+    m_crop.reset();
+    m_piece.reset();
+    m_drawings.clear();
+}
+
+int CanvasImagery::cachedCount() const
+{
+    return int(!m_scaled.isNull()) + int(m_pixelated.size() + m_blurred.size() + m_masks.size())
+        + int(m_crop.has_value()) + int(m_piece.has_value()) + int(m_drawings.size());
+}
+
+const QImage &CanvasImagery::scaledCapture()
+{
+    if (m_scaled.isNull() && m_layerSize.isValid() && !m_capture.isNull()) {
+        const QImage &bitmap = m_capture.bitmap();
+        m_scaled = bitmap.size() == m_layerSize
+            ? bitmap
+            : bitmap.scaled(m_layerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (m_scaled.format() != QImage::Format_ARGB32_Premultiplied)
+            m_scaled = m_scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    return m_scaled;
+}
+
+const QImage *CanvasImagery::lookUp(FilteredLayers &layers, qreal parameter, const std::function<QImage()> &compute)
+{
+    auto found = std::find_if(layers.begin(), layers.end(),
+                              [&](const FilteredLayer &layer) { return layer.parameter == parameter; });
+    if (found == layers.end()) {
+        if (layers.size() >= kMaxFilteredLayers)
+            layers.erase(layers.begin());
+        layers.push_back(FilteredLayer{parameter, compute()});
+    } else {
+        std::rotate(found, found + 1, layers.end());
+    }
+    return layers.back().image.isNull() ? nullptr : &layers.back().image;
+}
+
+const QImage *CanvasImagery::pixelatedLayer(qreal cell)
+{
+    return lookUp(m_pixelated, cell, [&] {
+        // The cells are capture pixels: pixelate the capture itself, then
+        // scale the result to the display.
+        const QImage &bitmap = m_capture.bitmap();
+        if (!m_filters.pixelate || !m_layerSize.isValid() || bitmap.isNull())
+            return QImage();
+        const QImage pixelated = m_filters.pixelate(bitmap, cell, bitmap.rect());
+        if (pixelated.isNull())
+            return QImage();
+        return pixelated.size() == m_layerSize
+            ? pixelated
+            : pixelated.scaled(m_layerSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    });
+}
+
+const QImage *CanvasImagery::blurredLayer(qreal sigma)
+{
+    return lookUp(m_blurred, sigma, [&] {
+        const QImage &scaled = scaledCapture();
+        if (!m_filters.blur || scaled.isNull())
+            return QImage();
+        const QImage layer = m_filters.blur(scaled, sigma, scaled.rect());
+        return layer.size() == m_layerSize ? layer : QImage();
+    });
+}
+
+void CanvasImagery::drawLayer(QPainter &painter, const QImage &layer, const QRectF &area) const
+{
+    if (layer.isNull() || area.isEmpty() || !(m_size.width() > 0) || !(m_size.height() > 0))
+        return;
+    const QRectF full(QPointF(0, 0), m_size);
+    const QRectF piece = area.intersected(full);
+    if (piece.isEmpty())
+        return;
+    const qreal sx = layer.width() / m_size.width();
+    const qreal sy = layer.height() / m_size.height();
+    const QTransform world = painter.worldTransform();
+    if (const std::optional<QPointF> origin = deviceOrigin(world, m_deviceScale)) {
+        // One layer pixel per device pixel: copy the pixels under the area.
+        const QRect device = world.mapRect(piece).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRect source = device.translated(-origin->toPoint()).intersected(layer.rect());
+        if (source.isEmpty())
+            return;
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(source.topLeft() + origin->toPoint(), layer, source);
+        painter.restore();
+        return;
+    }
+    painter.drawImage(piece, layer, QRectF(piece.x() * sx, piece.y() * sy, piece.width() * sx, piece.height() * sy));
+}
+
+void CanvasImagery::drawCapture(QPainter &painter, const QRectF &area)
+{
+    drawLayer(painter, scaledCapture(), area);
+}
+
+bool CanvasImagery::drawPixelated(QPainter &painter, const QRectF &area, qreal cell)
+{
+    const QImage *layer = pixelatedLayer(cell);
+    if (!layer)
+        return false;
+    drawLayer(painter, *layer, area);
+    return true;
+}
+
+bool CanvasImagery::drawBlurred(QPainter &painter, const QRectF &area, qreal radius, BlurUnit unit)
+{
+    if (m_capture.isNull() || !m_layerSize.isValid())
+        return false;
+    // The layer's blur in its own pixels.
+    const qreal sigma = unit == BlurUnit::capturePixels
+        ? radius * m_layerSize.width() / std::max(1, m_capture.pixelSize().width())
+        : radius * m_deviceScale;
+    const QImage *layer = blurredLayer(sigma);
+    if (!layer)
+        return false;
+    drawLayer(painter, *layer, area);
+    return true;
+}
+
+const QImage &CanvasImagery::featherMask(const QPainterPath &shapeAtOrigin, qreal sigma, int reach)
+{
+    for (const Mask &mask : m_masks) {
+        if (mask.sigma == sigma && mask.shape == shapeAtOrigin)
+            return mask.image;
+    }
+    const QRectF bounds = shapeAtOrigin.boundingRect();
+    QImage image(int(std::ceil(bounds.right())) + 2 * reach, int(std::ceil(bounds.bottom())) + 2 * reach,
+                 QImage::Format_ARGB32_Premultiplied);
+    if (!image.isNull()) {
+        image.fill(Qt::transparent);
+        {
+            QPainter m(&image);
+            m.setRenderHint(QPainter::Antialiasing, true);
+            m.translate(reach, reach);
+            m.fillPath(shapeAtOrigin, Qt::white);
+        }
+        image = PixelFilters::gaussianBlur(image, sigma);
+    }
+    if (m_masks.size() >= kMaxMasks)
+        m_masks.erase(m_masks.begin());
+    m_masks.push_back(Mask{shapeAtOrigin, sigma, image});
+    return m_masks.back().image;
+}
+
+// The blur patch is the cached blurred layer shown through the patch's
+// rounded mask, itself blurred by the same radius: inside, the capture shows
+// blurred; at the edge it fades out over about the radius, as a blurred
+// masked layer does, without blurring anything per repaint. The mask is
+// cached by its shape at the origin, so moving the patch reuses it; its
+// position is snapped to whole device pixels (a feathered edge cannot show
+// the fraction).
+bool CanvasImagery::drawFeathered(QPainter &painter, const QPainterPath &shape, qreal radius)
+{
+    const QTransform world = painter.worldTransform();
+    const std::optional<QPointF> origin = deviceOrigin(world, m_deviceScale);
+    if (!origin)
+        return AnnotationImagery::drawFeathered(painter, shape, radius);
+    const qreal sigma = radius * m_deviceScale;
+    const QImage *layer = blurredLayer(sigma);
+    if (!layer)
+        return false;
+    const QPainterPath device = world.map(shape);
+    const QRectF bounds = device.boundingRect();
+    if (bounds.isEmpty())
+        return true;
+    const QPointF snapped(std::round(bounds.left()), std::round(bounds.top()));
+    const int reach = PixelFilters::blurReach(sigma);
+    const QImage &mask = featherMask(device.translated(-bounds.topLeft()), sigma, reach);
+    if (mask.isNull())
+        return false;
+    const QPoint target = snapped.toPoint() - QPoint(reach, reach);
+    QImage patch(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    if (patch.isNull())
+        return false;
+    patch.fill(Qt::transparent);
+    {
+        QPainter t(&patch);
+        t.setCompositionMode(QPainter::CompositionMode_Source);
+        t.drawImage(QPoint(0, 0), *layer, QRect(target - origin->toPoint(), patch.size()));
+        t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        t.drawImage(QPoint(0, 0), mask);
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(target, patch);
+    painter.restore();
+    return true;
+}
+
+std::optional<Picture> CanvasImagery::cropped(const QRectF &unitRect)
+{
+    if (!m_crop || !exactlyEqual(m_crop->first, unitRect))
+        m_crop.emplace(unitRect, ImageProcessing::crop(m_capture, unitRect));
+    return m_crop->second;
+}
+
+void CanvasImagery::drawPicture(QPainter &painter, const Picture &picture, const QRectF &target)
+{
+    const QTransform world = painter.worldTransform();
+    if (picture.isNull() || world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0) {
+        AnnotationImagery::drawPicture(painter, picture, target);
+        return;
+    }
+    // Scaled once to its size on the device, then copied per repaint.
+    const QRectF device = world.mapRect(target);
+    const QSize size(int(std::lround(device.width())), int(std::lround(device.height())));
+    if (size.isEmpty() || double(size.width()) * size.height() > 64e6) {
+        AnnotationImagery::drawPicture(painter, picture, target);
+        return;
+    }
+    if (!m_piece || !m_piece->source.isSameObject(picture) || m_piece->size != size)
+        m_piece = ScaledPiece{picture, size,
+                              picture.bitmap().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)};
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPoint(int(std::lround(device.left())), int(std::lround(device.top()))), m_piece->image);
+    painter.restore();
+}
+
+void CanvasImagery::drawCached(QPainter &painter, const QByteArray &key, const QRectF &bounds,
+                               const std::function<void(QPainter &)> &paint)
+{
+    const QTransform world = painter.worldTransform();
+    const qreal scale = world.m11();
+    if (world.type() > QTransform::TxScale || !(scale > 0) || std::abs(world.m22() - scale) > 1e-9 * scale) {
+        paint(painter);
+        return;
+    }
+    const QRectF device = world.mapRect(bounds);
+    if (device.isEmpty() || !std::isfinite(device.width() * device.height()) || device.width() * device.height() > 16e6) {
+        paint(painter);
+        return;
+    }
+    const QSize size(int(std::ceil(device.width())) + 2, int(std::ceil(device.height())) + 2);
+    auto found = std::find_if(m_drawings.begin(), m_drawings.end(), [&](const Drawing &d) {
+        return d.key == key && d.scale == scale && d.size == size;
+    });
+    if (found == m_drawings.end()) {
+        const QPointF floor(std::floor(device.left()), std::floor(device.top()));
+        Drawing drawing{key, scale, size, device.topLeft() - floor, QImage(size, QImage::Format_ARGB32_Premultiplied)};
+        if (drawing.image.isNull()) {
+            paint(painter);
+            return;
+        }
+        drawing.image.fill(Qt::transparent);
+        {
+            QPainter layer(&drawing.image);
+            layer.setRenderHints(painter.renderHints());
+            layer.setTransform(world * QTransform::fromTranslate(-floor.x(), -floor.y()));
+            paint(layer);
+        }
+        // Least recently used first; bounded in number and in bytes.
+        qint64 bytes = drawing.image.sizeInBytes();
+        for (const Drawing &d : m_drawings)
+            bytes += d.image.sizeInBytes();
+        while (!m_drawings.empty() && (m_drawings.size() >= kMaxDrawings || bytes > kMaxDrawingBytes)) {
+            bytes -= m_drawings.front().image.sizeInBytes();
+            m_drawings.erase(m_drawings.begin());
+        }
+        m_drawings.push_back(std::move(drawing));
+    } else {
+        std::rotate(found, found + 1, m_drawings.end());
+    }
+    found = m_drawings.end() - 1;
+    const QPointF origin = device.topLeft() - found->phase;
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPoint(int(std::lround(origin.x())), int(std::lround(origin.y()))), found->image);
+    painter.restore();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "canvas/CanvasImagery.h"
+#include "render/ImageProcessing.h"
+
+#include <QPainterPath>
+#include <QWidget>
+
+#include <memory>
+
+class CanvasGesture;
+class CaptureImageSource;
+class EditorState;
+
+// The editor's interactive surface for the current capture: the capture
+// fitted into the widget, every annotation drawn over it, the selected
+// element's outline and handles, and the gestures that draw, select, move,
+// resize and crop. It holds gesture state only: every edit goes through the
+// editor state, the capture comes from the source, and the widget repaints
+// when either changes.
+//
+// A press goes, in this order, to a handle of the selected element, to the
+// hit area of the front-most element under it (later in the list is in
+// front; a magnifier with a pop-out is grabbed by its pop-out), or else to a
+// drawing drag with the selected tool (the crop tool crops). The press is
+// the first step of the drag: a click without movement draws an element of
+// the minimum size.
+class ScreenshotAnnotationCanvas : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ScreenshotAnnotationCanvas(EditorState *state, CaptureImageSource *source, QWidget *parent = nullptr);
+    ~ScreenshotAnnotationCanvas() override;
+
+    // Painting is clipped to this antialiased path (widget coordinates); empty = no clip.
+    void setClipPath(const QPainterPath &path);
+    QPainterPath clipPath() const { return m_clipPath; }
+    // The workspace's zoom: painting and pointer positions are scaled about the widget's centre; layout unchanged.
+    void setZoom(qreal zoom);
+    qreal zoom() const { return m_zoom; }
+    // The filters the live layers are computed with (the standard ones by default).
+    void setFilters(const ImageProcessing::Filters &filters);
+
+    // Where the capture is drawn, in canvas points (before the zoom).
+    QRectF imageRect() const;
+    // The cached layers (for tests of the cache's life).
+    const CanvasImagery &imagery() const { return m_imagery; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QPointF canvasPoint(const QPointF &widgetPoint) const;
+    std::unique_ptr<CanvasGesture> gestureAt(const QPointF &point, const QRectF &imageRect);
+    // Crops the capture; the annotations are cleared only when the capture
+    // really changed (a failed crop keeps them).
+    void crop(const QRectF &unitRect);
+    void paintSelection(QPainter &painter, const QRectF &imageRect);
+
+    EditorState *m_state;
+    CaptureImageSource *m_source;
+    CanvasImagery m_imagery;
+    QPainterPath m_clipPath;
+    qreal m_zoom = 1;
+    std::unique_ptr<CanvasGesture> m_gesture;
+};
