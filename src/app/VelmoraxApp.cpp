@@ -10,7 +10,14 @@
 #include "canvas/ScreenshotComposer.h"
 #include "canvas/SymbolIcon.h"
 #include "model/EditorState.h"
+#include "capture/DownloadsAccessStore.h"
+#include "overlays/FloatingPinWindow.h"
 #include "platform/AppActivation.h"
+#include "platform/FfmpegStillVideoWriter.h"
+#include "platform/QtPasteboard.h"
+#include "platform/QtSaveDialogs.h"
+#include "platform/SettingsStore.h"
+#include "platform/TesseractTextRecognizer.h"
 #include "platform/BundleInfo.h"
 #include "platform/Environment.h"
 #include "platform/MaimScreenshotTool.h"
@@ -27,8 +34,10 @@
 #include "update/AppUpdateInstaller.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QNetworkAccessManager>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -59,6 +68,14 @@ struct VelmoraxApp::Parts
     MaimScreenshotTool screenshotTool;
     MediaSoundPlayer sound{[] { return CaptureStore::screenshotSoundURL(); }};
     ShellPanelFactory panels{&screens};
+    SettingsStore settingsStore{&settings};
+    QtPasteboard pasteboard{QGuiApplication::clipboard()};
+    QtSaveDialogs saveDialogs;
+    FfmpegStillVideoWriter videoWriter;
+    DownloadsAccessStore downloadsAccess{&settingsStore, saveDialogs,
+                                         QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)};
+    FloatingPinWindowFactory pinWindows{screens};
+    TesseractTextRecognizer textRecognizer;
     QtAppActivation activation;
     NotificationHub hub;
     QtSystemTray tray;
@@ -90,6 +107,12 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     deps.capture.soundPlayer = &d->sound;
     deps.capture.screenInfo = &d->screens;
     deps.capture.panels = &d->panels;
+    deps.capture.pasteboard = &d->pasteboard;
+    deps.capture.saveDialogs = &d->saveDialogs;
+    deps.capture.videoWriter = &d->videoWriter;
+    deps.capture.downloadsAccess = &d->downloadsAccess;
+    deps.capture.pinWindows = &d->pinWindows;
+    deps.textRecognizer = &d->textRecognizer;
     d->services = std::make_unique<VelmoraxServices>(deps);
 
     d->actions = std::make_unique<ShellActions>(d->services.get(), &d->presenter, &d->settingsOpener,

@@ -30,6 +30,10 @@ VelmoraxServices::VelmoraxServices(const Dependencies &dependencies, QObject *pa
     captureServices.scheduler = m_deps.scheduler;
     captureServices.editorPresenter = m_deps.editorPresenter;
     m_captureStore = std::make_unique<CaptureStore>(captureServices);
+    if (m_deps.textRecognizer)
+        m_captureStore->setTextRecognizer(m_deps.textRecognizer);
+    if (captureServices.pasteboard)
+        m_captureStore->startClipboardHistoryMonitoring();
     m_editorState = std::make_unique<EditorState>(m_deps.settings);
     m_shortcutSettings = std::make_unique<ShortcutSettings>(m_deps.settings);
     VelmoraxBackend::Dependencies backendDeps;

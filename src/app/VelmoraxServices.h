@@ -27,6 +27,7 @@ class ScreenCaptureAccess;
 class ScreenRecordingPermissionStore;
 class ShortcutSettings;
 class SystemTray;
+class TextRecognizer;
 class VelmoraxBackend;
 struct VelmoraxCloudPreset;
 
@@ -59,6 +60,8 @@ public:
         // Where failures go while the editor may be hidden; null: the editor.
         SystemTray *tray = nullptr;
         CaptureOverlayFactory *overlays = nullptr;
+        // Reads text for smart redaction; null: redaction reports it cannot.
+        TextRecognizer *textRecognizer = nullptr;
         CaptureStore::Services capture;
     };
 

@@ -110,7 +110,8 @@ private slots:
                 QTest::qWait(100);
         }
         QVERIFY2(!window.isEmpty(), "the editor window is not mapped");
-        QVERIFY(releases.requests().size() >= 1); // the update check stayed on loopback
+        // The update check went to the stand-in on loopback.
+        QTRY_VERIFY_WITH_TIMEOUT(releases.requests().size() >= 1, 10000);
 
         // The full-screen hot key, pressed while the editor has the focus.
         run("xdotool", {"windowactivate", "--sync", window});
