@@ -103,3 +103,8 @@ void DynamicQuickCaptureShelfController::finishClose()
     for (const auto &completion : completions)
         completion();
 }
+
+OverlayPanel *DynamicQuickCaptureShelfController::panel() const
+{
+    return m_panel;
+}

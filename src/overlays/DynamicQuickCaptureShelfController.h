@@ -40,7 +40,7 @@ public:
     void close();
 
     bool isClosing() const { return m_isClosing; }
-    OverlayPanel *panel() const { return m_panel; }
+    OverlayPanel *panel() const;
     DynamicQuickCaptureShelfView *view() const { return m_view; }
     DynamicNotchPresentationState *presentationState() const { return m_state; }
 

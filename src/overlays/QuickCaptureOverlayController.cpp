@@ -139,3 +139,8 @@ void QuickCaptureOverlayController::finishClose()
     if (m_callbacks.onClose)
         m_callbacks.onClose();
 }
+
+OverlayPanel *QuickCaptureOverlayController::panel() const
+{
+    return m_panel;
+}

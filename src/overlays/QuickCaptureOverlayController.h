@@ -50,7 +50,7 @@ public:
 
     bool usesDynamicNotch() const { return m_usesDynamicNotch; }
     bool isClosing() const { return m_isClosing; }
-    OverlayPanel *panel() const { return m_panel; }
+    OverlayPanel *panel() const;
     QuickCaptureOverlayView *view() const { return m_view; }
     DynamicNotchPresentationState *presentationState() const { return m_state; }
 
