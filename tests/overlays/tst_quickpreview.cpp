@@ -114,8 +114,11 @@ struct ShelfFixture
 void saveShot(QWidget *widget, const QString &name)
 {
     const QString folder = qEnvironmentVariable("VELMORAX_SHOT_DIR");
-    if (!folder.isEmpty())
-        widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    if (folder.isEmpty())
+        return;
+    // Lets the notch shell finish opening first.
+    QTest::qWait(450);
+    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace
