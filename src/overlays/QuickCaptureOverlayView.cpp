@@ -6,6 +6,7 @@
 #include "preview/ScreenshotFileDragSource.h"
 #include "preview/SymbolActionButton.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -111,6 +112,8 @@ QuickCaptureOverlayView::QuickCaptureOverlayView(bool usesDynamicNotch,
     column->addStretch(1);
     new PanelDecoration(m_column, PanelDecoration::Kind::clearNativeGlass,
                         usesDynamicNotch ? actionRailRadius : 19, true);
+    if (usesDynamicNotch)
+        m_column->setGraphicsEffect(new QGraphicsOpacityEffect(m_column));
     if (usesDynamicNotch && presentationState) {
         connect(presentationState, &DynamicNotchPresentationState::isExpandedChanged, this,
                 [this] { layoutChildren(); });
@@ -150,6 +153,9 @@ void QuickCaptureOverlayView::layoutChildren()
         m_column->setGeometry(NotchPreviewShell::columnRect().toRect().intersected(shell));
         m_dragSource->setVisible(expanded);
         m_column->setVisible(expanded);
+        // The column is always there, a little dimmer while not hovered.
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_column->graphicsEffect()))
+            effect->setOpacity(m_isHovering ? 1.0 : 0.82);
         return;
     }
     m_dragSource->setGeometry(thumbnail);

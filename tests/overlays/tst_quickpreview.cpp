@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -349,6 +350,12 @@ private slots:
         QVERIFY(view.dragSource()->isVisibleTo(&view));
         const QImage open = view.grab().toImage();
         QVERIFY(qAlpha(open.pixel(250, 100)) == 255);
+        // The column is always there, brighter while hovered.
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view.buttons().first()->parentWidget()->graphicsEffect());
+        QVERIFY(effect);
+        QCOMPARE(effect->opacity(), 0.82);
+        view.setHovering(true);
+        QCOMPARE(effect->opacity(), 1.0);
         saveShot(&view, QStringLiteral("notch-preview"));
     }
 
