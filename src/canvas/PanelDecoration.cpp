@@ -7,14 +7,16 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
 
 #include <functional>
 
 namespace {
 
-// Paints the shadows of every decorated child of one widget, after that
-// widget's own painting and before its children's. One per parent, so that
+// Paints the shadows (and the outer half of the outer rim) of every
+// decorated child of one widget, after that widget's own painting and before
+// its children's. One per parent, so that
 // siblings do not take the parent's paint event from each other.
 class ShadowCarrier : public QObject
 {
@@ -59,8 +61,16 @@ protected:
         QPainter painter(m_parent);
         painter.setRenderHint(QPainter::Antialiasing, true);
         for (const Entry &e : std::as_const(m_panels)) {
-            if (e.widget && e.widget->isVisible() && e.widget->parentWidget() == m_parent)
-                SoftDepth::paintShadows(painter, QRectF(e.widget->geometry()), e.radius());
+            if (!e.widget || !e.widget->isVisible() || e.widget->parentWidget() != m_parent)
+                continue;
+            const QRect geometry = e.widget->geometry();
+            SoftDepth::paintShadows(painter, QRectF(geometry), e.radius());
+            // The outer half of the outer rim lies outside the widget, where
+            // only the parent can paint it.
+            painter.save();
+            painter.setClipRegion(QRegion(geometry.adjusted(-2, -2, 2, 2)).subtracted(QRegion(geometry)));
+            SoftDepth::paintRims(painter, QRectF(geometry), e.radius());
+            painter.restore();
         }
         return true;
     }

@@ -17,9 +17,9 @@
 // `interactive` changes nothing here (no glass that answers the pointer).
 //
 // The decoration watches the widget: it paints the material and rims around
-// the widget's own paint event, and the shadows in its parent's paint event
-// (after the parent has painted, before the children do), so shadows can
-// fall outside the widget. A top-level widget has no parent to carry its
+// the widget's own paint event, and the shadows and the outer half of the
+// outer rim in its parent's paint event (after the parent has painted, before
+// the children do), so they can fall outside the widget. A top-level widget has no parent to carry its
 // shadows: its window leaves room for them itself. Pointer presses, moves,
 // releases and wheel turns in a cut-off corner do not reach a widget with a
 // hit shape. The decoration is a child of the widget; the panel shape fills

@@ -207,6 +207,22 @@ public:
     // current capture (status "No screenshot to redact yet." without one).
     void smartRedact(EditorState *editorState);
 
+    // ---- Quick-preview shelf actions (each takes an item id) ----
+    // Copies the item's quick-action image ("Copied screenshot to clipboard.").
+    void copyQuickPreviewItem(const QUuid &id);
+    // Copies it and writes it as a PNG into the granted Downloads folder.
+    void copyAndSaveQuickPreviewItem(const QUuid &id);
+    // Makes the item's file the editor's capture, shows the editor and drops
+    // the item from the shelf.
+    void openQuickPreviewItem(const QUuid &id);
+    // Deletes the item's capture file (only a capture file of ours), its
+    // history entries, and drops it from the shelf.
+    void deleteQuickPreviewItem(const QUuid &id);
+    // Drops the item from the shelf after a completed drag; the file stays.
+    void removeQuickPreviewItemFromShelf(const QUuid &id);
+    // Closes the shelf when its list has become empty.
+    void closeDynamicQuickShelfIfNeeded();
+
     // ---- Clipboard history and history actions (CaptureStoreHistory.cpp) ----
     // Reads the clipboard (Services::pasteboard) now, then every 750 ms;
     // called once, right after construction. Calling it again restarts the poll.
@@ -304,7 +320,11 @@ private:
     void showQuickOverlay(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
     void showDynamicQuickShelf(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
     void restackQuickOverlays();
-    void deleteQuickPreviewItem(const QUuid &id);
+    static QImage quickActionImage(const QuickActionImageReferencePtr &reference);
+    void copyQuickActionImage(const QuickActionImageReferencePtr &reference, bool andSave);
+    // Deletes one capture: its file when it is a capture file of ours, its
+    // history entries, and the editor moves on when it showed it.
+    void deleteCapture(const QUrl &fileURL);
     // The screen under the pointer (else the main, else the first) has a notch.
     bool pointerScreenHasNotch() const;
 
@@ -329,6 +349,8 @@ private:
     // Panels the store owns.
     QList<QPointer<QuickCaptureOverlay>> m_quickOverlayControllers;
     QPointer<QuickCaptureShelf> m_dynamicQuickShelfController;
+    // The store has asked the shelf to close; a capture now opens a new one.
+    bool m_dynamicQuickShelfClosing = false;
     QHash<QUuid, QuickActionImageReferencePtr> m_quickPreviewActionImages;
     QSet<QUrl> m_deletedCaptureURLs;
     QPointer<TimerCountdownOverlay> m_countdownOverlayController;

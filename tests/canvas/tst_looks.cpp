@@ -128,9 +128,9 @@ void LooksTest::softDepthRimsAndShadows()
     PanelFixture f(PanelDecoration::Kind::softDepth);
     const QImage image = f.grab();
     const auto grey = [&](int x, int y) { return qGray(image.pixel(x, y)); };
-    // Outer rim on the outline: white added near the top-left. (Its outer
-    // half would lie outside the widget, where a widget cannot paint.)
-    QVERIFY2(grey(80, 50) > 128, qPrintable(QString::number(grey(80, 50))));
+    // Outer rim on the outline, both halves (the outer one painted on the
+    // parent): white added near the top-left.
+    QVERIFY2(grey(80, 49) > 128 && grey(80, 50) > 128, qPrintable(QString::number(grey(80, 49))));
     // Where the gradient reaches black, plus blending adds no light.
     QVERIFY(grey(249, 150) <= 128);
     // The wide shadow falls below the bottom edge, hardly above the top edge.

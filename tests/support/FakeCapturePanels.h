@@ -1,13 +1,19 @@
 #pragma once
 
 #include "capture/CapturePanelFactory.h"
+#include "platform/Scheduler.h"
 
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 
-// Panels that only record what the store asks of them. The shelf's dismiss
-// closes at once, or waits for finishDismiss() when `holdDismiss` is set.
+#include <vector>
+
+// Panels that only record what the store asks of them. A quick overlay closes
+// at once (a classic card) or, with `closeDelayMs` and a scheduler, that much
+// later (a notch-style one), reporting onClose once. The shelf's dismiss
+// closes at once, or waits for finishDismiss() when `holdDismiss` is set;
+// like the real shelf it runs every completion it was given, in order.
 class FakeCountdownBadge : public TimerCountdownOverlay
 {
 public:
@@ -54,8 +60,31 @@ public:
         visible = false;
         ++hiddenForCapture;
     }
-    void close() override { visible = false; }
+    void close() override
+    {
+        ++closeCalls;
+        if (closing)
+            return;
+        closing = true;
+        if (closeDelayMs > 0 && scheduler) {
+            scheduler->after(closeDelayMs, this, [this] { finishClose(); });
+            return;
+        }
+        finishClose();
+    }
+    void finishClose()
+    {
+        visible = false;
+        closed = true;
+        if (callbacks.onClose)
+            callbacks.onClose();
+    }
 
+    int closeDelayMs = 0;
+    Scheduler *scheduler = nullptr;
+    int closeCalls = 0;
+    bool closing = false;
+    bool closed = false;
     QImage image;
     QUrl fileURL;
     Callbacks callbacks;
@@ -72,18 +101,25 @@ public:
     void dismiss(bool, std::function<void()> completion) override
     {
         ++dismissals;
-        pending = std::move(completion);
+        if (completion)
+            pending.push_back(std::move(completion));
+        if (closing)
+            return;
+        closing = true;
         if (!holdDismiss)
             finishDismiss();
     }
-    // Closes as the real shelf does: its close report first, then the completion.
+    // Closes as the real shelf does: its close report first, then the completions.
     void finishDismiss()
     {
-        auto completion = std::move(pending);
-        pending = nullptr;
-        if (callbacks.onClose)
-            callbacks.onClose();
-        if (completion)
+        auto completions = std::move(pending);
+        pending.clear();
+        if (!reported) {
+            reported = true;
+            if (callbacks.onClose)
+                callbacks.onClose();
+        }
+        for (auto &completion : completions)
             completion();
     }
 
@@ -91,7 +127,9 @@ public:
     bool holdDismiss = false;
     int shows = 0;
     int dismissals = 0;
-    std::function<void()> pending;
+    bool closing = false;
+    bool reported = false;
+    std::vector<std::function<void()>> pending;
 };
 
 class FakeCapturePanels : public CapturePanelFactory
@@ -107,6 +145,8 @@ public:
                                                    QuickCaptureOverlay::Callbacks callbacks) override
     {
         auto *overlay = new FakeQuickOverlay(image, fileURL, std::move(callbacks));
+        overlay->closeDelayMs = overlayCloseDelayMs;
+        overlay->scheduler = scheduler;
         overlays.append(overlay);
         return overlay;
     }
@@ -117,6 +157,9 @@ public:
         return shelf;
     }
 
+    // What new quick overlays take: their close delay and the scheduler for it.
+    int overlayCloseDelayMs = 0;
+    Scheduler *scheduler = nullptr;
     QStringList log;
     QList<QPointer<FakeCountdownBadge>> badges;
     QList<QPointer<FakeQuickOverlay>> overlays;

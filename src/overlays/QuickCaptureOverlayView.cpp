@@ -1,0 +1,232 @@
+#include "overlays/QuickCaptureOverlayView.h"
+
+#include "canvas/PanelDecoration.h"
+#include "preview/DynamicNotchPresentationState.h"
+#include "preview/DynamicNotchShellView.h"
+#include "preview/ScreenshotFileDragSource.h"
+#include "preview/SymbolActionButton.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal classicPreviewRadius = 18;
+constexpr qreal previewRadius = 16;
+constexpr qreal actionRailRadius = 18;
+constexpr qreal notchShellRadius = 28;
+constexpr int columnWidth = 38;
+
+// The notch layout's shell: title, thumbnail and the column's fill drawn
+// inside it; the view's child widgets sit on top while it is expanded.
+class NotchPreviewShell : public DynamicNotchShellView
+{
+public:
+    NotchPreviewShell(DynamicNotchPresentationState *state, QuickCaptureOverlayView *view, const QImage &image)
+        : DynamicNotchShellView(state, QSizeF(QuickCaptureOverlayView::notchSize), notchShellRadius, view),
+          m_view(view), m_image(image)
+    {
+    }
+
+    // Expanded positions, in shell coordinates (the shell is the whole view).
+    static QRectF titleRect() { return QRectF(0, 70, 500, 17); }
+    static QRectF thumbnailRect() { return QRectF(76, 99, 300, 132); }
+    static QRectF columnRect() { return QRectF(386, 99, columnWidth, 132); }
+
+protected:
+    void paintContent(QPainter &painter, const QRectF &shell) override
+    {
+        const qreal e = expansion();
+        if (e <= 0.001)
+            return;
+        painter.save();
+        // Grows from the top centre: scaled 0.34 × 0.06 and 20 points up when collapsed.
+        const qreal sx = 0.34 + (1 - 0.34) * e;
+        const qreal sy = 0.06 + (1 - 0.06) * e;
+        painter.translate(shell.center().x(), shell.top() - 20 * (1 - e));
+        painter.scale(sx, sy);
+        painter.translate(-QuickCaptureOverlayView::notchSize.width() / 2.0, 0);
+        painter.setOpacity(painter.opacity() * e);
+
+        QFont font = this->font();
+        font.setPixelSize(14);
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgbF(1, 1, 1, 0.92));
+        painter.drawText(titleRect(), Qt::AlignCenter, QStringLiteral("Screenshot Taken"));
+
+        QuickCaptureOverlayView::paintThumbnail(painter, m_image, thumbnailRect(), previewRadius);
+
+        QPainterPath rail;
+        rail.addRoundedRect(columnRect(), actionRailRadius, actionRailRadius);
+        painter.fillPath(rail, QColor::fromRgbF(1, 1, 1, m_view->isHovering() ? 0.12 : 0.075));
+        painter.restore();
+    }
+
+private:
+    QuickCaptureOverlayView *m_view;
+    QImage m_image;
+};
+
+} // namespace
+
+QuickCaptureOverlayView::QuickCaptureOverlayView(bool usesDynamicNotch,
+                                                 DynamicNotchPresentationState *presentationState,
+                                                 const QImage &image, const QUrl &fileURL, Callbacks callbacks,
+                                                 DragStarter *dragStarter, QWidget *parent)
+    : QWidget(parent), m_usesDynamicNotch(usesDynamicNotch), m_state(presentationState), m_image(image)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(usesDynamicNotch ? notchSize : classicSize);
+    if (usesDynamicNotch) {
+        m_shell = new NotchPreviewShell(presentationState, this, image);
+        m_shell->setGeometry(rect());
+        m_shell->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_dragSource = new ScreenshotFileDragSource(image, fileURL, callbacks.onSuccessfulDrag, dragStarter, this);
+    m_column = new QWidget(this);
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(4, usesDynamicNotch ? 10 : 9, 4, usesDynamicNotch ? 10 : 9);
+    column->setSpacing(usesDynamicNotch ? 8 : 5);
+    const struct
+    {
+        const char *symbol;
+        const char *help;
+        std::function<void()> action;
+    } entries[] = {
+        {"doc.on.doc", "Copy", callbacks.onCopy},
+        {"square.and.arrow.down", "Copy and save", callbacks.onCopyAndSave},
+        {"pencil", "Open in Velmorax", callbacks.onEdit},
+        {"trash", "Delete screenshot", callbacks.onDelete},
+    };
+    column->addStretch(1);
+    for (const auto &entry : entries) {
+        auto *button =
+            new PreviewActionButton(QString::fromLatin1(entry.symbol), QString::fromLatin1(entry.help), entry.action,
+                                    m_column);
+        column->addWidget(button, 0, Qt::AlignHCenter);
+        m_buttons.append(button);
+    }
+    column->addStretch(1);
+    new PanelDecoration(m_column, PanelDecoration::Kind::clearNativeGlass,
+                        usesDynamicNotch ? actionRailRadius : 19, true);
+    if (usesDynamicNotch)
+        m_column->setGraphicsEffect(new QGraphicsOpacityEffect(m_column));
+    if (usesDynamicNotch && presentationState) {
+        connect(presentationState, &DynamicNotchPresentationState::isExpandedChanged, this,
+                [this] { layoutChildren(); });
+        connect(presentationState, &DynamicNotchPresentationState::isVisibleChanged, this,
+                [this] { layoutChildren(); });
+    }
+    layoutChildren();
+}
+
+void QuickCaptureOverlayView::setHovering(bool hovering)
+{
+    if (m_isHovering == hovering)
+        return;
+    m_isHovering = hovering;
+    layoutChildren();
+    update();
+    if (m_shell)
+        m_shell->update();
+}
+
+QRectF QuickCaptureOverlayView::thumbnailRect() const
+{
+    if (m_usesDynamicNotch)
+        return NotchPreviewShell::thumbnailRect();
+    return QRectF(0, classicSize.height() - classicPreviewSize.height(), classicPreviewSize.width(),
+                  classicPreviewSize.height());
+}
+
+void QuickCaptureOverlayView::layoutChildren()
+{
+    const QRect thumbnail = thumbnailRect().toRect();
+    if (m_usesDynamicNotch) {
+        // The shell cuts the thumbnail and column at its lower edge.
+        const QRect shell = rect();
+        const bool expanded = m_state && m_state->isVisible() && m_state->isExpanded();
+        m_dragSource->setGeometry(thumbnail.intersected(shell));
+        m_column->setGeometry(NotchPreviewShell::columnRect().toRect().intersected(shell));
+        m_dragSource->setVisible(expanded);
+        m_column->setVisible(expanded);
+        // The column is always there, a little dimmer while not hovered.
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_column->graphicsEffect()))
+            effect->setOpacity(m_isHovering ? 1.0 : 0.82);
+        return;
+    }
+    m_dragSource->setGeometry(thumbnail);
+    m_column->setGeometry(thumbnail.right() + 1 + 8, thumbnail.top(), columnWidth, thumbnail.height());
+    m_dragSource->setVisible(true);
+    m_column->setVisible(m_isHovering);
+}
+
+QRectF QuickCaptureOverlayView::fillSourceRect(const QSizeF &imageSize, const QSizeF &target)
+{
+    if (imageSize.isEmpty() || target.isEmpty())
+        return QRectF(QPointF(0, 0), imageSize);
+    const qreal scale = std::max(target.width() / imageSize.width(), target.height() / imageSize.height());
+    const QSizeF shown(target.width() / scale, target.height() / scale);
+    return QRectF(QPointF((imageSize.width() - shown.width()) / 2, (imageSize.height() - shown.height()) / 2), shown);
+}
+
+void QuickCaptureOverlayView::paintPreviewEdge(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setCompositionMode(QPainter::CompositionMode_Plus);
+    painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.12), 1));
+    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.10), 1));
+    const qreal inner = std::max(radius - 1, 0.0);
+    painter.drawRoundedRect(rect.adjusted(1.5, 1.5, -1.5, -1.5), inner, inner);
+    painter.restore();
+}
+
+void QuickCaptureOverlayView::paintThumbnail(QPainter &painter, const QImage &image, const QRectF &rect,
+                                             qreal radius)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(rect, radius, radius);
+    painter.setClipPath(clip, Qt::IntersectClip);
+    if (!image.isNull())
+        painter.drawImage(rect, image, fillSourceRect(QSizeF(image.size()), rect.size()));
+    painter.restore();
+    paintPreviewEdge(painter, rect, radius);
+}
+
+void QuickCaptureOverlayView::paintEvent(QPaintEvent *)
+{
+    if (m_usesDynamicNotch)
+        return;
+    QPainter painter(this);
+    paintThumbnail(painter, m_image, thumbnailRect(), classicPreviewRadius);
+}
+
+void QuickCaptureOverlayView::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    setHovering(true);
+}
+
+void QuickCaptureOverlayView::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    setHovering(false);
+}
+
+void QuickCaptureOverlayView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_shell)
+        m_shell->setGeometry(rect());
+    layoutChildren();
+}

@@ -1,0 +1,518 @@
+// Quick-preview panels and the notch shelf: controllers on notched and plain
+// fake screens with the manual scheduler, and their views drawn offscreen.
+#include "support/FakeScreenInfo.h"
+#include "support/ManualScheduler.h"
+
+#include "canvas/LevelRegistry.h"
+#include "canvas/OverlayPanel.h"
+#include "capture/CapturePanelFactory.h"
+#include "capture/CaptureStore.h"
+#include "overlays/DynamicQuickCaptureShelfCard.h"
+#include "overlays/DynamicQuickCaptureShelfController.h"
+#include "overlays/DynamicQuickCaptureShelfView.h"
+#include "overlays/QuickCaptureOverlayController.h"
+#include "overlays/QuickCaptureOverlayView.h"
+#include "preview/DragStarter.h"
+#include "preview/DynamicNotchPresentationState.h"
+#include "preview/NotchImageActionBar.h"
+#include "preview/ScreenshotFileDragSource.h"
+#include "preview/SymbolActionButton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+ScreenDescription plainScreen()
+{
+    return FakeScreenInfo::screen(QRectF(0, 0, 1280, 800), 24, 0, QStringLiteral("PLAIN"));
+}
+
+ScreenDescription notchedScreen(qreal x = 0)
+{
+    return FakeScreenInfo::screen(QRectF(x, 0, 1440, 900), 24, 32, QStringLiteral("NOTCHED"));
+}
+
+QImage picture(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+// Records the drags it is asked for and answers with `accept`.
+struct ScriptedDragStarter : DragStarter
+{
+    bool dragFile(QWidget *, const QUrl &fileURL, const QImage &) override
+    {
+        dragged.append(fileURL);
+        return accept;
+    }
+    bool accept = true;
+    QList<QUrl> dragged;
+};
+
+// Real shelf panels for a store on fakes.
+struct RealPanels : CapturePanelFactory
+{
+    RealPanels(const ScreenInfo &screens, Scheduler &scheduler) : screens(screens), scheduler(scheduler) {}
+    TimerCountdownOverlay *createTimerCountdownOverlay(int) override { return nullptr; }
+    QuickCaptureOverlay *createQuickCaptureOverlay(const QImage &image, const QUrl &fileURL,
+                                                   QuickCaptureOverlay::Callbacks callbacks) override
+    {
+        return new QuickCaptureOverlayController(image, fileURL, std::move(callbacks), screens, scheduler, &levels,
+                                                 &drags);
+    }
+    QuickCaptureShelf *createQuickCaptureShelf(CaptureStore *store, QuickCaptureShelf::Callbacks callbacks) override
+    {
+        shelf = new DynamicQuickCaptureShelfController(store, std::move(callbacks), screens, scheduler, &levels,
+                                                       &drags);
+        return shelf;
+    }
+    const ScreenInfo &screens;
+    Scheduler &scheduler;
+    LevelRegistry levels;
+    ScriptedDragStarter drags;
+    QPointer<DynamicQuickCaptureShelfController> shelf;
+};
+
+// A capture store on a notched fake screen whose shelf is the real one.
+struct ShelfFixture
+{
+    ShelfFixture() : panels(screens, scheduler)
+    {
+        screens.screenList = {notchedScreen()};
+        screens.pointerLocation = QPointF(200, 200);
+        CaptureStore::Services services;
+        services.scheduler = &scheduler;
+        services.screenInfo = &screens;
+        services.panels = &panels;
+        services.cacheRoot = cache.path();
+        services.hideWindows = [] {};
+        store = std::make_unique<CaptureStore>(services);
+    }
+    void captures(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            store->simulateCapture();
+            scheduler.advance(500);
+        }
+    }
+    QTemporaryDir cache;
+    ManualScheduler scheduler;
+    FakeScreenInfo screens;
+    RealPanels panels;
+    std::unique_ptr<CaptureStore> store;
+};
+
+void saveShot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("VELMORAX_SHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    // Lets the notch shell finish opening first.
+    QTest::qWait(450);
+    widget->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class QuickPreviewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Classic cards stack upward from the lower-left corner of the visible
+    // frame, one level higher each.
+    void classicStack()
+    {
+        FakeScreenInfo screens;
+        screens.screenList = {plainScreen()};
+        screens.pointerLocation = QPointF(640, 400);
+        ManualScheduler scheduler;
+        LevelRegistry levels;
+        std::vector<std::unique_ptr<QuickCaptureOverlayController>> previews;
+        for (int i = 0; i < 3; ++i) {
+            previews.push_back(std::make_unique<QuickCaptureOverlayController>(
+                picture(QSize(600, 340), Qt::darkCyan), QUrl(), QuickCaptureOverlay::Callbacks{}, screens, scheduler,
+                &levels));
+            QVERIFY(!previews.back()->usesDynamicNotch());
+            previews.back()->show(i);
+        }
+        for (int i = 0; i < 3; ++i) {
+            OverlayPanel *panel = previews.at(i)->panel();
+            QCOMPARE(panel->frame(), QRectF(18, 800 - 18 - 189 - i * 197, 356, 189));
+            QCOMPARE(panel->level(), 3 + i);
+            QVERIFY(panel->isVisible());
+            QCOMPARE(panel->title(), QStringLiteral("Velmorax Quick Capture"));
+            QVERIFY(!panel->canBecomeKey());
+        }
+        // Moving down one place animates over 0.16 s and lowers the level.
+        previews.at(2)->moveToStackPosition(1, true);
+        QCOMPARE(previews.at(2)->panel()->level(), 4);
+        QVERIFY(previews.at(2)->panel()->frameAnimation());
+        QCOMPARE(previews.at(2)->panel()->frameAnimation()->duration(), 160);
+        QCOMPARE(previews.at(2)->panel()->frameAnimation()->endValue().toRect(), QRect(18, 396, 356, 189));
+        saveShot(previews.at(0)->view(), QStringLiteral("classic-card"));
+    }
+
+    // A notch-style preview: opens on the next turn, closes 0.28 s after the
+    // first close() (a second one is ignored), and replays the opening when
+    // shown during the close without escaping it.
+    void notchOpenAndClose_data()
+    {
+        QTest::addColumn<bool>("secondClose");
+        QTest::addColumn<bool>("showDuringClose");
+        QTest::newRow("one close") << false << false;
+        QTest::newRow("second close ignored") << true << false;
+        QTest::newRow("show during the close") << false << true;
+    }
+
+    void notchOpenAndClose()
+    {
+        QFETCH(bool, secondClose);
+        QFETCH(bool, showDuringClose);
+        FakeScreenInfo screens;
+        screens.screenList = {plainScreen(), notchedScreen(1280)};
+        screens.pointerLocation = QPointF(1500, 300);
+        ManualScheduler scheduler;
+        LevelRegistry levels;
+        int closes = 0;
+        QuickCaptureOverlay::Callbacks callbacks;
+        callbacks.onClose = [&] { ++closes; };
+        QuickCaptureOverlayController preview(picture(QSize(800, 400), Qt::darkRed), QUrl(), callbacks, screens,
+                                              scheduler, &levels);
+        QVERIFY(preview.usesDynamicNotch());
+        QVERIFY(preview.panel()->bypassesWindowManager());
+        DynamicNotchPresentationState *state = preview.presentationState();
+        preview.show(1);
+        QCOMPARE(preview.panel()->frame(), QRectF(1280 + 470, 222, 500, 212));
+        QCOMPARE(preview.panel()->level(), 26);
+        QVERIFY(!state->isVisible() && !state->isExpanded());
+        scheduler.runNextTurn();
+        QVERIFY(state->isVisible() && state->isExpanded());
+
+        preview.close();
+        QVERIFY(preview.isClosing());
+        QVERIFY(!state->isVisible() && !state->isExpanded());
+        if (secondClose)
+            preview.close();
+        if (showDuringClose) {
+            preview.show(0);
+            scheduler.runNextTurn();
+            QVERIFY(state->isExpanded());
+        }
+        scheduler.advance(279);
+        QCOMPARE(closes, 0);
+        QVERIFY(preview.panel()->isVisible());
+        scheduler.advance(1);
+        QCOMPARE(closes, 1);
+        QVERIFY(!preview.panel()->isVisible());
+        scheduler.advance(1000);
+        QCOMPARE(closes, 1);
+    }
+
+    // A notch-style preview hidden for a capture closes at once.
+    void hiddenNotchPreviewClosesAtOnce()
+    {
+        FakeScreenInfo screens;
+        screens.screenList = {notchedScreen()};
+        ManualScheduler scheduler;
+        LevelRegistry levels;
+        int closes = 0;
+        QuickCaptureOverlay::Callbacks callbacks;
+        callbacks.onClose = [&] { ++closes; };
+        QuickCaptureOverlayController preview(picture(QSize(800, 400), Qt::darkRed), QUrl(), callbacks, screens,
+                                              scheduler, &levels);
+        preview.show(0);
+        scheduler.runNextTurn();
+        preview.hideForCapture();
+        QVERIFY(!preview.panel()->isVisible());
+        preview.close();
+        QCOMPARE(closes, 1);
+    }
+
+    // Each button runs its own action, then the panel closes; an accepted
+    // drag only closes it, a refused one nothing. Tooltips read exactly.
+    void previewActions_data()
+    {
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("dragAccepted");
+        QTest::newRow("copy") << "Copy" << "copy" << false;
+        QTest::newRow("copy and save") << "Copy and save" << "copyAndSave" << false;
+        QTest::newRow("edit") << "Open in Velmorax" << "edit" << false;
+        QTest::newRow("delete") << "Delete screenshot" << "delete" << false;
+        QTest::newRow("accepted drag") << "" << "" << true;
+        QTest::newRow("refused drag") << "" << "" << false;
+    }
+
+    void previewActions()
+    {
+        QFETCH(QString, help);
+        QFETCH(QString, action);
+        QFETCH(bool, dragAccepted);
+        FakeScreenInfo screens;
+        screens.screenList = {plainScreen()};
+        ManualScheduler scheduler;
+        LevelRegistry levels;
+        ScriptedDragStarter drags;
+        drags.accept = dragAccepted;
+        QStringList log;
+        QuickCaptureOverlay::Callbacks callbacks;
+        callbacks.onCopy = [&] { log << QStringLiteral("copy"); };
+        callbacks.onCopyAndSave = [&] { log << QStringLiteral("copyAndSave"); };
+        callbacks.onEdit = [&] { log << QStringLiteral("edit"); };
+        callbacks.onDelete = [&] { log << QStringLiteral("delete"); };
+        callbacks.onClose = [&] { log << QStringLiteral("close"); };
+        const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/Velmorax-Area-shot.png"));
+        QuickCaptureOverlayController preview(picture(QSize(600, 340), Qt::darkCyan), file, callbacks, screens,
+                                              scheduler, &levels, &drags);
+        preview.show(0);
+        QuickCaptureOverlayView *view = preview.view();
+        QStringList tips;
+        for (PreviewActionButton *button : view->buttons())
+            tips << button->toolTip();
+        QCOMPARE(tips, (QStringList{QStringLiteral("Copy"), QStringLiteral("Copy and save"),
+                                    QStringLiteral("Open in Velmorax"), QStringLiteral("Delete screenshot")}));
+        if (!help.isEmpty()) {
+            view->setHovering(true);
+            const auto buttons = view->buttons();
+            auto found = std::find_if(buttons.begin(), buttons.end(),
+                                      [&](PreviewActionButton *button) { return button->toolTip() == help; });
+            QVERIFY(found != buttons.end());
+            QTest::mouseClick(*found, Qt::LeftButton, {}, QPoint(15, 15));
+            QCOMPARE(log, (QStringList{action, QStringLiteral("close")}));
+            return;
+        }
+        // Press and the first move with the button held start the drag.
+        ScreenshotFileDragSource *source = view->dragSource();
+        QTest::mouseClick(source, Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(drags.dragged.isEmpty());
+        QTest::mousePress(source, Qt::LeftButton, {}, QPoint(20, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(21, 20), source->mapToGlobal(QPointF(21, 20)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(source, &move);
+        QCOMPARE(drags.dragged, QList<QUrl>{file});
+        QCOMPARE(log, dragAccepted ? QStringList{QStringLiteral("close")} : QStringList());
+    }
+
+    // The classic card shows its column only while hovered; the thumbnail
+    // fills its frame at any aspect ratio.
+    void classicViewLooks_data()
+    {
+        QTest::addColumn<QSize>("imageSize");
+        QTest::newRow("wide") << QSize(1200, 200);
+        QTest::newRow("tall") << QSize(200, 1200);
+    }
+
+    void classicViewLooks()
+    {
+        QFETCH(QSize, imageSize);
+        QuickCaptureOverlayView view(false, nullptr, picture(imageSize, QColor(200, 30, 30)), QUrl(), {});
+        view.resize(QuickCaptureOverlayView::classicSize);
+        QWidget *column = view.buttons().first()->parentWidget();
+        QVERIFY(!column->isVisibleTo(&view));
+        view.setHovering(true);
+        QVERIFY(column->isVisibleTo(&view));
+        QCOMPARE(column->geometry(), QRect(308, 20, 38, 169));
+        view.setHovering(false);
+        QVERIFY(!column->isVisibleTo(&view));
+
+        const QImage shot = view.grab().toImage();
+        const QRect thumb = view.thumbnailRect().toRect();
+        // Inside the rounded corners, along every edge: the picture, no bars.
+        for (QPoint p : {QPoint(thumb.center().x(), thumb.top() + 3), QPoint(thumb.center().x(), thumb.bottom() - 3),
+                         QPoint(thumb.left() + 3, thumb.center().y()), QPoint(thumb.right() - 3, thumb.center().y())}) {
+            const QColor c = shot.pixelColor(p);
+            QVERIFY2(c.red() > 150 && c.green() < 80 && c.alpha() > 240, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+        }
+    }
+
+    // Both flags false: the notch layout draws nothing, though laid out.
+    void hiddenNotchViewIsInvisible()
+    {
+        DynamicNotchPresentationState state;
+        QuickCaptureOverlayView view(true, &state, picture(QSize(600, 340), Qt::white), QUrl(), {});
+        const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                QVERIFY2(qAlpha(shot.pixel(x, y)) == 0, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        QVERIFY(!view.dragSource()->isVisibleTo(&view));
+        state.setFlags(true, true, DynamicNotchTransition::immediate);
+        QVERIFY(view.dragSource()->isVisibleTo(&view));
+        const QImage open = view.grab().toImage();
+        QVERIFY(qAlpha(open.pixel(250, 100)) == 255);
+        // The column is always there, brighter while hovered.
+        auto *effect = qobject_cast<QGraphicsOpacityEffect *>(view.buttons().first()->parentWidget()->graphicsEffect());
+        QVERIFY(effect);
+        QCOMPARE(effect->opacity(), 0.82);
+        view.setHovering(true);
+        QCOMPARE(effect->opacity(), 1.0);
+        saveShot(&view, QStringLiteral("notch-preview"));
+    }
+
+    // The notch action bar: four buttons in order with their tooltips, each
+    // calling only its own closure.
+    void notchActionBar()
+    {
+        QStringList log;
+        NotchImageActionBar bar([&] { log << QStringLiteral("copy"); }, [&] { log << QStringLiteral("save"); },
+                                [&] { log << QStringLiteral("edit"); }, [&] { log << QStringLiteral("delete"); });
+        bar.resize(292, NotchImageActionBar::barHeight);
+        QStringList tips;
+        for (NotchImageActionButton *button : bar.buttons()) {
+            tips << button->toolTip();
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(12, 12));
+        }
+        QCOMPARE(tips, (QStringList{QStringLiteral("Copy"), QStringLiteral("Copy and save"),
+                                    QStringLiteral("Open in Velmorax"), QStringLiteral("Delete screenshot")}));
+        QCOMPARE(log, (QStringList{QStringLiteral("copy"), QStringLiteral("save"), QStringLiteral("edit"),
+                                   QStringLiteral("delete")}));
+        // A click in the frame's corner, outside the round hit area, does nothing.
+        QTest::mouseClick(bar.buttons().first(), Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(log.size(), 4);
+    }
+
+    // The shelf lists the store's items: 1, 2 and 6 cards placed as the row
+    // asks; a new capture scrolls back to the start.
+    void shelfLayout_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QSize>("cardSize");
+        QTest::addColumn<qreal>("firstX");
+        QTest::addColumn<qreal>("contentWidth");
+        QTest::addColumn<qreal>("viewportHeight");
+        // Viewport: x 50 … 450 of the 500-point panel, 54 from its top.
+        QTest::newRow("one") << 1 << QSize(292, 124) << 104.0 << 356.0 << 132.0;
+        QTest::newRow("two") << 2 << QSize(142, 92) << 82.0 << 358.0 << 104.0;
+        QTest::newRow("six") << 6 << QSize(142, 92) << 82.0 << 966.0 << 104.0;
+    }
+
+    void shelfLayout()
+    {
+        QFETCH(int, count);
+        QFETCH(QSize, cardSize);
+        QFETCH(qreal, firstX);
+        ShelfFixture f;
+        f.captures(count);
+        QVERIFY(f.panels.shelf);
+        f.scheduler.runNextTurn();
+        DynamicQuickCaptureShelfView *view = f.panels.shelf->view();
+        QCOMPARE(view->cards().size(), count);
+        QTEST(DynamicQuickCaptureShelfView::contentWidth(count), "contentWidth");
+        QTEST(view->viewportRect().height(), "viewportHeight");
+        QCOMPARE(view->cardRect(0), QRectF(QPointF(firstX, 54 + (view->viewportRect().height() - cardSize.height()) / 2),
+                                           QSizeF(cardSize)));
+        for (int i = 0; i < count; ++i) {
+            DynamicQuickCaptureShelfCard *card = view->cards().at(i);
+            QCOMPARE(card->cardSize(), cardSize);
+            QCOMPARE(card->geometry().topLeft() + card->cardRect().topLeft(), view->cardRect(i).topLeft().toPoint());
+            QVERIFY(card->isVisibleTo(view));
+            if (i > 0)
+                QCOMPARE(view->cardRect(i).left() - view->cardRect(i - 1).right(), 10.0);
+        }
+        QCOMPARE(view->scrollBar()->maximum(), count == 6 ? 566 : 0);
+        OverlayPanel *panel = f.panels.shelf->panel();
+        QCOMPARE(panel->frame(), QRectF(470, 0, 500, 212));
+        QCOMPARE(panel->title(), QStringLiteral("Velmorax Quick Capture Shelf"));
+        saveShot(view, QStringLiteral("shelf-%1").arg(count));
+
+        if (count == 6) {
+            view->scrollBar()->setValue(300);
+            f.captures(1);
+            QCOMPARE(view->scrollAnimation()->state(), QAbstractAnimation::Running);
+            QCOMPARE(view->scrollAnimation()->endValue().toInt(), 0);
+        }
+    }
+
+    // Hovering a card shows its bar; a card's actions reach the store by id.
+    void shelfCardActions()
+    {
+        ShelfFixture f;
+        f.captures(2);
+        f.scheduler.runNextTurn();
+        DynamicQuickCaptureShelfView *view = f.panels.shelf->view();
+        DynamicQuickCaptureShelfCard *second = view->cards().at(1);
+        QVERIFY(!second->actionBar()->isVisibleTo(second));
+        second->setHovering(true);
+        QVERIFY(second->actionBar()->isVisibleTo(second));
+        QVERIFY(!view->cards().at(0)->actionBar()->isVisibleTo(view->cards().at(0)));
+        const QUuid id = f.store->quickPreviewItems().at(1).id;
+        const QUrl file = f.store->quickPreviewItems().at(1).fileURL;
+
+        // A refused drag leaves the card; an accepted one drops it, file kept.
+        ScreenshotFileDragSource *source = second->dragSource();
+        f.panels.drags.accept = false;
+        QTest::mousePress(source, Qt::LeftButton, {}, QPoint(10, 10));
+        QMouseEvent move(QEvent::MouseMove, QPointF(11, 10), source->mapToGlobal(QPointF(11, 10)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(source, &move);
+        QCOMPARE(f.store->quickPreviewItems().size(), 2);
+        f.panels.drags.accept = true;
+        QTest::mousePress(source, Qt::LeftButton, {}, QPoint(10, 10));
+        QApplication::sendEvent(source, &move);
+        QCOMPARE(f.panels.drags.dragged, (QList<QUrl>{file, file}));
+        QCOMPARE(f.store->quickPreviewItems().size(), 1);
+        QVERIFY(f.store->quickPreviewItems().first().id != id);
+        QVERIFY(QFileInfo::exists(file.toLocalFile()));
+        QCOMPARE(view->cards().size(), 1);
+    }
+
+    // Two dismisses make one close: onClose once, 0.28 s after the first,
+    // then every completion in the order given.
+    void shelfDismissals_data()
+    {
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("animated") << true;
+        QTest::newRow("at once") << false;
+    }
+
+    void shelfDismissals()
+    {
+        QFETCH(bool, animated);
+        FakeScreenInfo screens;
+        screens.screenList = {notchedScreen()};
+        ManualScheduler scheduler;
+        LevelRegistry levels;
+        QStringList log;
+        QuickCaptureShelf::Callbacks callbacks;
+        callbacks.onClose = [&] { log << QStringLiteral("onClose"); };
+        DynamicQuickCaptureShelfController shelf(nullptr, callbacks, screens, scheduler, &levels);
+        shelf.show();
+        scheduler.runNextTurn();
+        QVERIFY(shelf.presentationState()->isExpanded());
+        // Shown again: stays expanded, the frame re-applied in place.
+        screens.pointerLocation = QPointF(5000, 5000);
+        shelf.show();
+        QVERIFY(shelf.presentationState()->isExpanded());
+        QCOMPARE(shelf.panel()->frame(), QRectF(470, 0, 500, 212));
+
+        shelf.dismiss(animated, [&] { log << QStringLiteral("first"); });
+        if (!animated) {
+            QCOMPARE(log, (QStringList{QStringLiteral("onClose"), QStringLiteral("first")}));
+            return;
+        }
+        scheduler.advance(100);
+        shelf.dismiss(true, [&] { log << QStringLiteral("second"); });
+        shelf.dismiss(true, nullptr);
+        scheduler.advance(179);
+        QVERIFY(log.isEmpty());
+        QVERIFY(shelf.panel()->isVisible());
+        scheduler.advance(1);
+        QCOMPARE(log, (QStringList{QStringLiteral("onClose"), QStringLiteral("first"), QStringLiteral("second")}));
+        QVERIFY(!shelf.panel()->isVisible());
+        scheduler.advance(1000);
+        QCOMPARE(log.size(), 3);
+    }
+};
+
+QTEST_MAIN(QuickPreviewTest)
+#include "tst_quickpreview.moc"
