@@ -1,5 +1,7 @@
 #include "app/ShellPanelFactory.h"
 
+#include "overlays/DynamicQuickCaptureShelfController.h"
+#include "overlays/QuickCaptureOverlayController.h"
 #include "overlays/TimerCountdownOverlayController.h"
 
 TimerCountdownOverlay *ShellPanelFactory::createTimerCountdownOverlay(int initialCount)
@@ -7,13 +9,16 @@ TimerCountdownOverlay *ShellPanelFactory::createTimerCountdownOverlay(int initia
     return new TimerCountdownOverlayController(initialCount, m_screens);
 }
 
-QuickCaptureOverlay *ShellPanelFactory::createQuickCaptureOverlay(const QImage &, const QUrl &,
-                                                                  QuickCaptureOverlay::Callbacks)
+QuickCaptureOverlay *ShellPanelFactory::createQuickCaptureOverlay(const QImage &image, const QUrl &fileURL,
+                                                                  QuickCaptureOverlay::Callbacks callbacks)
 {
-    return nullptr;
+    return new QuickCaptureOverlayController(image, fileURL, std::move(callbacks), *m_screens, *m_scheduler,
+                                             m_levels);
 }
 
-QuickCaptureShelf *ShellPanelFactory::createQuickCaptureShelf(CaptureStore *, QuickCaptureShelf::Callbacks)
+QuickCaptureShelf *ShellPanelFactory::createQuickCaptureShelf(CaptureStore *store,
+                                                             QuickCaptureShelf::Callbacks callbacks)
 {
-    return nullptr;
+    return new DynamicQuickCaptureShelfController(store, std::move(callbacks), *m_screens, *m_scheduler,
+                                                  m_levels);
 }

@@ -2,15 +2,21 @@
 
 #include "capture/CapturePanelFactory.h"
 
+class LevelRegistry;
+class Scheduler;
 class ScreenInfo;
 
 // The panels the capture store opens, made from the views of the layers
-// above it. Views that have not arrived yet come back null, which the store
-// takes as "no panel".
+// above it: the countdown badge, the floating quick previews and the
+// top-centre shelf.
 class ShellPanelFactory : public CapturePanelFactory
 {
 public:
-    explicit ShellPanelFactory(const ScreenInfo *screens) : m_screens(screens) {}
+    // Everything given must outlive the factory and the panels it makes.
+    ShellPanelFactory(const ScreenInfo *screens, Scheduler *scheduler, LevelRegistry *levels)
+        : m_screens(screens), m_scheduler(scheduler), m_levels(levels)
+    {
+    }
 
     TimerCountdownOverlay *createTimerCountdownOverlay(int initialCount) override;
     QuickCaptureOverlay *createQuickCaptureOverlay(const QImage &image, const QUrl &fileURL,
@@ -19,4 +25,6 @@ public:
 
 private:
     const ScreenInfo *m_screens;
+    Scheduler *m_scheduler;
+    LevelRegistry *m_levels;
 };

@@ -7,6 +7,7 @@
 #include "app/VelmoraxServices.h"
 #include "app/WindowPresenter.h"
 #include "canvas/DeviceFramePreview.h"
+#include "canvas/LevelRegistry.h"
 #include "canvas/ScreenshotComposer.h"
 #include "canvas/SymbolIcon.h"
 #include "model/EditorState.h"
@@ -67,7 +68,8 @@ struct VelmoraxApp::Parts
     XcbScreenGrabber grabber;
     MaimScreenshotTool screenshotTool;
     MediaSoundPlayer sound{[] { return CaptureStore::screenshotSoundURL(); }};
-    ShellPanelFactory panels{&screens};
+    LevelRegistry levels;
+    ShellPanelFactory panels{&screens, &scheduler, &levels};
     SettingsStore settingsStore{&settings};
     QtPasteboard pasteboard{QGuiApplication::clipboard()};
     QtSaveDialogs saveDialogs;
