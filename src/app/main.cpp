@@ -1,7 +1,7 @@
+#include "app/VelmoraxApp.h"
 #include "platform/OpenMpThreadLimit.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -34,7 +34,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Velmorax"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The application shell is not wired yet: start, then leave cleanly.
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    // The program stays resident in the tray until "Quit Velmorax".
+    VelmoraxApp velmorax;
+    velmorax.start();
     return app.exec();
 }

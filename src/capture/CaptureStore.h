@@ -170,6 +170,10 @@ public:
 
     void cropCurrentImage(const QRectF &unitRect) override;
 
+    // Closes the top-centre shelf (keeping its items when asked) and runs
+    // completion once it has closed; at once when no shelf is open.
+    void dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion);
+
     // ---- Copy, pin and save (CaptureStoreOutputs.cpp) ----
     // The current capture as exported: annotations burned in (the editor
     // state's own list when a state is given, else `annotations`), and with a
@@ -323,7 +327,6 @@ private:
     void deleteCapture(const QUrl &fileURL);
     // The screen under the pointer (else the main, else the first) has a notch.
     bool pointerScreenHasNotch() const;
-    void dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion);
 
     QDateTime now() const;
 

@@ -1,0 +1,166 @@
+#include "app/VelmoraxApp.h"
+
+#include "app/EditorWindow.h"
+#include "app/ShellActions.h"
+#include "app/ShellPanelFactory.h"
+#include "app/TrayController.h"
+#include "app/VelmoraxServices.h"
+#include "app/WindowPresenter.h"
+#include "canvas/DeviceFramePreview.h"
+#include "canvas/LevelRegistry.h"
+#include "canvas/ScreenshotComposer.h"
+#include "canvas/SymbolIcon.h"
+#include "model/EditorState.h"
+#include "capture/DownloadsAccessStore.h"
+#include "overlays/FloatingPinWindow.h"
+#include "platform/AppActivation.h"
+#include "platform/FfmpegStillVideoWriter.h"
+#include "platform/QtPasteboard.h"
+#include "platform/QtSaveDialogs.h"
+#include "platform/SettingsStore.h"
+#include "platform/TesseractTextRecognizer.h"
+#include "platform/BundleInfo.h"
+#include "platform/Environment.h"
+#include "platform/MaimScreenshotTool.h"
+#include "platform/MediaSoundPlayer.h"
+#include "platform/NotificationHub.h"
+#include "platform/Scheduler.h"
+#include "platform/ScreenCaptureAccess.h"
+#include "platform/ScreenInfo.h"
+#include "platform/SecretServiceKeychain.h"
+#include "platform/SettingsOpener.h"
+#include "platform/SystemTray.h"
+#include "platform/X11HotKeyRegistrar.h"
+#include "platform/XcbScreenGrabber.h"
+#include "update/AppUpdateInstaller.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+// Until the settings window arrives there is nothing to open: the request is
+// ignored, as a missing settings scene ignores it.
+class NoSettingsWindow : public SettingsOpener
+{
+public:
+    void openSettings() override {}
+};
+
+} // namespace
+
+struct VelmoraxApp::Parts
+{
+    QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmorax"),
+                       QStringLiteral("Velmorax")};
+    JsonBundleInfo info{JsonBundleInfo::defaultPath()};
+    SystemEnvironment environment;
+    SecretServiceKeychain keychain;
+    QNetworkAccessManager network;
+    AppUpdateInstaller installer{&network};
+    X11ScreenCaptureAccess screenAccess;
+    QtScheduler scheduler;
+    QtScreenInfo screens;
+    XcbScreenGrabber grabber;
+    MaimScreenshotTool screenshotTool;
+    MediaSoundPlayer sound{[] { return CaptureStore::screenshotSoundURL(); }};
+    LevelRegistry levels;
+    ShellPanelFactory panels{&screens, &scheduler, &levels};
+    SettingsStore settingsStore{&settings};
+    QtPasteboard pasteboard{QGuiApplication::clipboard()};
+    QtSaveDialogs saveDialogs;
+    FfmpegStillVideoWriter videoWriter;
+    DownloadsAccessStore downloadsAccess{&settingsStore, saveDialogs,
+                                         QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)};
+    FloatingPinWindowFactory pinWindows{screens};
+    TesseractTextRecognizer textRecognizer;
+    QtAppActivation activation;
+    NotificationHub hub;
+    QtSystemTray tray;
+    WindowPresenter presenter{&activation, &hub};
+    NoSettingsWindow settingsOpener;
+    std::unique_ptr<VelmoraxServices> services;
+    std::unique_ptr<ShellActions> actions;
+    std::unique_ptr<EditorWindow> editor;
+    std::unique_ptr<TrayController> trayController;
+    bool hasTray = false;
+};
+
+VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<Parts>())
+{
+    VelmoraxServices::Dependencies deps;
+    deps.settings = &d->settings;
+    deps.info = &d->info;
+    deps.environment = &d->environment;
+    deps.keychain = &d->keychain;
+    deps.network = &d->network;
+    deps.installer = &d->installer;
+    deps.hotKeys = new X11HotKeyRegistrar; // the hot-key manager takes it over
+    deps.screenAccess = &d->screenAccess;
+    deps.scheduler = &d->scheduler;
+    deps.editorPresenter = &d->presenter;
+    deps.tray = &d->tray;
+    deps.capture.screenGrabber = &d->grabber;
+    deps.capture.screenshotTool = &d->screenshotTool;
+    deps.capture.soundPlayer = &d->sound;
+    deps.capture.screenInfo = &d->screens;
+    deps.capture.panels = &d->panels;
+    deps.capture.pasteboard = &d->pasteboard;
+    deps.capture.saveDialogs = &d->saveDialogs;
+    deps.capture.videoWriter = &d->videoWriter;
+    deps.capture.downloadsAccess = &d->downloadsAccess;
+    deps.capture.pinWindows = &d->pinWindows;
+    deps.textRecognizer = &d->textRecognizer;
+    d->services = std::make_unique<VelmoraxServices>(deps);
+
+    d->actions = std::make_unique<ShellActions>(d->services.get(), &d->presenter, &d->settingsOpener,
+                                                [] { QCoreApplication::quit(); });
+    Parts *parts = d.get();
+    d->editor = std::make_unique<EditorWindow>(d->services.get(), d->actions.get(), &d->presenter,
+                                               [parts] { return parts->hasTray; });
+    d->editor->setWindowIcon(SymbolIcon::icon(QStringLiteral("camera.viewfinder"), QColor(0x20, 0x21, 0x24)));
+    d->editor->setRoot(new ScreenshotComposer(d->services->editorState(), d->services->captureStore()));
+    d->presenter.addWindow(d->editor.get());
+    d->trayController = std::make_unique<TrayController>(&d->tray, d->services.get(), d->actions.get());
+}
+
+VelmoraxApp::~VelmoraxApp() = default;
+
+void VelmoraxApp::start()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            d->services->applicationDidBecomeActive();
+    });
+    QTimer::singleShot(0, this, [this] { d->services->applicationDidFinishLaunching(); });
+
+    d->hasTray = d->trayController->install();
+    if (d->hasTray) {
+        // A tray program: the editor stays unmapped until asked for.
+        d->activation.setPolicy(AppActivation::Policy::accessory);
+        QTimer::singleShot(0, this, [this] { d->presenter.prepareForBackgroundUse(); });
+    } else {
+        // Without a tray the editor is the way in: show it.
+        d->presenter.showEditor();
+    }
+}
+
+VelmoraxServices &VelmoraxApp::services()
+{
+    return *d->services;
+}
+
+EditorWindow &VelmoraxApp::editorWindow()
+{
+    return *d->editor;
+}
+
+WindowPresenter &VelmoraxApp::presenter()
+{
+    return d->presenter;
+}

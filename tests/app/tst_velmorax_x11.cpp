@@ -1,0 +1,130 @@
+// The built program, started from a copy of its runtime folder under the test
+// X server with a private home: it stays up, maps its editor when there is no
+// tray, takes a capture from a system-wide hot key and ends on SIGTERM.
+// Its update check goes to a release stand-in on 127.0.0.1.
+#include "support/ReleaseServer.h"
+#include "support/TestSupport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (it.fileInfo().isDir()) {
+            QDir().mkpath(target);
+        } else if (!QFile::copy(source, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QStringList captureFiles(const QString &cacheHome)
+{
+    return QDir(cacheHome + "/Velmorax").entryList({"Velmorax-*.png"}, QDir::Files);
+}
+
+} // namespace
+
+class VelmoraxProcessTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void residentWithEditorAndHotKey()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server scripts/test starts");
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+
+        testsupport::ReleaseServer releases;
+        QVERIFY(releases.start());
+        QJsonObject manifest{{"version", "1.0.0"}, {"build", 1}, {"downloadURL", "http://127.0.0.1:1/x.tar.gz"},
+                             {"releaseNotes", ""}};
+        releases.setJson("/latest.json", QJsonDocument(manifest).toJson());
+
+        QTemporaryDir dir;
+        const QString app = dir.filePath("Velmorax");
+        QVERIFY(copyTree(testsupport::runtimeDir(), app));
+        QFile infoFile(app + "/Info.json");
+        QVERIFY(infoFile.open(QIODevice::ReadOnly));
+        QJsonObject info = QJsonDocument::fromJson(infoFile.readAll()).object();
+        infoFile.close();
+        info.insert("VelmoraxUpdateManifestURL", releases.url("/latest.json").toString());
+        // Accounts go to a closed loopback port: nobody is signed in.
+        info.insert("VelmoraxSupabaseURL", "http://127.0.0.1:1");
+        QVERIFY(infoFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        infoFile.write(QJsonDocument(info).toJson());
+        infoFile.close();
+
+        const QString home = dir.filePath("home");
+        QVERIFY(QDir().mkpath(home + "/config") && QDir().mkpath(home + "/cache") && QDir().mkpath(home + "/data"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        env.insert("XDG_CACHE_HOME", home + "/cache");
+        env.insert("XDG_DATA_HOME", home + "/data");
+        env.remove("VELMORAX_SUPABASE_URL");
+        env.remove("QT_QPA_PLATFORM");
+        QProcess velmorax;
+        velmorax.setProcessEnvironment(env);
+        velmorax.setProcessChannelMode(QProcess::ForwardedChannels);
+        velmorax.start(app + "/velmorax", {});
+        QVERIFY(velmorax.waitForStarted());
+        QTest::qWait(3000);
+        QCOMPARE(velmorax.state(), QProcess::Running);
+
+        // No tray host on a bare X server: the editor is mapped.
+        QString window;
+        QDeadlineTimer deadline(5000);
+        while (window.isEmpty() && !deadline.hasExpired()) {
+            window = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).section(QLatin1Char(10), 0, 0);
+            if (window.isEmpty())
+                QTest::qWait(100);
+        }
+        QVERIFY2(!window.isEmpty(), "the editor window is not mapped");
+        // The update check went to the stand-in on loopback.
+        QTRY_VERIFY_WITH_TIMEOUT(releases.requests().size() >= 1, 10000);
+
+        // The full-screen hot key, pressed while the editor has the focus.
+        run("xdotool", {"windowactivate", "--sync", window});
+        QVERIFY(captureFiles(home + "/cache").isEmpty());
+        run("xdotool", {"key", "--clearmodifiers", "ctrl+shift+3"});
+        QTRY_COMPARE_WITH_TIMEOUT(captureFiles(home + "/cache").size(), 1, 5000);
+        QTest::qWait(500);
+        QCOMPARE(captureFiles(home + "/cache").size(), 1);
+
+        ::kill(pid_t(velmorax.processId()), SIGTERM);
+        QVERIFY(velmorax.waitForFinished(5000));
+    }
+};
+
+QTEST_MAIN(VelmoraxProcessTest)
+#include "tst_velmorax_x11.moc"
