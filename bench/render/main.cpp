@@ -8,12 +8,14 @@
 // computed over its region only).
 #include "model/ResourceLocator.h"
 #include "render/ImageProcessing.h"
+#include "render/ShadowPainter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cstdio>
@@ -132,10 +134,34 @@ int main(int argc, char **argv)
                 capture.pixelSize().height(), outputSize.width(), outputSize.height(),
                 static_cast<long long>(annotations.size()));
     std::printf("baseline drawImage: %.1f ms\n", baseline);
-    std::printf("export (burn-in + drawn frame + backdrop with shadow): %.1f ms = %.2fx baseline (target <= 8x)\n",
+    std::printf("export (burn-in + drawn frame + backdrop with shadow): %.1f ms = %.2fx baseline (target <= 4x)\n",
                 full, full / baseline);
 
     std::printf("  burn-in %.1f ms, frame %.1f ms, backdrop %.1f ms\n", tBurn, tFrame, tCompose);
+
+    // The surface shadow alone, as the export draws it (a nine-patch from
+    // the cache) and as a full-size blurred mask of the same rectangle.
+    {
+        QImage canvas(outputSize, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF surface(96, 96, outputSize.width() - 192, outputSize.height() - 192);
+        const auto look = *ImageProcessing::surfaceShadow(60);
+        const ShadowSpec spec{QColor::fromRgbF(0, 0, 0, float(look.alpha * 0.18)), look.blurRadius,
+                              QPointF(0, look.offsetY)};
+        // An opaque inset covers the middle, as in the export.
+        const QRectF covered = surface.adjusted(8, 8, -8, -8);
+        const double ninePatch = medianMs(
+            runs, [&] { ShadowPainter::drawRoundedRectShadow(p, spec, surface, 18, covered); });
+        QPainterPath shape;
+        shape.addRoundedRect(surface, 18, 18);
+        const double fullMask = medianMs(runs, [&] {
+            ShadowPainter::drawWithShadow(
+                p, spec, surface, [&](QPainter &q) { q.fillPath(shape, Qt::black); }, covered);
+        });
+        std::printf("surface shadow: nine-patch %.1f ms, full-size mask %.1f ms\n", ninePatch, fullMask);
+    }
 
     if (args.contains(QStringLiteral("--export-only")))
         return 0;

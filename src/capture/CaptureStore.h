@@ -1,12 +1,15 @@
 #pragma once
 
 #include "capture/CaptureError.h"
+#include "capture/PinWindowFactory.h"
 #include "capture/QuickActionImageReference.h"
 #include "capture/SmartRedactionOutcome.h"
 #include "capture/SystemCaptureResult.h"
+#include "model/AnnotationElement.h"
 #include "model/CaptureItem.h"
 #include "model/CaptureMode.h"
 #include "model/ClipboardHistoryItem.h"
+#include "model/ExportFormat.h"
 #include "model/QuickCapturePreviewItem.h"
 #include "platform/Scheduler.h"
 #include "render/CaptureImageSource.h"
@@ -24,18 +27,24 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class CapturePanelFactory;
 class Clock;
+class DownloadsAccessStore;
 class EditorPresenter;
 class EditorState;
+class Pasteboard;
 class QuickCaptureOverlay;
 class QuickCaptureShelf;
 class ScreenGrabber;
+class SaveDialogs;
 class ScreenInfo;
 class SoundPlayer;
+class StillVideoWriter;
 class SystemScreenshotTool;
 class TimerCountdown;
 class TimerCountdownOverlay;
@@ -89,6 +98,16 @@ public:
         // Hides the program's own windows before a system capture and makes
         // sure the display server has hidden them; empty: hideOwnWindows().
         std::function<void()> hideWindows;
+
+        // Where finished images go: the clipboard, the save dialogs, the MP4
+        // writer, the granted Downloads folder and the pin windows. Null:
+        // the operation that needs it reports a failure (a save without
+        // dialogs does nothing, like a cancelled one).
+        Pasteboard *pasteboard = nullptr;
+        SaveDialogs *saveDialogs = nullptr;
+        StillVideoWriter *videoWriter = nullptr;
+        DownloadsAccessStore *downloadsAccess = nullptr;
+        PinWindowFactory *pinWindows = nullptr;
     };
 
     explicit CaptureStore(const Services &services, QObject *parent = nullptr);
@@ -147,6 +166,34 @@ public:
     void simulateCapture(CaptureMode mode = CaptureMode::area);
 
     void cropCurrentImage(const QRectF &unitRect) override;
+
+    // Closes the top-centre shelf (keeping its items when asked) and runs
+    // completion once it has closed; at once when no shelf is open.
+    void dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion);
+
+    // ---- Copy, pin and save (CaptureStoreOutputs.cpp) ----
+    // The current capture as exported: annotations burned in (the editor
+    // state's own list when a state is given, else `annotations`), and with a
+    // state its device frame and backdrop. Null without a current capture.
+    Picture renderedImage(const EditorState *editorState, const QList<AnnotationElement> &annotations) const;
+    void copyCurrentImage(const EditorState *editorState, const QList<AnnotationElement> &annotations = {});
+    // The one way the engine puts an image on the clipboard; false when the
+    // clipboard did not take it (then copyFailedText() is the status).
+    bool copyToClipboard(const QImage &image);
+    static QString copyFailedText();
+    void pinCurrentImage(const EditorState *editorState, const QList<AnnotationElement> &annotations = {});
+    // Asks where to save and writes the rendered capture in `format`.
+    void saveCurrentImage(ExportFormat format, const EditorState *editorState,
+                          const QList<AnnotationElement> &annotations = {});
+    // Writes `image` unchanged as a PNG into the granted Downloads folder,
+    // named "Velmorax-" + stamp (+ "-2", "-3"… when that name is taken).
+    // Returns the error's text, empty on success.
+    QString saveToDownloads(const QImage &image);
+    // The export size: percent / 100 clamped to 0.25…2; within 1 % of 1 the
+    // same picture, else a new one of the scaled point size.
+    static Picture scaled(const Picture &image, double percent);
+    // "png", "jpg", "tiff", "mp4", "velmorax".
+    static QString fileExtension(ExportFormat format);
 
     // The file name stamp and the capture file of a new capture (reserved).
     QString fileStamp() const;
@@ -229,7 +276,6 @@ private:
     void deleteQuickPreviewItem(const QUuid &id);
     // The screen under the pointer (else the main, else the first) has a notch.
     bool pointerScreenHasNotch() const;
-    void dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion);
 
     QDateTime now() const;
 
@@ -246,6 +292,8 @@ private:
     bool m_isCapturing = false;
     int m_timerDuration = 5;
     QList<Picture> m_pinnedImages;
+    // Every pin window of this run, kept alive when closed.
+    std::vector<std::unique_ptr<PinWindow>> m_pinControllers;
 
     // Panels the store owns.
     QList<QPointer<QuickCaptureOverlay>> m_quickOverlayControllers;

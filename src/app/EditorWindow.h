@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QMenu;
+class ShellActions;
+class VelmoraxServices;
+class WindowPresenter;
+
+// The editor's window: its root view in the middle and the "Velmorax" and
+// File menus. Its close button never closes it: with a tray it goes back to
+// the tray with the other windows; without one it is minimised, since it is
+// then the only way back into the program.
+class EditorWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    EditorWindow(VelmoraxServices *services, ShellActions *actions, WindowPresenter *presenter,
+                 std::function<bool()> trayAvailable, QWidget *parent = nullptr);
+
+    // The root view; replaces the one shown before (which is deleted).
+    void setRoot(QWidget *root);
+
+    QMenu *fileMenu() const { return m_fileMenu; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void rebuildFileMenu();
+
+    VelmoraxServices *m_services;
+    ShellActions *m_actions;
+    WindowPresenter *m_presenter;
+    std::function<bool()> m_trayAvailable;
+    QMenu *m_fileMenu = nullptr;
+};

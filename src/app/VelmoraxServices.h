@@ -1,0 +1,118 @@
+#pragma once
+
+#include "capture/CaptureStore.h"
+#include "model/CaptureMode.h"
+#include "platform/Scheduler.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class AppUpdateChecker;
+class AppUpdateInstaller;
+class BundleInfo;
+class CaptureHistoryOverlay;
+class CaptureLauncherOverlay;
+class CaptureOverlayFactory;
+class EditorState;
+class Environment;
+class GlobalHotKeyManager;
+class HotKeyRegistrar;
+class Keychain;
+class QNetworkAccessManager;
+class QSettings;
+class ScreenCaptureAccess;
+class ScreenRecordingPermissionStore;
+class ShortcutSettings;
+class SystemTray;
+class VelmoraxBackend;
+struct VelmoraxCloudPreset;
+
+// The program's coordinator: makes the long-lived stores once, wires them
+// together and routes every capture request. A request becomes a real
+// capture only for a signed-in user whose screen access a probe of this run
+// has confirmed; otherwise it is a simulated capture taking the same road.
+// Main thread only.
+class VelmoraxServices : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Everything it builds on; the pointers outlive the coordinator (but for
+    // hotKeys). Of
+    // `capture`, scheduler and editorPresenter are filled in from here.
+    struct Dependencies
+    {
+        QSettings *settings = nullptr;
+        const BundleInfo *info = nullptr;
+        const Environment *environment = nullptr;
+        Keychain *keychain = nullptr;
+        QNetworkAccessManager *network = nullptr;
+        AppUpdateInstaller *installer = nullptr;
+        // Taken over by the coordinator's hot-key manager.
+        HotKeyRegistrar *hotKeys = nullptr;
+        ScreenCaptureAccess *screenAccess = nullptr;
+        Scheduler *scheduler = nullptr;
+        EditorPresenter *editorPresenter = nullptr;
+        // Where failures go while the editor may be hidden; null: the editor.
+        SystemTray *tray = nullptr;
+        CaptureOverlayFactory *overlays = nullptr;
+        CaptureStore::Services capture;
+    };
+
+    static inline const QString permissionRefusal =
+        QStringLiteral("Allow Screen Recording in Velmorax setup, or open Settings > Permissions.");
+
+    explicit VelmoraxServices(const Dependencies &dependencies, QObject *parent = nullptr);
+    ~VelmoraxServices() override;
+
+    CaptureStore *captureStore() const { return m_captureStore.get(); }
+    EditorState *editorState() const { return m_editorState.get(); }
+    ShortcutSettings *shortcutSettings() const { return m_shortcutSettings.get(); }
+    VelmoraxBackend *backend() const { return m_backend.get(); }
+    AppUpdateChecker *updateChecker() const { return m_updateChecker.get(); }
+    ScreenRecordingPermissionStore *screenRecording() const { return m_screenRecording.get(); }
+
+    void capture(CaptureMode mode);
+    void showCaptureLauncher();
+    void showCaptureHistory();
+    void simulateLocalCapture();
+    void simulateLocalHistoryPopup();
+
+    // The application has finished launching (registers the hot keys).
+    void applicationDidFinishLaunching();
+    // The application became active (checks for updates).
+    void applicationDidBecomeActive();
+
+    bool isLauncherOpen() const { return !m_launcherController.isNull(); }
+    bool isCaptureHistoryOpen() const { return !m_captureHistoryController.isNull(); }
+
+signals:
+    // The shortcut store, the update checker or the permission store changed.
+    void changed();
+
+private:
+    void registerSystemHotKeys();
+    std::optional<VelmoraxCloudPreset> presetForCapture(CaptureMode mode) const;
+    void syncShortcutPreferences();
+    void loadAccountState();
+    void applyDefaultPresetIfAvailable();
+    void performCapture(CaptureMode mode);
+    void dismissCaptureHistoryIfNeeded(std::function<void()> completion);
+    void presentCaptureHistory();
+    void reportCaptureFailure(const QString &status);
+
+    Dependencies m_deps;
+    std::unique_ptr<CaptureStore> m_captureStore;
+    std::unique_ptr<EditorState> m_editorState;
+    std::unique_ptr<ShortcutSettings> m_shortcutSettings;
+    std::unique_ptr<VelmoraxBackend> m_backend;
+    std::unique_ptr<AppUpdateChecker> m_updateChecker;
+    std::unique_ptr<ScreenRecordingPermissionStore> m_screenRecording;
+    std::unique_ptr<GlobalHotKeyManager> m_hotKeyManager;
+    QPointer<CaptureLauncherOverlay> m_launcherController;
+    QPointer<CaptureHistoryOverlay> m_captureHistoryController;
+    Scheduler::Ticket m_shortcutUploadTicket = 0;
+};

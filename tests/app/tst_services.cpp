@@ -1,0 +1,378 @@
+// The coordinator with fake platform parts, a stepped scheduler and the real
+// account client talking to the account server in-process on 127.0.0.1.
+#include "AccountDatabase.h"
+#include "AccountServer.h"
+
+#include "account/VelmoraxBackend.h"
+#include "app/VelmoraxServices.h"
+#include "capture/CaptureStore.h"
+#include "model/EditorState.h"
+#include "platform/BundleInfo.h"
+#include "platform/EditorPresenter.h"
+#include "platform/Environment.h"
+#include "settings/ScreenRecordingPermissionStore.h"
+#include "shortcuts/ShortcutSettings.h"
+#include "support/FakeCaptureOverlays.h"
+#include "support/FakeCapturePanels.h"
+#include "support/FakeHotKeyRegistrar.h"
+#include "support/FakeKeychain.h"
+#include "support/FakeScreenCaptureAccess.h"
+#include "support/FakeScreenInfo.h"
+#include "support/FakeScreenshotTool.h"
+#include "support/ManualScheduler.h"
+#include "support/TestSupport.h"
+#include "update/AppUpdateInstaller.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct CountingPresenter : EditorPresenter
+{
+    void showEditor() override { ++shown; }
+    int shown = 0;
+};
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition() && !deadline.hasExpired())
+        QTest::qWait(5);
+    return condition();
+}
+
+// Everything the coordinator is built on, faked where the platform would act.
+struct Harness
+{
+    explicit Harness(const QString &accountUrl)
+    {
+        database.open(dir.filePath("accounts.sqlite"), nullptr);
+        environment.setValue("VELMORAX_SUPABASE_URL", accountUrl);
+        environment.setValue("VELMORAX_SUPABASE_PUBLISHABLE_KEY", "test-key");
+        // The update check goes to a closed loopback port and fails quietly.
+        info.setValue("VelmoraxUpdateManifestURL", "http://127.0.0.1:1/manifest.json");
+        screens.screenList = {FakeScreenInfo::screen({0, 0, 1440, 900}, 25)};
+    }
+
+    VelmoraxServices &make()
+    {
+        VelmoraxServices::Dependencies d;
+        d.settings = settings.settings();
+        d.info = &info;
+        d.environment = &environment;
+        d.keychain = &keychain;
+        d.network = &network;
+        d.installer = &installer;
+        d.hotKeys = &hotKeys;
+        d.screenAccess = &access;
+        d.scheduler = &scheduler;
+        d.editorPresenter = &presenter;
+        d.overlays = &overlays;
+        d.capture.screenshotTool = &tool;
+        d.capture.screenInfo = &screens;
+        d.capture.panels = &panels;
+        d.capture.cacheRoot = dir.path();
+        d.capture.hideWindows = [] {};
+        services = std::make_unique<VelmoraxServices>(d);
+        return *services;
+    }
+
+    bool signUp(const QString &email)
+    {
+        VelmoraxBackend *backend = services->backend();
+        backend->setAuthEmail(email);
+        backend->setAuthPassword("correct horse");
+        bool done = false;
+        backend->signUp([&] { done = true; });
+        return waitFor([&] { return done; }) && backend->isSignedIn();
+    }
+
+    QTemporaryDir dir;
+    AccountDatabase database;
+    testsupport::TempSettings settings;
+    StaticBundleInfo info;
+    StaticEnvironment environment;
+    testsupport::FakeKeychain keychain;
+    QNetworkAccessManager network;
+    AppUpdateInstaller installer{&network};
+    // The coordinator's hot-key manager takes the registrar over.
+    FakeHotKeyRegistrar &hotKeys = *new FakeHotKeyRegistrar;
+    FakeScreenCaptureAccess access;
+    ManualScheduler scheduler;
+    CountingPresenter presenter;
+    FakeCaptureOverlays overlays;
+    FakeScreenshotTool tool;
+    FakeScreenInfo screens;
+    FakeCapturePanels panels;
+    std::unique_ptr<VelmoraxServices> services;
+};
+
+const QString simulatedArea = QStringLiteral("Simulated area capture for local testing.");
+const QString waitingForArea = QStringLiteral("Waiting for area capture...");
+
+} // namespace
+
+class ServicesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QString error;
+        m_database = std::make_unique<AccountDatabase>();
+        QVERIFY(m_database->open(m_dir.filePath(QStringLiteral("a%1.sqlite").arg(++m_serial)), &error));
+        AccountServer::Options options;
+        options.publishableKey = "test-key";
+        options.passwordIterations = 1000;
+        m_server = std::make_unique<AccountServer>(*m_database, options);
+        m_port = m_server->listen(QHostAddress::LocalHost, 0);
+        QVERIFY(m_port != 0);
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_database.reset();
+    }
+
+    void routing_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("preflight");
+        QTest::addColumn<int>("startUpProbe"); // displays the start-up probe finds; -1: still running
+        QTest::addColumn<QString>("status");
+        QTest::newRow("signed out") << false << true << 1 << simulatedArea;
+        QTest::newRow("signed in, no probe answered yet") << true << true << -1 << simulatedArea;
+        QTest::newRow("signed in, the start-up probe found a screen") << true << true << 1 << waitingForArea;
+        QTest::newRow("signed in, the start-up probe found none") << true << true << 0 << simulatedArea;
+        QTest::newRow("signed in, access gone since the probe") << true << false << 1 << simulatedArea;
+    }
+
+    void routing()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, preflight);
+        QFETCH(int, startUpProbe);
+        QFETCH(QString, status);
+        Harness h(url());
+        VelmoraxServices &services = h.make();
+        if (signedIn)
+            QVERIFY(h.signUp("ada@example.com"));
+        h.access.preflightAnswer = true;
+        h.scheduler.runNextTurn(); // the wiring's first turn starts one probe
+        QCOMPARE(h.access.pendingProbes(), 1);
+        if (startUpProbe >= 0)
+            h.access.completeProbe(startUpProbe);
+        h.access.preflightAnswer = preflight;
+        services.capture(CaptureMode::area);
+        QCOMPARE(services.captureStore()->status(), status);
+    }
+
+    void registersTwiceAtLaunchWithoutDuplicateGrabs()
+    {
+        Harness h(url());
+        VelmoraxServices &services = h.make();
+        QVERIFY(h.hotKeys.grabs.isEmpty()); // nothing during construction
+        services.applicationDidFinishLaunching();
+        h.scheduler.runNextTurn();
+        QCOMPARE(h.hotKeys.grabs.size(), 7);
+        QCOMPARE(h.hotKeys.grabLog.size(), 14);
+
+        // A changed shortcut registers all seven again, the new one in force.
+        CaptureShortcut edited = CaptureShortcut::defaultArea();
+        edited.key = QStringLiteral("8");
+        edited.keyCode = 28;
+        services.shortcutSettings()->setShortcut(edited, ScreenshotShortcutTarget::area);
+        QCOMPARE(h.hotKeys.grabs.size(), 7);
+        QCOMPARE(h.hotKeys.grabs.first().second.virtualKeyCode, 28u);
+    }
+
+    void aBurstOfShortcutChangesUploadsOnce()
+    {
+        Harness h(url());
+        VelmoraxServices &services = h.make();
+        QVERIFY(h.signUp("ada@example.com"));
+        h.scheduler.runNextTurn();
+        const int before = h.scheduler.pendingCount();
+        for (const QString key : {"7", "8", "9"}) {
+            CaptureShortcut s = CaptureShortcut::defaultTimer();
+            s.key = key;
+            s.keyCode = std::nullopt;
+            services.shortcutSettings()->setShortcut(s, ScreenshotShortcutTarget::timer);
+        }
+        QCOMPARE(h.scheduler.pendingDelays().count(650), 1);
+        QCOMPARE(h.scheduler.pendingCount(), before + 1);
+        h.scheduler.advance(649);
+        QCOMPARE(h.scheduler.pendingDelays().count(650), 1);
+        h.scheduler.advance(1);
+        QCOMPARE(h.scheduler.pendingDelays().count(650), 0);
+        // The upload reaches the account: a second program signing in gets the set.
+        QVERIFY(waitFor([&] { return !services.backend()->isBusy(); }));
+        Harness other(url());
+        VelmoraxServices &again = other.make();
+        again.backend()->setAuthEmail("ada@example.com");
+        again.backend()->setAuthPassword("correct horse");
+        again.backend()->signIn();
+        QVERIFY(waitFor([&] { return again.shortcutSettings()->shortcut(ScreenshotShortcutTarget::timer).key == "9"; }));
+    }
+
+    void aNewAccountUploadsTheLocalShortcutsOnce()
+    {
+        Harness h(url());
+        VelmoraxServices &services = h.make();
+        CaptureShortcut s = CaptureShortcut::defaultApp();
+        s.key = QStringLiteral("k");
+        s.keyCode = 40;
+        services.shortcutSettings()->setShortcut(s, ScreenshotShortcutTarget::app);
+        QVERIFY(h.signUp("new@example.com"));
+        // The session loads the account: no preferences there, so the local set goes up.
+        Harness other(url());
+        VelmoraxServices &again = other.make();
+        QVERIFY(waitFor([&] { return !services.backend()->isBusy(); }));
+        QTest::qWait(50);
+        again.backend()->setAuthEmail("new@example.com");
+        again.backend()->setAuthPassword("correct horse");
+        again.backend()->signIn();
+        QVERIFY(waitFor([&] { return again.shortcutSettings()->shortcut(ScreenshotShortcutTarget::app).key == "k"; }));
+        // The account's set replaced the second program's and was registered.
+        QVERIFY(waitFor([&] {
+            for (const auto &grab : std::as_const(other.hotKeys.grabs)) {
+                if (grab.second.virtualKeyCode == 40u)
+                    return true;
+            }
+            return false;
+        }));
+    }
+
+    void signInAppliesTheDefaultPreset()
+    {
+        Harness h(url());
+        VelmoraxServices &services = h.make();
+        QVERIFY(h.signUp("ada@example.com"));
+        VelmoraxBackend *backend = services.backend();
+        EditorPresetSettings look = services.editorState()->presetSettings();
+        look.padding = 77;
+        bool done = false;
+        backend->savePreset("Look & Feel", look, [&] { done = true; });
+        QVERIFY(waitFor([&] { return done; }));
+        done = false;
+        backend->setDefaultPreset(backend->presets().first(), services.shortcutSettings()->snapshot(),
+                                  [&] { done = true; });
+        QVERIFY(waitFor([&] { return done; }));
+
+        Harness other(url());
+        VelmoraxServices &again = other.make();
+        again.backend()->setAuthEmail("ada@example.com");
+        again.backend()->setAuthPassword("correct horse");
+        again.backend()->signIn();
+        QVERIFY(waitFor([&] { return again.captureStore()->status() == "Loaded default preset Look & Feel."; }));
+        QCOMPARE(again.editorState()->presetSettings().padding, 77.0);
+
+        // A capture whose target has no preset of its own takes the default.
+        again.editorState()->applyPresetSettings(again.editorState()->presetSettings());
+        again.editorState()->setPadding(5);
+        again.captureStore()->applyPresetBeforeCapture(CaptureMode::window);
+        QCOMPARE(again.editorState()->padding(), 77.0);
+    }
+
+    void launcherRefusalsAndToggle()
+    {
+        Harness h(url());
+        VelmoraxServices &services = h.make();
+        services.showCaptureLauncher(); // signed out: the sign-in request shows the editor
+        QCOMPARE(h.presenter.shown, 1);
+        QVERIFY(h.overlays.launchers.isEmpty());
+
+        QVERIFY(h.signUp("ada@example.com"));
+        h.access.preflightAnswer = true;
+        services.showCaptureLauncher(); // no probe answered yet
+        QCOMPARE(services.captureStore()->status(), VelmoraxServices::permissionRefusal);
+        QCOMPARE(h.presenter.shown, 2);
+        QVERIFY(h.overlays.launchers.isEmpty());
+
+        h.access.completeProbe(1);
+        services.showCaptureLauncher();
+        QCOMPARE(h.overlays.launchers.size(), 1);
+        QCOMPARE(h.overlays.launchers.first()->shows, 1);
+        QVERIFY(services.isLauncherOpen());
+        services.showCaptureLauncher(); // a toggle
+        QVERIFY(!services.isLauncherOpen());
+
+        // A chosen mode takes the whole capture road.
+        services.showCaptureLauncher();
+        while (h.access.pendingProbes())
+            h.access.completeProbe(1);
+        QPointer<FakeLauncherOverlay> launcher = h.overlays.launchers.last();
+        launcher->choose(CaptureMode::area);
+        QVERIFY(!services.isLauncherOpen());
+        QCOMPARE(services.captureStore()->status(), waitingForArea);
+    }
+
+    void captureWaitsForTheClosingHistory()
+    {
+        Harness h(url());
+        h.overlays.holdHistoryClose = true;
+        VelmoraxServices &services = h.make();
+        services.showCaptureHistory();
+        QCOMPARE(h.overlays.histories.size(), 1);
+        QPointer<FakeHistoryOverlay> history = h.overlays.histories.first();
+        services.captureStore()->setStatus("before");
+        services.capture(CaptureMode::area);
+        QCOMPARE(services.captureStore()->status(), QStringLiteral("before"));
+        history->finishClose();
+        QCOMPARE(services.captureStore()->status(), simulatedArea);
+        QVERIFY(!services.isCaptureHistoryOpen());
+    }
+
+    void historyReopenedWhileTheOldOneClosesIsKept()
+    {
+        Harness h(url());
+        h.overlays.holdHistoryClose = true;
+        VelmoraxServices &services = h.make();
+        services.showCaptureHistory();
+        QPointer<FakeHistoryOverlay> first = h.overlays.histories.first();
+        services.showCaptureHistory(); // toggled shut: animates out
+        QVERIFY(!services.isCaptureHistoryOpen());
+        QVERIFY(first && !first->finished);
+        services.showCaptureHistory(); // opened again within the animation
+        QCOMPARE(h.overlays.histories.size(), 2);
+        first->finishClose(); // the old one's close report must not drop the new one
+        QVERIFY(services.isCaptureHistoryOpen());
+        QTRY_VERIFY(!first); // it deleted itself
+    }
+
+    void failuresReachTheUserWithoutATray()
+    {
+        Harness h(url());
+        VelmoraxServices &services = h.make();
+        emit services.captureStore()->captureFailureNeedsAttention(QStringLiteral("Capture failed: x"));
+        QCOMPARE(h.presenter.shown, 1);
+    }
+
+    void aNewCaptureClearsTheEditorsAnnotations()
+    {
+        Harness h(url());
+        VelmoraxServices &services = h.make();
+        services.editorState()->commitAnnotation(AnnotationTool::rectangle, QRectF(0.1, 0.1, 0.3, 0.3), std::nullopt, {});
+        QCOMPARE(services.editorState()->annotations().size(), 1);
+        emit services.captureStore()->currentCaptureWillChange();
+        QVERIFY(services.editorState()->annotations().isEmpty());
+    }
+
+private:
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+    QTemporaryDir m_dir;
+    int m_serial = 0;
+    std::unique_ptr<AccountDatabase> m_database;
+    std::unique_ptr<AccountServer> m_server;
+    quint16 m_port = 0;
+};
+
+QTEST_MAIN(ServicesTest)
+#include "tst_services.moc"

@@ -1,0 +1,355 @@
+// The shared looks: rims and shadows in the pixels, the panel material, hit
+// shapes that leave cut corners out, the icon and test button sizes, radii,
+// states and cut corners, and the section title. With VELMORAX_SHOTS=<folder>
+// the suite also writes a picture of the looks to look at.
+#include "canvas/ChromeLook.h"
+#include "canvas/PanelDecoration.h"
+#include "canvas/SectionTitle.h"
+#include "canvas/SoftDepth.h"
+#include "canvas/StyledButton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(PanelDecoration::Kind)
+
+namespace {
+
+const QColor kBackdrop(128, 128, 128);
+
+// A grey host with one transparent panel child (which counts the presses
+// that reach it).
+class Panel : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+struct PanelFixture
+{
+    explicit PanelFixture(std::optional<PanelDecoration::Kind> kind, qreal radius = 20)
+    {
+        host.setAutoFillBackground(true);
+        QPalette palette = host.palette();
+        palette.setColor(QPalette::Window, kBackdrop);
+        host.setPalette(palette);
+        host.resize(300, 260);
+        panel = new Panel(&host);
+        panel->setGeometry(50, 50, 200, 120);
+        if (kind)
+            decoration = new PanelDecoration(panel, *kind, radius);
+        host.show();
+        QCoreApplication::processEvents();
+    }
+
+    QImage grab() { return host.grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+    QWidget host;
+    Panel *panel = nullptr;
+    PanelDecoration *decoration = nullptr;
+};
+
+QImage grabButton(StyledButton &button)
+{
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, QColor(30, 30, 34));
+    host.setPalette(palette);
+    button.setParent(&host);
+    button.move(10, 10);
+    button.resize(button.sizeHint());
+    host.resize(button.width() + 20, button.height() + 20);
+    const QImage image = host.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    button.setParent(nullptr);
+    return image;
+}
+
+} // namespace
+
+class LooksTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rimPixels();
+    void softDepthRimsAndShadows();
+    void glassPanelMaterial();
+    void cutCornersMissClicks_data();
+    void cutCornersMissClicks();
+    void buttonSizes_data();
+    void buttonSizes();
+    void buttonCornersMissClicks_data();
+    void buttonCornersMissClicks();
+    void iconButtonStates();
+    void localTestButtonAlwaysShowsItsFill();
+    void sectionTitle();
+    void screenshot();
+};
+
+void LooksTest::rimPixels()
+{
+    // The rims alone on grey: a 200 × 100 panel at (50, 50), radius 20.
+    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(kBackdrop);
+    {
+        QPainter p(&image);
+        SoftDepth::paintRims(p, QRectF(50, 50, 200, 100), 20);
+    }
+    const auto grey = [&](int x, int y) { return qGray(image.pixel(x, y)); };
+    // The outer rim straddles the outline (rows 49 and 50 half each): white
+    // near the top-left corner added on, about 0.17 × half a pixel.
+    QVERIFY2(grey(80, 49) >= 145 && grey(80, 49) <= 155, qPrintable(QString::number(grey(80, 49))));
+    // The inner rim covers 0.5 to 1.5 inside: half of row 51 multiplied by
+    // 0.90 (row 50 also gets its other half, over the outer rim).
+    QVERIFY2(grey(150, 51) >= 119 && grey(150, 51) <= 124, qPrintable(QString::number(grey(150, 51))));
+    QCOMPARE(grey(150, 53), 128);
+    // Far along the gradient it is black: adding black adds no light.
+    QVERIFY(grey(240, 150) <= 128);
+    // The rims follow the rounded corner: the corner pixel is untouched.
+    QCOMPARE(grey(51, 51), 128);
+}
+
+void LooksTest::softDepthRimsAndShadows()
+{
+    PanelFixture f(PanelDecoration::Kind::softDepth);
+    const QImage image = f.grab();
+    const auto grey = [&](int x, int y) { return qGray(image.pixel(x, y)); };
+    // Outer rim on the outline: white added near the top-left. (Its outer
+    // half would lie outside the widget, where a widget cannot paint.)
+    QVERIFY2(grey(80, 50) > 128, qPrintable(QString::number(grey(80, 50))));
+    // Where the gradient reaches black, plus blending adds no light.
+    QVERIFY(grey(249, 150) <= 128);
+    // The wide shadow falls below the bottom edge, hardly above the top edge.
+    QVERIFY(grey(150, 180) < 118);
+    QCOMPARE(grey(150, 30), 128);
+    // The contact shadow darkens the row just below the bottom edge most.
+    QVERIFY(grey(150, 170) < grey(150, 200));
+    // No hit shape: a click in a cut corner still reaches the widget.
+    QTest::mouseClick(f.panel, Qt::LeftButton, {}, QPoint(1, 1));
+    QCOMPARE(f.panel->presses, 1);
+    // The shadows reach the parent only: the panel's own middle stays clear,
+    // since the panel has no surface.
+}
+
+void LooksTest::glassPanelMaterial()
+{
+    PanelFixture glass(PanelDecoration::Kind::glassPanel);
+    PanelFixture depth(PanelDecoration::Kind::softDepth);
+    PanelFixture clear(PanelDecoration::Kind::clearNativeGlass);
+    PanelFixture plain(std::nullopt);
+    const QImage g = glass.grab(), c = clear.grab(), p = plain.grab();
+    // The material: one translucent dark fill over what lies below (the
+    // backdrop darkened by the panel's own shadows, as softDepth alone shows).
+    const QColor material = ChromeLook::panelMaterial();
+    const qreal a = material.alphaF();
+    const int expected = qRound(material.red() * a + qRed(depth.grab().pixel(150, 110)) * (1 - a));
+    QVERIFY2(std::abs(qRed(g.pixel(150, 110)) - expected) <= 2,
+             qPrintable(QStringLiteral("%1 vs %2").arg(qRed(g.pixel(150, 110))).arg(expected)));
+    // Not in the cut corner.
+    QCOMPARE(qGray(g.pixel(51, 51)) > 110, true);
+    // clearNativeGlass draws nothing at all.
+    QCOMPARE(c, p);
+}
+
+void LooksTest::cutCornersMissClicks_data()
+{
+    QTest::addColumn<PanelDecoration::Kind>("kind");
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<bool>("reaches");
+    for (auto kind : {PanelDecoration::Kind::glassPanel, PanelDecoration::Kind::clearNativeGlass}) {
+        const QString name = kind == PanelDecoration::Kind::glassPanel ? QStringLiteral("glass") : QStringLiteral("clear");
+        QTest::newRow(qPrintable(name + QStringLiteral(", top-left corner"))) << kind << QPoint(2, 2) << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", bottom-right corner"))) << kind << QPoint(197, 117) << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", edge beside the corner"))) << kind << QPoint(25, 1) << true;
+        QTest::newRow(qPrintable(name + QStringLiteral(", transparent middle"))) << kind << QPoint(100, 60) << true;
+    }
+}
+
+void LooksTest::cutCornersMissClicks()
+{
+    QFETCH(PanelDecoration::Kind, kind);
+    QFETCH(QPoint, position);
+    QFETCH(bool, reaches);
+    PanelFixture f(kind);
+    QTest::mouseClick(f.panel, Qt::LeftButton, {}, position);
+    QCOMPARE(f.panel->presses, reaches ? 1 : 0);
+    QCOMPARE(f.decoration->hits(QPointF(position) + QPointF(0.5, 0.5)), reaches);
+}
+
+void LooksTest::buttonSizes_data()
+{
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<qreal>("height");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<qreal>("radius");
+    QTest::newRow("defaults") << 42.0 << 38.0 << QSize(42, 38) << 19.0;
+    QTest::newRow("30 x 30 grows to 40 x 36, radius of the height asked") << 30.0 << 30.0 << QSize(40, 36) << 15.0;
+    QTest::newRow("wide and tall, radius capped") << 64.0 << 48.0 << QSize(64, 48) << 19.0;
+    QTest::newRow("height 20") << 50.0 << 20.0 << QSize(50, 36) << 10.0;
+}
+
+void LooksTest::buttonSizes()
+{
+    QFETCH(qreal, width);
+    QFETCH(qreal, height);
+    QFETCH(QSize, frame);
+    QFETCH(qreal, radius);
+    const IconButtonStyle style{false, width, height};
+    QCOMPARE(style.frameSize(), QSizeF(frame));
+    QCOMPARE(style.cornerRadius(), radius);
+    StyledButton button(style);
+    QCOMPARE(button.sizeHint(), frame);
+    // The default style is 42 × 38, radius 19.
+    QCOMPARE(IconButtonStyle().frameSize(), QSizeF(42, 38));
+    QCOMPARE(IconButtonStyle().cornerRadius(), 19.0);
+}
+
+void LooksTest::buttonCornersMissClicks_data()
+{
+    QTest::addColumn<bool>("iconStyle");
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<bool>("clicks");
+    QTest::newRow("icon: centre") << true << QPoint(21, 19) << true;
+    QTest::newRow("icon: top-left corner") << true << QPoint(1, 1) << false;
+    QTest::newRow("icon: bottom-right corner") << true << QPoint(40, 36) << false;
+    QTest::newRow("icon: left edge middle") << true << QPoint(0, 19) << true;
+    QTest::newRow("test: centre") << false << QPoint(40, 9) << true;
+    // (QTest clicks the centre for the point 0, 0.)
+    QTest::newRow("test: top-left corner") << false << QPoint(1, 0) << false;
+}
+
+void LooksTest::buttonCornersMissClicks()
+{
+    QFETCH(bool, iconStyle);
+    QFETCH(QPoint, position);
+    QFETCH(bool, clicks);
+    StyledButton button(iconStyle ? StyledButton::Style(IconButtonStyle()) : StyledButton::Style(LocalTestButtonStyle()));
+    button.setText(iconStyle ? QString() : QStringLiteral("Test capture"));
+    if (iconStyle)
+        button.setSymbol(QStringLiteral("crop"));
+    button.resize(button.sizeHint());
+    button.show();
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, position);
+    QCOMPARE(clicked.size(), clicks ? 1 : 0);
+}
+
+void LooksTest::iconButtonStates()
+{
+    StyledButton button{IconButtonStyle()};
+    button.setSymbol(QStringLiteral("pencil"));
+    // At rest: no background at all, only the label.
+    const QImage rest = grabButton(button);
+    const QPoint fillSpot(10 + 5, 10 + 19); // left of the label, inside the shape
+    QCOMPARE(QColor(rest.pixel(fillSpot)), QColor(30, 30, 34));
+    // Selected: the background, pressed or not.
+    button.setSelected(true);
+    const QImage selected = grabButton(button);
+    QVERIFY(qGray(selected.pixel(fillSpot)) > 45);
+    // Label colours: white 0.82 at rest, 0.94 pressed, white when selected.
+    QCOMPARE(IconButtonStyle{false}.labelColor(false).alphaF(), 0.82f);
+    QCOMPARE(IconButtonStyle{false}.labelColor(true).alphaF(), 0.94f);
+    QCOMPARE(IconButtonStyle{true}.labelColor(true), QColor(Qt::white));
+}
+
+void LooksTest::localTestButtonAlwaysShowsItsFill()
+{
+    StyledButton button{LocalTestButtonStyle()};
+    button.setText(QStringLiteral("Test capture"));
+    const QImage image = grabButton(button);
+    // Padding 10 each side of the label, no vertical padding.
+    const QFontMetricsF metrics(button.font());
+    QCOMPARE(button.frameRect().width(), metrics.horizontalAdvance(button.text()) + 20);
+    const QPoint fillSpot(10 + 5, 10 + button.height() / 2);
+    QVERIFY(qGray(image.pixel(fillSpot)) > 33);
+    QCOMPARE(LocalTestButtonStyle().labelColor(false).alphaF(), 0.84f);
+    QCOMPARE(LocalTestButtonStyle().labelColor(true).alphaF(), 0.98f);
+}
+
+void LooksTest::sectionTitle()
+{
+    SectionTitle plain(QStringLiteral("<b>Backdrop</b>"));
+    QCOMPARE(plain.titleLabel()->text(), QStringLiteral("<b>Backdrop</b>"));
+    QCOMPARE(plain.titleLabel()->textFormat(), Qt::PlainText);
+    QCOMPARE(plain.titleLabel()->font().pixelSize(), 13);
+    QCOMPARE(plain.titleLabel()->font().weight(), QFont::DemiBold);
+    QVERIFY(!plain.trailingLabel());
+    QVERIFY(!plain.trailing().has_value());
+
+    SectionTitle empty(QStringLiteral("Padding"), QString());
+    QVERIFY(empty.trailingLabel());
+    QCOMPARE(empty.trailing(), std::optional<QString>(QString()));
+
+    SectionTitle value(QStringLiteral("Padding"), QStringLiteral("96"));
+    QCOMPARE(value.trailingLabel()->font().pixelSize(), 12);
+    QCOMPARE(value.trailingLabel()->font().weight(), QFont::Medium);
+    value.resize(240, 20);
+    value.show();
+    QCoreApplication::processEvents();
+    // Title on the left, trailing text pushed to the right.
+    QCOMPARE(value.titleLabel()->x(), 0);
+    QCOMPARE(value.trailingLabel()->geometry().right(), 239);
+}
+
+void LooksTest::screenshot()
+{
+    const QString folder = qEnvironmentVariable("VELMORAX_SHOTS");
+    if (folder.isEmpty())
+        QSKIP("set VELMORAX_SHOTS to a folder to write the screenshot");
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette palette = host.palette();
+    palette.setColor(QPalette::Window, QColor(92, 110, 150));
+    host.setPalette(palette);
+    host.resize(640, 420);
+    auto *panel = new QWidget(&host);
+    panel->setGeometry(40, 30, 360, 300);
+    glassPanel(panel, 22);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->addWidget(new SectionTitle(QStringLiteral("Tools"), QStringLiteral("17")));
+    auto *row = new QHBoxLayout;
+    const char *symbols[] = {"cursorarrow", "crop", "rectangle", "arrow.down.left", "textformat", "pencil"};
+    for (int i = 0; i < 6; ++i) {
+        auto *b = new StyledButton(IconButtonStyle{i == 1});
+        b->setSymbol(QString::fromLatin1(symbols[i]));
+        row->addWidget(b);
+    }
+    column->addLayout(row);
+    column->addWidget(new SectionTitle(QStringLiteral("Local tests")));
+    auto *test = new StyledButton(LocalTestButtonStyle());
+    test->setText(QStringLiteral("Test capture"));
+    column->addWidget(test, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    auto *card = new QWidget(&host);
+    card->setAutoFillBackground(true);
+    QPalette cardPalette = card->palette();
+    cardPalette.setColor(QPalette::Window, QColor(240, 240, 244));
+    card->setPalette(cardPalette);
+    card->setGeometry(440, 60, 150, 110);
+    softDepth(card, 0);
+    auto *clear = new QLabel(QStringLiteral("clear glass"), &host);
+    clear->setGeometry(440, 230, 150, 60);
+    clearNativeGlass(clear, 16);
+    host.show();
+    QCoreApplication::processEvents();
+    QDir().mkpath(folder);
+    QVERIFY(host.grab().save(QDir(folder).filePath(QStringLiteral("looks.png"))));
+}
+
+QTEST_MAIN(LooksTest)
+#include "tst_looks.moc"
