@@ -36,7 +36,8 @@ CaptureHistoryCarouselView::CaptureHistoryCarouselView(CaptureHistoryModel *mode
 
     connect(m_model, &CaptureHistoryModel::listsChanged, this, &CaptureHistoryCarouselView::rebuildCards);
     connect(m_model, &CaptureHistoryModel::selectionChanged, this, &CaptureHistoryCarouselView::refreshSelection);
-    connect(this, &DynamicNotchShellView::shellChanged, this, [this] {
+    // The cards show while the body is expanded.
+    connect(state, &DynamicNotchPresentationState::isExpandedChanged, this, [this] {
         m_strip->setVisible(presentationState() && presentationState()->isExpanded() && !m_cards.isEmpty());
         update();
     });

@@ -374,10 +374,12 @@ void TestCaptureHistoryOverlay::classicBody()
     view->searchField()->setText("   ");
     QVERIFY(!view->showsEmptyState());
 
-    // "Open" restores, shows the editor and closes.
+    // The filter emptied the list, so the selection went back to the first
+    // capture. "Open" restores it, shows the editor and closes.
     view->searchField()->setText("");
+    QVERIFY(view->rows().first()->isSelected());
     view->openButton()->click();
-    QCOMPARE(f.source->calls, QStringList{"restore capture three"});
+    QCOMPARE(f.source->calls, QStringList{"restore capture one"});
     QCOMPARE(f.log, (QStringList{"showEditor", "onClose"}));
 
     Fixture empty(false, 0);
@@ -414,6 +416,7 @@ void TestCaptureHistoryOverlay::notchBodyLayoutAndScroll()
     for (int i = 0; i < 8; ++i)
         f.source->historyList.append(
             FakeCaptureHistorySource::capture(QString::number(i), CaptureMode::area, QString::number(i) + ".png", i));
+    f.source->changed();
     f.controller->show();
     f.scheduler.runNextTurn();
     auto *view = qobject_cast<CaptureHistoryCarouselView *>(f.controller->view());

@@ -58,9 +58,9 @@ struct Fixture
     CaptureHistoryOverlayController *history()
     {
         auto *source = new FakeCaptureHistorySource;
-        for (const QString &title : {"one", "two", "three"})
+        for (const char *title : {"one", "two", "three"})
             source->historyList.append(
-                FakeCaptureHistorySource::capture(title, CaptureMode::area, title + ".png", int(title.size())));
+                FakeCaptureHistorySource::capture(title, CaptureMode::area, QString(title) + ".png", int(qstrlen(title))));
         return new CaptureHistoryOverlayController(source, services, [this] { log << "history closed"; });
     }
 };
