@@ -193,7 +193,8 @@ void drawCursor(xcb_connection_t *c, const QRect &rect, QImage *image)
     painter.drawImage(topLeft, sprite);
 }
 
-// A 24-bit screen leaves the fourth byte undefined; Qt's RGB32 wants it 0xff.
+// The fourth byte is undefined on a 24-bit screen (and a 32-bit root's alpha
+// means nothing for a screen); Qt's RGB32 wants it 0xff.
 void makeOpaque(QImage *image)
 {
     for (int y = 0; y < image->height(); ++y) {
@@ -244,8 +245,7 @@ ScreenGrabber::Result XcbScreenGrabber::grab(const QString &screenName, bool wit
     if (image.isNull())
         return {QImage(), error};
 
-    if (screen->root_depth == 24)
-        makeOpaque(&image);
+    makeOpaque(&image);
     if (withCursor)
         drawCursor(c, rect, &image);
     return {image, QString()};

@@ -203,7 +203,7 @@ void TestScreenCapture::namedMonitorTakesItsRectangle()
     xcb_connection_t *c = connection.get();
     QCOMPARE(xcb_connection_has_error(c), 0);
     xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const QByteArray name("VELMORAX-TEST-MONITOR");
+    const QByteArray name = "VELMORAX-TEST-" + QByteArray::number(QCoreApplication::applicationPid());
     std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void *)> atom(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr), std::free);
     QVERIFY(atom);
@@ -226,16 +226,22 @@ void TestScreenCapture::namedMonitorTakesItsRectangle()
     const auto removeMonitor = qScopeGuard([&] {
         std::free(xcb_request_check(c, xcb_randr_delete_monitor_checked(c, screen->root, atom->atom)));
     });
-    // Measured: a fresh Xvfb accepts the first process's monitor without an
-    // error and then does not list it (later processes' monitors are listed).
-    bool listed = false;
-    std::unique_ptr<xcb_randr_get_monitors_reply_t, void (*)(void *)> monitors(
-        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr), std::free);
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); monitors && it.rem;
-         xcb_randr_monitor_info_next(&it)) {
-        listed = listed || it.data->name == atom->atom;
-    }
-    if (!listed)
+    // Measured: Xvfb 21 accepts a new monitor without an error and then, in
+    // about every other run, does not list it (asking again does not help);
+    // the case is skipped then rather than failed.
+    auto isListed = [&] {
+        std::unique_ptr<xcb_randr_get_monitors_reply_t, void (*)(void *)> monitors(
+            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, screen->root, 1), nullptr), std::free);
+        if (!monitors)
+            return false;
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+             xcb_randr_monitor_info_next(&it)) {
+            if (it.data->name == atom->atom)
+                return true;
+        }
+        return false;
+    };
+    if (!isListed())
         QSKIP("the X server did not list the test monitor");
 
     XcbScreenGrabber grabber;
