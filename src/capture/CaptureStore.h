@@ -239,6 +239,9 @@ public:
     // Take the entry out of its list; no file is deleted.
     void removeFromHistory(const CaptureItem &item);
     void removeFromClipboardHistory(const ClipboardHistoryItem &item);
+    // Takes the entry out of the shelf's list (its file and history entry
+    // stay); an emptied shelf closes.
+    void removeFromQuickPreviews(const QuickCapturePreviewItem &item);
     // The image of a file; null when it is missing, not a regular file or no image.
     static QImage loadImage(const QUrl &url);
 

@@ -3,6 +3,7 @@
 #include "capture/CaptureStore.h"
 
 #include "capture/ClipboardHistory.h"
+#include "capture/QuickCaptureShelf.h"
 #include "platform/Pasteboard.h"
 
 namespace {
@@ -165,4 +166,15 @@ void CaptureStore::removeFromClipboardHistory(const ClipboardHistoryItem &item)
         setClipboardHistory(remaining);
     }
     setStatus(QStringLiteral("Removed clipboard item."));
+}
+
+void CaptureStore::removeFromQuickPreviews(const QuickCapturePreviewItem &item)
+{
+    m_quickPreviewActionImages.remove(item.id);
+    QList<QuickCapturePreviewItem> remaining = m_quickPreviewItems;
+    remaining.removeIf([&item](const QuickCapturePreviewItem &entry) { return entry.id == item.id; });
+    setQuickPreviewItems(remaining);
+    if (m_quickPreviewItems.isEmpty() && m_dynamicQuickShelfController)
+        m_dynamicQuickShelfController->dismiss(true, nullptr);
+    setStatus(QStringLiteral("Removed recent preview."));
 }

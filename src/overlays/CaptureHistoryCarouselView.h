@@ -1,0 +1,75 @@
+#pragma once
+
+#include "preview/DynamicNotchShellView.h"
+
+#include <QList>
+#include <QUuid>
+
+class CaptureHistoryCarouselCard;
+class CaptureHistoryModel;
+class DragStarter;
+class QVariantAnimation;
+
+// The top-centre form of the capture-history overlay: a notch shell that
+// grows from the pill (showing the "photo.stack" symbol, a bar and a dot)
+// into a 620 × 168 body holding a horizontal carousel of cards for the
+// merged list, newest first, or "No captures yet" when it is empty.
+//
+// The carousel is a 496 × 108 viewport 52 below the shell's top. Cards are
+// 132 × 99, 10 apart, after a 22-point leading spacer (the first card
+// starts 32 in); a single card is centred. Scrolls (0.18 s) put their
+// target at the viewport's left edge: the start when the first entry is
+// selected or a new first entry arrives, otherwise the selected card.
+// Cards and their shadows draw past the viewport's ends up to the shell.
+class CaptureHistoryCarouselView : public DynamicNotchShellView
+{
+    Q_OBJECT
+
+public:
+    static constexpr qreal viewportWidth = 496;
+    static constexpr qreal viewportHeight = 108;
+    static constexpr qreal leadingSpacer = 22;
+    static constexpr qreal spacing = 10;
+    static constexpr int scrollAnimationMs = 180;
+
+    CaptureHistoryCarouselView(CaptureHistoryModel *model, DynamicNotchPresentationState *state, DragStarter *drags,
+                               QWidget *parent = nullptr);
+
+    QList<CaptureHistoryCarouselCard *> cards() const { return m_cards; }
+    CaptureHistoryCarouselCard *card(const QUuid &id) const;
+    // Left edges of the cards in the scrolled row (row coordinates, 0 at the
+    // leading spacer's start).
+    QList<qreal> cardPositions() const;
+    qreal contentWidth() const;
+    qreal scrollOffset() const { return m_offset; }
+    // Where the running or last scroll goes.
+    qreal scrollTarget() const { return m_scrollTarget; }
+    QVariantAnimation *scrollAnimation() const { return m_scrollAnimation; }
+    // The viewport in view coordinates.
+    QRectF viewportRect() const;
+    bool showsEmptyState() const;
+
+protected:
+    void paintContent(QPainter &painter, const QRectF &shellRect) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void rebuildCards();
+    void layoutCards();
+    void refreshSelection(int animationMs);
+    void scrollTo(qreal offset, bool animated);
+    void setOffset(qreal offset);
+    qreal maximumOffset() const;
+
+    CaptureHistoryModel *m_model;
+    DragStarter *m_drags;
+    QWidget *m_strip;
+    QList<CaptureHistoryCarouselCard *> m_cards;
+    QUuid m_firstID;
+    qreal m_offset = 0;
+    qreal m_scrollTarget = 0;
+    QVariantAnimation *m_scrollAnimation;
+    bool m_appeared = false;
+};

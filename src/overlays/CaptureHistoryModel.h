@@ -1,0 +1,119 @@
+#pragma once
+
+#include "overlays/CaptureHistoryCarouselItem.h"
+#include "overlays/CaptureHistorySource.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class CaptureHistorySource;
+class EditorPresenter;
+class NotificationHub;
+
+// The state and operations both bodies of the capture-history overlay share:
+// the classic form's search filter, the top-centre form's merged list, the
+// selection with its default rule and keyboard moves, and the restore, copy
+// and remove of entries with the selection following a removal.
+//
+// Use: the overlay builds one per opening (form fixed), calls appear() when
+// its body is first shown (the selection starts on the first entry and the
+// default rule starts to follow list changes) and observe() with the hub the
+// key routing posts on. The bodies read the derived lists, write the search
+// text and the selection and call the operations. onDismiss asks the overlay
+// to close. Nothing is cached: each read derives from the source's lists.
+class CaptureHistoryModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How long a selection change is animated.
+    static constexpr int moveAnimationMs = 160;
+    static constexpr int removeAnimationMs = 180;
+
+    CaptureHistoryModel(bool usesDynamicNotch, CaptureHistorySource *source, EditorPresenter *editor,
+                        std::function<void()> onDismiss, QObject *parent = nullptr);
+
+    bool usesDynamicNotch() const { return m_usesDynamicNotch; }
+    CaptureHistorySource *source() const { return m_source; }
+
+    // ---- Pure rules ----
+    // Captures whose title, mode name or file name contains the trimmed query
+    // (any case); all of them for a blank query.
+    static QList<CaptureItem> filtered(const QList<CaptureItem> &items, const QString &searchText);
+    // Shelf entries, then captures not in the shelf (by file URL), then
+    // clipboard entries, sorted newest first; equal dates keep that order.
+    static QList<CaptureHistoryCarouselItem> merged(const QList<QuickCapturePreviewItem> &quick,
+                                                    const QList<CaptureItem> &history,
+                                                    const QList<ClipboardHistoryItem> &clipboard);
+
+    // ---- State ----
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
+    std::optional<QUuid> selectedID() const { return m_selectedID; }
+    // animationMs: how the bodies show the change (0: at once).
+    void setSelectedID(const std::optional<QUuid> &id, int animationMs = 0);
+
+    // ---- Derived lists ----
+    QList<CaptureItem> items() const;
+    QList<CaptureItem> visibleItems() const;
+    // Top-centre form: every capture; classic form: the filtered ones.
+    QList<CaptureItem> activeItems() const;
+    QList<CaptureHistoryCarouselItem> carouselItems() const;
+    // Top-centre form: the merged list's ids; classic form: the active captures'.
+    QList<QUuid> activeSelectionIDs() const;
+    // The selected entry, else the first, else none.
+    std::optional<CaptureItem> selectedItem() const;
+    std::optional<CaptureHistoryCarouselItem> selectedCarouselItem() const;
+
+    // ---- Lifecycle ----
+    void appear();
+    bool hasAppeared() const { return m_appeared; }
+    // Follows the overlay's three keyboard notifications on hub.
+    void observe(NotificationHub *hub);
+
+    // ---- Operations ----
+    void moveSelection(CaptureHistorySelectionDirection direction);
+    // Return / keypad Enter: the selected entry becomes the editor's capture
+    // and the editor comes forward (the overlay closes itself afterwards).
+    void restoreSelection();
+    void removeSelectedItem();
+    void restore(const CaptureHistoryCarouselItem &item);
+    void copy(const CaptureHistoryCarouselItem &item);
+    void removeItem(const CaptureHistoryCarouselItem &item);
+    void removeItem(const CaptureItem &item);
+
+    // Pointer actions of the bodies.
+    void openCarouselItem(const CaptureHistoryCarouselItem &item);   // restore, editor, close
+    void copyCarouselItem(const CaptureHistoryCarouselItem &item);   // copy, close
+    void openCapture(const CaptureItem &item);                       // restore, editor, close
+    void copyCapture(const CaptureItem &item);                       // copy, close
+    // The classic detail's trash: removes only; the overlay stays open.
+    void trashCapture(const CaptureItem &item);
+    void dismiss();
+
+signals:
+    void searchTextChanged();
+    void selectionChanged(int animationMs);
+    // Any of the lists (or the filtered one) may have changed.
+    void listsChanged();
+    // The list of selectable ids changed (after the default rule ran).
+    void activeIDsChanged();
+
+private:
+    void followListChange();
+    void showEditor();
+
+    bool m_usesDynamicNotch;
+    QPointer<CaptureHistorySource> m_source;
+    EditorPresenter *m_editor;
+    std::function<void()> m_onDismiss;
+    QString m_searchText;
+    std::optional<QUuid> m_selectedID;
+    bool m_appeared = false;
+    QList<QUuid> m_lastActiveIDs;
+};

@@ -1,0 +1,252 @@
+#include "overlays/CaptureHistoryOverlayController.h"
+
+#include "overlays/CaptureHistoryCarouselView.h"
+#include "overlays/CaptureHistoryModel.h"
+#include "overlays/CaptureHistoryNotifications.h"
+#include "overlays/CaptureHistoryPanel.h"
+#include "overlays/CaptureHistorySource.h"
+#include "overlays/ClassicCaptureHistoryView.h"
+#include "platform/NotificationHub.h"
+#include "platform/Scheduler.h"
+#include "platform/ScreenInfo.h"
+#include "preview/ClassicOverlayGeometry.h"
+#include "preview/DynamicNotchAnimation.h"
+#include "preview/DynamicNotchOverlayGeometry.h"
+#include "preview/DynamicNotchPresentationState.h"
+
+#include <QKeyEvent>
+#include <QPropertyAnimation>
+#include <QVariant>
+
+namespace {
+
+// Virtual key codes of the routed keys.
+constexpr quint32 vkEscape = 53;
+constexpr quint32 vkReturn = 36;
+constexpr quint32 vkKeypadEnter = 76;
+constexpr quint32 vkDelete = 51;
+constexpr quint32 vkForwardDelete = 117;
+constexpr quint32 vkLeft = 123;
+constexpr quint32 vkRight = 124;
+constexpr quint32 vkDown = 125;
+constexpr quint32 vkUp = 126;
+
+} // namespace
+
+CaptureHistoryOverlayController::CaptureHistoryOverlayController(CaptureHistorySource *source,
+                                                                 const OverlayServices &services,
+                                                                 std::function<void()> onClose, QObject *parent)
+    : CaptureHistoryOverlay(parent), m_services(services), m_onClose(std::move(onClose)), m_source(source)
+{
+    if (m_source)
+        m_source->setParent(this);
+    m_presentationState = new DynamicNotchPresentationState(this);
+    m_usesDynamicNotch = m_services.screens && DynamicNotchOverlayGeometry::screenHasNotch(*m_services.screens);
+
+    OverlayPanel::Recipe recipe;
+    recipe.title = QStringLiteral("Velmorax Capture History");
+    recipe.level = m_usesDynamicNotch ? OverlayPanel::statusBarLevel : OverlayPanel::floatingLevel;
+    recipe.canBecomeKey = true;
+    recipe.initialSize = (m_usesDynamicNotch ? DynamicNotchOverlayGeometry::collapsedSize : classicSize).toSize();
+    m_panel = std::make_unique<CaptureHistoryPanel>(recipe, m_services.levels);
+    // A close from the window system takes the overlay's own closing steps.
+    m_panel->setCloseRequestHandler([this] { close(); });
+
+    QPointer<CaptureHistoryOverlayController> self(this);
+    m_model = new CaptureHistoryModel(m_usesDynamicNotch, m_source, m_services.editor, [self] {
+        if (self)
+            self->close();
+    }, this);
+    m_model->observe(m_services.hub);
+    if (m_usesDynamicNotch) {
+        auto *carousel = new CaptureHistoryCarouselView(m_model, m_presentationState, m_services.drags);
+        m_view = carousel;
+        m_panel->setContent(carousel);
+        carousel->followWithInputShape(m_panel.get());
+    } else {
+        m_view = new ClassicCaptureHistoryView(m_model);
+        m_panel->setContent(m_view);
+    }
+
+    m_fade = new QPropertyAnimation(m_panel.get(), "alpha", this);
+}
+
+CaptureHistoryOverlayController::~CaptureHistoryOverlayController()
+{
+    removeKeyMonitor();
+}
+
+void CaptureHistoryOverlayController::show()
+{
+    if (!m_panel)
+        return;
+    if (!m_usesDynamicNotch) {
+        const QPointF origin = m_services.screens
+                                   ? ClassicOverlayGeometry::historyOrigin(*m_services.screens, m_panel->frame().size())
+                                   : QPointF();
+        m_panel->setFrameOrigin(origin);
+        m_panel->setAlpha(0);
+        m_panel->orderFrontRegardless();
+        m_panel->makeKey();
+        installKeyMonitor();
+        fadeTo(1, fadeInMs);
+        return;
+    }
+
+    QRectF frame(QPointF(), DynamicNotchOverlayGeometry::historyCarouselSize);
+    if (m_services.screens) {
+        const int onScreen = DynamicNotchOverlayGeometry::panelScreen(*m_services.screens, m_panel->frame(),
+                                                                      m_panel->hasBeenShown());
+        const int target = DynamicNotchOverlayGeometry::targetScreen(*m_services.screens, onScreen);
+        frame = DynamicNotchOverlayGeometry::frame(*m_services.screens, DynamicNotchOverlayGeometry::historyCarouselSize,
+                                                   0, target);
+    }
+    m_presentationState->setIsExpanded(false);
+    m_presentationState->setIsVisible(false);
+    m_panel->setFrame(frame);
+    m_panel->setAlpha(1);
+    m_panel->orderFrontRegardless();
+    m_panel->makeKey();
+    installKeyMonitor();
+    if (m_services.scheduler) {
+        m_services.scheduler->nextTurn(this, [this] {
+            if (m_isClosing)
+                return;
+            m_presentationState->setIsVisible(true, DynamicNotchTransition::open);
+            m_presentationState->setIsExpanded(true, DynamicNotchTransition::open);
+        });
+    }
+}
+
+void CaptureHistoryOverlayController::dismiss(bool animated, std::function<void()> completion)
+{
+    if (m_finished) {
+        // Already closed (a classic close()): nothing is left to wait for.
+        if (completion)
+            completion();
+        return;
+    }
+    if (completion)
+        m_pendingDismissCompletion = std::move(completion);
+    if (m_isClosing)
+        return;
+    m_isClosing = true;
+    removeKeyMonitor();
+    if (!animated) {
+        finishClose();
+        return;
+    }
+    if (!m_usesDynamicNotch) {
+        fadeTo(0, fadeOutMs);
+        if (m_services.scheduler)
+            m_services.scheduler->after(fadeOutMs, this, [this] { finishClose(); });
+        else
+            finishClose();
+        return;
+    }
+    m_presentationState->setIsVisible(false, DynamicNotchTransition::close);
+    m_presentationState->setIsExpanded(false, DynamicNotchTransition::close);
+    if (m_services.scheduler)
+        m_services.scheduler->after(DynamicNotchAnimation::closeDurationMs, this, [this] { finishClose(); });
+    else
+        finishClose();
+}
+
+void CaptureHistoryOverlayController::close()
+{
+    if (m_usesDynamicNotch) {
+        dismiss(true, nullptr);
+        return;
+    }
+    finishClose();
+}
+
+void CaptureHistoryOverlayController::installKeyMonitor()
+{
+    removeKeyMonitor();
+    if (!m_services.keys)
+        return;
+    QPointer<CaptureHistoryOverlayController> self(this);
+    m_keyToken = m_services.keys->install([self](const KeyDown &key) {
+        // A monitor outliving its overlay swallows the key, as a weakly held
+        // handler would.
+        return self ? self->handle(key) : true;
+    });
+}
+
+void CaptureHistoryOverlayController::removeKeyMonitor()
+{
+    if (m_keyToken && m_services.keys)
+        m_services.keys->remove(*m_keyToken);
+    m_keyToken.reset();
+}
+
+bool CaptureHistoryOverlayController::handle(const KeyDown &key)
+{
+    if (!key.keyCode)
+        return false;
+    NotificationHub *hub = m_services.hub;
+    auto post = [hub](const QString &name, const QVariant &payload = {}) {
+        if (hub)
+            hub->post(name, payload);
+    };
+    switch (*key.keyCode) {
+    case vkEscape:
+        close();
+        return true;
+    case vkReturn:
+    case vkKeypadEnter:
+        post(CaptureHistoryNotifications::restoreSelection);
+        close();
+        return true;
+    case vkDelete:
+    case vkForwardDelete:
+        post(CaptureHistoryNotifications::removeSelection);
+        return true;
+    case vkLeft:
+    case vkUp:
+        post(CaptureHistoryNotifications::moveSelection,
+             QVariant::fromValue(CaptureHistorySelectionDirection::previous));
+        return true;
+    case vkRight:
+    case vkDown:
+        post(CaptureHistoryNotifications::moveSelection, QVariant::fromValue(CaptureHistorySelectionDirection::next));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CaptureHistoryOverlayController::fadeTo(qreal alpha, int msecs)
+{
+    m_fade->stop();
+    m_fade->setDuration(msecs);
+    m_fade->setStartValue(m_panel->alpha());
+    m_fade->setEndValue(alpha);
+    m_fade->start();
+}
+
+void CaptureHistoryOverlayController::finishClose()
+{
+    removeKeyMonitor();
+    m_fade->stop();
+    m_panel->closePanel();
+    std::function<void()> completion = std::move(m_pendingDismissCompletion);
+    m_pendingDismissCompletion = nullptr;
+    notifyClose();
+    if (!m_finished) {
+        m_finished = true;
+        deleteLater();
+    }
+    if (completion)
+        completion();
+}
+
+void CaptureHistoryOverlayController::notifyClose()
+{
+    if (m_didNotifyClose)
+        return;
+    m_didNotifyClose = true;
+    if (m_onClose)
+        m_onClose();
+}

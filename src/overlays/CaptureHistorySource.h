@@ -1,0 +1,39 @@
+#pragma once
+
+#include "model/CaptureItem.h"
+#include "model/ClipboardHistoryItem.h"
+#include "model/QuickCapturePreviewItem.h"
+
+#include <QList>
+#include <QObject>
+
+class CaptureStore;
+
+// What the capture-history overlay reads and does through the capture store:
+// the three lists (newest first) and the restore, copy and remove of each
+// kind of entry. Each operation reports its outcome in the store's status
+// line. listsChanged() fires after any of the three lists changed.
+class CaptureHistorySource : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual QList<CaptureItem> history() const = 0;
+    virtual QList<QuickCapturePreviewItem> quickPreviewItems() const = 0;
+    virtual QList<ClipboardHistoryItem> clipboardHistory() const = 0;
+
+    virtual void restore(const CaptureItem &item) = 0;
+    virtual void restore(const QuickCapturePreviewItem &item) = 0;
+    virtual void restore(const ClipboardHistoryItem &item) = 0;
+    virtual void copyToClipboard(const CaptureItem &item) = 0;
+    virtual void copyToClipboard(const QuickCapturePreviewItem &item) = 0;
+    virtual void copyToClipboard(const ClipboardHistoryItem &item) = 0;
+    virtual void removeFromHistory(const CaptureItem &item) = 0;
+    virtual void removeFromQuickPreviews(const QuickCapturePreviewItem &item) = 0;
+    virtual void removeFromClipboardHistory(const ClipboardHistoryItem &item) = 0;
+
+signals:
+    void listsChanged();
+};

@@ -1,0 +1,51 @@
+#include "overlays/CaptureLauncherOptionView.h"
+
+#include "canvas/SymbolIcon.h"
+#include "overlays/OverlayLook.h"
+
+#include <QPainter>
+
+CaptureLauncherOptionView::CaptureLauncherOptionView(const QString &symbol, int symbolSize, QWidget *parent)
+    : QAbstractButton(parent), m_symbol(symbol), m_symbolSize(symbolSize)
+{
+    setFixedSize(38, 38);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void CaptureLauncherOptionView::setSelected(bool selected)
+{
+    if (selected == m_isSelected)
+        return;
+    m_isSelected = selected;
+    update();
+}
+
+void CaptureLauncherOptionView::setRestingOpacity(qreal opacity)
+{
+    m_restingOpacity = opacity;
+    update();
+}
+
+bool CaptureLauncherOptionView::hitButton(const QPoint &pos) const
+{
+    const QPointF offset = QPointF(pos) - QRectF(rect()).center();
+    return offset.x() * offset.x() + offset.y() * offset.y() <= 19.0 * 19.0;
+}
+
+void CaptureLauncherOptionView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const qreal side = m_symbolSize * scale();
+    const QImage image = SymbolIcon::image(m_symbol, qRound(side), OverlayLook::white(symbolOpacity()),
+                                           devicePixelRatioF());
+    const QPointF centre = QRectF(rect()).center();
+    painter.drawImage(QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side), image);
+}
+
+void CaptureLauncherOptionView::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    emit hovered();
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "canvas/OverlayPanel.h"
+
+// The capture launcher's window: a floating panel that takes the keyboard
+// (it can become key) and is never the main window.
+class CaptureLauncherPanel : public OverlayPanel
+{
+    Q_OBJECT
+
+public:
+    using OverlayPanel::OverlayPanel;
+};

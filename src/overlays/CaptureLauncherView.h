@@ -1,0 +1,62 @@
+#pragma once
+
+#include "model/CaptureMode.h"
+
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QSizeF>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class CaptureLauncherOptionView;
+class NotificationHub;
+
+// The capture launcher's pill, 318 × 68: five round mode buttons (Area, App,
+// Window, Full, Timer) and a dismiss button. The highlighted option follows
+// the pointer and the launcher's move notification (wrapping at both ends);
+// the confirm notification captures the highlighted mode. Pulling the pill
+// 14 points or more drags it (reported as the translation from the press,
+// y down); shorter moves leave the buttons' clicks working.
+class CaptureLauncherView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Option
+    {
+        CaptureMode mode;
+        QString title;
+        QString symbol;
+        QString key;
+    };
+    static const QList<Option> &options();
+    static constexpr int dragThreshold = 14;
+
+    CaptureLauncherView(NotificationHub *hub, std::function<void(CaptureMode)> onCapture,
+                        std::function<void()> onDismiss, std::function<void(QSizeF)> onDragChanged,
+                        std::function<void(QSizeF)> onDragEnded, QWidget *parent = nullptr);
+
+    int selectedIndex() const { return m_selectedIndex; }
+    void setSelectedIndex(int index);
+    QList<CaptureLauncherOptionView *> optionButtons() const { return m_buttons; }
+    CaptureLauncherOptionView *dismissButton() const { return m_dismiss; }
+    QWidget *pill() const { return m_pill; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<void(CaptureMode)> m_onCapture;
+    std::function<void()> m_onDismiss;
+    std::function<void(QSizeF)> m_onDragChanged;
+    std::function<void(QSizeF)> m_onDragEnded;
+    QWidget *m_pill;
+    QList<CaptureLauncherOptionView *> m_buttons;
+    CaptureLauncherOptionView *m_dismiss;
+    int m_selectedIndex = 0;
+    std::optional<QPointF> m_pressGlobal;
+    bool m_dragging = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "model/CaptureItem.h"
+
+#include <QWidget>
+
+#include <QDateTime>
+
+#include <functional>
+#include <optional>
+
+class QTimer;
+
+// The classic history's detail: the mode's symbol, the title and the live
+// age of the capture, above the stored thumbnail scaled to fit on a rounded
+// plate. The capture's file is never read. now() gives the current time
+// (tests pass their own).
+class ClassicCaptureHistoryPreview : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ClassicCaptureHistoryPreview(std::function<QDateTime()> now = {}, QWidget *parent = nullptr);
+
+    void setItem(const std::optional<CaptureItem> &item);
+    const std::optional<CaptureItem> &item() const { return m_item; }
+    QString ageText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::function<QDateTime()> m_now;
+    std::optional<CaptureItem> m_item;
+    QTimer *m_ageTimer;
+};

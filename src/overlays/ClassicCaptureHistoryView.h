@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class CaptureHistoryModel;
+class ClassicCaptureHistoryPreview;
+class ClassicCaptureHistoryRow;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+// The classic form of the capture-history overlay: a 660 × 520 card with the
+// header ("Captures", the count, the search field, the close button), then
+// either an empty state or the list of saved captures (254 wide) beside the
+// selected capture's detail with "Open", "Copy" and the trash button.
+//
+// On first show it selects the newest visible capture and puts the keyboard
+// focus in the search field. A row click only selects; "Open" and "Copy" act
+// and close; the trash button only removes.
+class ClassicCaptureHistoryView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ClassicCaptureHistoryView(CaptureHistoryModel *model, std::function<QDateTime()> now = {},
+                                       QWidget *parent = nullptr);
+
+    QLineEdit *searchField() const { return m_search; }
+    QLabel *countLabel() const { return m_count; }
+    QList<ClassicCaptureHistoryRow *> rows() const { return m_rows; }
+    ClassicCaptureHistoryPreview *preview() const { return m_preview; }
+    QPushButton *openButton() const { return m_open; }
+    QPushButton *copyButton() const { return m_copy; }
+    QToolButton *trashButton() const { return m_trash; }
+    QToolButton *closeButton() const { return m_close; }
+    bool showsEmptyState() const;
+    QString emptyStateText() const;
+    QString emptyStateSymbol() const { return m_emptySymbolName; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildHeader();
+    QWidget *buildEmptyState();
+    QWidget *buildSplit(std::function<QDateTime()> now);
+    void rebuildRows();
+    void refreshSelection();
+    void refreshContent();
+
+    CaptureHistoryModel *m_model;
+    QWidget *m_card = nullptr;
+    QLabel *m_count = nullptr;
+    QLineEdit *m_search = nullptr;
+    QToolButton *m_close = nullptr;
+    QStackedWidget *m_content = nullptr;
+    QLabel *m_emptySymbol = nullptr;
+    QLabel *m_emptyText = nullptr;
+    QString m_emptySymbolName;
+    QWidget *m_rowsHost = nullptr;
+    QVBoxLayout *m_rowsLayout = nullptr;
+    QList<ClassicCaptureHistoryRow *> m_rows;
+    ClassicCaptureHistoryPreview *m_preview = nullptr;
+    QPushButton *m_open = nullptr;
+    QPushButton *m_copy = nullptr;
+    QToolButton *m_trash = nullptr;
+    bool m_appeared = false;
+};

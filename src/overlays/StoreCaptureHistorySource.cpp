@@ -1,0 +1,82 @@
+#include "overlays/StoreCaptureHistorySource.h"
+
+#include "capture/CaptureStore.h"
+
+StoreCaptureHistorySource::StoreCaptureHistorySource(CaptureStore *store, QObject *parent)
+    : CaptureHistorySource(parent), m_store(store)
+{
+    if (!store)
+        return;
+    connect(store, &CaptureStore::historyChanged, this, &CaptureHistorySource::listsChanged);
+    connect(store, &CaptureStore::quickPreviewItemsChanged, this, &CaptureHistorySource::listsChanged);
+    connect(store, &CaptureStore::clipboardHistoryChanged, this, &CaptureHistorySource::listsChanged);
+}
+
+QList<CaptureItem> StoreCaptureHistorySource::history() const
+{
+    return m_store ? m_store->history() : QList<CaptureItem>();
+}
+
+QList<QuickCapturePreviewItem> StoreCaptureHistorySource::quickPreviewItems() const
+{
+    return m_store ? m_store->quickPreviewItems() : QList<QuickCapturePreviewItem>();
+}
+
+QList<ClipboardHistoryItem> StoreCaptureHistorySource::clipboardHistory() const
+{
+    return m_store ? m_store->clipboardHistory() : QList<ClipboardHistoryItem>();
+}
+
+void StoreCaptureHistorySource::restore(const CaptureItem &item)
+{
+    if (m_store)
+        m_store->restore(item);
+}
+
+void StoreCaptureHistorySource::restore(const QuickCapturePreviewItem &item)
+{
+    if (m_store)
+        m_store->restore(item);
+}
+
+void StoreCaptureHistorySource::restore(const ClipboardHistoryItem &item)
+{
+    if (m_store)
+        m_store->restore(item);
+}
+
+void StoreCaptureHistorySource::copyToClipboard(const CaptureItem &item)
+{
+    if (m_store)
+        m_store->copyToClipboard(item);
+}
+
+void StoreCaptureHistorySource::copyToClipboard(const QuickCapturePreviewItem &item)
+{
+    if (m_store)
+        m_store->copyToClipboard(item);
+}
+
+void StoreCaptureHistorySource::copyToClipboard(const ClipboardHistoryItem &item)
+{
+    if (m_store)
+        m_store->copyToClipboard(item);
+}
+
+void StoreCaptureHistorySource::removeFromHistory(const CaptureItem &item)
+{
+    if (m_store)
+        m_store->removeFromHistory(item);
+}
+
+void StoreCaptureHistorySource::removeFromQuickPreviews(const QuickCapturePreviewItem &item)
+{
+    if (m_store)
+        m_store->removeFromQuickPreviews(item);
+}
+
+void StoreCaptureHistorySource::removeFromClipboardHistory(const ClipboardHistoryItem &item)
+{
+    if (m_store)
+        m_store->removeFromClipboardHistory(item);
+}

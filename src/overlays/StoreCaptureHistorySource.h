@@ -1,0 +1,32 @@
+#pragma once
+
+#include "overlays/CaptureHistorySource.h"
+
+#include <QPointer>
+
+// The capture-history overlay's view of the real capture store. The store
+// must outlive it (a store already gone reads as empty and does nothing).
+class StoreCaptureHistorySource : public CaptureHistorySource
+{
+    Q_OBJECT
+
+public:
+    explicit StoreCaptureHistorySource(CaptureStore *store, QObject *parent = nullptr);
+
+    QList<CaptureItem> history() const override;
+    QList<QuickCapturePreviewItem> quickPreviewItems() const override;
+    QList<ClipboardHistoryItem> clipboardHistory() const override;
+
+    void restore(const CaptureItem &item) override;
+    void restore(const QuickCapturePreviewItem &item) override;
+    void restore(const ClipboardHistoryItem &item) override;
+    void copyToClipboard(const CaptureItem &item) override;
+    void copyToClipboard(const QuickCapturePreviewItem &item) override;
+    void copyToClipboard(const ClipboardHistoryItem &item) override;
+    void removeFromHistory(const CaptureItem &item) override;
+    void removeFromQuickPreviews(const QuickCapturePreviewItem &item) override;
+    void removeFromClipboardHistory(const ClipboardHistoryItem &item) override;
+
+private:
+    QPointer<CaptureStore> m_store;
+};
