@@ -132,7 +132,7 @@ int main(int argc, char **argv)
                 capture.pixelSize().height(), outputSize.width(), outputSize.height(),
                 static_cast<long long>(annotations.size()));
     std::printf("baseline drawImage: %.1f ms\n", baseline);
-    std::printf("export (burn-in + drawn frame + backdrop with shadow): %.1f ms = %.2fx baseline (target <= 8x)\n",
+    std::printf("export (burn-in + drawn frame + backdrop with shadow): %.1f ms = %.2fx baseline (target <= 4x)\n",
                 full, full / baseline);
 
     std::printf("  burn-in %.1f ms, frame %.1f ms, backdrop %.1f ms\n", tBurn, tFrame, tCompose);

@@ -277,16 +277,16 @@ void drawSurfaceShadow(QPainter &p, const QRectF &rect, qreal cornerRadius, qrea
     const std::optional<SurfaceShadow> look = surfaceShadow(shadow);
     if (!look)
         return;
-    const QPainterPath body = roundedRect(rect, cornerRadius);
-    ShadowPainter::drawWithShadow(p, ShadowSpec{QColor::fromRgbF(0, 0, 0, float(look->alpha)), look->blurRadius,
-                                                QPointF(0, look->offsetY)},
-                                  rect,
-                                  [&](QPainter &q) {
-                                      q.setPen(Qt::NoPen);
-                                      q.setBrush(QColor::fromRgbF(0, 0, 0, 0.18f));
-                                      q.drawPath(body);
-                                  },
-                                  covered);
+    // The body is black at 0.18: its shadow is that much of the shadow's
+    // colour, cast by a rounded rectangle (a nine-patch, not a full mask).
+    const qreal bodyAlpha = 0.18;
+    ShadowPainter::drawRoundedRectShadow(
+        p, ShadowSpec{QColor::fromRgbF(0, 0, 0, float(look->alpha * bodyAlpha)), look->blurRadius,
+                      QPointF(0, look->offsetY)},
+        rect, cornerRadius, covered);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(0, 0, 0, float(bodyAlpha)));
+    p.drawPath(roundedRect(rect, cornerRadius));
 }
 
 // --- device frames -------------------------------------------------------

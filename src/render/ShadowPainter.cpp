@@ -2,81 +2,306 @@
 
 #include "render/PixelFilters.h"
 
+#include <QCache>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRegion>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ShadowPainter {
 
+namespace {
+
+// The blur's standard deviation in device pixels for a shadow drawn through
+// `world`, or a negative value when no shadow can be cast.
+qreal deviceSigma(const QPainter &painter, const ShadowSpec &shadow)
+{
+    const QTransform world = painter.worldTransform();
+    const qreal scale = std::sqrt(std::abs(world.determinant()));
+    const bool castsShadow = shadow.color.alpha() > 0 && std::isfinite(shadow.blurRadius)
+        && std::isfinite(shadow.offset.x()) && std::isfinite(shadow.offset.y()) && painter.device()
+        && scale > 0 && std::isfinite(scale);
+    return castsShadow ? std::clamp(shadow.blurRadius, 0.0, 1e6) / 2.0 * scale : -1;
+}
+
+// The masks of wide blurs are computed this many times smaller.
+int reductionFactor(qreal sigma)
+{
+    return std::clamp(int(sigma / 3.0), 1, 64);
+}
+
+// The device area the shadow of `content` (device pixels, before the offset)
+// is computed for, and the clip it is drawn through.
+struct ShadowArea
+{
+    QRect target;
+    QRegion visible;
+};
+
+ShadowArea shadowArea(const QPainter &painter, const QRectF &content, const QPointF &deviceOffset, qreal sigma,
+                      const QRectF &covered)
+{
+    const QPaintDevice *device = painter.device();
+    const QRect deviceBounds(0, 0, device->width(), device->height());
+    // Only the part of the shadow that can land on the device is computed.
+    const int reach = int(std::ceil(3.0 * sigma)) + 2;
+    const QRectF area = content.translated(deviceOffset).adjusted(-reach, -reach, reach, reach);
+    ShadowArea result;
+    result.target = area.toAlignedRect().intersected(deviceBounds);
+    result.visible = QRegion(result.target);
+    if (!covered.isEmpty()) {
+        // Whole pixels inside the covered area only.
+        const QRectF c = painter.worldTransform().mapRect(covered);
+        const QRect inner(QPoint(int(std::ceil(c.left())), int(std::ceil(c.top()))),
+                          QPoint(int(std::floor(c.right())) - 1, int(std::floor(c.bottom())) - 1));
+        if (inner.isValid())
+            result.visible = result.visible.subtracted(QRegion(inner));
+    }
+    return result;
+}
+
+// The shadow alone: the full-size mask of whatever `paint` draws, blurred.
+void drawShadowOnly(QPainter &painter, const ShadowSpec &shadow, const QRectF &bounds,
+                    const std::function<void(QPainter &)> &paint, const QRectF &covered)
+{
+    const qreal sigma = deviceSigma(painter, shadow);
+    if (sigma < 0)
+        return;
+    const QTransform world = painter.worldTransform();
+    const QRectF content = world.mapRect(bounds);
+    const QPointF deviceOffset = world.map(shadow.offset) - world.map(QPointF(0, 0));
+    const ShadowArea area = shadowArea(painter, content, deviceOffset, sigma, covered);
+    const QRect &target = area.target;
+    if (target.isEmpty())
+        return;
+    // Reduce the mask for wide blurs: a soft shadow loses nothing by it.
+    const int factor = reductionFactor(sigma);
+    // The mask covers target (device pixels), shifted back by the offset,
+    // in pixels of 1/factor.
+    const QSize maskSize((target.width() + factor - 1) / factor + 1, (target.height() + factor - 1) / factor + 1);
+    QImage mask(maskSize, QImage::Format_ARGB32_Premultiplied);
+    if (mask.isNull())
+        return;
+    mask.fill(Qt::transparent);
+    {
+        QPainter m(&mask);
+        m.setRenderHints(painter.renderHints());
+        QTransform t;
+        t.scale(1.0 / factor, 1.0 / factor);
+        t.translate(-target.left() + deviceOffset.x(), -target.top() + deviceOffset.y());
+        m.setTransform(world * t);
+        paint(m);
+        // Tint: keep the drawing's alpha, take the shadow's colour.
+        m.resetTransform();
+        m.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        m.fillRect(mask.rect(), shadow.color);
+    }
+    const QImage blurred = PixelFilters::gaussianBlur(mask, sigma / factor);
+    if (blurred.isNull())
+        return;
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setClipRegion(area.visible, Qt::IntersectClip);
+    painter.drawImage(QRectF(target.topLeft(), QSizeF(maskSize) * factor), blurred);
+    painter.restore();
+}
+
+// --- nine-patch shadows of rounded rectangles ------------------------------
+
+// One axis of a nine-patch, in reduced pixels: the small mask spans the whole
+// columns [first, last) and its shape runs from `from` to `to`; column `middle`
+// lies where the shape's edge is straight, and stands for itself and the
+// `removed` columns that the full-size mask has after it.
+struct PatchAxis
+{
+    int first = 0;
+    int last = 0;
+    qreal from = 0;
+    qreal to = 0;
+    int middle = 0;
+    int removed = 0;
+};
+
+PatchAxis patchAxis(qreal from, qreal to, qreal radius, int reach)
+{
+    PatchAxis axis;
+    axis.first = int(std::floor(from)) - reach - 1;
+    axis.last = int(std::ceil(to)) + reach + 1;
+    // Three columns either side of the middle one stay clear of the corner
+    // arcs by more than the blur's reach, so that the columns next to it are
+    // copies of it too (no seam where the patches meet, smooth scaling
+    // included).
+    const qreal needed = 2 * (radius + reach) + 8;
+    const qreal length = to - from;
+    axis.removed = length > needed + 1 ? int(std::floor(length - needed)) : 0;
+    axis.from = from;
+    axis.to = to - axis.removed;
+    axis.last -= axis.removed;
+    axis.middle = int(std::floor((axis.from + axis.to) / 2));
+    return axis;
+}
+
+QMutex cacheMutex;
+QCache<QByteArray, QImage> &patchCache()
+{
+    // Room for a few dozen patches of the usual sizes.
+    static QCache<QByteArray, QImage> cache(48 * 1024 * 1024);
+    return cache;
+}
+
+QByteArray patchKey(QRgb color, qreal sigma, const QSizeF &radius, const PatchAxis &x, const PatchAxis &y,
+                    QPainter::RenderHints hints)
+{
+    // The shape's placement inside its mask and the mask's size.
+    const double values[] = {sigma,          radius.width(), radius.height(),  x.from - x.first,
+                             x.to - x.first, y.from - y.first, y.to - y.first};
+    const int ints[] = {int(color), x.last - x.first, y.last - y.first, int(hints & QPainter::Antialiasing)};
+    QByteArray key(reinterpret_cast<const char *>(values), sizeof(values));
+    key.append(reinterpret_cast<const char *>(ints), sizeof(ints));
+    return key;
+}
+
+// The small blurred mask of a nine-patch, from the cache or made now.
+QImage blurredPatch(const QColor &color, qreal sigma, const QSizeF &radius, const PatchAxis &x, const PatchAxis &y,
+                    QPainter::RenderHints hints)
+{
+    const QByteArray key = patchKey(color.rgba(), sigma, radius, x, y, hints);
+    {
+        QMutexLocker lock(&cacheMutex);
+        if (const QImage *cached = patchCache().object(key))
+            return *cached;
+    }
+    QImage mask(QSize(x.last - x.first, y.last - y.first), QImage::Format_ARGB32_Premultiplied);
+    if (mask.isNull())
+        return {};
+    mask.fill(Qt::transparent);
+    {
+        QPainter m(&mask);
+        m.setRenderHints(hints);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(x.from - x.first, y.from - y.first, x.to - x.from, y.to - y.from),
+                             radius.width(), radius.height());
+        m.fillPath(shape, color);
+    }
+    QImage blurred = PixelFilters::gaussianBlur(mask, sigma);
+    if (blurred.isNull())
+        return {};
+    QMutexLocker lock(&cacheMutex);
+    patchCache().insert(key, new QImage(blurred), int(std::min<qsizetype>(blurred.sizeInBytes(), 1 << 30)));
+    return blurred;
+}
+
+} // namespace
+
 void drawWithShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &bounds,
                     const std::function<void(QPainter &)> &paint, const QRectF &covered)
 {
+    drawShadowOnly(painter, shadow, bounds, paint, covered);
+    paint(painter);
+}
+
+void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &rect, qreal radius,
+                           const QRectF &covered)
+{
+    if (!rect.isValid() || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
+        return;
+    // Corner radii as QPainterPath::addRoundedRect takes them: each no more
+    // than half its own side.
+    radius = std::isfinite(radius) && radius > 0 ? radius : 0;
+    const qreal radiusX = std::min(radius, rect.width() / 2);
+    const qreal radiusY = std::min(radius, rect.height() / 2);
+    const auto fullMask = [&] {
+        drawShadowOnly(
+            painter, shadow, rect,
+            [&](QPainter &m) {
+                QPainterPath shape;
+                shape.addRoundedRect(rect, radiusX, radiusY);
+                m.fillPath(shape, Qt::black);
+            },
+            covered);
+    };
     const QTransform world = painter.worldTransform();
-    QPaintDevice *device = painter.device();
-    const qreal scale = std::sqrt(std::abs(world.determinant()));
-    const bool castsShadow = shadow.color.alpha() > 0 && std::isfinite(shadow.blurRadius)
-        && std::isfinite(shadow.offset.x()) && std::isfinite(shadow.offset.y()) && device
-        && scale > 0 && std::isfinite(scale);
-    if (!castsShadow) {
-        paint(painter);
+    // Only a plain scale (the same on both axes) and a move keep the corners
+    // round; anything else takes the general path.
+    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0
+        || std::abs(world.m11() - world.m22()) > 1e-9 * world.m11()) {
+        fullMask();
         return;
     }
-
-    const qreal sigma = std::clamp(shadow.blurRadius, 0.0, 1e6) / 2.0 * scale;
-    const QRect deviceBounds(0, 0, device->width(), device->height());
-    const QRectF content = world.mapRect(bounds);
+    const qreal sigma = deviceSigma(painter, shadow);
+    if (sigma < 0)
+        return;
+    const QRectF content = world.mapRect(rect);
     const QPointF deviceOffset = world.map(shadow.offset) - world.map(QPointF(0, 0));
-    // Only the part of the shadow that can land on the device is computed.
-    const int reach = int(std::ceil(3.0 * sigma)) + 2;
-    const QRectF shadowArea = content.translated(deviceOffset).adjusted(-reach, -reach, reach, reach);
-    const QRect target = shadowArea.toAlignedRect().intersected(deviceBounds);
-    if (!target.isEmpty()) {
-        // Reduce the mask for wide blurs: a soft shadow loses nothing by it.
-        const int factor = std::clamp(int(sigma / 3.0), 1, 64);
-        // The mask covers target (device pixels), shifted back by the offset,
-        // in pixels of 1/factor.
-        const QSize maskSize((target.width() + factor - 1) / factor + 1,
-                             (target.height() + factor - 1) / factor + 1);
-        QImage mask(maskSize, QImage::Format_ARGB32_Premultiplied);
-        if (!mask.isNull()) {
-            mask.fill(Qt::transparent);
-            {
-                QPainter m(&mask);
-                m.setRenderHints(painter.renderHints());
-                QTransform t;
-                t.scale(1.0 / factor, 1.0 / factor);
-                t.translate(-target.left() + deviceOffset.x(), -target.top() + deviceOffset.y());
-                m.setTransform(world * t);
-                paint(m);
-                // Tint: keep the drawing's alpha, take the shadow's colour.
-                m.resetTransform();
-                m.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                m.fillRect(mask.rect(), shadow.color);
-            }
-            const QImage blurred = PixelFilters::gaussianBlur(mask, sigma / factor);
-            if (!blurred.isNull()) {
-                painter.save();
-                painter.resetTransform();
-                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                QRegion visible(target);
-                if (!covered.isEmpty()) {
-                    // Whole pixels inside the covered area only.
-                    const QRectF c = world.mapRect(covered);
-                    const QRect inner(QPoint(int(std::ceil(c.left())), int(std::ceil(c.top()))),
-                                      QPoint(int(std::floor(c.right())) - 1, int(std::floor(c.bottom())) - 1));
-                    if (inner.isValid())
-                        visible = visible.subtracted(QRegion(inner));
-                }
-                painter.setClipRegion(visible, Qt::IntersectClip);
-                painter.drawImage(QRectF(target.topLeft(), QSizeF(maskSize) * factor), blurred);
-                painter.restore();
+    const ShadowArea area = shadowArea(painter, content, deviceOffset, sigma, covered);
+    if (area.target.isEmpty())
+        return;
+
+    // Reduced pixels, with the same grid as the full-size mask: pixel c covers
+    // device pixels [G + c·factor, G + (c + 1)·factor), G the area's corner.
+    const int factor = reductionFactor(sigma);
+    const QPointF origin = area.target.topLeft();
+    const QRectF shape((content.topLeft() + deviceOffset - origin) / factor, content.size() / factor);
+    const qreal reducedSigma = sigma / factor;
+    const QSizeF reducedRadius = QSizeF(radiusX, radiusY) * world.m11() / factor;
+    const int reach = PixelFilters::blurReach(reducedSigma) + 1;
+    const PatchAxis x = patchAxis(shape.left(), shape.right(), reducedRadius.width(), reach);
+    const PatchAxis y = patchAxis(shape.top(), shape.bottom(), reducedRadius.height(), reach);
+    if (qint64(x.last - x.first) * (y.last - y.first) > 16 * 1024 * 1024) {
+        fullMask();
+        return;
+    }
+    const QImage patch = blurredPatch(shadow.color, reducedSigma, reducedRadius, x, y, painter.renderHints());
+    if (patch.isNull())
+        return;
+
+    // Patch pieces: [first, middle), the middle column, (middle, last); the
+    // middle one is drawn over itself and the removed columns.
+    struct Piece
+    {
+        int source, sourceLength;
+        qreal device, deviceLength;
+    };
+    const auto pieces = [&](const PatchAxis &a, qreal deviceOrigin) {
+        const int m = a.middle - a.first;
+        const int n = a.last - a.first;
+        const qreal f = factor;
+        return std::array<Piece, 3>{
+            Piece{0, m, deviceOrigin + a.first * f, m * f},
+            Piece{m, 1, deviceOrigin + a.middle * f, (a.removed + 1) * f},
+            Piece{m + 1, n - m - 1, deviceOrigin + (a.middle + a.removed + 1) * f, (n - m - 1) * f},
+        };
+    };
+    const auto columns = pieces(x, origin.x());
+    const auto rows = pieces(y, origin.y());
+
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setClipRegion(area.visible, Qt::IntersectClip);
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const Piece &c = columns[i];
+            const Piece &r = rows[j];
+            if (c.sourceLength <= 0 || r.sourceLength <= 0)
+                continue;
+            const QRectF target(c.device, r.device, c.deviceLength, r.deviceLength);
+            if (i == 1 && j == 1) {
+                // The inside: one flat colour.
+                const QRgb inside = patch.pixel(c.source, r.source);
+                painter.fillRect(target, QColor::fromRgba(qUnpremultiply(inside)));
+            } else {
+                painter.drawImage(target, patch, QRectF(c.source, r.source, c.sourceLength, r.sourceLength));
             }
         }
     }
-    paint(painter);
+    painter.restore();
 }
 
 } // namespace ShadowPainter

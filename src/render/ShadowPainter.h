@@ -34,4 +34,17 @@ namespace ShadowPainter {
 void drawWithShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &bounds,
                     const std::function<void(QPainter &)> &paint, const QRectF &covered = QRectF());
 
+// Draws only the shadow that a rounded rectangle (`rect`, corner radius
+// `radius`, drawing units) filled with an opaque colour would cast; the
+// rectangle itself is not drawn. The pixels are those drawWithShadow() gives
+// for the same rectangle, but the blurred mask is a nine-patch: a small
+// rounded rectangle with the same corners and the same sub-pixel placement is
+// blurred once (and kept in a small cache keyed by radius, blur, colour and
+// placement); its corners are drawn as they are, its straight middle row and
+// column are stretched along the edges, and the inside is one flat fill. The
+// work no longer grows with the rectangle's area. A painter with a rotated or
+// sheared transform takes the full-mask path.
+void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &rect, qreal radius,
+                           const QRectF &covered = QRectF());
+
 } // namespace ShadowPainter

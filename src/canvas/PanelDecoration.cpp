@@ -1,0 +1,154 @@
+#include "canvas/PanelDecoration.h"
+
+#include "canvas/ChromeLook.h"
+#include "canvas/PanelShape.h"
+#include "canvas/SoftDepth.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+PanelDecoration::PanelDecoration(QWidget *widget, Kind kind, qreal radius, bool interactive)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_kind(kind)
+    , m_radius(radius)
+    , m_interactive(interactive)
+{
+    widget->installEventFilter(this);
+    watchParent();
+    widget->update();
+}
+
+PanelDecoration::~PanelDecoration()
+{
+    if (m_parent)
+        m_parent->removeEventFilter(this);
+}
+
+void PanelDecoration::setRadius(qreal radius)
+{
+    if (radius == m_radius)
+        return;
+    m_radius = radius;
+    if (m_widget)
+        m_widget->update();
+    if (m_parent)
+        m_parent->update();
+}
+
+QPainterPath PanelDecoration::shape() const
+{
+    return m_widget ? PanelShape::path(QRectF(m_widget->rect()), m_radius) : QPainterPath();
+}
+
+bool PanelDecoration::hits(const QPointF &position) const
+{
+    return m_widget && PanelShape::contains(QRectF(m_widget->rect()), m_radius, position);
+}
+
+void PanelDecoration::watchParent()
+{
+    QWidget *parent = m_widget && !m_widget->isWindow() ? m_widget->parentWidget() : nullptr;
+    if (parent == m_parent)
+        return;
+    if (m_parent)
+        m_parent->removeEventFilter(this);
+    m_parent = parent;
+    if (m_parent && drawsDepth())
+        m_parent->installEventFilter(this);
+}
+
+void PanelDecoration::paintShadowsOnParent()
+{
+    if (!m_widget || !m_parent || !m_widget->isVisible())
+        return;
+    QPainter painter(m_parent);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    SoftDepth::paintShadows(painter, QRectF(m_widget->geometry()), m_radius);
+}
+
+bool PanelDecoration::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_parent && watched == m_parent) {
+        if (event->type() == QEvent::Paint) {
+            // The parent paints first; the shadows go on top of its painting
+            // and under its children, which paint afterwards.
+            static_cast<QObject *>(m_parent.data())->event(event);
+            paintShadowsOnParent();
+            return true;
+        }
+        return false;
+    }
+    if (watched != m_widget)
+        return false;
+
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchParent();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (m_parent && drawsDepth())
+            m_parent->update();
+        break;
+    case QEvent::Paint:
+        if (!drawsDepth())
+            break;
+        {
+            const QRectF panel(m_widget->rect());
+            if (m_kind == Kind::glassPanel) {
+                QPainter painter(m_widget);
+                painter.setRenderHint(QPainter::Antialiasing, true);
+                painter.fillPath(PanelShape::path(panel, m_radius), ChromeLook::panelMaterial());
+            }
+            static_cast<QObject *>(m_widget.data())->event(event);
+            QPainter painter(m_widget);
+            SoftDepth::paintRims(painter, panel, m_radius);
+        }
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // A press in a cut corner is not the widget's, nor the drag after it;
+        // a drag that began inside keeps going wherever the pointer goes.
+        m_pressRefused = hasHitShape() && !hits(static_cast<QMouseEvent *>(event)->position());
+        return m_pressRefused;
+    case QEvent::MouseButtonRelease:
+        if (m_pressRefused) {
+            m_pressRefused = static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
+            return true;
+        }
+        break;
+    case QEvent::MouseMove: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_pressRefused || (mouse->buttons() == Qt::NoButton && hasHitShape() && !hits(mouse->position())))
+            return true;
+        break;
+    }
+    case QEvent::Wheel:
+        if (hasHitShape() && !hits(static_cast<QWheelEvent *>(event)->position()))
+            return true;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+PanelDecoration *softDepth(QWidget *widget, qreal radius)
+{
+    return new PanelDecoration(widget, PanelDecoration::Kind::softDepth, radius);
+}
+
+PanelDecoration *glassPanel(QWidget *widget, qreal radius, bool interactive)
+{
+    return new PanelDecoration(widget, PanelDecoration::Kind::glassPanel, radius, interactive);
+}
+
+PanelDecoration *clearNativeGlass(QWidget *widget, qreal radius, bool interactive)
+{
+    return new PanelDecoration(widget, PanelDecoration::Kind::clearNativeGlass, radius, interactive);
+}

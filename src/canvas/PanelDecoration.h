@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QObject>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWidget>
+
+// The shared panel looks, put on any widget:
+// - softDepth(widget, radius): the rims over the widget and its shadows
+//   (SoftDepth), nothing else; no hit shape.
+// - glassPanel(widget, radius, interactive): the panel material (one
+//   translucent dark fill, ChromeLook::panelMaterial) in the panel shape
+//   behind the widget's own painting, then softDepth, and the panel shape as
+//   the hit shape.
+// - clearNativeGlass(widget, radius, interactive): only the hit shape;
+//   nothing is drawn (there is no system glass here).
+// `interactive` changes nothing here (no glass that answers the pointer).
+//
+// The decoration watches the widget: it paints the material and rims around
+// the widget's own paint event, and the shadows in its parent's paint event
+// (after the parent has painted, before the children do), so shadows can
+// fall outside the widget. A top-level widget has no parent to carry its
+// shadows: its window leaves room for them itself. Pointer presses, moves,
+// releases and wheel turns in a cut-off corner do not reach a widget with a
+// hit shape. The decoration is a child of the widget; the panel shape fills
+// the widget's rectangle.
+class PanelDecoration : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Kind {
+        softDepth,
+        glassPanel,
+        clearNativeGlass,
+    };
+
+    PanelDecoration(QWidget *widget, Kind kind, qreal radius, bool interactive = false);
+    ~PanelDecoration() override;
+
+    Kind kind() const { return m_kind; }
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    bool interactive() const { return m_interactive; }
+
+    // The panel shape in the widget's coordinates.
+    QPainterPath shape() const;
+    // Whether a pointer at `position` (widget coordinates) reaches the widget.
+    bool hits(const QPointF &position) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watchParent();
+    void paintShadowsOnParent();
+    bool drawsDepth() const { return m_kind != Kind::clearNativeGlass; }
+    bool hasHitShape() const { return m_kind != Kind::softDepth; }
+
+    QPointer<QWidget> m_widget;
+    QPointer<QWidget> m_parent;
+    Kind m_kind;
+    qreal m_radius;
+    bool m_interactive;
+    bool m_pressRefused = false;
+};
+
+PanelDecoration *softDepth(QWidget *widget, qreal radius);
+PanelDecoration *glassPanel(QWidget *widget, qreal radius, bool interactive = false);
+PanelDecoration *clearNativeGlass(QWidget *widget, qreal radius, bool interactive = false);

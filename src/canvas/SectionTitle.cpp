@@ -1,0 +1,61 @@
+#include "canvas/SectionTitle.h"
+
+#include "canvas/ChromeLook.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, qreal opacity, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    QFont f = l->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    l->setFont(f);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, ChromeLook::white(opacity));
+    l->setPalette(palette);
+    return l;
+}
+
+} // namespace
+
+SectionTitle::SectionTitle(const QString &title, const std::optional<QString> &trailing, QWidget *parent)
+    : QWidget(parent)
+    , m_title(label(title, ChromeLook::sectionTitleSize, QFont::DemiBold, ChromeLook::sectionTitleOpacity, this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_title);
+    row->addStretch(1);
+    setTrailing(trailing);
+}
+
+QString SectionTitle::title() const
+{
+    return m_title->text();
+}
+
+std::optional<QString> SectionTitle::trailing() const
+{
+    return m_trailing ? std::optional<QString>(m_trailing->text()) : std::nullopt;
+}
+
+void SectionTitle::setTrailing(const std::optional<QString> &trailing)
+{
+    if (!trailing) {
+        delete m_trailing;
+        m_trailing = nullptr;
+        return;
+    }
+    if (!m_trailing) {
+        m_trailing = label(QString(), ChromeLook::sectionTrailingSize, QFont::Medium,
+                           ChromeLook::sectionTrailingOpacity, this);
+        layout()->addWidget(m_trailing);
+    }
+    m_trailing->setText(*trailing);
+}

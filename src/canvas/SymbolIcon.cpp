@@ -1,0 +1,90 @@
+#include "canvas/SymbolIcon.h"
+
+#include <QCache>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace SymbolIcon {
+
+namespace {
+
+QString resourcePath(const QString &name)
+{
+    return QStringLiteral(":/symbols/%1.svg").arg(name);
+}
+
+QCache<QString, QImage> &cache()
+{
+    // Button-sized icons: a few hundred fit.
+    static QCache<QString, QImage> images(8 * 1024 * 1024);
+    return images;
+}
+
+} // namespace
+
+QStringList names()
+{
+    QStringList result;
+    const QStringList files = QDir(QStringLiteral(":/symbols")).entryList({QStringLiteral("*.svg")}, QDir::Files,
+                                                                         QDir::Name);
+    for (const QString &file : files)
+        result.append(file.chopped(4));
+    return result;
+}
+
+bool exists(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && QFile::exists(resourcePath(name));
+}
+
+QImage image(const QString &name, int size, const QColor &color, qreal devicePixelRatio)
+{
+    if (size <= 0 || !std::isfinite(devicePixelRatio) || devicePixelRatio <= 0 || !exists(name))
+        return {};
+    const int pixels = int(std::ceil(size * devicePixelRatio));
+    if (pixels > 4096)
+        return {};
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(pixels).arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(devicePixelRatio);
+    if (const QImage *cached = cache().object(key))
+        return *cached;
+
+    QSvgRenderer renderer(resourcePath(name));
+    if (!renderer.isValid())
+        return {};
+    QImage result(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    {
+        QPainter painter(&result);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+        // One colour: keep the drawing's coverage, take the colour asked for.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(result.rect(), color);
+    }
+    result.setDevicePixelRatio(devicePixelRatio);
+    cache().insert(key, new QImage(result), int(result.sizeInBytes()));
+    return result;
+}
+
+QPixmap pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio)
+{
+    const QImage img = image(name, size, color, devicePixelRatio);
+    return img.isNull() ? QPixmap() : QPixmap::fromImage(img);
+}
+
+QIcon icon(const QString &name, const QColor &color)
+{
+    if (!exists(name))
+        return {};
+    QIcon result;
+    for (int size : {16, 18, 24, 32})
+        result.addPixmap(pixmap(name, size, color));
+    return result;
+}
+
+} // namespace SymbolIcon

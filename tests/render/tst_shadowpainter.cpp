@@ -1,0 +1,135 @@
+// The nine-patch shadow of a rounded rectangle against the full-size mask
+// shadow it replaces: the same pixels within the blur's rounding, whatever
+// the size, corner radius, blur, offset, scale and sub-pixel placement, and
+// also where the shadow is cut by the image's edge or skipped under a
+// covered area.
+#include "render/ShadowPainter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+struct Scene
+{
+    QSize imageSize;
+    qreal scale;
+    QRectF rect;
+    qreal radius;
+    ShadowSpec shadow;
+    QRectF covered;
+    // Largest channel difference allowed: the blur is the same, only where a
+    // colour is rounded differently (the shadow's opacity, the flat inside)
+    // may a channel differ by a step or two. Where the image edge cuts the
+    // shadow, the full mask repeated its own last pixels outward while the
+    // nine-patch blurs the whole rectangle: a few steps more there.
+    int tolerance = 2;
+};
+
+QPainterPath roundedPath(const QRectF &rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// The rectangle drawn in red over its shadow, either way.
+QImage draw(const Scene &scene, bool ninePatch)
+{
+    QImage image(scene.imageSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scene.scale, scene.scale);
+    const QPainterPath shape = roundedPath(scene.rect, scene.radius);
+    if (ninePatch) {
+        ShadowPainter::drawRoundedRectShadow(p, scene.shadow, scene.rect, scene.radius, scene.covered);
+        p.fillPath(shape, Qt::red);
+    } else {
+        ShadowPainter::drawWithShadow(
+            p, scene.shadow, scene.rect, [&](QPainter &q) { q.fillPath(shape, Qt::red); }, scene.covered);
+    }
+    return image;
+}
+
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const QRgb *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            worst = std::max({worst, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                              std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+class ShadowPainterTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ninePatchMatchesFullMask_data();
+    void ninePatchMatchesFullMask();
+    void shadowFallsWhereItIsCast();
+};
+
+void ShadowPainterTest::ninePatchMatchesFullMask_data()
+{
+    QTest::addColumn<Scene>("scene");
+    const QColor black40 = QColor::fromRgbF(0, 0, 0, 0.4f);
+    QTest::newRow("surface shadow, wide blur, reduced mask")
+        << Scene{{900, 700}, 1, QRectF(120.3, 90.7, 640.2, 420.6), 18, {black40, 43.2, {0, 15.6}}, {}};
+    QTest::newRow("small blur at full resolution")
+        << Scene{{400, 300}, 1, QRectF(40.25, 30.5, 300, 200), 12, {black40, 4, {0, 2}}, {}};
+    QTest::newRow("no corner radius")
+        << Scene{{400, 300}, 1, QRectF(50, 40, 280, 190), 0, {black40, 10, {3, 6}}, {}};
+    QTest::newRow("capsule: radius over half the side")
+        << Scene{{500, 300}, 1, QRectF(60, 100, 360, 60), 80, {black40, 20, {0, 16}}, {}};
+    QTest::newRow("rectangle smaller than the blur")
+        << Scene{{200, 200}, 1, QRectF(90, 90, 14, 9), 3, {black40, 30, {0, 4}}, {}};
+    QTest::newRow("drawn at twice the scale")
+        << Scene{{800, 600}, 2, QRectF(40.3, 30.1, 300, 200), 16, {QColor(20, 40, 200, 140), 20, {0, 16}}, {}};
+    QTest::newRow("cut by the image edges")
+        << Scene{{400, 300}, 1, QRectF(-30, 200, 500, 160), 24, {black40, 40, {0, 12}}, {}, 6};
+    QTest::newRow("covered middle is skipped")
+        << Scene{{600, 400}, 1, QRectF(80, 60, 440, 260), 20, {black40, 30, {0, 10}}, QRectF(100, 80, 400, 220)};
+}
+
+void ShadowPainterTest::ninePatchMatchesFullMask()
+{
+    QFETCH(Scene, scene);
+    const QImage full = draw(scene, false);
+    const QImage patched = draw(scene, true);
+    const int worst = largestDifference(full, patched);
+    if (worst > scene.tolerance) {
+        full.save(QDir::temp().filePath(QStringLiteral("shadow-full.png")));
+        patched.save(QDir::temp().filePath(QStringLiteral("shadow-ninepatch.png")));
+    }
+    QVERIFY2(worst <= scene.tolerance, qPrintable(QStringLiteral("largest channel difference %1").arg(worst)));
+    // Drawn twice (the second from the cache), the same pixels.
+    QCOMPARE(draw(scene, true), patched);
+}
+
+void ShadowPainterTest::shadowFallsWhereItIsCast()
+{
+    // A shadow offset 16 down with a small blur: dark under the bottom edge,
+    // nothing above the top edge, nothing far away.
+    const Scene scene{{300, 300}, 1, QRectF(50, 50, 200, 150), 20, {QColor(0, 0, 0, 200), 4, {0, 16}}, {}};
+    const QImage image = draw(scene, true);
+    QVERIFY(qRed(image.pixel(150, 210)) < 120);
+    QCOMPARE(image.pixel(150, 45), qRgb(255, 255, 255));
+    QCOMPARE(image.pixel(290, 290), qRgb(255, 255, 255));
+    QCOMPARE(image.pixel(150, 100), qRgb(255, 0, 0));
+}
+
+QTEST_GUILESS_MAIN(ShadowPainterTest)
+#include "tst_shadowpainter.moc"
