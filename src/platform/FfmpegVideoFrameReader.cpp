@@ -91,7 +91,12 @@ QImage scaledFrame(const AVFrame *frame, QSize target)
         sws_setColorspaceDetails(scaler.get(), matrix, sourceFull, table, targetFull, brightness, contrast,
                                  saturation);
     }
-    QImage image(target, QImage::Format_ARGB32);
+    // swscale writes whole blocks of pixels: a row whose width is not a
+    // multiple of the block is written past its end (into the next row, and
+    // past the buffer on the last one). Scale into rows of a multiple of 16
+    // pixels with a spare row, and cut the picture out afterwards.
+    const int paddedWidth = (target.width() + 15) / 16 * 16;
+    QImage image(QSize(paddedWidth, target.height() + 1), QImage::Format_ARGB32);
     if (image.isNull())
         return {};
     uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
@@ -100,7 +105,7 @@ QImage scaledFrame(const AVFrame *frame, QSize target)
                                strides);
     if (rows <= 0)
         return {};
-    return image;
+    return image.copy(QRect(QPoint(0, 0), target));
 }
 
 } // namespace

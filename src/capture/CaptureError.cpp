@@ -1,0 +1,12 @@
+#include "capture/CaptureError.h"
+
+QString errorDescription(CaptureError error)
+{
+    switch (error) {
+    case CaptureError::cancelled:
+        return QStringLiteral("The capture was cancelled or macOS denied screen access.");
+    case CaptureError::noImage:
+        return QStringLiteral("The screenshot file could not be read.");
+    }
+    return {};
+}

@@ -1,0 +1,821 @@
+#include "capture/CaptureStore.h"
+
+#include "capture/CaptureFiles.h"
+#include "capture/CapturePanelFactory.h"
+#include "capture/CaptureScaling.h"
+#include "capture/ImageFileEncoder.h"
+#include "capture/QuickCaptureOverlay.h"
+#include "capture/QuickCaptureShelf.h"
+#include "capture/SimulatedCapture.h"
+#include "capture/TimerCountdown.h"
+#include "capture/TimerCountdownOverlay.h"
+#include "model/EditorState.h"
+#include "model/ResourceLocator.h"
+#include "platform/Clock.h"
+#include "platform/DisplayFlush.h"
+#include "platform/PngWriter.h"
+#include "platform/ScreenGrabber.h"
+#include "platform/ScreenInfo.h"
+#include "platform/SoundPlayer.h"
+#include "platform/SystemScreenshotTool.h"
+#include "render/ImageProcessing.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace {
+
+const QColor initialInsetColor = QColor::fromRgb(0x1A, 0x1C, 0x20);
+
+QString lowerName(CaptureMode mode)
+{
+    return rawValue(mode).toLower();
+}
+
+bool isInteractive(CaptureMode mode)
+{
+    return mode == CaptureMode::area || mode == CaptureMode::app || mode == CaptureMode::window;
+}
+
+// One planned system capture, built on the main thread.
+struct SystemCaptureRequest
+{
+    CaptureMode mode = CaptureMode::area;
+    QString path;
+    // For full screen and timer: the screen under the pointer.
+    bool wholeScreen = false;
+    QString screenName;
+    QRect screenGeometry; // device pixels
+};
+
+using CaptureOutcome = std::variant<SystemCaptureResult, CaptureFailure>;
+
+CaptureOutcome loadCapture(const QString &path)
+{
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return CaptureFailure::of(CaptureError::noImage);
+    return SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(path)};
+}
+
+// The still of the screen through the grabber, written as the capture file;
+// a failure lets the screenshot program take the same screen.
+std::optional<SystemCaptureResult> grabScreen(const SystemCaptureRequest &request, ScreenGrabber *grabber)
+{
+    if (!grabber)
+        return std::nullopt;
+    const ScreenGrabber::Result grabbed = grabber->grab(request.screenName, true);
+    if (grabbed.image.isNull())
+        return std::nullopt;
+    QFile file(request.path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return std::nullopt;
+    QString error;
+    if (!PngWriter::write(grabbed.image, &file, &error) || !file.flush())
+        return std::nullopt;
+    file.close();
+    return SystemCaptureResult{grabbed.image, CaptureScaling::previewImage(grabbed.image, 600),
+                               QUrl::fromLocalFile(request.path)};
+}
+
+SystemScreenshotTool::Selection selectionFor(const SystemCaptureRequest &request)
+{
+    if (request.wholeScreen)
+        return SystemScreenshotTool::Selection::screen;
+    switch (request.mode) {
+    case CaptureMode::area:
+        return SystemScreenshotTool::Selection::area;
+    case CaptureMode::app:
+    case CaptureMode::window:
+        return SystemScreenshotTool::Selection::window;
+    default:
+        return SystemScreenshotTool::Selection::other;
+    }
+}
+
+// Runs on a worker thread.
+CaptureOutcome performSystemCapture(const SystemCaptureRequest &request, ScreenGrabber *grabber,
+                                    SystemScreenshotTool *tool)
+{
+    if (request.wholeScreen) {
+        if (std::optional<SystemCaptureResult> still = grabScreen(request, grabber))
+            return *still;
+    }
+    if (!tool)
+        return CaptureFailure::system(QStringLiteral("No screenshot program is available."));
+    const SystemScreenshotTool::Result ran = tool->run(selectionFor(request), request.screenGeometry, request.path);
+    switch (ran.outcome) {
+    case SystemScreenshotTool::Result::Outcome::failedToStart:
+        return CaptureFailure::system(ran.errorString);
+    case SystemScreenshotTool::Result::Outcome::crashed:
+        return CaptureFailure::of(CaptureError::cancelled);
+    case SystemScreenshotTool::Result::Outcome::exited:
+        break;
+    }
+    if (ran.exitCode != 0)
+        return CaptureFailure::of(CaptureError::cancelled);
+    return loadCapture(request.path);
+}
+
+// A reserved capture file that nothing filled is removed; anything written
+// stays.
+void removeIfEmpty(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && !info.isSymLink() && info.size() == 0)
+        QFile::remove(path);
+}
+
+} // namespace
+
+CaptureStore::CaptureStore(const Services &services, QObject *parent)
+    : CaptureImageSource(parent), m_services(services), m_currentInsetColor(initialInsetColor),
+      m_status(QStringLiteral("Ready"))
+{
+    if (m_services.cacheRoot.isEmpty())
+        m_services.cacheRoot = CaptureFiles::defaultCacheRoot();
+}
+
+CaptureStore::~CaptureStore() = default;
+
+const QList<int> &CaptureStore::timerDurations()
+{
+    static const QList<int> durations{3, 5, 10};
+    return durations;
+}
+
+QUrl CaptureStore::screenshotSoundURL()
+{
+    return ResourceLocator::url(QStringLiteral("screenshot-confirmation"), QStringLiteral("mp3"),
+                                QStringLiteral("Resources/Sounds"));
+}
+
+// ---- Property writes -------------------------------------------------------
+
+void CaptureStore::setStatus(const QString &value)
+{
+    emit willChange();
+    if (m_status == value)
+        return;
+    m_status = value;
+    emit statusChanged();
+}
+
+void CaptureStore::setTimerDuration(int value)
+{
+    emit willChange();
+    if (m_timerDuration == value)
+        return;
+    m_timerDuration = value;
+    emit timerDurationChanged();
+}
+
+void CaptureStore::setCurrentImage(const Picture &value)
+{
+    emit willChange();
+    if (m_currentImage.isSameObject(value))
+        return;
+    m_currentImage = value;
+    emit currentImageChanged();
+}
+
+void CaptureStore::setCurrentInsetColor(const QColor &value)
+{
+    emit willChange();
+    if (m_currentInsetColor == value)
+        return;
+    m_currentInsetColor = value;
+    emit currentInsetColorChanged();
+}
+
+void CaptureStore::setCurrentURL(const QUrl &value)
+{
+    emit willChange();
+    if (m_currentURL == value)
+        return;
+    m_currentURL = value;
+    emit currentURLChanged();
+}
+
+void CaptureStore::setHistory(const QList<CaptureItem> &value)
+{
+    emit willChange();
+    m_history = value;
+    emit historyChanged();
+}
+
+void CaptureStore::setClipboardHistory(const QList<ClipboardHistoryItem> &value)
+{
+    emit willChange();
+    m_clipboardHistory = value;
+    emit clipboardHistoryChanged();
+}
+
+void CaptureStore::setQuickPreviewItems(const QList<QuickCapturePreviewItem> &value)
+{
+    emit willChange();
+    if (m_quickPreviewItems == value)
+        return;
+    m_quickPreviewItems = value;
+    emit quickPreviewItemsChanged();
+}
+
+void CaptureStore::setIsCapturing(bool value)
+{
+    emit willChange();
+    if (m_isCapturing == value)
+        return;
+    m_isCapturing = value;
+    emit isCapturingChanged();
+}
+
+void CaptureStore::setPinnedImages(const QList<Picture> &value)
+{
+    emit willChange();
+    m_pinnedImages = value;
+    emit pinnedImagesChanged();
+}
+
+void CaptureStore::makeCurrentCapture(const Picture &image, const QUrl &url, const QImage &insetSource)
+{
+    emit currentCaptureWillChange();
+    ++m_currentCaptureSerial;
+    setCurrentImage(image);
+    setCurrentInsetColor(ImageProcessing::averageEdgeColor(insetSource.isNull() ? image.bitmap() : insetSource));
+    setCurrentURL(url);
+}
+
+void CaptureStore::updateIsCapturing()
+{
+    setIsCapturing(m_isPreparingSystemCapture || m_systemCaptureRunning || (m_timerTask && m_timerTask->isUnderWay()));
+}
+
+QDateTime CaptureStore::now() const
+{
+    const Clock &clock = m_services.clock ? *m_services.clock : Clock::system();
+    return clock.nowUtc().toLocalTime();
+}
+
+QString CaptureStore::fileStamp() const
+{
+    return CaptureFiles::fileStamp(now());
+}
+
+std::variant<QString, CaptureFailure> CaptureStore::makeCapturePath(CaptureMode mode) const
+{
+    return CaptureFiles::makeCapturePath(m_services.cacheRoot, mode, now());
+}
+
+std::variant<QString, CaptureFailure> CaptureStore::makeQuickActionPath() const
+{
+    return CaptureFiles::makeQuickActionPath(m_services.cacheRoot, now());
+}
+
+// ---- Requests ----------------------------------------------------------------
+
+void CaptureStore::capture(CaptureMode mode)
+{
+    switch (mode) {
+    case CaptureMode::scrolling:
+        setStatus(QStringLiteral("Scrolling capture is planned for the next pass. Use Area or Window for now."));
+        return;
+    case CaptureMode::ocr:
+        setStatus(QStringLiteral("OCR selection is planned. Captures stay local and on-device."));
+        return;
+    case CaptureMode::recording:
+        setStatus(QStringLiteral("Recording controls are designed in the app; capture stills are live."));
+        return;
+    case CaptureMode::timer:
+        captureWithTimer();
+        return;
+    case CaptureMode::area:
+    case CaptureMode::app:
+    case CaptureMode::window:
+    case CaptureMode::fullscreen:
+        break;
+    }
+    if (applyPresetBeforeCapture)
+        applyPresetBeforeCapture(mode);
+    startSystemCapture(mode, false);
+}
+
+void CaptureStore::startSystemCapture(CaptureMode mode, bool alreadyCapturing)
+{
+    Q_UNUSED(alreadyCapturing) // isCapturing follows from what is under way
+    if (m_systemCaptureRunning || m_isPreparingSystemCapture) {
+        setStatus(QStringLiteral("Finish the current screenshot first."));
+        return;
+    }
+    m_isPreparingSystemCapture = true;
+    updateIsCapturing();
+    setStatus(QStringLiteral("Waiting for ") + lowerName(mode) + QStringLiteral(" capture..."));
+    QPointer<CaptureStore> self(this);
+    prepareForSystemCapture([self, mode] {
+        if (!self)
+            return;
+        self->m_isPreparingSystemCapture = false;
+        self->m_systemCaptureRunning = true;
+        self->runSystemCapture(mode);
+    });
+}
+
+void CaptureStore::hideOwnWindows()
+{
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets) {
+        if (!widget->isVisible())
+            continue;
+        const QString title = widget->windowTitle();
+        if (title == QLatin1String("Velmorax Quick Capture"))
+            continue;
+        const Qt::WindowType type = widget->windowType();
+        const bool normalLevel = (type == Qt::Window || type == Qt::Dialog)
+            && !widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        if (normalLevel || title == QLatin1String("Velmorax"))
+            widget->hide();
+    }
+    // Unmapping is asynchronous: send it before the pause that precedes the shot.
+    flushDisplay();
+}
+
+void CaptureStore::prepareForSystemCapture(std::function<void()> completion)
+{
+    if (m_services.hideWindows)
+        m_services.hideWindows();
+    else
+        hideOwnWindows();
+    hideQuickOverlaysForCapture(std::move(completion));
+}
+
+void CaptureStore::hideQuickOverlaysForCapture(std::function<void()> completion)
+{
+    for (const QPointer<QuickCaptureOverlay> &overlay : std::as_const(m_quickOverlayControllers)) {
+        if (overlay)
+            overlay->hideForCapture();
+    }
+    dismissDynamicQuickShelfForReplacement(true, std::move(completion));
+}
+
+void CaptureStore::revealQuickOverlays()
+{
+    if (!m_quickPreviewItems.isEmpty() && m_dynamicQuickShelfController)
+        m_dynamicQuickShelfController->show();
+    for (int i = 0; i < m_quickOverlayControllers.size(); ++i) {
+        if (QuickCaptureOverlay *overlay = m_quickOverlayControllers.at(i))
+            overlay->show(i);
+    }
+}
+
+void CaptureStore::runSystemCapture(CaptureMode mode)
+{
+    SystemCaptureRequest request;
+    request.mode = mode;
+    const auto path = makeCapturePath(mode);
+    if (const auto *failure = std::get_if<CaptureFailure>(&path)) {
+        finishSystemCapture(mode, *failure);
+        return;
+    }
+    request.path = std::get<QString>(path);
+    if (mode == CaptureMode::fullscreen || mode == CaptureMode::timer) {
+        request.wholeScreen = true;
+        const QList<ScreenDescription> screens =
+            m_services.screenInfo ? m_services.screenInfo->screens() : QList<ScreenDescription>();
+        int index = m_services.screenInfo ? m_services.screenInfo->screenIndexAt(m_services.screenInfo->pointer()) : -1;
+        if (index < 0 && m_services.screenInfo)
+            index = m_services.screenInfo->mainScreenIndex();
+        if (index < 0 && !screens.isEmpty())
+            index = 0;
+        if (index >= 0 && index < screens.size()) {
+            const ScreenDescription &screen = screens.at(index);
+            const qreal ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1;
+            request.screenName = screen.name;
+            request.screenGeometry = QRect(int(std::lround(screen.frame.x() * ratio)),
+                                           int(std::lround(screen.frame.y() * ratio)),
+                                           int(std::lround(screen.frame.width() * ratio)),
+                                           int(std::lround(screen.frame.height() * ratio)));
+        }
+    }
+
+    // The windows were hidden (and the display flushed) before this pause.
+    m_services.scheduler->after(120, this, [this, request] {
+        ScreenGrabber *grabber = m_services.screenGrabber;
+        SystemScreenshotTool *tool = m_services.screenshotTool;
+        auto *watcher = new QFutureWatcher<CaptureOutcome>(this);
+        connect(watcher, &QFutureWatcher<CaptureOutcome>::finished, this, [this, watcher, request] {
+            const CaptureOutcome outcome = watcher->result();
+            watcher->deleteLater();
+            if (std::holds_alternative<CaptureFailure>(outcome))
+                removeIfEmpty(request.path);
+            finishSystemCapture(request.mode, outcome);
+        });
+        watcher->setFuture(QtConcurrent::run([request, grabber, tool] {
+            return performSystemCapture(request, grabber, tool);
+        }));
+    });
+}
+
+void CaptureStore::finishSystemCapture(CaptureMode mode, const std::variant<SystemCaptureResult, CaptureFailure> &outcome)
+{
+    m_systemCaptureRunning = false;
+    if (const auto *result = std::get_if<SystemCaptureResult>(&outcome)) {
+        accept(*result, mode);
+        return;
+    }
+    const CaptureFailure &failure = std::get<CaptureFailure>(outcome);
+    updateIsCapturing();
+    const bool abandonedPick = isInteractive(mode) && failure.error == CaptureError::cancelled;
+    reportFailure(QStringLiteral("Capture"), failure, !abandonedPick);
+    revealQuickOverlays();
+}
+
+void CaptureStore::reportFailure(const QString &action, const CaptureFailure &failure, bool needsAttention)
+{
+    setStatus(action + QStringLiteral(" failed: ") + failure.description);
+    if (needsAttention)
+        emit captureFailureNeedsAttention(m_status);
+}
+
+// ---- Timer -------------------------------------------------------------------
+
+void CaptureStore::captureWithTimer(std::optional<int> duration)
+{
+    const int length = duration.value_or(m_timerDuration);
+    if (!timerDurations().contains(length)) {
+        setStatus(QStringLiteral("Choose a 3, 5, or 10 second timer."));
+        return;
+    }
+    if (m_timerTask)
+        m_timerTask->cancel();
+    if (m_countdownOverlayController)
+        m_countdownOverlayController->close();
+    if (applyPresetBeforeCapture)
+        applyPresetBeforeCapture(CaptureMode::timer);
+    setTimerDuration(length);
+    setIsCapturing(true);
+    setStatus(QStringLiteral("Timer capture starts in %1 seconds...").arg(length));
+
+    // The badge of a replaced countdown was closed above; it goes now.
+    if (TimerCountdownOverlay *previous = m_countdownOverlayController)
+        previous->deleteLater();
+    m_countdownOverlayController = nullptr;
+    if (m_services.panels) {
+        TimerCountdownOverlay *badge = m_services.panels->createTimerCountdownOverlay(length);
+        if (badge) {
+            badge->setParent(this);
+            m_countdownOverlayController = badge;
+            badge->show();
+        }
+    }
+    auto *countdown = new TimerCountdown(length, this, m_countdownOverlayController, m_services.scheduler);
+    m_timerTask = countdown;
+    countdown->start();
+}
+
+// ---- Simulated capture -------------------------------------------------------
+
+void CaptureStore::simulateCapture(CaptureMode mode)
+{
+    if (applyPresetBeforeCapture)
+        applyPresetBeforeCapture(mode);
+    const int index = ++m_simulatedCaptureIndex;
+    const QImage image = SimulatedCapture::image(index, mode);
+    const auto path = makeCapturePath(mode);
+    if (const auto *failure = std::get_if<CaptureFailure>(&path)) {
+        reportFailure(QStringLiteral("Simulated capture"), *failure, true);
+        return;
+    }
+    const QString file = std::get<QString>(path);
+    if (const std::optional<CaptureFailure> failure = ImageFileEncoder::write(image, file, ExportFormat::png)) {
+        removeIfEmpty(file);
+        reportFailure(QStringLiteral("Simulated capture"), *failure, true);
+        return;
+    }
+    if (image.isNull()) {
+        reportFailure(QStringLiteral("Simulated capture"), CaptureFailure::of(CaptureError::noImage), true);
+        return;
+    }
+    accept(SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(file)}, mode);
+    setStatus(QStringLiteral("Simulated ") + lowerName(mode) + QStringLiteral(" capture for local testing."));
+}
+
+// ---- Acceptance ----------------------------------------------------------------
+
+void CaptureStore::accept(const SystemCaptureResult &result, CaptureMode mode)
+{
+    const QImage quickPreview = result.previewImage;
+    const bool autoRedact = shouldAutoRedactCapturedImage ? shouldAutoRedactCapturedImage() : false;
+    EditorState *editorState = autoRedact && autoRedactEditorState ? autoRedactEditorState() : nullptr;
+    setCurrentURL(result.url);
+    updateIsCapturing();
+    setStatus(QStringLiteral("Captured ") + lowerName(mode) + QLatin1Char('.'));
+    auto quickActionImage = std::make_shared<QuickActionImageReference>(result.url);
+    if (!editorState) {
+        showQuickOverlay(quickPreview, result.url, quickActionImage);
+        playScreenshotSound();
+    }
+    QPointer<EditorState> state(editorState);
+    const bool redacting = editorState != nullptr;
+    m_services.scheduler->nextTurn(this, [this, result, quickPreview, mode, quickActionImage, state, redacting] {
+        if (redacting && !state) {
+            // The editor state went away before the run could begin.
+            finishCaptureHousekeeping(result, quickPreview, mode, quickActionImage, nullptr);
+            return;
+        }
+        finishCaptureHousekeeping(result, quickPreview, mode, quickActionImage, state.data());
+    });
+}
+
+void CaptureStore::finishCaptureHousekeeping(const SystemCaptureResult &result, const QImage &quickPreview,
+                                             CaptureMode mode, const QuickActionImageReferencePtr &quickActionImage,
+                                             EditorState *editorStateForAutoRedaction)
+{
+    const Picture fullImage(result.image, QSizeF(result.image.size()));
+    if (m_deletedCaptureURLs.remove(result.url))
+        return;
+    makeCurrentCapture(fullImage, result.url, quickPreview);
+
+    const QDateTime date = now();
+    QList<CaptureItem> history = m_history;
+    history.prepend(CaptureItem(rawValue(mode) + QLatin1Char(' ') + CaptureFiles::displayStamp(date), result.url,
+                                date, CaptureScaling::previewImage(quickPreview, 320), mode));
+    if (history.size() > maximumHistoryItems)
+        history.erase(history.begin() + maximumHistoryItems, history.end());
+    setHistory(history);
+
+    const quint64 serial = m_currentCaptureSerial;
+    if (!editorStateForAutoRedaction) {
+        m_services.scheduler->after(120, this, [this, serial, quickPreview, quickActionImage] {
+            runQuickActionTask(serial, quickPreview, quickActionImage);
+        });
+        return;
+    }
+    setStatus(QStringLiteral("Checking capture for sensitive text..."));
+    QPointer<EditorState> state(editorStateForAutoRedaction);
+    m_services.scheduler->nextTurn(this, [this, serial, result, quickActionImage, state] {
+        runAutoRedactionTask(serial, result, quickActionImage, state.data());
+    });
+}
+
+void CaptureStore::runQuickActionTask(quint64 captureSerial, const QImage &quickPreview,
+                                      const QuickActionImageReferencePtr &quickActionImage)
+{
+    Q_UNUSED(quickPreview)
+    // The editor shows another capture now: rendering it would attach that
+    // capture's composition to this capture's preview.
+    if (captureSerial != m_currentCaptureSerial)
+        return;
+    if (!renderedQuickCaptureImage)
+        return;
+    const Picture rendered = renderedQuickCaptureImage();
+    // Nothing was added to the capture: the capture file serves as it is.
+    if (rendered.isNull() || rendered.isSameObject(m_currentImage))
+        return;
+    persistQuickActionImage(rendered, quickActionImage);
+}
+
+void CaptureStore::runAutoRedactionTask(quint64 captureSerial, const SystemCaptureResult &result,
+                                        const QuickActionImageReferencePtr &quickActionImage,
+                                        EditorState *editorState)
+{
+    if (!applySmartRedactions || !editorState) {
+        setStatus(QStringLiteral("Auto pixelate failed: Sensitive-text detection is not available."));
+        finishAutoRedaction(captureSerial, result, quickActionImage, SmartRedactionOutcome{});
+        return;
+    }
+    const Picture image = captureSerial == m_currentCaptureSerial
+        ? m_currentImage
+        : Picture(result.image, QSizeF(result.image.size()));
+    QPointer<CaptureStore> self(this);
+    applySmartRedactions(editorState, image, [self, captureSerial, result, quickActionImage](const SmartRedactionOutcome &outcome) {
+        if (self)
+            self->finishAutoRedaction(captureSerial, result, quickActionImage, outcome);
+    });
+}
+
+void CaptureStore::finishAutoRedaction(quint64 captureSerial, const SystemCaptureResult &result,
+                                       const QuickActionImageReferencePtr &quickActionImage,
+                                       const SmartRedactionOutcome &outcome)
+{
+    // A failed run must not look like a redacted capture: no preview, no
+    // stored composition, no sound; the user is told.
+    if (outcome.kind == SmartRedactionOutcome::Kind::failed) {
+        emit captureFailureNeedsAttention(m_status);
+        return;
+    }
+    Picture rendered = outcome.renderedImage;
+    if (rendered.isNull()) {
+        if (captureSerial == m_currentCaptureSerial) {
+            if (renderedQuickCaptureImage)
+                rendered = renderedQuickCaptureImage();
+            if (rendered.isNull())
+                rendered = m_currentImage;
+        } else if (outcome.kind == SmartRedactionOutcome::Kind::noneFound) {
+            // Another capture is current; this one had nothing to cover.
+            rendered = Picture(result.image, QSizeF(result.image.size()));
+        }
+    }
+    if (rendered.isNull())
+        return;
+    persistQuickActionImage(rendered, quickActionImage);
+    showQuickOverlay(CaptureScaling::previewPicture(rendered, 680).bitmap(), result.url, quickActionImage);
+    playScreenshotSound();
+}
+
+void CaptureStore::persistQuickActionImage(const Picture &image, const QuickActionImageReferencePtr &quickActionImage)
+{
+    const auto path = makeQuickActionPath();
+    if (!std::holds_alternative<QString>(path))
+        return;
+    const QString file = std::get<QString>(path);
+    const QImage bitmap = image.bitmap();
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [watcher, file, quickActionImage] {
+        const bool written = watcher->result();
+        watcher->deleteLater();
+        if (written)
+            quickActionImage->setUrl(QUrl::fromLocalFile(file));
+        else
+            removeIfEmpty(file);
+    });
+    watcher->setFuture(QtConcurrent::run([bitmap, file] {
+        return !ImageFileEncoder::write(bitmap, file, ExportFormat::png).has_value();
+    }));
+}
+
+void CaptureStore::playScreenshotSound()
+{
+    if (m_services.soundPlayer)
+        m_services.soundPlayer->play();
+}
+
+// ---- Quick previews ------------------------------------------------------------
+
+bool CaptureStore::pointerScreenHasNotch() const
+{
+    const ScreenInfo *info = m_services.screenInfo;
+    if (!info)
+        return false;
+    const QList<ScreenDescription> screens = info->screens();
+    int index = info->screenIndexAt(info->pointer());
+    if (index < 0)
+        index = info->mainScreenIndex();
+    if (index < 0 && !screens.isEmpty())
+        index = 0;
+    return index >= 0 && index < screens.size() && screens.at(index).safeAreaTop > 0;
+}
+
+void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
+                                    const QuickActionImageReferencePtr &actionImage)
+{
+    if (pointerScreenHasNotch()) {
+        showDynamicQuickShelf(image, fileURL, actionImage);
+        return;
+    }
+    if (!m_services.panels)
+        return;
+    // The oldest previews leave the list before they are closed, so a close
+    // that takes its time cannot keep this loop turning.
+    while (m_quickOverlayControllers.size() >= maximumQuickOverlays) {
+        QPointer<QuickCaptureOverlay> oldest = m_quickOverlayControllers.takeFirst();
+        if (oldest)
+            oldest->close();
+        restackQuickOverlays();
+    }
+    auto slot = std::make_shared<QPointer<QuickCaptureOverlay>>();
+    QPointer<CaptureStore> self(this);
+    QuickCaptureOverlay::Callbacks callbacks;
+    callbacks.onClose = [self, slot] {
+        if (!self)
+            return;
+        self->m_quickOverlayControllers.removeAll(*slot);
+        self->restackQuickOverlays();
+        if (QuickCaptureOverlay *overlay = *slot)
+            overlay->deleteLater();
+    };
+    QuickCaptureOverlay *overlay = m_services.panels->createQuickCaptureOverlay(image, fileURL, callbacks);
+    if (!overlay)
+        return;
+    *slot = overlay;
+    overlay->setParent(this);
+    m_quickOverlayControllers.append(overlay);
+    revealQuickOverlays();
+}
+
+void CaptureStore::restackQuickOverlays()
+{
+    for (int i = 0; i < m_quickOverlayControllers.size(); ++i) {
+        if (QuickCaptureOverlay *overlay = m_quickOverlayControllers.at(i))
+            overlay->moveToStackPosition(i, true);
+    }
+}
+
+void CaptureStore::showDynamicQuickShelf(const QImage &image, const QUrl &fileURL,
+                                         const QuickActionImageReferencePtr &actionImage)
+{
+    const QuickCapturePreviewItem item(image, fileURL, now());
+    m_quickPreviewActionImages.insert(item.id, actionImage);
+    QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
+    items.prepend(item);
+    while (items.size() > maximumQuickShelfItems)
+        m_quickPreviewActionImages.remove(items.takeLast().id);
+    setQuickPreviewItems(items);
+    if (!m_dynamicQuickShelfController && m_services.panels) {
+        QPointer<CaptureStore> self(this);
+        QuickCaptureShelf::Callbacks callbacks;
+        callbacks.onDelete = [self](const QUuid &id) {
+            if (self)
+                self->deleteQuickPreviewItem(id);
+        };
+        callbacks.onClose = [self] {
+            if (!self)
+                return;
+            if (QuickCaptureShelf *shelf = self->m_dynamicQuickShelfController)
+                shelf->deleteLater();
+            self->m_dynamicQuickShelfController = nullptr;
+            self->setQuickPreviewItems({});
+            self->m_quickPreviewActionImages.clear();
+        };
+        QuickCaptureShelf *shelf = m_services.panels->createQuickCaptureShelf(this, callbacks);
+        if (shelf) {
+            shelf->setParent(this);
+            m_dynamicQuickShelfController = shelf;
+        }
+    }
+    if (m_dynamicQuickShelfController)
+        m_dynamicQuickShelfController->show();
+}
+
+void CaptureStore::deleteQuickPreviewItem(const QUuid &id)
+{
+    auto found = std::find_if(m_quickPreviewItems.cbegin(), m_quickPreviewItems.cend(),
+                              [&id](const QuickCapturePreviewItem &item) { return item.id == id; });
+    if (found == m_quickPreviewItems.cend())
+        return;
+    const QUrl fileURL = found->fileURL;
+    m_deletedCaptureURLs.insert(fileURL);
+    QFile::remove(fileURL.toLocalFile());
+    m_quickPreviewActionImages.remove(id);
+    QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
+    items.removeIf([&id](const QuickCapturePreviewItem &item) { return item.id == id; });
+    setQuickPreviewItems(items);
+    QList<CaptureItem> history = m_history;
+    if (history.removeIf([&fileURL](const CaptureItem &item) { return item.url == fileURL; }) > 0)
+        setHistory(history);
+    if (m_currentURL == fileURL) {
+        const QImage newest = m_history.isEmpty() ? QImage() : QImageReader(m_history.first().url.toLocalFile()).read();
+        if (!newest.isNull())
+            makeCurrentCapture(Picture(newest, QSizeF(newest.size())), m_history.first().url);
+        else {
+            emit currentCaptureWillChange();
+            ++m_currentCaptureSerial;
+            setCurrentImage(Picture());
+            setCurrentURL(QUrl());
+        }
+    }
+    setStatus(QStringLiteral("Deleted screenshot."));
+    if (m_quickPreviewItems.isEmpty() && m_dynamicQuickShelfController)
+        m_dynamicQuickShelfController->dismiss(true, nullptr);
+}
+
+void CaptureStore::dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion)
+{
+    if (!m_dynamicQuickShelfController) {
+        if (completion)
+            completion();
+        return;
+    }
+    const QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
+    const QHash<QUuid, QuickActionImageReferencePtr> actionImages = m_quickPreviewActionImages;
+    QPointer<CaptureStore> self(this);
+    m_dynamicQuickShelfController->dismiss(true, [self, preservingQuickItems, items, actionImages, completion] {
+        if (preservingQuickItems && self) {
+            self->setQuickPreviewItems(items);
+            self->m_quickPreviewActionImages = actionImages;
+        }
+        if (completion)
+            completion();
+    });
+}
+
+// ---- Crop ------------------------------------------------------------------------
+
+void CaptureStore::cropCurrentImage(const QRectF &unitRect)
+{
+    std::optional<Picture> cropped;
+    if (!m_currentImage.isNull())
+        cropped = ImageProcessing::crop(m_currentImage, unitRect);
+    if (!cropped || cropped->isNull()) {
+        setStatus(QStringLiteral("Crop failed. Try a larger selection."));
+        return;
+    }
+    setCurrentImage(*cropped);
+    setCurrentInsetColor(ImageProcessing::averageEdgeColor(*cropped));
+    setStatus(QStringLiteral("Cropped screenshot."));
+}

@@ -1,0 +1,310 @@
+#pragma once
+
+#include "capture/CaptureError.h"
+#include "capture/PinWindowFactory.h"
+#include "capture/QuickActionImageReference.h"
+#include "capture/SmartRedactionOutcome.h"
+#include "capture/SystemCaptureResult.h"
+#include "model/AnnotationElement.h"
+#include "model/CaptureItem.h"
+#include "model/CaptureMode.h"
+#include "model/ClipboardHistoryItem.h"
+#include "model/ExportFormat.h"
+#include "model/QuickCapturePreviewItem.h"
+#include "platform/Scheduler.h"
+#include "render/CaptureImageSource.h"
+#include "render/Picture.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QFutureWatcher>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+class CapturePanelFactory;
+class Clock;
+class DownloadsAccessStore;
+class EditorPresenter;
+class EditorState;
+class Pasteboard;
+class QuickCaptureOverlay;
+class QuickCaptureShelf;
+class ScreenGrabber;
+class SaveDialogs;
+class ScreenInfo;
+class SoundPlayer;
+class StillVideoWriter;
+class SystemScreenshotTool;
+class TimerCountdown;
+class TimerCountdownOverlay;
+
+// The capture engine's one store: the capture being edited, the histories,
+// the status line, the capture and timer flags, the panels it owns and the
+// hooks through which the application plugs presets, rendering and automatic
+// redaction into the capture flow. Nothing of it is stored on disk except the
+// capture files themselves. Main thread only; work that runs elsewhere (the
+// screen grab, the screenshot program, encoding) hands its result back to the
+// main thread before it touches the store.
+//
+// Change notification, as EditorState: every write of a property emits
+// willChange() first, even when the value does not change; then, only when
+// the value really changed, the property's own ...Changed() signal.
+//
+// Operations never fail to their callers: they report in `status`.
+class CaptureStore : public CaptureImageSource
+{
+    Q_OBJECT
+    Q_PROPERTY(Picture currentImage READ currentImage NOTIFY currentImageChanged)
+    Q_PROPERTY(QColor currentInsetColor READ currentInsetColor NOTIFY currentInsetColorChanged)
+    Q_PROPERTY(QUrl currentURL READ currentURL NOTIFY currentURLChanged)
+    Q_PROPERTY(QList<CaptureItem> history READ history NOTIFY historyChanged)
+    Q_PROPERTY(QList<ClipboardHistoryItem> clipboardHistory READ clipboardHistory NOTIFY clipboardHistoryChanged)
+    Q_PROPERTY(QList<QuickCapturePreviewItem> quickPreviewItems READ quickPreviewItems NOTIFY quickPreviewItemsChanged)
+    Q_PROPERTY(QString status READ status WRITE setStatus NOTIFY statusChanged)
+    Q_PROPERTY(bool isCapturing READ isCapturing NOTIFY isCapturingChanged)
+    Q_PROPERTY(int timerDuration READ timerDuration WRITE setTimerDuration NOTIFY timerDurationChanged)
+    Q_PROPERTY(QList<Picture> pinnedImages READ pinnedImages NOTIFY pinnedImagesChanged)
+
+public:
+    // What the store works with. Every pointer must outlive the store (the
+    // grabber and the tool also any capture still running on a worker
+    // thread). soundPlayer, screenshotTool, screenGrabber and panels may be
+    // null: no sound; captures that need them fail; no panels.
+    struct Services
+    {
+        ScreenGrabber *screenGrabber = nullptr;
+        SystemScreenshotTool *screenshotTool = nullptr;
+        SoundPlayer *soundPlayer = nullptr;
+        Scheduler *scheduler = nullptr;
+        const ScreenInfo *screenInfo = nullptr;
+        EditorPresenter *editorPresenter = nullptr;
+        CapturePanelFactory *panels = nullptr;
+        // The time for file names and history titles; null: the system clock.
+        const Clock *clock = nullptr;
+        // The folder that holds "Velmorax" and "Velmorax/QuickActions";
+        // empty: the user's generic cache folder.
+        QString cacheRoot;
+        // Hides the program's own windows before a system capture and makes
+        // sure the display server has hidden them; empty: hideOwnWindows().
+        std::function<void()> hideWindows;
+
+        // Where finished images go: the clipboard, the save dialogs, the MP4
+        // writer, the granted Downloads folder and the pin windows. Null:
+        // the operation that needs it reports a failure (a save without
+        // dialogs does nothing, like a cancelled one).
+        Pasteboard *pasteboard = nullptr;
+        SaveDialogs *saveDialogs = nullptr;
+        StillVideoWriter *videoWriter = nullptr;
+        DownloadsAccessStore *downloadsAccess = nullptr;
+        PinWindowFactory *pinWindows = nullptr;
+    };
+
+    explicit CaptureStore(const Services &services, QObject *parent = nullptr);
+    ~CaptureStore() override;
+
+    // The lengths a timer capture may have, in seconds: 3, 5, 10.
+    static const QList<int> &timerDurations();
+    static constexpr int maximumHistoryItems = 30;
+    static constexpr int maximumClipboardHistoryItems = 40;
+    static constexpr int maximumQuickOverlays = 3;
+    static constexpr int maximumQuickShelfItems = 6;
+
+    // The confirmation sound file ("screenshot-confirmation.mp3" in the
+    // resources' "Sounds" folder); empty when it exists nowhere.
+    static QUrl screenshotSoundURL();
+
+    // ---- Properties ----
+    Picture currentImage() const override { return m_currentImage; }
+    QColor currentInsetColor() const override { return m_currentInsetColor; }
+    QUrl currentURL() const { return m_currentURL; }
+    const QList<CaptureItem> &history() const { return m_history; }
+    const QList<ClipboardHistoryItem> &clipboardHistory() const { return m_clipboardHistory; }
+    const QList<QuickCapturePreviewItem> &quickPreviewItems() const { return m_quickPreviewItems; }
+    QString status() const { return m_status; }
+    void setStatus(const QString &value);
+    // A system capture is being prepared or taken, or a timer is counting down.
+    bool isCapturing() const { return m_isCapturing; }
+    int timerDuration() const { return m_timerDuration; }
+    void setTimerDuration(int value);
+    const QList<Picture> &pinnedImages() const { return m_pinnedImages; }
+
+    // ---- Hooks (set by the application once; each may stay unset) ----
+    // Applies the preset of the capture's shortcut (or the default preset).
+    std::function<void(CaptureMode)> applyPresetBeforeCapture;
+    // The current capture rendered with the editor's annotations, frame and
+    // backdrop; a null Picture when there is none.
+    std::function<Picture()> renderedQuickCaptureImage;
+    // Whether to redact sensitive text after each capture (unset: no).
+    std::function<bool()> shouldAutoRedactCapturedImage;
+    // The editor state automatic redaction adds to (unset or null: none).
+    std::function<EditorState *()> autoRedactEditorState;
+    // Redacts sensitive text of `image` (the capture that was current when
+    // the run began) into `editorState`, writes its own status sentences and
+    // calls `done` once, on the main thread, with the outcome. Unset: an
+    // automatic redaction that is asked for fails.
+    std::function<void(EditorState *editorState, const Picture &image,
+                       std::function<void(const SmartRedactionOutcome &)> done)>
+        applySmartRedactions;
+
+    // ---- Operations ----
+    // A real capture of `mode`; the planned modes only set their sentence.
+    void capture(CaptureMode mode);
+    // A timed capture of `duration` seconds (none: timerDuration).
+    void captureWithTimer(std::optional<int> duration = std::nullopt);
+    // A generated sample picture sent down the road of a real capture.
+    void simulateCapture(CaptureMode mode = CaptureMode::area);
+
+    void cropCurrentImage(const QRectF &unitRect) override;
+
+    // ---- Copy, pin and save (CaptureStoreOutputs.cpp) ----
+    // The current capture as exported: annotations burned in (the editor
+    // state's own list when a state is given, else `annotations`), and with a
+    // state its device frame and backdrop. Null without a current capture.
+    Picture renderedImage(const EditorState *editorState, const QList<AnnotationElement> &annotations) const;
+    void copyCurrentImage(const EditorState *editorState, const QList<AnnotationElement> &annotations = {});
+    // The one way the engine puts an image on the clipboard; false when the
+    // clipboard did not take it (then copyFailedText() is the status).
+    bool copyToClipboard(const QImage &image);
+    static QString copyFailedText();
+    void pinCurrentImage(const EditorState *editorState, const QList<AnnotationElement> &annotations = {});
+    // Asks where to save and writes the rendered capture in `format`.
+    void saveCurrentImage(ExportFormat format, const EditorState *editorState,
+                          const QList<AnnotationElement> &annotations = {});
+    // Writes `image` unchanged as a PNG into the granted Downloads folder,
+    // named "Velmorax-" + stamp (+ "-2", "-3"… when that name is taken).
+    // Returns the error's text, empty on success.
+    QString saveToDownloads(const QImage &image);
+    // The export size: percent / 100 clamped to 0.25…2; within 1 % of 1 the
+    // same picture, else a new one of the scaled point size.
+    static Picture scaled(const Picture &image, double percent);
+    // "png", "jpg", "tiff", "mp4", "velmorax".
+    static QString fileExtension(ExportFormat format);
+
+    // The file name stamp and the capture file of a new capture (reserved).
+    QString fileStamp() const;
+    std::variant<QString, CaptureFailure> makeCapturePath(CaptureMode mode) const;
+    std::variant<QString, CaptureFailure> makeQuickActionPath() const;
+
+    // The windows hidden before a system capture: every top-level widget of
+    // the normal level or titled exactly "Velmorax", except the quick previews
+    // ("Velmorax Quick Capture"); then the display is flushed.
+    static void hideOwnWindows();
+
+signals:
+    // Emitted before every write of a property, with the old value in place.
+    void willChange();
+    void currentURLChanged();
+    void historyChanged();
+    void clipboardHistoryChanged();
+    void quickPreviewItemsChanged();
+    void statusChanged();
+    void isCapturingChanged();
+    void timerDurationChanged();
+    void pinnedImagesChanged();
+    // Emitted before currentImage takes another capture (not a crop of the
+    // same one): the editor clears the previous capture's annotations.
+    void currentCaptureWillChange();
+    // A capture failed in a way the user must see even with the editor
+    // hidden (every failure but an abandoned interactive pick); status is the
+    // status line's text.
+    void captureFailureNeedsAttention(const QString &status);
+
+private:
+    friend class TimerCountdown;
+
+    // ---- Property writes ----
+    void setCurrentImage(const Picture &value);
+    void setCurrentInsetColor(const QColor &value);
+    void setCurrentURL(const QUrl &value);
+    void setHistory(const QList<CaptureItem> &value);
+    void setClipboardHistory(const QList<ClipboardHistoryItem> &value);
+    void setQuickPreviewItems(const QList<QuickCapturePreviewItem> &value);
+    void setIsCapturing(bool value);
+    void setPinnedImages(const QList<Picture> &value);
+    // Makes `image` (the file `url`) the editor's capture: announces the
+    // change, then sets currentImage, the inset colour from insetSource (the
+    // image itself when null) and currentURL.
+    void makeCurrentCapture(const Picture &image, const QUrl &url, const QImage &insetSource = QImage());
+    // isCapturing from what is under way.
+    void updateIsCapturing();
+
+    // ---- System capture ----
+    void startSystemCapture(CaptureMode mode, bool alreadyCapturing = false);
+    void prepareForSystemCapture(std::function<void()> completion);
+    void hideQuickOverlaysForCapture(std::function<void()> completion);
+    void revealQuickOverlays();
+    void runSystemCapture(CaptureMode mode);
+    void finishSystemCapture(CaptureMode mode, const std::variant<SystemCaptureResult, CaptureFailure> &outcome);
+    void reportFailure(const QString &action, const CaptureFailure &failure, bool needsAttention);
+
+    // ---- Acceptance ----
+    void accept(const SystemCaptureResult &result, CaptureMode mode);
+    void finishCaptureHousekeeping(const SystemCaptureResult &result, const QImage &quickPreview, CaptureMode mode,
+                                   const QuickActionImageReferencePtr &quickActionImage,
+                                   EditorState *editorStateForAutoRedaction);
+    void runQuickActionTask(quint64 captureSerial, const QImage &quickPreview,
+                            const QuickActionImageReferencePtr &quickActionImage);
+    void runAutoRedactionTask(quint64 captureSerial, const SystemCaptureResult &result,
+                              const QuickActionImageReferencePtr &quickActionImage, EditorState *editorState);
+    void finishAutoRedaction(quint64 captureSerial, const SystemCaptureResult &result,
+                             const QuickActionImageReferencePtr &quickActionImage,
+                             const SmartRedactionOutcome &outcome);
+    // Writes image as a new quick-action PNG on a worker thread, then points
+    // the reference at it on the main thread.
+    void persistQuickActionImage(const Picture &image, const QuickActionImageReferencePtr &quickActionImage);
+    void playScreenshotSound();
+
+    // ---- Quick previews (the store's side of the panels) ----
+    void showQuickOverlay(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
+    void showDynamicQuickShelf(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
+    void restackQuickOverlays();
+    void deleteQuickPreviewItem(const QUuid &id);
+    // The screen under the pointer (else the main, else the first) has a notch.
+    bool pointerScreenHasNotch() const;
+    void dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion);
+
+    QDateTime now() const;
+
+    Services m_services;
+
+    // Published state.
+    Picture m_currentImage;
+    QColor m_currentInsetColor;
+    QUrl m_currentURL;
+    QList<CaptureItem> m_history;
+    QList<ClipboardHistoryItem> m_clipboardHistory;
+    QList<QuickCapturePreviewItem> m_quickPreviewItems;
+    QString m_status;
+    bool m_isCapturing = false;
+    int m_timerDuration = 5;
+    QList<Picture> m_pinnedImages;
+    // Every pin window of this run, kept alive when closed.
+    std::vector<std::unique_ptr<PinWindow>> m_pinControllers;
+
+    // Panels the store owns.
+    QList<QPointer<QuickCaptureOverlay>> m_quickOverlayControllers;
+    QPointer<QuickCaptureShelf> m_dynamicQuickShelfController;
+    QHash<QUuid, QuickActionImageReferencePtr> m_quickPreviewActionImages;
+    QSet<QUrl> m_deletedCaptureURLs;
+    QPointer<TimerCountdownOverlay> m_countdownOverlayController;
+
+    // What is under way.
+    QPointer<TimerCountdown> m_timerTask;
+    bool m_isPreparingSystemCapture = false;
+    bool m_systemCaptureRunning = false;
+    int m_simulatedCaptureIndex = 0;
+    // Raised whenever currentImage takes another capture; tasks that belong
+    // to one capture compare it before they act.
+    quint64 m_currentCaptureSerial = 0;
+};

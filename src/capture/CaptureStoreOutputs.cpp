@@ -1,0 +1,165 @@
+// The store's outputs: the rendered export image, copy, pin, save in every
+// format and the quick save into the Downloads folder.
+#include "capture/CaptureStore.h"
+
+#include "capture/CaptureFiles.h"
+#include "capture/DownloadsAccessStore.h"
+#include "capture/ImageFileEncoder.h"
+#include "model/EditorState.h"
+#include "platform/Pasteboard.h"
+#include "platform/SaveDialogs.h"
+#include "platform/StillVideoWriter.h"
+#include "render/RenderedImage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+Picture CaptureStore::renderedImage(const EditorState *editorState,
+                                    const QList<AnnotationElement> &annotations) const
+{
+    return ImageProcessing::renderedImage(m_currentImage, m_currentInsetColor, editorState, annotations);
+}
+
+QString CaptureStore::copyFailedText()
+{
+    return QStringLiteral("Copy failed: The clipboard did not accept the image.");
+}
+
+bool CaptureStore::copyToClipboard(const QImage &image)
+{
+    return m_services.pasteboard && m_services.pasteboard->writeImage(image);
+}
+
+void CaptureStore::copyCurrentImage(const EditorState *editorState, const QList<AnnotationElement> &annotations)
+{
+    const Picture rendered = renderedImage(editorState, annotations);
+    if (rendered.isNull()) {
+        setStatus(QStringLiteral("No screenshot to copy yet."));
+        return;
+    }
+    setStatus(copyToClipboard(rendered.bitmap()) ? QStringLiteral("Copied screenshot to clipboard.")
+                                                 : copyFailedText());
+}
+
+void CaptureStore::pinCurrentImage(const EditorState *editorState, const QList<AnnotationElement> &annotations)
+{
+    const Picture rendered = renderedImage(editorState, annotations);
+    if (rendered.isNull()) {
+        setStatus(QStringLiteral("No screenshot to pin yet."));
+        return;
+    }
+    QList<Picture> pinned = m_pinnedImages;
+    pinned.append(rendered);
+    setPinnedImages(pinned);
+    if (m_services.pinWindows) {
+        if (std::unique_ptr<PinWindow> window = m_services.pinWindows->makePinWindow(rendered)) {
+            m_pinControllers.push_back(std::move(window));
+            m_pinControllers.back()->present();
+        }
+    }
+    setStatus(QStringLiteral("Pinned screenshot above other windows."));
+}
+
+QString CaptureStore::fileExtension(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::jpeg:
+        return QStringLiteral("jpg");
+    case ExportFormat::mp4:
+        return QStringLiteral("mp4");
+    case ExportFormat::png:
+    case ExportFormat::tiff:
+    case ExportFormat::velmorax:
+        break;
+    }
+    return rawValue(format).toLower();
+}
+
+Picture CaptureStore::scaled(const Picture &image, double percent)
+{
+    if (image.isNull() || !std::isfinite(percent))
+        return image;
+    const double factor = std::clamp(percent / 100.0, 0.25, 2.0);
+    if (std::abs(factor - 1.0) <= 0.01)
+        return image;
+    const QSizeF size(image.width() * factor, image.height() * factor);
+    // The same bitmap scale as the source, so the point size carries the factor.
+    const QSize pixels(std::max(1, int(std::lround(size.width() * image.scale()))),
+                       std::max(1, int(std::lround(size.height() * image.scale()))));
+    QImage bitmap(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (bitmap.isNull())
+        return image;
+    bitmap.fill(Qt::transparent);
+    {
+        QPainter painter(&bitmap);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(pixels)), image.bitmap());
+    }
+    return Picture(bitmap, size);
+}
+
+void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *editorState,
+                                    const QList<AnnotationElement> &annotations)
+{
+    const Picture rendered = renderedImage(editorState, annotations);
+    if (rendered.isNull()) {
+        setStatus(QStringLiteral("No screenshot to save yet."));
+        return;
+    }
+    if (!m_services.saveDialogs)
+        return;
+    const QString proposedName = QStringLiteral("Velmorax-") + fileStamp() + QLatin1Char('.') + fileExtension(format);
+    const QStringList filters = format == ExportFormat::mp4
+        ? QStringList{QStringLiteral("MPEG-4 movie (*.mp4)")}
+        : QStringList{QStringLiteral("PNG image (*.png)"), QStringLiteral("JPEG image (*.jpg *.jpeg)"),
+                      QStringLiteral("TIFF image (*.tiff *.tif)")};
+    const std::optional<QString> path =
+        m_services.saveDialogs->savePath(QStringLiteral("Save Velmorax"), proposedName, filters);
+    if (!path || path->isEmpty())
+        return;
+
+    QString error;
+    if (format == ExportFormat::mp4) {
+        if (!m_services.videoWriter) {
+            error = errorDescription(CaptureError::noImage);
+        } else {
+            m_services.saveDialogs->setBusy(true);
+            error = m_services.videoWriter->write(rendered.bitmap(), *path);
+            m_services.saveDialogs->setBusy(false);
+        }
+    } else {
+        const Picture image = editorState ? scaled(rendered, editorState->exportSize()) : rendered;
+        const double quality = editorState ? editorState->exportQuality() : 92;
+        if (const std::optional<CaptureFailure> failure = ImageFileEncoder::write(image.bitmap(), *path, format, quality))
+            error = failure->description;
+    }
+    if (!error.isEmpty()) {
+        setStatus(QStringLiteral("Save failed: ") + error);
+        return;
+    }
+    setStatus(QStringLiteral("Saved ") + QFileInfo(*path).fileName() + QLatin1Char('.'));
+}
+
+QString CaptureStore::saveToDownloads(const QImage &image)
+{
+    if (!m_services.downloadsAccess)
+        return DownloadsAccessStore::notGrantedText();
+    const QString baseName = QStringLiteral("Velmorax-") + fileStamp();
+    return m_services.downloadsAccess->withAuthorizedDownloadsDirectory([&](const QString &folder) -> QString {
+        // Reserved first, so a second save in the same second gets "-2".
+        const std::variant<QString, CaptureFailure> reserved =
+            CaptureFiles::reserveUniqueFile(folder, baseName, QStringLiteral("png"));
+        if (const auto *failure = std::get_if<CaptureFailure>(&reserved))
+            return failure->description;
+        const QString path = std::get<QString>(reserved);
+        if (const std::optional<CaptureFailure> failure = ImageFileEncoder::write(image, path, ExportFormat::png)) {
+            QFile::remove(path);
+            return failure->description;
+        }
+        return QString();
+    });
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "capture/CaptureError.h"
+#include "model/ExportFormat.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// The engine's one encoder for still images: PNG, JPEG or TIFF. The file is
+// replaced atomically: the data goes to a temporary file beside it, which is
+// renamed over the target only when complete, so a failure leaves no partial
+// file and an existing file intact. Safe on any thread.
+namespace ImageFileEncoder {
+
+// The bitmap type written for a format: mp4 and velmorax write PNG.
+QByteArray fileType(ExportFormat format);
+// The JPEG quality for a quality percentage: round(clamp(q/100, 0.1, 1)·100).
+int jpegQuality(double qualityPercent);
+
+// Writes image to path. Returns nothing on success; noImage when the image is
+// null or cannot be encoded; the file system's description when the file
+// cannot be written. New files get mode 0600.
+std::optional<CaptureFailure> write(const QImage &image, const QString &path, ExportFormat format,
+                                    double qualityPercent = 92);
+
+} // namespace ImageFileEncoder

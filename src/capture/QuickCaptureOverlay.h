@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+// One floating quick-preview panel ("Velmorax Quick Capture") as the capture
+// store drives it. Main thread.
+class QuickCaptureOverlay : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the panel reports back. The four actions close the panel after
+    // reporting; onClose follows every close.
+    struct Callbacks
+    {
+        std::function<void()> onCopy;
+        std::function<void()> onCopyAndSave;
+        std::function<void()> onEdit;
+        std::function<void()> onDelete;
+        std::function<void()> onClose;
+    };
+
+    using QObject::QObject;
+
+    // Places the panel at stack place index (0 = lowest) and shows it without
+    // taking the focus.
+    virtual void show(int index) = 0;
+    virtual void moveToStackPosition(int index, bool animated) = 0;
+    // Hides the panel without closing it, so that a capture does not show it;
+    // show() brings it back.
+    virtual void hideForCapture() = 0;
+    virtual void close() = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "render/Picture.h"
+
+#include <QString>
+
+// How an automatic redaction run ended, as the capture store needs to know
+// it: a failure must never be shown as a redacted capture.
+struct SmartRedactionOutcome
+{
+    enum class Kind {
+        failed,      // recognition or redaction failed; status says why
+        noneFound,   // nothing sensitive in the capture
+        allCovered,  // everything found was already covered
+        added,       // `added` new redactions
+    };
+
+    Kind kind = Kind::failed;
+    int added = 0;
+    // When set, the capture with this run's redactions burned in: the store
+    // shows and stores it instead of rendering the editor (the capture may no
+    // longer be the editor's).
+    Picture renderedImage;
+};

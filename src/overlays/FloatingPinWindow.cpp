@@ -1,0 +1,182 @@
+#include "overlays/FloatingPinWindow.h"
+
+#include "platform/ScreenInfo.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWindow>
+
+namespace {
+
+constexpr qreal kCornerRadius = 24;
+constexpr qreal kPadding = 10;
+const QColor kFill(24, 26, 30, 205);
+const QColor kButtonFill(255, 255, 255, 46);
+const QColor kButtonHover(236, 84, 76);
+
+} // namespace
+
+FloatingPinWindow::FloatingPinWindow(const Picture &image, const ScreenInfo &screens, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_image(image)
+{
+    setWindowTitle(QStringLiteral("Pinned Velmorax"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMouseTracking(true);
+    setGeometry(initialGeometry(screens));
+}
+
+QRect FloatingPinWindow::initialGeometry(const ScreenInfo &screens)
+{
+    // 240 from the left and from the bottom of the first screen.
+    return ScreenInfo::flipped(QRectF(240, 240, 420, 280), screens.firstScreenHeight()).toRect();
+}
+
+QRect FloatingPinWindow::closeButtonRect()
+{
+    return QRect(14, 14, 16, 16);
+}
+
+void FloatingPinWindow::present()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void FloatingPinWindow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    p.setClipPath(shape);
+    p.fillPath(shape, kFill);
+
+    if (!m_image.isNull() && m_image.width() > 0 && m_image.height() > 0) {
+        const QRectF room = QRectF(rect()).adjusted(kPadding, kPadding, -kPadding, -kPadding);
+        const QSizeF fitted = m_image.size().scaled(room.size(), Qt::KeepAspectRatio);
+        const QRectF target(room.center().x() - fitted.width() / 2, room.center().y() - fitted.height() / 2,
+                            fitted.width(), fitted.height());
+        p.drawImage(target, m_image.bitmap());
+    }
+
+    const QRectF button = QRectF(closeButtonRect());
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_closeHovered ? kButtonHover : kButtonFill);
+    p.drawEllipse(button);
+    QPen cross(QColor(255, 255, 255, 230), 1.6, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(cross);
+    const QRectF mark = button.adjusted(5, 5, -5, -5);
+    p.drawLine(mark.topLeft(), mark.bottomRight());
+    p.drawLine(mark.topRight(), mark.bottomLeft());
+}
+
+Qt::Edges FloatingPinWindow::edgesAt(const QPoint &point) const
+{
+    Qt::Edges edges;
+    if (point.x() < kResizeMargin)
+        edges |= Qt::LeftEdge;
+    if (point.x() >= width() - kResizeMargin)
+        edges |= Qt::RightEdge;
+    if (point.y() < kResizeMargin)
+        edges |= Qt::TopEdge;
+    if (point.y() >= height() - kResizeMargin)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+void FloatingPinWindow::updateHover(const QPoint &point)
+{
+    const bool hovered = closeButtonRect().contains(point);
+    if (hovered != m_closeHovered) {
+        m_closeHovered = hovered;
+        update(closeButtonRect());
+    }
+    const Qt::Edges edges = hovered ? Qt::Edges() : edgesAt(point);
+    if ((edges & Qt::LeftEdge && edges & Qt::TopEdge) || (edges & Qt::RightEdge && edges & Qt::BottomEdge))
+        setCursor(Qt::SizeFDiagCursor);
+    else if ((edges & Qt::RightEdge && edges & Qt::TopEdge) || (edges & Qt::LeftEdge && edges & Qt::BottomEdge))
+        setCursor(Qt::SizeBDiagCursor);
+    else if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        setCursor(Qt::SizeHorCursor);
+    else if (edges & (Qt::TopEdge | Qt::BottomEdge))
+        setCursor(Qt::SizeVerCursor);
+    else
+        unsetCursor();
+}
+
+void FloatingPinWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    if (closeButtonRect().contains(point)) {
+        m_closePressed = true;
+        return;
+    }
+    const Qt::Edges edges = edgesAt(point);
+    QWindow *window = windowHandle();
+    const bool handedOver = window && (edges ? window->startSystemResize(edges) : window->startSystemMove());
+    if (handedOver)
+        return;
+    m_drag = edges ? Drag::resize : Drag::move;
+    m_dragEdges = edges;
+    m_dragStart = event->globalPosition().toPoint();
+    m_dragGeometry = geometry();
+}
+
+void FloatingPinWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_drag == Drag::none) {
+        if (!(event->buttons() & Qt::LeftButton))
+            updateHover(event->position().toPoint());
+        return;
+    }
+    const QPoint delta = event->globalPosition().toPoint() - m_dragStart;
+    if (m_drag == Drag::move) {
+        move(m_dragGeometry.topLeft() + delta);
+        return;
+    }
+    QRect next = m_dragGeometry;
+    const QSize least = minimumSizeHint().expandedTo(QSize(2 * kResizeMargin + 1, 2 * kResizeMargin + 1));
+    if (m_dragEdges & Qt::LeftEdge)
+        next.setLeft(std::min(next.left() + delta.x(), next.right() - least.width() + 1));
+    if (m_dragEdges & Qt::RightEdge)
+        next.setRight(std::max(next.right() + delta.x(), next.left() + least.width() - 1));
+    if (m_dragEdges & Qt::TopEdge)
+        next.setTop(std::min(next.top() + delta.y(), next.bottom() - least.height() + 1));
+    if (m_dragEdges & Qt::BottomEdge)
+        next.setBottom(std::max(next.bottom() + delta.y(), next.top() + least.height() - 1));
+    setGeometry(next);
+}
+
+void FloatingPinWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_drag = Drag::none;
+    if (m_closePressed) {
+        m_closePressed = false;
+        if (closeButtonRect().contains(event->position().toPoint()))
+            close();
+    }
+}
+
+void FloatingPinWindow::leaveEvent(QEvent *event)
+{
+    if (m_closeHovered) {
+        m_closeHovered = false;
+        update(closeButtonRect());
+    }
+    QWidget::leaveEvent(event);
+}

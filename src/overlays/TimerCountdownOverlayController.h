@@ -1,0 +1,35 @@
+#pragma once
+
+#include "capture/TimerCountdownOverlay.h"
+
+#include <memory>
+
+class ScreenInfo;
+class QWidget;
+class TimerCountdownView;
+
+// The countdown badge of a timed capture: a 156 × 156 frameless panel,
+// "Velmorax Timer", floating above normal windows, transparent around its
+// disc, never taking the keyboard focus. Shown and hidden at once, no fade.
+// Closing hides the panel; it lives as long as the controller. Main thread.
+class TimerCountdownOverlayController : public TimerCountdownOverlay
+{
+    Q_OBJECT
+
+public:
+    TimerCountdownOverlayController(int initialCount, const ScreenInfo *screens, QObject *parent = nullptr);
+    ~TimerCountdownOverlayController() override;
+
+    void show() override;
+    void update(int count) override;
+    void close() override;
+
+    QWidget *panel() const;
+    TimerCountdownView *view() const { return m_view; }
+    int count() const;
+
+private:
+    const ScreenInfo *m_screens;
+    std::unique_ptr<QWidget> m_panel;
+    TimerCountdownView *m_view = nullptr;
+};

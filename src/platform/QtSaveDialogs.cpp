@@ -1,0 +1,63 @@
+#include "platform/QtSaveDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+
+QtSaveDialogs::QtSaveDialogs(QWidget *parent)
+    : m_parent(parent)
+{
+}
+
+std::optional<QString> QtSaveDialogs::savePath(const QString &title, const QString &proposedName,
+                                               const QStringList &nameFilters)
+{
+    QFileDialog dialog(m_parent, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(nameFilters);
+    dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QString> QtSaveDialogs::chooseFolder(const QString &title, const QString &message,
+                                                   const QString &acceptLabel, const QString &startFolder)
+{
+    QFileDialog dialog(m_parent, title, startFolder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
+        auto *label = new QLabel(message, &dialog);
+        label->setObjectName(QStringLiteral("message"));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+void QtSaveDialogs::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The file dialogs of saving: where a save goes, and the one-time choice of
+// the folder quick saves go to. Both run modally and block until answered.
+class SaveDialogs
+{
+public:
+    virtual ~SaveDialogs() = default;
+
+    // A save dialog titled `title` proposing `proposedName`, offering the
+    // name filters in order ("PNG image (*.png)", ...). The chosen absolute
+    // path, or nothing when cancelled. No suffix is added to a typed name.
+    virtual std::optional<QString> savePath(const QString &title, const QString &proposedName,
+                                            const QStringList &nameFilters)
+        = 0;
+
+    // A folder chooser titled `title`, showing `message`, its accept button
+    // reading `acceptLabel`, opened in `startFolder` (empty: the dialog's
+    // default). The chosen folder's absolute path, or nothing when cancelled.
+    virtual std::optional<QString> chooseFolder(const QString &title, const QString &message,
+                                                const QString &acceptLabel, const QString &startFolder)
+        = 0;
+
+    // Shows the busy pointer while a long write after a dialog runs.
+    virtual void setBusy(bool busy) = 0;
+};

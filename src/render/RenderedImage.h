@@ -1,0 +1,34 @@
+#pragma once
+
+#include "model/AnnotationElement.h"
+#include "render/Picture.h"
+
+#include <QColor>
+#include <QList>
+
+class EditorState;
+
+namespace ImageProcessing {
+
+// The inset colour of an export whose editor does not balance it
+// automatically: #1A1C20.
+QColor defaultInsetColor();
+
+// The finished export image of a capture, as copy, pin, save and the quick
+// previews use it:
+// - no capture (a null picture): a null picture;
+// - the annotations burned in: the editor state's own list when a state is
+//   given (the argument is then ignored), else the argument;
+// - without an editor state nothing more: no device frame, no backdrop;
+// - with one, the state's device frame, then the backdrop composition with
+//   the state's look. Inset, corner radius and shadow are drawn as 0 only
+//   when a background image and a device frame are both set (the padding
+//   always applies). The inset band is currentInsetColor when the state
+//   balances colours automatically, else defaultInsetColor().
+// Steps with nothing to do hand back their input, so with no annotations, no
+// frame, the empty backdrop and no background image the result is
+// currentImage itself (the same Picture object).
+Picture renderedImage(const Picture &currentImage, const QColor &currentInsetColor,
+                      const EditorState *editorState, const QList<AnnotationElement> &annotations);
+
+} // namespace ImageProcessing

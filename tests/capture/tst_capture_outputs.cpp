@@ -1,0 +1,426 @@
+// The capture store's outputs: copy, pin, crop, save in every format, the
+// still MP4 and the quick save into the Downloads folder, on scripted
+// dialogs, an in-memory clipboard, recorded pin windows and the real
+// encoders.
+#include "capture/CaptureStore.h"
+#include "capture/DownloadsAccessStore.h"
+#include "model/EditorState.h"
+#include "platform/Clock.h"
+#include "platform/FfmpegStillVideoWriter.h"
+#include "platform/SettingsStore.h"
+#include "render/ImageProcessing.h"
+
+#include "support/FakePasteboard.h"
+#include "support/FakeScreenInfo.h"
+#include "support/ManualScheduler.h"
+#include "support/RecordingPinWindowFactory.h"
+#include "support/ScriptedSaveDialogs.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(ExportFormat)
+
+namespace {
+
+// A store whose outputs are fakes (the encoders are real), with a clock
+// standing at 2025-03-07 09:05:02 local time.
+struct OutputsFixture
+{
+    OutputsFixture()
+        : clock(QDateTime(QDate(2025, 3, 7), QTime(9, 5, 2)).toUTC())
+        , settingsStore(settings.settings())
+        , downloads(&settingsStore, dialogs, QStringLiteral("/nonexistent/Downloads"))
+    {
+        screens.screenList = {FakeScreenInfo::screen(QRectF(0, 0, 1280, 800))};
+        CaptureStore::Services services;
+        services.scheduler = &scheduler;
+        services.screenInfo = &screens;
+        services.clock = &clock;
+        services.cacheRoot = cache.path();
+        services.hideWindows = [] {};
+        services.pasteboard = &pasteboard;
+        services.saveDialogs = &dialogs;
+        services.videoWriter = &videoWriter;
+        services.downloadsAccess = &downloads;
+        services.pinWindows = &pins;
+        store = std::make_unique<CaptureStore>(services);
+    }
+
+    // Makes the simulated sample picture the current capture.
+    void capture()
+    {
+        store->simulateCapture();
+        scheduler.runAll();
+    }
+
+    QTemporaryDir cache;
+    QTemporaryDir output;
+    ManualScheduler scheduler;
+    FakeScreenInfo screens;
+    ManualClock clock;
+    FakePasteboard pasteboard;
+    ScriptedSaveDialogs dialogs;
+    FfmpegStillVideoWriter videoWriter;
+    testsupport::TempSettings settings;
+    SettingsStore settingsStore;
+    DownloadsAccessStore downloads;
+    RecordingPinWindowFactory pins;
+    std::unique_ptr<CaptureStore> store;
+};
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Limits the size of files this process may write (a full disk, also for
+// root, who ignores folder permissions); lifted again on destruction.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        struct rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    struct rlimit m_old;
+};
+
+} // namespace
+
+class TestCaptureOutputs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void copy_data()
+    {
+        QTest::addColumn<bool>("withCapture");
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("nothing to copy") << false << false << QStringLiteral("No screenshot to copy yet.");
+        QTest::newRow("copied") << true << false << QStringLiteral("Copied screenshot to clipboard.");
+        QTest::newRow("clipboard refuses")
+            << true << true << QStringLiteral("Copy failed: The clipboard did not accept the image.");
+    }
+    void copy()
+    {
+        QFETCH(bool, withCapture);
+        QFETCH(bool, refuse);
+        QFETCH(QString, status);
+        OutputsFixture f;
+        if (withCapture)
+            f.capture();
+        f.pasteboard.refuseWrites = refuse;
+        EditorState state(nullptr);
+        state.setSelectedPreset(BackdropPreset::plain(QStringLiteral("Test"), Qt::white));
+        state.setPadding(20);
+
+        f.store->copyCurrentImage(&state);
+        QCOMPARE(f.store->status(), status);
+        QCOMPARE(f.pasteboard.writes, withCapture ? 1 : 0);
+        const QImage *copied = std::get_if<QImage>(&f.pasteboard.content);
+        QCOMPARE(copied != nullptr, withCapture && !refuse);
+        if (copied) {
+            // The rendered export, not the bare capture.
+            const Picture rendered = f.store->renderedImage(&state, {});
+            QCOMPARE(copied->size(), rendered.pixelSize());
+            QCOMPARE(copied->size(), f.store->currentImage().pixelSize() + QSize(40, 40));
+        }
+    }
+
+    void pin()
+    {
+        OutputsFixture f;
+        f.store->pinCurrentImage(nullptr);
+        QCOMPARE(f.store->status(), QStringLiteral("No screenshot to pin yet."));
+        QVERIFY(f.pins.made().isEmpty());
+        QVERIFY(f.store->pinnedImages().isEmpty());
+
+        f.capture();
+        f.store->pinCurrentImage(nullptr);
+        f.store->pinCurrentImage(nullptr);
+        QCOMPARE(f.store->status(), QStringLiteral("Pinned screenshot above other windows."));
+        QCOMPARE(f.pins.made().size(), 2);
+        QCOMPARE(f.store->pinnedImages().size(), 2);
+        for (const auto &record : f.pins.made()) {
+            QCOMPARE(record.presented, 1);
+            QVERIFY(!record.destroyed);
+            QVERIFY(record.image.isSameObject(f.store->currentImage()));
+        }
+    }
+
+    // A failed crop leaves the very same picture, so the canvas keeps its
+    // annotations; a crop changes the picture and its inset colour, not the
+    // capture's file.
+    void crop()
+    {
+        OutputsFixture f;
+        f.store->cropCurrentImage(QRectF(0.1, 0.1, 0.5, 0.5));
+        QCOMPARE(f.store->status(), QStringLiteral("Crop failed. Try a larger selection."));
+        QVERIFY(f.store->currentImage().isNull());
+
+        f.capture();
+        const Picture before = f.store->currentImage();
+        const QUrl url = f.store->currentURL();
+        const QColor inset = f.store->currentInsetColor();
+        QSignalSpy imageChanges(f.store.get(), &CaptureStore::currentImageChanged);
+        f.store->cropCurrentImage(QRectF(2, 2, 0.1, 0.1));
+        QCOMPARE(f.store->status(), QStringLiteral("Crop failed. Try a larger selection."));
+        QVERIFY(f.store->currentImage().isSameObject(before));
+        QCOMPARE(f.store->currentInsetColor(), inset);
+        QCOMPARE(imageChanges.count(), 0);
+
+        // The sample's lower-left corner: dark background only.
+        f.store->cropCurrentImage(QRectF(0, 0.9, 0.1, 0.1));
+        QCOMPARE(f.store->status(), QStringLiteral("Cropped screenshot."));
+        QCOMPARE(f.store->currentImage().pixelSize(), QSize(144, 92));
+        QCOMPARE(f.store->currentInsetColor(), ImageProcessing::averageEdgeColor(f.store->currentImage()));
+        QVERIFY(f.store->currentInsetColor() != inset);
+        QCOMPARE(f.store->currentURL(), url);
+    }
+
+    void exportSize_data()
+    {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<double>("factor");
+        QTest::newRow("100") << 100.0 << 1.0;
+        QTest::newRow("100.9: within 1 %") << 100.9 << 1.0;
+        QTest::newRow("99.1: within 1 %") << 99.1 << 1.0;
+        QTest::newRow("101.5") << 101.5 << 1.015;
+        QTest::newRow("10: at least a quarter") << 10.0 << 0.25;
+        QTest::newRow("400: at most double") << 400.0 << 2.0;
+        QTest::newRow("50") << 50.0 << 0.5;
+    }
+    void exportSize()
+    {
+        QFETCH(double, percent);
+        QFETCH(double, factor);
+        QImage bitmap(400, 200, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(Qt::red);
+        const Picture image(bitmap, QSizeF(200, 100));
+        const Picture result = CaptureStore::scaled(image, percent);
+        QCOMPARE(result.isSameObject(image), factor == 1.0);
+        QCOMPARE(result.size(), QSizeF(200 * factor, 100 * factor));
+        QCOMPARE(result.pixelSize(), QSize(qRound(400 * factor), qRound(200 * factor)));
+    }
+
+    void fileExtension_data()
+    {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("png") << ExportFormat::png << QStringLiteral("png");
+        QTest::newRow("jpeg") << ExportFormat::jpeg << QStringLiteral("jpg");
+        QTest::newRow("tiff") << ExportFormat::tiff << QStringLiteral("tiff");
+        QTest::newRow("mp4") << ExportFormat::mp4 << QStringLiteral("mp4");
+        QTest::newRow("velmorax") << ExportFormat::velmorax << QStringLiteral("velmorax");
+    }
+    void fileExtension()
+    {
+        QFETCH(ExportFormat, format);
+        QFETCH(QString, extension);
+        QCOMPARE(CaptureStore::fileExtension(format), extension);
+    }
+
+    void saveWithoutCaptureAsksNothing()
+    {
+        OutputsFixture f;
+        f.store->saveCurrentImage(ExportFormat::png, nullptr);
+        QCOMPARE(f.store->status(), QStringLiteral("No screenshot to save yet."));
+        QVERIFY(f.dialogs.saveRequests.isEmpty());
+    }
+
+    void cancelKeepsTheStatus_data()
+    {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("filters");
+        const QStringList bitmaps{QStringLiteral("PNG image (*.png)"), QStringLiteral("JPEG image (*.jpg *.jpeg)"),
+                                  QStringLiteral("TIFF image (*.tiff *.tif)")};
+        QTest::newRow("png") << ExportFormat::png << QStringLiteral("Velmorax-2025-03-07-09-05-02.png") << bitmaps;
+        QTest::newRow("jpeg") << ExportFormat::jpeg << QStringLiteral("Velmorax-2025-03-07-09-05-02.jpg") << bitmaps;
+        QTest::newRow("velmorax") << ExportFormat::velmorax << QStringLiteral("Velmorax-2025-03-07-09-05-02.velmorax")
+                                  << bitmaps;
+        QTest::newRow("mp4") << ExportFormat::mp4 << QStringLiteral("Velmorax-2025-03-07-09-05-02.mp4")
+                             << QStringList{QStringLiteral("MPEG-4 movie (*.mp4)")};
+    }
+    void cancelKeepsTheStatus()
+    {
+        QFETCH(ExportFormat, format);
+        QFETCH(QString, name);
+        QFETCH(QStringList, filters);
+        OutputsFixture f;
+        f.capture();
+        f.store->setStatus(QStringLiteral("Before the save."));
+        f.store->saveCurrentImage(format, nullptr);
+        QCOMPARE(f.store->status(), QStringLiteral("Before the save."));
+        QCOMPARE(f.dialogs.saveRequests.size(), 1);
+        QCOMPARE(f.dialogs.saveRequests.first().title, QStringLiteral("Save Velmorax"));
+        QCOMPARE(f.dialogs.saveRequests.first().proposedName, name);
+        QCOMPARE(f.dialogs.saveRequests.first().nameFilters, filters);
+        QVERIFY(f.dialogs.busyChanges.isEmpty());
+    }
+
+    // The file's encoding follows the format, whatever its name says; bitmap
+    // saves take the export size, an MP4 ignores it.
+    void savesEachFormat_data()
+    {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("png") << ExportFormat::png << QStringLiteral("a.png") << QByteArray("png") << QSize(720, 460);
+        QTest::newRow("jpeg") << ExportFormat::jpeg << QStringLiteral("a.jpg") << QByteArray("jpeg") << QSize(720, 460);
+        QTest::newRow("tiff") << ExportFormat::tiff << QStringLiteral("a.tiff") << QByteArray("tiff") << QSize(720, 460);
+        QTest::newRow("velmorax is PNG data")
+            << ExportFormat::velmorax << QStringLiteral("a.velmorax") << QByteArray("png") << QSize(720, 460);
+        QTest::newRow("typed name without extension")
+            << ExportFormat::jpeg << QStringLiteral("shot") << QByteArray("jpeg") << QSize(720, 460);
+    }
+    void savesEachFormat()
+    {
+        QFETCH(ExportFormat, format);
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, encoding);
+        QFETCH(QSize, size);
+        OutputsFixture f;
+        f.capture();
+        EditorState state(nullptr);
+        state.setExportSize(50);
+        state.setExportQuality(40);
+        const QString path = QDir(f.output.path()).filePath(fileName);
+        f.dialogs.saveAnswers = {path};
+        f.store->saveCurrentImage(format, &state);
+        QCOMPARE(f.store->status(), QStringLiteral("Saved %1.").arg(fileName));
+        QImageReader reader(path);
+        reader.setDecideFormatFromContent(true);
+        QCOMPARE(reader.format(), encoding);
+        QCOMPARE(reader.size(), size);
+        QCOMPARE(entries(f.output.path()), QStringList{fileName});
+    }
+
+    void jpegQualityFollowsTheEditor()
+    {
+        OutputsFixture f;
+        f.capture();
+        EditorState state(nullptr);
+        qint64 sizes[2] = {};
+        const double qualities[2] = {40, 100};
+        for (int i = 0; i < 2; ++i) {
+            state.setExportQuality(qualities[i]);
+            const QString path = QDir(f.output.path()).filePath(QStringLiteral("q%1.jpg").arg(i));
+            f.dialogs.saveAnswers = {path};
+            f.store->saveCurrentImage(ExportFormat::jpeg, &state);
+            sizes[i] = QFileInfo(path).size();
+        }
+        QVERIFY2(sizes[0] > 0 && sizes[0] < sizes[1], qPrintable(QStringLiteral("%1 %2").arg(sizes[0]).arg(sizes[1])));
+    }
+
+    void savesTheStillVideo()
+    {
+        OutputsFixture f;
+        f.capture();
+        EditorState state(nullptr);
+        state.setExportSize(50);
+        const QString path = QDir(f.output.path()).filePath(QStringLiteral("clip.mp4"));
+        f.dialogs.saveAnswers = {path};
+        f.store->saveCurrentImage(ExportFormat::mp4, &state);
+        QCOMPARE(f.store->status(), QStringLiteral("Saved clip.mp4."));
+        QCOMPARE(f.dialogs.busyChanges, (QList<bool>{true, false}));
+        QCOMPARE(entries(f.output.path()), QStringList{QStringLiteral("clip.mp4")});
+        QVERIFY(QFileInfo(path).size() > 1000);
+    }
+
+    // A write that fails (here the disk is full) reports it, leaves no file
+    // of ours and keeps the file that was there.
+    void failedSaveKeepsTheOldFile_data()
+    {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::newRow("png") << ExportFormat::png;
+        QTest::newRow("mp4") << ExportFormat::mp4;
+    }
+    void failedSaveKeepsTheOldFile()
+    {
+        QFETCH(ExportFormat, format);
+        OutputsFixture f;
+        f.capture();
+        const QString path = QDir(f.output.path()).filePath(QStringLiteral("kept.") + CaptureStore::fileExtension(format));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the earlier save");
+        }
+        f.dialogs.saveAnswers = {path};
+        {
+            const FileSizeLimit limit(200);
+            f.store->saveCurrentImage(format, nullptr);
+        }
+        QVERIFY2(f.store->status().startsWith(QStringLiteral("Save failed: ")), qPrintable(f.store->status()));
+        QVERIFY(f.store->status().size() > QStringLiteral("Save failed: ").size());
+        QCOMPARE(entries(f.output.path()), QStringList{QFileInfo(path).fileName()});
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the earlier save"));
+    }
+
+    void readOnlyFolderFails()
+    {
+        if (::geteuid() == 0)
+            QSKIP("folder permissions do not bind root; failedSaveKeepsTheOldFile covers the failure");
+        OutputsFixture f;
+        f.capture();
+        const QString path = QDir(f.output.path()).filePath(QStringLiteral("x.png"));
+        QVERIFY(QFile::setPermissions(f.output.path(), QFile::ReadOwner | QFile::ExeOwner));
+        f.dialogs.saveAnswers = {path};
+        f.store->saveCurrentImage(ExportFormat::png, nullptr);
+        QFile::setPermissions(f.output.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(f.store->status().startsWith(QStringLiteral("Save failed: ")));
+        QVERIFY(entries(f.output.path()).isEmpty());
+    }
+
+    // Two quick saves in the same second make two files; the folder is asked
+    // for once.
+    void downloadsSaves()
+    {
+        OutputsFixture f;
+        QTemporaryDir downloads;
+        f.dialogs.folderAnswers = {downloads.path()};
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QCOMPARE(f.store->saveToDownloads(image), QString());
+        QCOMPARE(f.store->saveToDownloads(image), QString());
+        QCOMPARE(f.dialogs.folderRequests.size(), 1);
+        QCOMPARE(entries(downloads.path()), (QStringList{QStringLiteral("Velmorax-2025-03-07-09-05-02-2.png"),
+                                                         QStringLiteral("Velmorax-2025-03-07-09-05-02.png")}));
+        for (const QString &name : entries(downloads.path()))
+            QCOMPARE(QImage(QDir(downloads.path()).filePath(name)).size(), QSize(64, 48));
+    }
+
+    void downloadsRefused()
+    {
+        OutputsFixture f;
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QCOMPARE(f.store->saveToDownloads(image), QStringLiteral("Downloads access was not granted."));
+        QVERIFY(!f.settingsStore.contains(DownloadsAccessStore::bookmarkKey()));
+    }
+};
+
+QTEST_MAIN(TestCaptureOutputs)
+#include "tst_capture_outputs.moc"

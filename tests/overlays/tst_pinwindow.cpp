@@ -1,0 +1,144 @@
+// The pin window: how it opens, where, what it shows, and what its close
+// button and drags do.
+#include "overlays/FloatingPinWindow.h"
+
+#include "support/FakeScreenInfo.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+Picture solid(int w, int h, QColor color)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return Picture(image);
+}
+
+FakeScreenInfo oneScreen(int width, int height)
+{
+    FakeScreenInfo screens;
+    screens.screenList = {FakeScreenInfo::screen(QRectF(0, 0, width, height))};
+    return screens;
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 6)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestPinWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensAboveOthersAtItsPlace_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("1440 × 900") << QSize(1440, 900) << QRect(240, 380, 420, 280);
+        QTest::newRow("1280 × 800") << QSize(1280, 800) << QRect(240, 280, 420, 280);
+    }
+    void opensAboveOthersAtItsPlace()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, expected);
+        const FakeScreenInfo screens = oneScreen(screen.width(), screen.height());
+        FloatingPinWindow pin(solid(2000, 100, Qt::red), screens);
+        QCOMPARE(pin.windowTitle(), QStringLiteral("Pinned Velmorax"));
+        QVERIFY(pin.isWindow());
+        QVERIFY(pin.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(pin.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!pin.testAttribute(Qt::WA_DeleteOnClose));
+        QVERIFY(pin.testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(!pin.isVisible());
+        QCOMPARE(pin.geometry(), expected);
+    }
+
+    void twoPinsOpenAtTheSamePlace()
+    {
+        const FakeScreenInfo screens = oneScreen(1440, 900);
+        FloatingPinWindow first(solid(100, 100, Qt::red), screens);
+        FloatingPinWindow second(solid(30, 900, Qt::blue), screens);
+        first.present();
+        second.present();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        QCOMPARE(second.geometry(), first.geometry());
+        QVERIFY(first.isVisible() && second.isVisible());
+    }
+
+    // The image is fitted inside 10 points of padding, letterboxed on the
+    // dark fill, whatever its shape.
+    void showsTheImageFitted_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QPoint>("inside");
+        QTest::addColumn<QPoint>("outside");
+        // 400 × 40 centred in 400 × 260: rows 120…159.
+        QTest::newRow("very wide") << QSize(2000, 200) << QPoint(210, 140) << QPoint(210, 100);
+        // 26 × 260 centred: columns 197…222.
+        QTest::newRow("very tall") << QSize(100, 1000) << QPoint(210, 140) << QPoint(180, 140);
+    }
+    void showsTheImageFitted()
+    {
+        QFETCH(QSize, image);
+        QFETCH(QPoint, inside);
+        QFETCH(QPoint, outside);
+        const FakeScreenInfo screens = oneScreen(1440, 900);
+        FloatingPinWindow pin(solid(image.width(), image.height(), QColor(250, 200, 0)), screens);
+        const QImage shot = pin.grab().toImage();
+        QCOMPARE(shot.size(), QSize(420, 280));
+        QVERIFY(near(shot.pixelColor(inside), QColor(250, 200, 0)));
+        QVERIFY(!near(shot.pixelColor(outside), QColor(250, 200, 0), 60));
+        // Outside the rounded corner nothing is drawn.
+        QCOMPARE(shot.pixelColor(1, 1).alpha(), 0);
+        const QString out = qEnvironmentVariable("VELMORAX_SCREENSHOT_DIR");
+        if (!out.isEmpty())
+            shot.save(out + QStringLiteral("/pin-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+    }
+
+    void closeButtonHidesWithoutDeleting()
+    {
+        const FakeScreenInfo screens = oneScreen(1440, 900);
+        QPointer<FloatingPinWindow> pin = new FloatingPinWindow(solid(64, 64, Qt::red), screens);
+        pin->present();
+        QVERIFY(QTest::qWaitForWindowExposed(pin));
+        QTest::mouseClick(pin, Qt::LeftButton, {}, FloatingPinWindow::closeButtonRect().center());
+        QTRY_VERIFY(!pin->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(pin);
+        // Shown again later, it is the same window.
+        pin->present();
+        QVERIFY(pin->isVisible());
+        delete pin;
+    }
+
+    void dragsMoveAndResize()
+    {
+        const FakeScreenInfo screens = oneScreen(1440, 900);
+        FloatingPinWindow pin(solid(64, 64, Qt::red), screens);
+        pin.present();
+        QVERIFY(QTest::qWaitForWindowExposed(&pin));
+        const QRect start = pin.geometry();
+
+        QTest::mousePress(&pin, Qt::LeftButton, {}, QPoint(200, 140));
+        QTest::mouseMove(&pin, QPoint(230, 160));
+        QTest::mouseRelease(&pin, Qt::LeftButton, {}, QPoint(230, 160));
+        QTRY_COMPARE(pin.geometry(), start.translated(30, 20));
+
+        const QRect moved = pin.geometry();
+        QTest::mousePress(&pin, Qt::LeftButton, {}, QPoint(418, 140));
+        QTest::mouseMove(&pin, QPoint(458, 140));
+        QTest::mouseRelease(&pin, Qt::LeftButton, {}, QPoint(458, 140));
+        QTRY_COMPARE(pin.geometry(), moved.adjusted(0, 0, 40, 0));
+    }
+};
+
+QTEST_MAIN(TestPinWindow)
+#include "tst_pinwindow.moc"

@@ -1,0 +1,120 @@
+// The real file dialogs, driven offscreen: what they show and what they
+// return when accepted or cancelled.
+#include "platform/QtSaveDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Runs `inspect` on the modal file dialog as soon as it is up.
+void whenDialogShows(std::function<void(QFileDialog *)> inspect)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, inspect] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            inspect(dialog);
+        }
+    });
+    timer->start();
+}
+
+} // namespace
+
+class TestSaveDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void savePathProposesTheNameAndFilters()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QStringList filters{QStringLiteral("PNG image (*.png)"), QStringLiteral("JPEG image (*.jpg *.jpeg)")};
+        QString title, typed;
+        QStringList shown;
+        bool native = true;
+        QString suffix = QStringLiteral("unset");
+        whenDialogShows([&](QFileDialog *dialog) {
+            title = dialog->windowTitle();
+            shown = dialog->nameFilters();
+            native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+            suffix = dialog->defaultSuffix();
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                typed = edit->text();
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QtSaveDialogs dialogs;
+        const std::optional<QString> chosen =
+            dialogs.savePath(QStringLiteral("Save Velmorax"), QStringLiteral("Velmorax-2025-03-07-14-05-09.png"), filters);
+        QCOMPARE(title, QStringLiteral("Save Velmorax"));
+        QCOMPARE(shown, filters);
+        QVERIFY(!native);
+        QCOMPARE(suffix, QString());
+        QCOMPARE(typed, QStringLiteral("Velmorax-2025-03-07-14-05-09.png"));
+        QVERIFY(chosen);
+        QCOMPARE(*chosen, QDir(dir.path()).filePath(QStringLiteral("Velmorax-2025-03-07-14-05-09.png")));
+    }
+
+    void chooseFolderShowsTheMessageAndAcceptLabel()
+    {
+        QTemporaryDir dir;
+        QString title, accept, message;
+        QString opened;
+        bool directoriesOnly = false;
+        whenDialogShows([&](QFileDialog *dialog) {
+            title = dialog->windowTitle();
+            accept = dialog->labelText(QFileDialog::Accept);
+            opened = dialog->directory().absolutePath();
+            directoriesOnly = dialog->fileMode() == QFileDialog::Directory;
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("message")))
+                message = label->text();
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QtSaveDialogs dialogs;
+        const std::optional<QString> chosen = dialogs.chooseFolder(
+            QStringLiteral("Allow Downloads Access"), QStringLiteral("Choose your folder."), QStringLiteral("Allow"),
+            dir.path());
+        QCOMPARE(title, QStringLiteral("Allow Downloads Access"));
+        QCOMPARE(accept, QStringLiteral("Allow"));
+        QCOMPARE(message, QStringLiteral("Choose your folder."));
+        QCOMPARE(opened, QDir(dir.path()).absolutePath());
+        QVERIFY(directoriesOnly);
+        QVERIFY(chosen);
+        QCOMPARE(QDir(*chosen).absolutePath(), QDir(dir.path()).absolutePath());
+    }
+
+    void cancelGivesNothing()
+    {
+        QtSaveDialogs dialogs;
+        whenDialogShows([](QFileDialog *dialog) { dialog->reject(); });
+        QVERIFY(!dialogs.savePath(QStringLiteral("Save Velmorax"), QStringLiteral("a.png"), {}));
+        whenDialogShows([](QFileDialog *dialog) { dialog->reject(); });
+        QVERIFY(!dialogs.chooseFolder(QStringLiteral("Allow Downloads Access"), {}, QStringLiteral("Allow"), {}));
+    }
+
+    void busyPointerIsRestored()
+    {
+        QtSaveDialogs dialogs;
+        dialogs.setBusy(true);
+        dialogs.setBusy(true);
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        dialogs.setBusy(false);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+};
+
+QTEST_MAIN(TestSaveDialogs)
+#include "tst_savedialogs.moc"

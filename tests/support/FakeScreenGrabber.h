@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/ScreenGrabber.h"
+
+#include <QMutex>
+#include <QStringList>
+
+// Hands out a set image (or an error) and records what was asked. Safe to
+// call from the store's worker thread.
+class FakeScreenGrabber : public ScreenGrabber
+{
+public:
+    Result grab(const QString &screenName, bool withCursor) override
+    {
+        QMutexLocker lock(&mutex);
+        requests.append(screenName);
+        lastWithCursor = withCursor;
+        if (image.isNull())
+            return {QImage(), error.isEmpty() ? QStringLiteral("no image") : error};
+        return {image, QString()};
+    }
+
+    QMutex mutex;
+    QImage image;
+    QString error;
+    QStringList requests;
+    bool lastWithCursor = false;
+};
