@@ -1,0 +1,120 @@
+#include "app/WindowPresenter.h"
+
+#include "platform/AppActivation.h"
+#include "platform/NotificationHub.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+
+constexpr qreal minimumWidth = 920;
+constexpr qreal minimumHeight = 620;
+
+bool canTakeKeyboard(const QWidget *window)
+{
+    return !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)
+        && !window->testAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+} // namespace
+
+WindowPresenter::WindowPresenter(AppActivation *activation, NotificationHub *hub, QObject *parent)
+    : QObject(parent), m_activation(activation), m_hub(hub)
+{
+}
+
+void WindowPresenter::addWindow(QWidget *window)
+{
+    if (window && !m_windows.contains(window))
+        m_windows.append(window);
+}
+
+void WindowPresenter::hideEditorToMenuBar()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->windowTitle() == quickCaptureTitle)
+            continue;
+        if (window->isVisible())
+            window->hide();
+    }
+    m_activation->setPolicy(AppActivation::Policy::accessory);
+    m_hub->post(didEnterMenuBarMode);
+}
+
+void WindowPresenter::prepareForBackgroundUse()
+{
+    hideEditorToMenuBar();
+    m_activation->hide();
+}
+
+void WindowPresenter::showEditor()
+{
+    m_activation->setPolicy(AppActivation::Policy::regular);
+    m_activation->unhide();
+    m_activation->activate();
+    m_hub->post(didLeaveMenuBarMode);
+
+    QWidget *chosen = nullptr;
+    for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
+        if (window && window->windowTitle() != quickCaptureTitle && canTakeKeyboard(window)) {
+            chosen = window;
+            break;
+        }
+    }
+    if (!chosen)
+        return;
+    if (chosen->isMinimized())
+        chosen->showNormal();
+    placeVisibly(chosen);
+    chosen->show();
+    chosen->raise();
+    chosen->activateWindow();
+}
+
+void WindowPresenter::placeVisibly(QWidget *window)
+{
+    QScreen *screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const std::optional<QRectF> visible = screen ? std::optional<QRectF>(QRectF(screen->availableGeometry()))
+                                                 : std::nullopt;
+    // The decorated frame is what must fit; before the first mapping it equals
+    // the client geometry.
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QRectF placed = keepWindowVisible(QRectF(frame), visible);
+    const QRect target = placed.toRect();
+    window->resize(target.size().shrunkBy(decorations).expandedTo(QSize(1, 1)));
+    window->move(target.topLeft());
+}
+
+QRectF WindowPresenter::keepWindowVisible(const QRectF &frame, const std::optional<QRectF> &visibleArea)
+{
+    if (!visibleArea)
+        return frame;
+    const QRectF area = *visibleArea;
+    QRectF r = frame;
+    const qreal width = std::min(std::max(r.width(), minimumWidth), area.width());
+    const qreal height = std::min(std::max(r.height(), minimumHeight), area.height());
+    // A new size keeps the frame's origin, which for these rules is its
+    // bottom-left corner: the left and bottom edges stay where they were.
+    if (width != r.width() || height != r.height()) {
+        const qreal bottom = r.bottom();
+        r.setSize(QSizeF(width, height));
+        r.moveBottom(bottom);
+    }
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    return r;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/EditorPresenter.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+#include <optional>
+
+class AppActivation;
+class NotificationHub;
+
+// Moves the program between tray mode (only the tray icon and the floating
+// quick previews show) and editor mode (the editor window in front).
+//
+// Every change of mode is announced through the hub as
+// "VelmoraxDidEnterMenuBarMode" or "VelmoraxDidLeaveMenuBarMode", also when
+// the program is already in that mode. Main thread only.
+class WindowPresenter : public QObject, public EditorPresenter
+{
+    Q_OBJECT
+
+public:
+    static inline const QString quickCaptureTitle = QStringLiteral("Velmorax Quick Capture");
+    static inline const QString didEnterMenuBarMode = QStringLiteral("VelmoraxDidEnterMenuBarMode");
+    static inline const QString didLeaveMenuBarMode = QStringLiteral("VelmoraxDidLeaveMenuBarMode");
+
+    WindowPresenter(AppActivation *activation, NotificationHub *hub, QObject *parent = nullptr);
+
+    // Windows that showEditor() may bring forward, in the order they were
+    // made (the editor first). Windows that are deleted drop out by themselves.
+    void addWindow(QWidget *window);
+
+    // Hides every top-level window except the quick-preview panels (titled
+    // exactly "Velmorax Quick Capture"), switches to the tray policy and
+    // announces it.
+    void hideEditorToMenuBar();
+    // hideEditorToMenuBar(), then hides the program.
+    void prepareForBackgroundUse();
+    // Switches to the regular policy, announces it, and brings the first
+    // window that can take the keyboard to the front, at least 920 × 620 and
+    // inside its screen's available area.
+    void showEditor() override;
+
+    // The frame (top-left coordinates, decorations included) a window is given
+    // so that it is at least 920 × 620 and lies inside visibleArea; the
+    // visible area wins over the minimum; a resized frame keeps its left and
+    // bottom edges, then it is moved inside (right, then left; top, then
+    // bottom). Without a visible area the frame comes back unchanged.
+    static QRectF keepWindowVisible(const QRectF &frame, const std::optional<QRectF> &visibleArea);
+
+private:
+    void placeVisibly(QWidget *window);
+
+    AppActivation *m_activation;
+    NotificationHub *m_hub;
+    QList<QPointer<QWidget>> m_windows;
+};

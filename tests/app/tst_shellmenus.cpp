@@ -1,0 +1,147 @@
+#include "app/ShellCommand.h"
+
+#include "shortcuts/CaptureShortcut.h"
+#include "shortcuts/ShortcutSettings.h"
+#include "support/TestSupport.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Kind = MenuEntry::Kind;
+
+namespace {
+
+// The tray menu as text, one token per entry: "Label", "(Label)" for a
+// disabled item, "'Label'" for an inert text line, "-" for a separator.
+QStringList describe(const QList<MenuEntry> &entries)
+{
+    QStringList out;
+    for (const MenuEntry &e : entries) {
+        switch (e.kind) {
+        case Kind::separator:
+            out << QStringLiteral("-");
+            break;
+        case Kind::text:
+            out << QStringLiteral("'%1'").arg(e.label);
+            break;
+        case Kind::item:
+            out << (e.enabled ? e.label : QStringLiteral("(%1)").arg(e.label));
+            break;
+        }
+    }
+    return out;
+}
+
+const QStringList head{"Open Velmorax", "Hide to Menu Bar", "-",
+                       "Capture Selected Area", "Capture App", "Capture Full Screen", "Capture Window",
+                       "Capture With Timer", "Show Capture History", "Simulate Local Capture", "-"};
+
+} // namespace
+
+class ShellMenusTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void trayMenu_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<bool>("installing");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QStringList>("tail");
+        QTest::newRow("no update, signed out") << false << false << false
+                                               << QStringList{"Sign In", "-", "Quit Velmorax"};
+        QTest::newRow("no update, signed in")
+            << false << false << true
+            << QStringList{"'Signed in as a&b@example.com'", "Sync Presets", "-", "Quit Velmorax"};
+        QTest::newRow("update, signed out")
+            << true << false << false
+            << QStringList{"Update now", "'Velmorax 2.0'", "-", "Sign In", "-", "Quit Velmorax"};
+        QTest::newRow("installing, signed in")
+            << true << true << true
+            << QStringList{QStringLiteral("(Installing update\u2026)"), "'Velmorax 2.0'", "-",
+                           "'Signed in as a&b@example.com'", "Sync Presets", "-", "Quit Velmorax"};
+        QTest::newRow("installing without an update shows no update block")
+            << false << true << false << QStringList{"Sign In", "-", "Quit Velmorax"};
+    }
+
+    void trayMenu()
+    {
+        QFETCH(bool, update);
+        QFETCH(bool, installing);
+        QFETCH(bool, signedIn);
+        QFETCH(QStringList, tail);
+        TrayMenuState state;
+        state.isUpdateAvailable = update;
+        state.isInstallingUpdate = installing;
+        state.latestVersionLabel = QStringLiteral("Velmorax 2.0");
+        state.isSignedIn = signedIn;
+        state.accountLabel = QStringLiteral("a&b@example.com");
+        const QList<MenuEntry> entries = ShellMenus::trayMenu(state);
+        QCOMPARE(describe(entries), head + tail);
+        for (const MenuEntry &e : entries)
+            QVERIFY2(e.keys.isEmpty(), qPrintable(e.label)); // the tray carries no key equivalents
+    }
+
+    void fileMenu_data()
+    {
+        QTest::addColumn<CaptureShortcut>("area");
+        QTest::addColumn<QKeySequence>("areaKeys");
+        QTest::newRow("default") << CaptureShortcut::defaultArea() << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_4);
+        CaptureShortcut edited;
+        edited.key = QStringLiteral("k");
+        edited.command = true;
+        edited.option = true;
+        QTest::newRow("edited") << edited << QKeySequence(Qt::META | Qt::ALT | Qt::Key_K);
+        CaptureShortcut empty;
+        empty.control = true;
+        QTest::newRow("empty key gives 3") << empty << QKeySequence(Qt::CTRL | Qt::Key_3);
+        CaptureShortcut bare;
+        bare.key = QStringLiteral("q");
+        bare.keyCode = 12;
+        QTest::newRow("no modifier") << bare << QKeySequence(Qt::Key_Q);
+        CaptureShortcut space;
+        space.key = QStringLiteral(" ");
+        space.shift = true;
+        QTest::newRow("space bar") << space << QKeySequence(Qt::SHIFT | Qt::Key_Space);
+    }
+
+    void fileMenu()
+    {
+        QFETCH(CaptureShortcut, area);
+        QFETCH(QKeySequence, areaKeys);
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
+        ShortcutSettings shortcuts(&settings);
+        shortcuts.setShortcut(area, ScreenshotShortcutTarget::area);
+
+        const QList<MenuEntry> entries = ShellMenus::fileMenu(shortcuts, false);
+        QStringList labels;
+        for (const MenuEntry &e : entries)
+            labels << e.label;
+        QCOMPARE(labels, (QStringList{"Capture Selected Area", "Capture App", "Capture Window",
+                                      "Capture Full Screen", "Capture With Timer", "Show Capture Launcher",
+                                      "Show Capture History", "Simulate Local Capture",
+                                      "Delete Selected Annotation"}));
+        QCOMPARE(entries.at(0).keys.value(0), areaKeys);
+        // The defaults of the other rows are untouched by an edited area shortcut.
+        QCOMPARE(entries.at(1).keys.value(0), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_6));
+        QCOMPARE(entries.at(3).keys.value(0), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_3));
+        QCOMPARE(entries.at(5).keys.value(0), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Space));
+        QCOMPARE(entries.at(6).keys.value(0), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V));
+        QCOMPARE(entries.at(7).keys.value(0), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+        QCOMPARE(entries.at(8).keys, (QList<QKeySequence>{QKeySequence(Qt::Key_Delete),
+                                                          QKeySequence(Qt::Key_Backspace)}));
+        QVERIFY(!entries.at(8).enabled);
+        QVERIFY(ShellMenus::fileMenu(shortcuts, true).at(8).enabled);
+    }
+
+    void menuTextEscapesAmpersands()
+    {
+        QCOMPARE(ShellMenus::escapedMenuText(QStringLiteral("R&D && more")), QStringLiteral("R&&D &&&& more"));
+    }
+};
+
+QTEST_MAIN(ShellMenusTest)
+#include "tst_shellmenus.moc"
