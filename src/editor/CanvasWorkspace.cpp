@@ -282,7 +282,10 @@ void CanvasWorkspace::paintEvent(QPaintEvent *)
                 continue;
             const ShadowSpec spec{QColor::fromRgbF(0, 0, 0, float(std::min(shadow.opacity, 1.0))), shadow.radius,
                                   QPointF(shadow.x, shadow.y)};
-            ShadowPainter::drawRoundedRectShadow(painter, spec, surface, radius, surface);
+            // The part of the rectangle the rounded surface surely covers.
+            const qreal corner = std::min(radius, std::min(surface.width(), surface.height()) / 2) * 0.3;
+            ShadowPainter::drawRoundedRectShadow(painter, spec, surface, radius,
+                                                 surface.adjusted(corner, corner, -corner, -corner));
         }
     }
 }

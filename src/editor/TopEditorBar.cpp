@@ -36,7 +36,12 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
-        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        // Transparent: the bar (or the panel under the strip) shows through.
+        QPalette clear = palette();
+        clear.setColor(QPalette::Window, Qt::transparent);
+        clear.setColor(QPalette::Base, Qt::transparent);
+        setPalette(clear);
+        setAutoFillBackground(false);
         viewport()->setAutoFillBackground(false);
     }
 
@@ -167,6 +172,7 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     stripRow->addStretch(1);
     m_strip = new SidewaysStrip(this);
     m_strip->setWidget(m_stripContent);
+    m_stripContent->setAutoFillBackground(false);
     m_strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_strip->setFixedHeight(m_stripContent->sizeHint().height());
     row1->addWidget(m_strip, 1);
@@ -206,6 +212,7 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     toolRow->addStretch(1);
     m_tools = new SidewaysStrip(this);
     m_tools->setWidget(toolContent);
+    toolContent->setAutoFillBackground(false);
     m_tools->setFixedHeight(50);
     glassPanel(m_tools, 24, true);
     rows->addWidget(m_tools);
