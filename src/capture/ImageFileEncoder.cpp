@@ -11,6 +11,29 @@
 
 namespace ImageFileEncoder {
 
+namespace {
+
+// Whether every pixel is opaque (a format with an alpha channel may still
+// carry none, as a screen capture converted for drawing does).
+bool isOpaque(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return true;
+    const QImage argb = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QByteArray fileType(ExportFormat format)
 {
     switch (format) {
@@ -49,7 +72,9 @@ std::optional<CaptureFailure> write(const QImage &image, const QString &path, Ex
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     const QByteArray type = fileType(format);
-    if (type == "png") {
+    // Opaque pictures (captures) go through the fast RGB writer; pictures
+    // with transparent parts (rounded corners without a backdrop) keep them.
+    if (type == "png" && isOpaque(image)) {
         QString error;
         if (!PngWriter::write(image, &file, &error)) {
             file.cancelWriting();
@@ -58,6 +83,7 @@ std::optional<CaptureFailure> write(const QImage &image, const QString &path, Ex
             return CaptureFailure::of(CaptureError::noImage);
         }
     } else {
+        // PNG quality would be read as a compression level: none is given.
         QImageWriter writer(&file, type);
         if (type == "jpeg")
             writer.setQuality(jpegQuality(qualityPercent));

@@ -86,6 +86,7 @@ private slots:
     void previewPicture();
     void encoderFormats_data();
     void encoderFormats();
+    void pngKeepsTransparency();
     void jpegQuality_data();
     void jpegQuality();
     void encoderReplacesAndKeepsOldFileOnFailure_data();
@@ -270,6 +271,20 @@ void CaptureFilesTest::encoderFormats()
     if (written != "jpeg")
         QCOMPARE(back.convertToFormat(QImage::Format_RGB32), image);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({"out.bin"}));
+}
+
+void CaptureFilesTest::pngKeepsTransparency()
+{
+    QTemporaryDir dir;
+    QImage rounded(40, 30, QImage::Format_ARGB32_Premultiplied);
+    rounded.fill(Qt::transparent);
+    for (int y = 5; y < 25; ++y)
+        for (int x = 5; x < 35; ++x)
+            rounded.setPixel(x, y, qRgba(200, 30, 30, 255));
+    QVERIFY(!ImageFileEncoder::write(rounded, dir.filePath("r.png"), ExportFormat::png));
+    const QImage back(dir.filePath("r.png"));
+    QCOMPARE(qAlpha(back.pixel(0, 0)), 0);
+    QCOMPARE(back.pixelColor(10, 10), QColor(200, 30, 30));
 }
 
 void CaptureFilesTest::jpegQuality_data()

@@ -1,0 +1,197 @@
+#include "canvas/OverlayPanel.h"
+
+#include "canvas/LevelRegistry.h"
+#include "platform/X11WindowHints.h"
+
+#include <QCloseEvent>
+#include <QEasingCurve>
+#include <QPropertyAnimation>
+#include <QRegion>
+#include <QWindow>
+
+namespace {
+
+QRect pixelRect(const QRectF &frame)
+{
+    return QRect(qRound(frame.x()), qRound(frame.y()), qRound(frame.width()), qRound(frame.height()));
+}
+
+// On every desktop, above normal windows, out of the task bar and pager. Set
+// before each mapping: a window manager drops a withdrawn window's states.
+const QStringList &panelStates()
+{
+    static const QStringList states = {
+        QStringLiteral("_NET_WM_STATE_ABOVE"),
+        QStringLiteral("_NET_WM_STATE_STICKY"),
+        QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"),
+        QStringLiteral("_NET_WM_STATE_SKIP_PAGER"),
+    };
+    return states;
+}
+
+} // namespace
+
+OverlayPanel::OverlayPanel(const Recipe &recipe, LevelRegistry *levels, QWidget *parent)
+    : QWidget(parent)
+    , m_levels(levels)
+    , m_level(recipe.level)
+    , m_canBecomeKey(recipe.canBecomeKey)
+    , m_bypass(recipe.bypassWindowManager && !recipe.canBecomeKey)
+{
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+        | Qt::NoDropShadowWindowHint;
+    if (!m_canBecomeKey)
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    if (m_bypass)
+        flags |= Qt::BypassWindowManagerHint;
+    setWindowFlags(flags);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(recipe.title);
+    setGeometry(QRect(QPoint(0, 0), recipe.initialSize));
+    // The native window exists from the start, as the panel's window device
+    // does on the original desktop, so its states can be set before mapping.
+    winId();
+    if (m_levels)
+        m_levels->add(this);
+}
+
+OverlayPanel::~OverlayPanel()
+{
+    if (m_levels)
+        m_levels->remove(this);
+}
+
+void OverlayPanel::setLevel(int level)
+{
+    if (m_level == level)
+        return;
+    m_level = level;
+    if (isVisible() && m_levels)
+        m_levels->restack();
+}
+
+void OverlayPanel::setContent(QWidget *content)
+{
+    if (m_content == content)
+        return;
+    delete m_content;
+    m_content = content;
+    if (m_content) {
+        m_content->setParent(this);
+        m_content->setGeometry(rect());
+        m_content->show();
+    }
+}
+
+void OverlayPanel::orderFrontRegardless()
+{
+    if (!isVisible()) {
+        X11WindowHints::addNetWmStates(windowHandle(), panelStates());
+        show();
+        applyInputShape();
+    }
+    m_hasBeenShown = true;
+    if (m_levels) {
+        m_levels->orderedFront(this);
+        m_levels->restack();
+    } else {
+        raise();
+    }
+}
+
+void OverlayPanel::orderOut()
+{
+    hide();
+}
+
+void OverlayPanel::makeKey()
+{
+    if (!m_canBecomeKey || !isVisible())
+        return;
+    activateWindow();
+    raise();
+    if (m_levels)
+        m_levels->restack();
+}
+
+void OverlayPanel::closePanel()
+{
+    hide();
+    ++m_closeCount;
+    emit closed();
+}
+
+void OverlayPanel::closeEvent(QCloseEvent *event)
+{
+    // The panel is never released by a close, and the owner decides how it
+    // closes.
+    event->ignore();
+    if (m_closeHandler)
+        m_closeHandler();
+    else
+        closePanel();
+}
+
+void OverlayPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_content)
+        m_content->setGeometry(rect());
+}
+
+void OverlayPanel::setAlpha(qreal alpha)
+{
+    setWindowOpacity(qBound<qreal>(0, alpha, 1));
+}
+
+void OverlayPanel::setFrame(const QRectF &frame)
+{
+    if (m_frameAnimation)
+        m_frameAnimation->stop();
+    setGeometry(pixelRect(frame));
+}
+
+void OverlayPanel::setFrameOrigin(const QPointF &origin)
+{
+    setFrame(QRectF(origin, QSizeF(size())));
+}
+
+void OverlayPanel::animateFrame(const QRectF &frame, int msecs, const QEasingCurve &curve)
+{
+    if (msecs <= 0) {
+        setFrame(frame);
+        return;
+    }
+    if (!m_frameAnimation)
+        m_frameAnimation = new QPropertyAnimation(this, "geometry", this);
+    m_frameAnimation->stop();
+    m_frameAnimation->setDuration(msecs);
+    m_frameAnimation->setEasingCurve(curve);
+    m_frameAnimation->setStartValue(geometry());
+    m_frameAnimation->setEndValue(pixelRect(frame));
+    m_frameAnimation->start();
+}
+
+void OverlayPanel::setInputShape(const std::optional<QPainterPath> &shape)
+{
+    m_inputShape = shape;
+    applyInputShape();
+}
+
+bool OverlayPanel::acceptsInputAt(const QPointF &localPoint) const
+{
+    if (!m_inputShape)
+        return QRectF(rect()).contains(localPoint);
+    return m_inputShape->contains(localPoint);
+}
+
+void OverlayPanel::applyInputShape()
+{
+    std::optional<QRegion> region;
+    if (m_inputShape)
+        region = QRegion(m_inputShape->toFillPolygon().toPolygon(), m_inputShape->fillRule());
+    X11WindowHints::setInputShape(windowHandle(), region);
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class LevelRegistry;
+class QPropertyAnimation;
+class QEasingCurve;
+
+// A floating overlay panel: the one window recipe of every quick preview,
+// shelf, history overlay, launcher and countdown badge.
+//
+// A frameless, translucent tool window that stays above other windows, is
+// shown on every desktop (sticky), stays out of the task bar and pager, and is
+// never released by a close: the owner keeps it and may show it again.
+// Panels that never take keys (previews, shelf, badge) are shown without
+// activating and refuse the keyboard focus; a notch panel also bypasses the
+// window manager so it can hang over the desktop's top panel at exactly its
+// frame. Panels that can become key (history, launcher) accept the focus and
+// are never bypassed, since an override-redirect window gets no keyboard
+// focus from a window manager.
+//
+// Use: a controller builds its panel from a Recipe, sets its content with
+// setContent(), places it with setFrame() / animateFrame(), shows it with
+// orderFrontRegardless() (and makeKey() when it takes keys), hides it with
+// orderOut() and closes it with closePanel(). A close request from the window
+// system goes to the close handler when one is set, so the controller's own
+// closing steps run. Frames are in Qt's global top-left coordinates
+// (device-independent pixels).
+class OverlayPanel : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(qreal alpha READ alpha WRITE setAlpha)
+
+public:
+    struct Recipe
+    {
+        QString title;           // identifies the panel to other code; never shown
+        int level = 3;           // floatingLevel or statusBarLevel (+ a stack index)
+        bool canBecomeKey = false;
+        // Placed exactly by the program, not the window manager (notch
+        // panels). Ignored for panels that can become key.
+        bool bypassWindowManager = false;
+        QSize initialSize;       // the content rectangle's size at construction
+    };
+
+    static constexpr int floatingLevel = 3;
+    static constexpr int statusBarLevel = 25;
+
+    OverlayPanel(const Recipe &recipe, LevelRegistry *levels, QWidget *parent = nullptr);
+    ~OverlayPanel() override;
+
+    QString title() const { return windowTitle(); }
+    bool canBecomeKey() const { return m_canBecomeKey; }
+    bool bypassesWindowManager() const { return m_bypass; }
+
+    int level() const { return m_level; }
+    // Restacks our panels when the level changes while shown.
+    void setLevel(int level);
+
+    // The hosted view, filling the panel. The panel takes ownership; a
+    // previous content widget is deleted.
+    void setContent(QWidget *content);
+    QWidget *content() const { return m_content; }
+
+    // Shows the panel without activating the program and puts it on top of
+    // its level.
+    void orderFrontRegardless();
+    // Hides the panel without closing it.
+    void orderOut();
+    // Gives the panel the keyboard focus (activateWindow + raise). Does
+    // nothing for panels that cannot become key.
+    void makeKey();
+    // Hides the panel; it is kept for a later show. Emits closed().
+    void closePanel();
+    // Runs instead of the plain close when the window system asks the panel to
+    // close, so that the owner's closing steps run.
+    void setCloseRequestHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
+
+    // The window's opacity, 0 ... 1 (shown only with a compositor).
+    qreal alpha() const { return windowOpacity(); }
+    void setAlpha(qreal alpha);
+
+    QRectF frame() const { return QRectF(geometry()); }
+    // Stops a running frame animation and moves the panel at once.
+    void setFrame(const QRectF &frame);
+    void setFrameOrigin(const QPointF &origin);
+    // Moves the panel to frame over msecs along curve. Replaces a running
+    // frame animation.
+    void animateFrame(const QRectF &frame, int msecs, const QEasingCurve &curve);
+    QPropertyAnimation *frameAnimation() const { return m_frameAnimation; }
+
+    // Where the panel takes pointer input, in its own coordinates: clicks
+    // elsewhere fall through to the windows behind (X SHAPE input region).
+    // Drawing is not clipped. None: the whole panel.
+    void setInputShape(const std::optional<QPainterPath> &shape);
+    std::optional<QPainterPath> inputShape() const { return m_inputShape; }
+    bool acceptsInputAt(const QPointF &localPoint) const;
+
+    // True once the panel has been shown: a panel never shown is on no screen.
+    bool hasBeenShown() const { return m_hasBeenShown; }
+    int closeCount() const { return m_closeCount; }
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyInputShape();
+
+    QPointer<LevelRegistry> m_levels;
+    int m_level = floatingLevel;
+    bool m_canBecomeKey = false;
+    bool m_bypass = false;
+    bool m_hasBeenShown = false;
+    bool m_closingItself = false;
+    int m_closeCount = 0;
+    std::function<void()> m_closeHandler;
+    QWidget *m_content = nullptr;
+    QPropertyAnimation *m_frameAnimation = nullptr;
+    std::optional<QPainterPath> m_inputShape;
+};

@@ -1,0 +1,90 @@
+#include "platform/X11WindowHints.h"
+
+#include <QGuiApplication>
+#include <QList>
+#include <QWindow>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace X11WindowHints {
+namespace {
+
+xcb_connection_t *connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const QByteArray &name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return result;
+}
+
+} // namespace
+
+bool available()
+{
+    return connection() != nullptr;
+}
+
+bool addNetWmStates(QWindow *window, const QStringList &states)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return false;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t property = atom(c, QByteArrayLiteral("_NET_WM_STATE"));
+    QList<xcb_atom_t> atoms;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, id, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            atoms.append(data[i]);
+    }
+    std::free(reply);
+    for (const QString &state : states) {
+        const xcb_atom_t a = atom(c, state.toLatin1());
+        if (a != XCB_ATOM_NONE && !atoms.contains(a))
+            atoms.append(a);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32, quint32(atoms.size()),
+                        atoms.constData());
+    xcb_flush(c);
+    return true;
+}
+
+bool setInputShape(QWindow *window, const std::optional<QRegion> &region)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return false;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    if (!region) {
+        // No input region of our own: the window's whole bounds again.
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
+    } else {
+        const qreal ratio = window->devicePixelRatio();
+        QList<xcb_rectangle_t> rects;
+        for (const QRect &r : *region) {
+            const QRect device(QPoint(qRound(r.left() * ratio), qRound(r.top() * ratio)),
+                               QPoint(qRound((r.right() + 1) * ratio) - 1, qRound((r.bottom() + 1) * ratio) - 1));
+            rects.append(xcb_rectangle_t{qint16(device.x()), qint16(device.y()), quint16(device.width()),
+                                         quint16(device.height())});
+        }
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+                             quint32(rects.size()), rects.constData());
+    }
+    xcb_flush(c);
+    return true;
+}
+
+} // namespace X11WindowHints

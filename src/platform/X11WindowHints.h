@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QRegion>
+#include <QStringList>
+
+#include <optional>
+
+class QWindow;
+
+// What the floating panels tell the X server and the window manager about
+// themselves, beyond what Qt's window flags say. On any other platform (the
+// offscreen one of the tests) every call does nothing and returns false.
+//
+// Use: call addNetWmStates() after the native window exists (winId()) and
+// before it is first mapped: Qt merges the states it finds there with its own
+// when it maps the window. setInputShape() may be called at any time.
+namespace X11WindowHints {
+
+// True when the program runs on an X server.
+bool available();
+
+// Adds EWMH states ("_NET_WM_STATE_STICKY", ...) to the window's
+// _NET_WM_STATE property, keeping those already set.
+bool addNetWmStates(QWindow *window, const QStringList &states);
+
+// Sets the region of the window that takes pointer input (the X SHAPE input
+// region), in device-independent pixels of the window; drawing is not
+// clipped. Outside it, clicks fall through to what lies behind. An empty
+// optional restores the whole window.
+bool setInputShape(QWindow *window, const std::optional<QRegion> &region);
+
+} // namespace X11WindowHints

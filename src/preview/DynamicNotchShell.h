@@ -1,0 +1,34 @@
+#pragma once
+
+#include "preview/DynamicNotchShape.h"
+
+#include <QRectF>
+
+#include <functional>
+
+class QPainter;
+
+// The black notch shell around a notch view's content: the shape filled with
+// a dark vertical gradient, the content, a faint light rim added on top
+// (plus-lighter) and a dark 1-point edge, all clipped to the shape (so only
+// the inner half of each stroke shows), with two drop shadows under the whole.
+//
+// Use: a notch view paints its shell with dynamicNotchShell() in its paint
+// event, passing the shell rectangle (the pill or the expanded size, hanging
+// from the top centre) and drawing its content in the callback. For a shell
+// between pill and body, pass the interpolated shape and how far it has
+// expanded (0 ... 1): the gradient's opacities follow it.
+namespace DynamicNotchShell {
+
+// What the two shadows can reach around rect (for repaint areas).
+QRectF paintedBounds(const QRectF &rect);
+
+void paint(QPainter &painter, const QRectF &rect, const DynamicNotchShape &shape, qreal expansion,
+           const std::function<void(QPainter &)> &content = {});
+
+} // namespace DynamicNotchShell
+
+// The shell with radius and the shoulder depth of the expanded (36) or
+// collapsed (0) form.
+void dynamicNotchShell(QPainter &painter, const QRectF &rect, qreal radius, bool isExpanded,
+                       const std::function<void(QPainter &)> &content = {});
