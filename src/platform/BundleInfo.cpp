@@ -12,9 +12,15 @@ JsonBundleInfo::JsonBundleInfo(const QString &path)
     // Info.json is a few hundred bytes; anything large is not ours.
     if (!file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (document.isObject())
-        m_values = document.object().toVariantHash();
+    m_values = parse(file.readAll());
+}
+
+QVariantHash JsonBundleInfo::parse(const QByteArray &bytes)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    if (!document.isObject())
+        return {};
+    return document.object().toVariantHash();
 }
 
 QVariant JsonBundleInfo::value(const QString &key) const

@@ -26,6 +26,9 @@ public:
     explicit JsonBundleInfo(const QString &path);
     QVariant value(const QString &key) const override;
 
+    // The keys of an Info.json text; none when it is not a JSON object.
+    static QVariantHash parse(const QByteArray &bytes);
+
     // Where the running program keeps its Info.json: the executable's folder,
     // else resources/ beside it.
     static QString defaultPath();

@@ -86,6 +86,10 @@ AppUpdateChecker::AppUpdateChecker(const BundleInfo &info, QNetworkAccessManager
                 this, &AppUpdateChecker::installationStarted);
         connect(m_installer, &AppUpdateInstaller::installFailed,
                 this, &AppUpdateChecker::installationFailed);
+        // An installation that failed after the previous run quit started
+        // this one again: its reason is the status, shown once.
+        if (const auto reason = m_installer->takeFailureReason())
+            m_status = *reason;
     }
 }
 

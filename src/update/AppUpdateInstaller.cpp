@@ -50,6 +50,29 @@ AppUpdateInstaller::AppUpdateInstaller(QNetworkAccessManager *network, Services 
     }
 }
 
+QString AppUpdateInstaller::failureReasonPath() const
+{
+    return m_services.workRoot + QStringLiteral("/last-install-failure.txt");
+}
+
+std::optional<QString> AppUpdateInstaller::takeFailureReason() const
+{
+    const QString path = failureReasonPath();
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return std::nullopt;
+    std::optional<QString> reason;
+    QFile file(path);
+    if (!info.isSymLink() && info.isFile() && info.size() <= 4096 && file.open(QIODevice::ReadOnly)) {
+        const QString text = QString::fromUtf8(file.readAll()).trimmed();
+        if (!text.isEmpty())
+            reason = text;
+        file.close();
+    }
+    QFile::remove(path);
+    return reason;
+}
+
 AppUpdateInstaller::~AppUpdateInstaller()
 {
     if (m_reply) {
@@ -379,7 +402,7 @@ void AppUpdateInstaller::launchReplacementScript()
 
     // Every path reaches the script as an argument; none is part of its text.
     const QStringList arguments{scriptPath, m_packagePath, QDir::cleanPath(m_destination),
-                                QString::number(m_services.terminator->processId())};
+                                QString::number(m_services.terminator->processId()), failureReasonPath()};
     if (!m_services.launcher->startDetached(QStringLiteral("/bin/bash"), arguments)) {
         fail(InstallError::scriptLaunchFailed());
         return;

@@ -63,6 +63,13 @@ public:
     // chunks; empty with error set when the file cannot be read.
     static QString sha256Hex(const QString &path, QString *error = nullptr);
 
+    // Where the replacement script leaves the reason of an installation that
+    // failed after this program quit: "<work root>/last-install-failure.txt".
+    QString failureReasonPath() const;
+    // That reason, once: the file is removed when read. Nothing when there is
+    // none (or it is not a small regular file).
+    std::optional<QString> takeFailureReason() const;
+
     // "Velmorax-update-<build>.tar.gz".
     static QString packageFileName(qint64 build);
 

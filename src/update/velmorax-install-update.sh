@@ -3,24 +3,35 @@
 # starts the new program. The running program starts this script just before
 # it quits.
 #
-#   velmorax-install-update-<id>.sh PACKAGE DESTINATION PID
+#   velmorax-install-update-<id>.sh PACKAGE DESTINATION PID [REASON_FILE]
 #
 #   PACKAGE      the downloaded and verified .tar.gz; it holds "Velmorax/"
 #   DESTINATION  the install folder to replace (it carries the install marker)
 #   PID          the program that started us: nothing is touched until it exited
+#   REASON_FILE  where a failed install leaves its reason, for the program
+#                started again to show once
 #
 # The new folder is unpacked beside the old one and swapped in by renaming.
 # The old folder is removed only once the new one is in place, and is put
-# back when the swap fails.
+# back when the swap fails. Staging folders of earlier runs that were killed
+# are removed first. Members lose set-user-ID and set-group-ID bits.
+#
+# Once the old program has exited, every failure starts it again, as the new
+# one would have been started, and writes the reason to REASON_FILE.
 #
 # Exit status: 0 installed; 3 the package holds no Velmorax program; 4 the old
 # program did not exit; 5 the new folder could not be moved in (old one
-# restored); any other: the failing command's (nothing was replaced).
+# restored); 6 the arguments were refused (nothing was touched); any other:
+# the failing command's (nothing was replaced).
 set -euo pipefail
 
+if [[ $# -lt 3 || $# -gt 4 ]]; then
+  exit 6
+fi
 PACKAGE="$1"
 DEST="$2"
 OLD_PID="$3"
+REASON_FILE="${4:-}"
 APP_DIR="Velmorax"
 PROGRAM="velmorax"
 MARKER="velmorax.install"
@@ -42,6 +53,52 @@ is_install() {
   [[ "$(tr -d '[:space:]' < "$1/$MARKER")" == "$IDENTIFIER" ]]
 }
 
+# Only absolute paths: a relative one would depend on the folder this script
+# was started in, and one that starts with a dash reads as an option to the
+# tools below. The destination must be an existing folder.
+if [[ "$DEST" != /* || ! -d "$DEST" || "$PACKAGE" != /* || ! -f "$PACKAGE" ]] \
+  || [[ -n "$REASON_FILE" && "$REASON_FILE" != /* ]] || [[ ! "$OLD_PID" =~ ^[1-9][0-9]*$ ]]; then
+  exit 6
+fi
+
+# What the script was doing, for the reason a failure leaves.
+STEP="check the installed copy"
+
+reason_text() {
+  case "$1" in
+    3) echo "The update could not be installed: the package holds no Velmorax program." ;;
+    5) echo "The update could not be installed: the new version could not be moved into place." ;;
+    130) echo "The update could not be installed: the installation was interrupted." ;;
+    *) echo "The update could not be installed: could not $STEP." ;;
+  esac
+}
+
+# Leaves the reason for the program started again; it reads the file once.
+leave_reason() {
+  [[ -n "$REASON_FILE" ]] || return 0
+  local temporary="$REASON_FILE.$$"
+  mkdir -p -- "$(dirname -- "$REASON_FILE")" 2>/dev/null || true
+  if reason_text "$1" > "$temporary" 2>/dev/null; then
+    mv -f -- "$temporary" "$REASON_FILE" 2>/dev/null || rm -f -- "$temporary"
+  fi
+}
+
+start_program() {
+  (cd / && setsid "$DEST/$PROGRAM" </dev/null >/dev/null 2>&1 &)
+}
+
+# Staging folders this script named (its prefix and mktemp's six characters)
+# that an earlier run could not remove because it was killed. Nothing else
+# beside the install is touched, nor a folder of another user.
+remove_stale_stages() {
+  local stage
+  for stage in "$(dirname -- "$DEST")/.$APP_DIR-update."??????; do
+    [[ "${stage##*/}" =~ ^\.$APP_DIR-update\.[A-Za-z0-9]{6}$ ]] || continue
+    [[ -d "$stage" && ! -L "$stage" && -O "$stage" ]] || continue
+    rm -rf -- "$stage" || true
+  done
+}
+
 for ((i = 0; i < 600; i++)); do
   old_program_running || break
   sleep 0.1
@@ -53,6 +110,7 @@ fi
 STAGE=""
 cleanup() {
   local status=$?
+  trap - EXIT HUP INT TERM
   if [[ -n "$STAGE" ]]; then
     # Never leave the install folder missing while its old copy exists.
     if [[ -d "$STAGE/previous" && ! -e "$DEST" ]]; then
@@ -62,6 +120,13 @@ cleanup() {
       rm -rf "$STAGE" || true
     fi
   fi
+  # The old program has quit: the user is not left without one.
+  if [[ $status -ne 0 ]]; then
+    leave_reason "$status"
+    if is_install "$DEST" && [[ -x "$DEST/$PROGRAM" ]]; then
+      start_program
+    fi
+  fi
   exit "$status"
 }
 trap cleanup EXIT
@@ -69,17 +134,25 @@ trap 'exit 130' HUP INT TERM
 
 is_install "$DEST"
 
+STEP="prepare a folder beside the installed copy"
+remove_stale_stages
+
 # Unpack beside the install, on the same file system, so the swap is a rename.
 # The package gets a folder of its own inside the staging folder: nothing it
 # holds can take the place of the old copy's name ("previous").
 STAGE="$(mktemp -d "$(dirname "$DEST")/.$APP_DIR-update.XXXXXX")"
 mkdir "$STAGE/package"
+STEP="unpack the package"
 tar -xzf "$PACKAGE" -C "$STAGE/package" --no-same-owner
+# Run as root, tar keeps set-user-ID and set-group-ID bits; an update never
+# installs such a program. The staging folder is private until then.
+find "$STAGE/package" -perm /6000 ! -type l -exec chmod ug-s -- {} +
 NEW="$STAGE/package/$APP_DIR"
 if [[ -L "$NEW" ]] || ! is_install "$NEW" || [[ ! -f "$NEW/$PROGRAM" || ! -x "$NEW/$PROGRAM" ]]; then
   exit 3
 fi
 
+STEP="move the installed copy aside"
 mv -T "$DEST" "$STAGE/previous"
 if ! mv -T "$NEW" "$DEST"; then
   mv -T "$STAGE/previous" "$DEST"
@@ -92,6 +165,5 @@ STAGE=""
 rm -f "$PACKAGE" "$0" || true
 rmdir "$(dirname "$PACKAGE")" 2>/dev/null || true
 
-cd /
-setsid "$DEST/$PROGRAM" </dev/null >/dev/null 2>&1 &
+start_program
 exit 0

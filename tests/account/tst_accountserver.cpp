@@ -6,8 +6,14 @@
 #include "AccountServer.h"
 #include "BackendFixture.h"
 
+#include "PasswordHash.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpSocket>
 #include <QProcess>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -35,7 +41,7 @@ struct RunningServer
 
     AccountServer::Reply call(const QByteArray &method, const QString &pathAndQuery, const QByteArray &token = {},
                               const QByteArray &body = {}, const QByteArray &prefer = {},
-                              const QByteArray &apikey = "test-key")
+                              const QByteArray &apikey = "test-key", const QHostAddress &peer = {})
     {
         QList<QPair<QByteArray, QByteArray>> headers;
         if (!apikey.isEmpty())
@@ -44,7 +50,7 @@ struct RunningServer
             headers.append({"Authorization", "Bearer " + token});
         if (!prefer.isEmpty())
             headers.append({"Prefer", prefer});
-        return server->handle(method, QUrl("http://127.0.0.1" + pathAndQuery), headers, body);
+        return server->handle(method, QUrl("http://127.0.0.1" + pathAndQuery), headers, body, peer);
     }
 
     QTemporaryDir dir;
@@ -63,6 +69,82 @@ QJsonObject object(const QByteArray &bytes)
 QJsonArray array(const QByteArray &bytes)
 {
     return QJsonDocument::fromJson(bytes).array();
+}
+
+// The built server program on a free loopback port, for what only a separate
+// process shows (its memory, its listen queue).
+struct ServerProcess
+{
+    bool start(const QStringList &extra = {})
+    {
+        const QString program = testsupport::runtimeDir() + "/velmorax-account-server";
+        const QString ready = dir.filePath("ready");
+        process.start(program, QStringList{"--database", dir.filePath("accounts.sqlite"), "--ready-file", ready,
+                                           "--publishable-key", "test-key", "--pbkdf2-iterations", "1000"}
+                                   + extra);
+        if (!process.waitForStarted() || !QTest::qWaitFor([&] { return QFileInfo(ready).size() > 0; }, 10000))
+            return false;
+        QFile file(ready);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        port = QUrl(QString::fromUtf8(file.readAll()).trimmed()).port();
+        return port > 0;
+    }
+    // Resident memory in KiB, from /proc.
+    qint64 residentKiB() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+        return -1;
+    }
+    ~ServerProcess()
+    {
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished();
+    }
+
+    QTemporaryDir dir;
+    QProcess process;
+    int port = 0;
+};
+
+// Sends head, then up to streamBytes of body (1 MiB pieces, chunked or plain)
+// while reading. The reply's status, 0 when none came within timeoutMs.
+int exchange(int port, const QByteArray &head, qint64 streamBytes, bool chunked, int timeoutMs = 10000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket.waitForConnected(5000))
+        return -1;
+    socket.write(head);
+    const QByteArray filler(1024 * 1024, 'x');
+    const QByteArray piece = chunked ? QByteArray::number(filler.size(), 16) + "\r\n" + filler + "\r\n" : filler;
+    QByteArray response;
+    qint64 sent = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs && socket.state() == QAbstractSocket::ConnectedState) {
+        if (sent < streamBytes && socket.bytesToWrite() < 4 * piece.size()) {
+            socket.write(piece);
+            sent += piece.size();
+        }
+        socket.waitForBytesWritten(10);
+        socket.waitForReadyRead(10);
+        response += socket.readAll();
+        if (response.contains("\r\n\r\n") && sent >= streamBytes)
+            break;
+    }
+    response += socket.readAll();
+    if (!response.startsWith("HTTP/1.1 "))
+        return 0;
+    return response.mid(9, 3).toInt();
 }
 
 bool signUp(VelmoraxBackend &backend, const QString &email, const QString &password)
@@ -92,6 +174,17 @@ private slots:
     void passwords();
     void queriesCannotChangeTheStatement();
     void executableServesAndStops();
+
+    void refusesBodiesFromTheHeadWithoutReadingThem_data();
+    void refusesBodiesFromTheHeadWithoutReadingThem();
+    void boundsWhatAUserStores_data();
+    void boundsWhatAUserStores();
+    void signInsDoNotStallOtherRequests();
+    void limitsSignInAttempts_data();
+    void limitsSignInAttempts();
+    void refreshReuseEndsTheSession();
+    void refusesImplausibleAddresses_data();
+    void refusesImplausibleAddresses();
 
 private:
     std::unique_ptr<RunningServer> m_server;
@@ -503,6 +596,257 @@ void TestAccountServer::executableServesAndStops()
     QVERIFY(server.waitForFinished(10000));
     QCOMPARE(server.exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.exitCode(), 0);
+}
+
+void TestAccountServer::refusesBodiesFromTheHeadWithoutReadingThem_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<qint64>("streamed");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<int>("status");
+    const QByteArray post = "POST /rest/v1/velmorax_presets HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const qint64 mib = 1024 * 1024;
+    // 48 MiB sent while the reply is read: none of it may be kept.
+    QTest::newRow("declared 4 GiB") << post + "apikey: test-key\r\nContent-Length: 4294967296\r\n\r\n"
+                                    << 48 * mib << false << 413;
+    QTest::newRow("streamed in chunks past the limit")
+        << post + "apikey: test-key\r\nTransfer-Encoding: chunked\r\n\r\n" << 48 * mib << true << 413;
+    QTest::newRow("no API key, large body") << post + "Content-Length: 4294967296\r\n\r\n" << 48 * mib << false << 401;
+    // Refused from the head alone: the body never comes, the reply does.
+    QTest::newRow("no API key, body not sent") << post + "Content-Length: 1000\r\n\r\n" << qint64(0) << false << 401;
+    QTest::newRow("wrong API key, body not sent")
+        << post + "apikey: other\r\nContent-Length: 1000\r\n\r\n" << qint64(0) << false << 401;
+    QTest::newRow("unknown route, body not sent")
+        << QByteArray("POST /admin HTTP/1.1\r\napikey: test-key\r\nContent-Length: 1000\r\n\r\n") << qint64(0) << false
+        << 404;
+    QTest::newRow("declared 1 MiB + 1, body not sent")
+        << post + "apikey: test-key\r\nContent-Length: 1048577\r\n\r\n" << qint64(0) << false << 413;
+}
+
+void TestAccountServer::refusesBodiesFromTheHeadWithoutReadingThem()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(qint64, streamed);
+    QFETCH(bool, chunked);
+    QFETCH(int, status);
+    ServerProcess server;
+    QVERIFY(server.start());
+    const qint64 before = server.residentKiB();
+    QVERIFY(before > 0);
+    QCOMPARE(exchange(server.port, head, streamed, chunked), status);
+    const qint64 grown = server.residentKiB() - before;
+    QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
+    // Still serving.
+    QCOMPARE(exchange(server.port, "GET /rest/v1/velmorax_presets HTTP/1.1\r\napikey: test-key\r\n\r\n", 0, false), 200);
+}
+
+void TestAccountServer::boundsWhatAUserStores_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("settings of 300 KiB") << "300 KiB settings" << 400 << "22001";
+    QTest::newRow("settings of 300 KiB by an update") << "300 KiB update" << 400 << "22001";
+    QTest::newRow("settings just under 256 KiB") << "255 KiB settings" << 201 << "";
+    QTest::newRow("the 501st preset") << "501st" << 400 << "P0001";
+    QTest::newRow("two presets where one fits") << "two past 500" << 400 << "P0001";
+    QTest::newRow("the 500th preset") << "500th" << 201 << "";
+    QTest::newRow("an update at 500 presets") << "update at 500" << 204 << "";
+}
+
+void TestAccountServer::boundsWhatAUserStores()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+    const QByteArray token = object(m_server->call("POST", "/auth/v1/signup", {},
+                                                   R"({"email":"big@example.com","password":"password-b"})").body)
+                                 ["access_token"].toString().toUtf8();
+    auto preset = [](const QString &name, qsizetype settingsBytes) {
+        return QJsonObject{{"name", name}, {"settings", QJsonObject{{"blob", QString(settingsBytes, QLatin1Char('x'))}}}};
+    };
+    auto rows = [&](int count, const QString &prefix) {
+        QJsonArray array;
+        for (int i = 0; i < count; ++i)
+            array.append(preset(prefix + QString::number(i), 10));
+        return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    };
+    auto post = [&](const QByteArray &body) {
+        return m_server->call("POST", "/rest/v1/velmorax_presets?select=*", token, body, "return=representation");
+    };
+    const QByteArray first = QJsonDocument(preset("first", 10)).toJson(QJsonDocument::Compact);
+    const QString firstId = array(post(first).body).first()["id"].toString();
+    QVERIFY(!firstId.isEmpty());
+
+    AccountServer::Reply reply;
+    if (kind == "300 KiB settings") {
+        reply = post(QJsonDocument(preset("big", 300 * 1024)).toJson(QJsonDocument::Compact));
+    } else if (kind == "300 KiB update") {
+        reply = m_server->call("PATCH", "/rest/v1/velmorax_presets?id=eq." + firstId, token,
+                               QJsonDocument(QJsonObject{{"settings", preset("x", 300 * 1024)["settings"]}}).toJson());
+    } else if (kind == "255 KiB settings") {
+        reply = post(QJsonDocument(preset("big", 255 * 1024)).toJson(QJsonDocument::Compact));
+    } else {
+        QCOMPARE(post(rows(kind == "500th" ? 498 : 499, "p")).status, 201);
+        if (kind == "501st" || kind == "500th")
+            reply = post(rows(1, "last"));
+        else if (kind == "two past 500")
+            reply = post(rows(2, "last"));
+        else
+            reply = m_server->call("PATCH", "/rest/v1/velmorax_presets?id=eq." + firstId, token, R"({"name":"renamed"})");
+    }
+    QCOMPARE(reply.status, status);
+    if (!code.isEmpty()) {
+        QCOMPARE(object(reply.body)["code"].toString(), code);
+        QVERIFY(!object(reply.body)["message"].toString().isEmpty());
+    }
+    // A refusal stores nothing.
+    const int expectedRows = kind.contains("500") || kind.contains("501") ? 500 : (status == 201 ? 2 : 1);
+    QCOMPARE(array(m_server->call("GET", "/rest/v1/velmorax_presets?select=id", token).body).size(), expectedRows);
+}
+
+void TestAccountServer::signInsDoNotStallOtherRequests()
+{
+    // A user whose hash takes a while to check, and one who lists presets
+    // while that check runs.
+    bool duplicate = false;
+    QVERIFY(m_server->database.createUser("slow@example.com", PasswordHash::hash("password-slow", 400000), &duplicate));
+    const QByteArray token = object(m_server->call("POST", "/auth/v1/signup", {},
+                                                   R"({"email":"lister@example.com","password":"password-l"})").body)
+                                 ["access_token"].toString().toUtf8();
+    QNetworkAccessManager network;
+    auto request = [&](const QString &pathAndQuery) {
+        QNetworkRequest r(QUrl(m_server->url() + pathAndQuery));
+        r.setRawHeader("apikey", "test-key");
+        r.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        return r;
+    };
+    QStringList finished;
+    QNetworkReply *signIn = network.post(request("/auth/v1/token?grant_type=password"),
+                                         QByteArray(R"({"email":"slow@example.com","password":"password-slow"})"));
+    connect(signIn, &QNetworkReply::finished, this, [&] { finished << "sign-in"; });
+    QTest::qWait(50);
+    QNetworkRequest listRequest = request("/rest/v1/velmorax_presets?select=*");
+    listRequest.setRawHeader("Authorization", "Bearer " + token);
+    QNetworkReply *list = network.get(listRequest);
+    connect(list, &QNetworkReply::finished, this, [&] { finished << "list"; });
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 60000);
+    QCOMPARE(finished, QStringList({"list", "sign-in"}));
+    QCOMPARE(list->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QCOMPARE(signIn->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    QVERIFY(object(signIn->readAll()).contains("access_token"));
+    delete signIn;
+    delete list;
+}
+
+void TestAccountServer::limitsSignInAttempts_data()
+{
+    QTest::addColumn<bool>("sameAddress");
+    QTest::addColumn<bool>("sameAccount");
+    QTest::addColumn<bool>("signUps");
+    QTest::newRow("one account from one address") << true << true << false;
+    QTest::newRow("one account from many addresses") << false << true << false;
+    QTest::newRow("many accounts from one address") << true << false << false;
+    QTest::newRow("sign-ups from one address") << true << false << true;
+}
+
+void TestAccountServer::limitsSignInAttempts()
+{
+    QFETCH(bool, sameAddress);
+    QFETCH(bool, sameAccount);
+    QFETCH(bool, signUps);
+    bool duplicate = false;
+    QVERIFY(m_server->database.createUser("l@example.com", PasswordHash::hash("password-l", 1000), &duplicate));
+    auto attempt = [&](int i) {
+        const QHostAddress address(sameAddress ? QStringLiteral("10.0.0.1") : QStringLiteral("10.0.1.%1").arg(i));
+        const QString email = sameAccount ? QStringLiteral("l@example.com") : QStringLiteral("u%1@example.com").arg(i);
+        const QByteArray body = QStringLiteral(R"({"email":"%1","password":"wrong-password"})").arg(email).toUtf8();
+        return m_server->call("POST", signUps ? "/auth/v1/signup" : "/auth/v1/token?grant_type=password", {}, body,
+                              {}, "test-key", address);
+    };
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(attempt(i).status != 429);
+    const auto limited = attempt(10);
+    QCOMPARE(limited.status, 429);
+    QCOMPARE(object(limited.body)["error_description"].toString(), QString("Request rate limit reached"));
+    // Others are not held back.
+    QCOMPARE(m_server->call("POST", "/auth/v1/token?grant_type=password", {},
+                            R"({"email":"l@example.com","password":"password-l"})", {}, "test-key",
+                            QHostAddress("10.7.7.7")).status,
+             sameAccount ? 429 : 200);
+    // A minute later the allowance is back.
+    m_server->clockOffset = 61;
+    QVERIFY(attempt(11).status != 429);
+    QCOMPARE(m_server->call("POST", "/auth/v1/token?grant_type=password", {},
+                            R"({"email":"l@example.com","password":"password-l"})", {}, "test-key",
+                            QHostAddress("10.7.7.7")).status,
+             200);
+}
+
+void TestAccountServer::refreshReuseEndsTheSession()
+{
+    auto refresh = [&](const QString &token) {
+        return m_server->call("POST", "/auth/v1/token?grant_type=refresh_token", {},
+                              "{\"refresh_token\":\"" + token.toUtf8() + "\"}");
+    };
+    auto list = [&](const QString &accessToken) {
+        return m_server->call("GET", "/rest/v1/velmorax_presets?select=*", accessToken.toUtf8()).status;
+    };
+    const QJsonObject first = object(m_server->call("POST", "/auth/v1/signup", {},
+                                                    R"({"email":"z@example.com","password":"password-z"})").body);
+    const QJsonObject other = object(m_server->call("POST", "/auth/v1/token?grant_type=password", {},
+                                                    R"({"email":"z@example.com","password":"password-z"})").body);
+    const QJsonObject second = object(refresh(first["refresh_token"].toString()).body);
+    QVERIFY(second.contains("access_token"));
+    QCOMPARE(list(second["access_token"].toString()), 200);
+
+    // The first refresh token comes back: someone holds a copy.
+    QCOMPARE(object(refresh(first["refresh_token"].toString()).body)["error_description"].toString(),
+             QString("Invalid Refresh Token: Already Used"));
+    // Every token of that session stops working...
+    QCOMPARE(list(first["access_token"].toString()), 401);
+    QCOMPARE(list(second["access_token"].toString()), 401);
+    QCOMPARE(object(refresh(second["refresh_token"].toString()).body)["error_description"].toString(),
+             QString("Invalid Refresh Token: Session Ended"));
+    // ...and the user's other sessions go on.
+    QCOMPARE(list(other["access_token"].toString()), 200);
+    QCOMPARE(refresh(other["refresh_token"].toString()).status, 200);
+}
+
+void TestAccountServer::refusesImplausibleAddresses_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<bool>("accepted");
+    const QString domain = QStringLiteral("@example.com");
+    QTest::newRow("control character") << "a\u0001b" + domain << false;
+    QTest::newRow("line break") << "a\nb" + domain << false;
+    QTest::newRow("tab") << "a\tb" + domain << false;
+    QTest::newRow("delete") << "a\u007Fb" + domain << false;
+    QTest::newRow("invisible format character") << "a\u200Eb" + domain << false;
+    QTest::newRow("10,000 characters") << QString(10000 - domain.size(), 'a') + domain << false;
+    QTest::newRow("255 characters") << QString(255 - domain.size(), 'a') + domain << false;
+    QTest::newRow("no @") << "ada.example.com" << false;
+    QTest::newRow("two @") << "ada@b@example.com" << false;
+    QTest::newRow("nothing before @") << domain << false;
+    QTest::newRow("254 characters") << QString(254 - domain.size(), 'a') + domain << true;
+    QTest::newRow("letters beyond ASCII") << QString::fromUtf8("zoë") + domain << true;
+}
+
+void TestAccountServer::refusesImplausibleAddresses()
+{
+    QFETCH(QString, email);
+    QFETCH(bool, accepted);
+    BackendFixture f(m_server->url());
+    VelmoraxBackend &backend = f.make();
+    QVERIFY(signUp(backend, email, "correct horse"));
+    if (accepted) {
+        QCOMPARE(backend.status(), QString("Signed up and signed in."));
+    } else {
+        // The hosted service's validation error, shown as the client shows it.
+        QCOMPARE(backend.status(), QString("Unable to validate email address: invalid format"));
+        QVERIFY(!backend.isSignedIn());
+        QVERIFY(!m_server->database.userByEmail(email.trimmed().toLower()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAccountServer)

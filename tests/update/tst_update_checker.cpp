@@ -6,6 +6,8 @@
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +70,7 @@ private slots:
 
     void installsOnceAndReportsTheOutcome();
     void doesNotInstallWithoutAnUpdate();
+    void showsTheReasonOfAnInstallThatFailedAfterQuitting();
 
 private:
     // A checker of a running version/build, pointed at the stand-in server.
@@ -493,6 +496,21 @@ void TestUpdateChecker::doesNotInstallWithoutAnUpdate()
     checker->installUpdate();
     QVERIFY(m_installer->installed.isEmpty());
     QCOMPARE(checker->status(), QStringLiteral("Velmorax is up to date."));
+}
+
+void TestUpdateChecker::showsTheReasonOfAnInstallThatFailedAfterQuitting()
+{
+    // The replacement script started this run again and left its reason.
+    const QString reason = QStringLiteral("The update could not be installed: could not unpack the package.");
+    QFile file(m_installer->failureReasonPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(reason.toUtf8() + '\n');
+    file.close();
+
+    QCOMPARE(makeChecker()->status(), reason);
+    // Shown once: the next start is back to the usual status.
+    QVERIFY(!QFileInfo::exists(m_installer->failureReasonPath()));
+    QCOMPARE(makeChecker()->status(), AppUpdateChecker::idleStatus());
 }
 
 QTEST_GUILESS_MAIN(TestUpdateChecker)

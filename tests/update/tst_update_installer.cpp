@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testsupport::ReleaseServer;
@@ -130,6 +131,10 @@ private slots:
     void refusesAFolderItCannotWrite();
     void scriptLeavesTheOldInstallOnABadPackage_data();
     void scriptLeavesTheOldInstallOnABadPackage();
+    void scriptRefusesItsArguments_data();
+    void scriptRefusesItsArguments();
+    void scriptRemovesItsStaleStagingFolders();
+    void scriptDropsSetIdBits();
     void choosesTheDestination_data();
     void choosesTheDestination();
     void reportsAScriptThatCannotStart();
@@ -149,6 +154,9 @@ private:
     // script was started).
     QString installAndWait(AppUpdateInstaller &installer, const VelmoraxUpdateManifest &manifest);
     QStringList leftovers() const;
+    // Runs the replacement script directly, as if the old program had quit;
+    // its exit status, or -1 when it did not end.
+    int runScript(const QStringList &arguments, const QString &workingDirectory = {});
 
     // Packages are made once per suite: packing the real program takes a while.
     QTemporaryDir m_suite;
@@ -290,6 +298,35 @@ QStringList TestUpdateInstaller::leftovers() const
     return found;
 }
 
+int TestUpdateInstaller::runScript(const QStringList &arguments, const QString &workingDirectory)
+{
+    const QString script = m_base->filePath(QStringLiteral("script/velmorax-install-update.sh"));
+    if (!writeFile(script, AppUpdateInstaller::scriptText()))
+        return -1;
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory.isEmpty() ? m_base->path() : workingDirectory);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("/bin/bash"), QStringList{script} + arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    const QByteArray output = process.readAll();
+    if (!output.isEmpty())
+        qInfo().noquote() << output;
+    return process.exitCode();
+}
+
+// A process id that no longer runs: the script's wait for the old program
+// ends at once.
+qint64 goneProcessId()
+{
+    QProcess process;
+    process.start(QStringLiteral("true"), QStringList());
+    process.waitForStarted();
+    const qint64 id = process.processId();
+    process.waitForFinished();
+    return id;
+}
+
 void TestUpdateInstaller::installsAReleasePackage_data()
 {
     QTest::addColumn<QString>("folder");
@@ -336,7 +373,7 @@ void TestUpdateInstaller::installsAReleasePackage()
 
     // The script gets every path as an argument.
     QCOMPARE(m_launcher->program, QStringLiteral("/bin/bash"));
-    QCOMPARE(m_launcher->arguments.size(), 4);
+    QCOMPARE(m_launcher->arguments.size(), 5);
     const QString script = m_launcher->arguments.at(0);
     const QString downloaded = m_launcher->arguments.at(1);
     QVERIFY2(QRegularExpression(QStringLiteral(
@@ -347,6 +384,9 @@ void TestUpdateInstaller::installsAReleasePackage()
     QCOMPARE(QFileInfo(script).absolutePath(), QFileInfo(downloaded).absolutePath());
     QCOMPARE(m_launcher->arguments.at(2), m_installed);
     QCOMPARE(m_launcher->arguments.at(3), QString::number(m_terminator->processId()));
+    QCOMPARE(m_launcher->arguments.at(4), installer->failureReasonPath());
+    QCOMPARE(QFileInfo(installer->failureReasonPath()).absolutePath(),
+             m_base->filePath(QStringLiteral("cache/Velmorax/Updates")));
     QCOMPARE(sha256Of(downloaded), sha256Of(package));
     // 0755: the owner writes, everyone reads and runs.
     QCOMPARE(QFileInfo(script).permissions() & 0x7077, QFileDevice::Permissions(0x7055));
@@ -493,24 +533,30 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("reason");
+    const QString unpack = QStringLiteral("The update could not be installed: could not unpack the package.");
+    const QString noProgram = QStringLiteral("The update could not be installed: the package holds no Velmorax program.");
     // Verified packages whose content is wrong: the script ends before the
     // swap with the status that says why.
-    QTest::newRow("package that does not unpack") << "truncated" << 2;
-    QTest::newRow("package without the program folder") << "no program" << 3;
-    QTest::newRow("program folder without the install marker") << "no marker" << 3;
+    QTest::newRow("package that does not unpack") << "truncated" << 2 << unpack;
+    QTest::newRow("package without the program folder") << "no program" << 3 << noProgram;
+    QTest::newRow("program folder without the install marker") << "no marker" << 3 << noProgram;
     // Packages that try to place files outside their staging folder: tar
     // refuses the member, and nothing lands beside the install or elsewhere.
-    QTest::newRow("member with ../ in its path") << "dot-dot member" << 2;
-    QTest::newRow("member written through a symlink") << "through a symlink" << 2;
-    QTest::newRow("program folder that is a symlink") << "linked program folder" << 3;
+    QTest::newRow("member with ../ in its path") << "dot-dot member" << 2 << unpack;
+    QTest::newRow("member written through a symlink") << "through a symlink" << 2 << unpack;
+    QTest::newRow("program folder that is a symlink") << "linked program folder" << 3 << noProgram;
     // A good package, but moving the new folder in fails: the old one is put back.
-    QTest::newRow("new folder cannot be moved in") << "swap fails" << 5;
+    QTest::newRow("new folder cannot be moved in")
+        << "swap fails" << 5
+        << QStringLiteral("The update could not be installed: the new version could not be moved into place.");
 }
 
 void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
 {
     QFETCH(QString, fault);
     QFETCH(int, exitCode);
+    QFETCH(QString, reason);
 
     const QString good = makePackage(QStringLiteral("1.2.0"), 7);
     QVERIFY(!good.isEmpty());
@@ -585,12 +631,19 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
     QVERIFY(m_launcher->process->waitForFinished(30000));
     QCOMPARE(m_launcher->process->exitCode(), exitCode);
 
-    // The old install is complete and nothing new was started.
+    // The old install is complete, and its program (which had quit) was
+    // started again, once.
     QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
     QVERIFY(BundleLocator::isInstallFolder(m_installed));
     QVERIFY(QFileInfo(m_installed + QStringLiteral("/velmorax")).isExecutable());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_startedLog), 10000);
     QTest::qWait(200);
-    QVERIFY(!QFileInfo::exists(m_startedLog));
+    QFile log(m_startedLog);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().trimmed(), (m_installed + QStringLiteral("/velmorax")).toUtf8());
+    // The reason waits in the work folder and is read once.
+    QCOMPARE(installer->takeFailureReason(), std::optional<QString>(reason));
+    QCOMPARE(installer->takeFailureReason(), std::nullopt);
     // No staging folder is left beside the install.
     const QStringList beside = QDir(m_base->filePath(QStringLiteral("apps")))
                                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -598,6 +651,128 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
     // Nothing of the package was written outside its staging folder.
     QVERIFY(!QFileInfo::exists(m_base->filePath(QStringLiteral("outside/through.txt"))));
     QVERIFY(!QFileInfo::exists(m_base->filePath(QStringLiteral("escaped.txt"))));
+}
+
+void TestUpdateInstaller::scriptRefusesItsArguments_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("fourArguments");
+    // The script runs in a folder that holds installs under these names, so
+    // a relative path would name a real install there.
+    QTest::newRow("relative") << "Velmorax" << true;
+    QTest::newRow("led by a dash") << "-rf" << true;
+    QTest::newRow("dot") << "." << true;
+    QTest::newRow("missing") << "/nonexistent/Velmorax" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("a file") << "FILE" << true;
+    QTest::newRow("too many arguments") << "GOOD" << false;
+}
+
+void TestUpdateInstaller::scriptRefusesItsArguments()
+{
+    QFETCH(QString, destination);
+    QFETCH(bool, fourArguments);
+    const QString package = m_base->filePath(QStringLiteral("update.tar.gz"));
+    QVERIFY(QFile::copy(makePackage(QStringLiteral("1.2.0"), 7), package));
+    const QString cwd = m_base->filePath(QStringLiteral("cwd"));
+    const QString old = makePackage(QStringLiteral("1.0.0"), 1);
+    QVERIFY(unpack(old, cwd));
+    QVERIFY(unpack(old, m_base->filePath(QStringLiteral("dash"))));
+    QVERIFY(QDir().rename(m_base->filePath(QStringLiteral("dash/Velmorax")), cwd + QStringLiteral("/-rf")));
+    QVERIFY(BundleLocator::isInstallFolder(cwd + QStringLiteral("/-rf")));
+    if (destination == QLatin1String("FILE")) {
+        destination = m_base->filePath(QStringLiteral("a-file"));
+        QVERIFY(writeFile(destination, "not a folder"));
+    }
+    const QString reasonFile = m_base->filePath(QStringLiteral("work/last-install-failure.txt"));
+    QStringList arguments{package, destination == QLatin1String("GOOD") ? m_installed : destination,
+                          QString::number(goneProcessId()), reasonFile};
+    if (!fourArguments)
+        arguments << QStringLiteral("extra");
+
+    auto entries = [](const QString &folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+    const QStringList cwdBefore = entries(cwd);
+    const QStringList rootBefore = entries(QStringLiteral("/"));
+    QCOMPARE(runScript(arguments, cwd), 6);
+
+    // Nothing was written: not in the folder it ran in, not in /, not beside
+    // the install; no reason was left and no program started.
+    QCOMPARE(entries(cwd), cwdBefore);
+    QCOMPARE(entries(cwd + QStringLiteral("/-rf")), entries(m_installed));
+    QCOMPARE(infoOf(cwd + QStringLiteral("/-rf")).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
+    QCOMPARE(infoOf(cwd + QStringLiteral("/Velmorax")).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
+    QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
+    QCOMPARE(entries(QStringLiteral("/")), rootBefore);
+    QCOMPARE(entries(m_base->filePath(QStringLiteral("apps"))), QStringList{QStringLiteral("Velmorax")});
+    QVERIFY(!QFileInfo::exists(reasonFile));
+    QTest::qWait(200);
+    QVERIFY(!QFileInfo::exists(m_startedLog));
+}
+
+void TestUpdateInstaller::scriptRemovesItsStaleStagingFolders()
+{
+    // A copy: the script removes the package it installed.
+    const QString package = m_base->filePath(QStringLiteral("update.tar.gz"));
+    QVERIFY(QFile::copy(makePackage(QStringLiteral("1.2.0"), 7), package));
+    const QString apps = m_base->filePath(QStringLiteral("apps"));
+    // Two staging folders a killed run left (one with the old copy moved
+    // aside), and things beside the install that are not the script's own.
+    QVERIFY(unpack(package, apps + QStringLiteral("/.Velmorax-update.a1B2c3/package")));
+    QVERIFY(unpack(package, apps + QStringLiteral("/.Velmorax-update.ZZ9yy8/previous")));
+    const QStringList foreign{QStringLiteral(".Velmorax-update.keep"), QStringLiteral(".Velmorax-update.a1B2c3d"),
+                              QStringLiteral(".Velmorax-update.a-b_c."), QStringLiteral("Velmorax-update.a1B2c3"),
+                              QStringLiteral(".Other-update.a1B2c3"), QStringLiteral("Velmorax.bak")};
+    for (const QString &name : foreign)
+        QVERIFY(writeFile(apps + QLatin1Char('/') + name + QStringLiteral("/keep.txt"), "keep"));
+    QVERIFY(writeFile(apps + QStringLiteral("/.Velmorax-update.file00"), "a file, not a folder"));
+    // A link named like a staging folder: neither it nor what it points at goes.
+    QVERIFY(writeFile(m_base->filePath(QStringLiteral("elsewhere/keep.txt")), "keep"));
+    QVERIFY(QFile::link(m_base->filePath(QStringLiteral("elsewhere")), apps + QStringLiteral("/.Velmorax-update.link00")));
+
+    const QString reasonFile = m_base->filePath(QStringLiteral("work/last-install-failure.txt"));
+    QCOMPARE(runScript({package, m_installed, QString::number(goneProcessId()), reasonFile}), 0);
+    QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.2.0"));
+
+    QStringList expected = foreign;
+    expected << QStringLiteral("Velmorax") << QStringLiteral(".Velmorax-update.file00")
+             << QStringLiteral(".Velmorax-update.link00");
+    expected.sort();
+    QStringList beside = QDir(apps).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    beside.sort();
+    QCOMPARE(beside, expected);
+    for (const QString &name : foreign)
+        QVERIFY2(QFileInfo::exists(apps + QLatin1Char('/') + name + QStringLiteral("/keep.txt")), qPrintable(name));
+    QVERIFY(QFileInfo::exists(m_base->filePath(QStringLiteral("elsewhere/keep.txt"))));
+    QVERIFY(!QFileInfo::exists(reasonFile));
+}
+
+void TestUpdateInstaller::scriptDropsSetIdBits()
+{
+    // Run as root, tar would keep these bits; as another user it never sets
+    // them, and the outcome must be the same.
+    const QString tree = m_base->filePath(QStringLiteral("setid-tree"));
+    QVERIFY(unpack(makePackage(QStringLiteral("1.2.0"), 7), tree));
+    const QString program = tree + QStringLiteral("/Velmorax/velmorax");
+    const QString helper = tree + QStringLiteral("/Velmorax/resources/helper");
+    QVERIFY(writeFile(helper, "#!/bin/sh\n"));
+    QCOMPARE(::chmod(QFile::encodeName(program).constData(), 04755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(helper).constData(), 02755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(tree + QStringLiteral("/Velmorax/resources")).constData(), 02755), 0);
+    const QString package = m_base->filePath(QStringLiteral("setid.tar.gz"));
+    QVERIFY(run(QStringLiteral("tar"), {QStringLiteral("-czf"), package, QStringLiteral("Velmorax")}, tree));
+
+    QCOMPARE(runScript({package, m_installed, QString::number(goneProcessId())}), 0);
+    QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.2.0"));
+    for (const QString &relative : {QStringLiteral("velmorax"), QStringLiteral("resources/helper"),
+                                    QStringLiteral("resources")}) {
+        struct stat status{};
+        QCOMPARE(::lstat(QFile::encodeName(m_installed + QLatin1Char('/') + relative).constData(), &status), 0);
+        QVERIFY2((status.st_mode & (S_ISUID | S_ISGID)) == 0, qPrintable(relative));
+        // The other bits stay as packed: the program still runs.
+        QVERIFY2((status.st_mode & 0111) != 0, qPrintable(relative));
+    }
 }
 
 void TestUpdateInstaller::choosesTheDestination_data()

@@ -246,6 +246,19 @@ AccountDatabase::RefreshUse AccountDatabase::useRefreshToken(const QByteArray &t
     return RefreshUse::Ok;
 }
 
+std::optional<qint64> AccountDatabase::rowCount(const Table &table, const QString &userId)
+{
+    if (!knownColumn(table, QStringLiteral("user_id")))
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    if (!query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE user_id = ?").arg(table.name)))
+        return std::nullopt;
+    query.addBindValue(userId);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
 std::optional<QList<AccountDatabase::Row>> AccountDatabase::selectWhere(const Table &table, const QString &where,
                                                                         const QVariantList &bindings,
                                                                         const QString &orderBy, int limit)

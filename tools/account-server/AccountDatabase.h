@@ -80,6 +80,8 @@ public:
     // On a clash of the table's unique column: updates the given columns when
     // mergeDuplicates, else fails with *conflict set.
     std::optional<Row> insert(const Table &table, const Values &values, bool mergeDuplicates, bool *conflict);
+    // How many rows of table belong to userId.
+    std::optional<qint64> rowCount(const Table &table, const QString &userId);
     std::optional<QList<Row>> update(const Table &table, const QString &userId, const Values &filters,
                                      const Values &values);
 

@@ -64,7 +64,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption iterationsOption(QStringLiteral("pbkdf2-iterations"),
                                               QStringLiteral("PBKDF2 rounds for new password hashes (default 210000)."),
                                               QStringLiteral("count"), QStringLiteral("210000"));
-    parser.addOptions({databaseOption, hostOption, portOption, keyOption, readyOption, lifetimeOption, iterationsOption});
+    const QCommandLineOption attemptsOption(QStringLiteral("sign-in-attempts-per-minute"),
+                                            QStringLiteral("Sign-up and sign-in attempts allowed per minute, per caller "
+                                                           "address and per e-mail address (default 10)."),
+                                            QStringLiteral("count"), QStringLiteral("10"));
+    parser.addOptions({databaseOption, hostOption, portOption, keyOption, readyOption, lifetimeOption, iterationsOption,
+                       attemptsOption});
     parser.process(app);
 
     if (!parser.isSet(databaseOption))
@@ -89,6 +94,9 @@ int main(int argc, char *argv[])
     options.passwordIterations = parser.value(iterationsOption).toInt(&ok);
     if (!ok || options.passwordIterations < 1000)
         return fail(QStringLiteral("--pbkdf2-iterations must be at least 1000"));
+    options.signInAttemptsPerMinute = parser.value(attemptsOption).toInt(&ok);
+    if (!ok || options.signInAttemptsPerMinute < 1)
+        return fail(QStringLiteral("--sign-in-attempts-per-minute must be at least 1"));
 
     // The database holds the token signing secret, password hashes and every
     // user's rows, also in the journal files SQLite makes next to it: nothing

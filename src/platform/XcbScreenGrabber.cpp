@@ -1,0 +1,252 @@
+#include "platform/XcbScreenGrabber.h"
+
+#include <QPainter>
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct FreeDeleter
+{
+    void operator()(void *p) const { std::free(p); }
+};
+template<typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+struct ConnectionDeleter
+{
+    void operator()(xcb_connection_t *c) const { xcb_disconnect(c); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, ConnectionDeleter>;
+
+struct Opened
+{
+    Connection connection;
+    xcb_screen_t *screen = nullptr;
+    QString error;
+};
+
+Opened open(const QByteArray &displayName)
+{
+    Opened opened;
+    int screenNumber = 0;
+    opened.connection.reset(xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber));
+    if (!opened.connection || xcb_connection_has_error(opened.connection.get())) {
+        const QByteArray shown = displayName.isEmpty() ? qgetenv("DISPLAY") : displayName;
+        opened.error = shown.isEmpty() ? QStringLiteral("No X display is set: captures need an X11 session.")
+                                       : QStringLiteral("The X display %1 cannot be reached.")
+                                             .arg(QString::fromLocal8Bit(shown));
+        return opened;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(opened.connection.get()));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        opened.error = QStringLiteral("The X display has no screen.");
+        return opened;
+    }
+    opened.screen = it.data;
+    return opened;
+}
+
+QString atomName(xcb_connection_t *c, xcb_atom_t atom)
+{
+    Reply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
+    if (!reply)
+        return {};
+    return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
+}
+
+// The rectangle of the RandR monitor or output called name; empty when none.
+QRect randrRect(xcb_connection_t *c, xcb_window_t root, const QString &name)
+{
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_randr_id);
+    if (!extension || !extension->present)
+        return {};
+    Reply<xcb_randr_query_version_reply_t> version(
+        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+    if (!version)
+        return {};
+
+    if (version->major_version > 1 || version->minor_version >= 5) {
+        Reply<xcb_randr_get_monitors_reply_t> monitors(
+            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
+        if (monitors) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
+                 xcb_randr_monitor_info_next(&it)) {
+                if (atomName(c, it.data->name) == name)
+                    return QRect(it.data->x, it.data->y, it.data->width, it.data->height);
+            }
+        }
+    }
+
+    Reply<xcb_randr_get_screen_resources_current_reply_t> resources(xcb_randr_get_screen_resources_current_reply(
+        c, xcb_randr_get_screen_resources_current(c, root), nullptr));
+    if (!resources)
+        return {};
+    const xcb_randr_output_t *outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
+    const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
+    for (int i = 0; i < count; ++i) {
+        Reply<xcb_randr_get_output_info_reply_t> output(xcb_randr_get_output_info_reply(
+            c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp), nullptr));
+        if (!output || output->crtc == XCB_NONE)
+            continue;
+        const QString outputName = QString::fromUtf8(reinterpret_cast<const char *>(xcb_randr_get_output_info_name(output.get())),
+                                                     xcb_randr_get_output_info_name_length(output.get()));
+        if (outputName != name)
+            continue;
+        Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
+            c, xcb_randr_get_crtc_info(c, output->crtc, resources->config_timestamp), nullptr));
+        if (crtc)
+            return QRect(crtc->x, crtc->y, crtc->width, crtc->height);
+    }
+    return {};
+}
+
+// Checks that the root's pixels arrive as Qt's 32-bit RGB: 32 bits per
+// pixel, 8 bits per channel in the usual masks, in this host's byte order.
+QString checkPixelFormat(xcb_connection_t *c, xcb_screen_t *screen)
+{
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    int bitsPerPixel = 0;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it)) {
+        if (it.data->depth == screen->root_depth)
+            bitsPerPixel = it.data->bits_per_pixel;
+    }
+    const xcb_visualtype_t *visual = nullptr;
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem && !visual; xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == screen->root_visual) {
+                visual = visuals.data;
+                break;
+            }
+        }
+    }
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    const bool sameOrder = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+#else
+    const bool sameOrder = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+#endif
+    if (bitsPerPixel != 32 || !visual || !sameOrder || (screen->root_depth != 24 && screen->root_depth != 32)
+        || visual->red_mask != 0xff0000u || visual->green_mask != 0x00ff00u || visual->blue_mask != 0x0000ffu) {
+        return QStringLiteral("The X screen's pixel format (depth %1) is not supported; a 24-bit colour screen is needed.")
+            .arg(screen->root_depth);
+    }
+    return {};
+}
+
+QString describe(const xcb_generic_error_t *error, const char *what)
+{
+    return QStringLiteral("The X server refused to %1 (error %2).").arg(QLatin1String(what)).arg(error ? error->error_code : 0);
+}
+
+QImage readPixels(xcb_connection_t *c, xcb_window_t root, const QRect &rect, QString *error)
+{
+    xcb_generic_error_t *rawError = nullptr;
+    xcb_get_image_reply_t *raw = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
+                      static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()), ~0u),
+        &rawError);
+    Reply<xcb_generic_error_t> getError(rawError);
+    if (!raw) {
+        *error = describe(getError.get(), "hand out the screen's pixels");
+        return {};
+    }
+    const qsizetype bytesPerLine = qsizetype(rect.width()) * 4;
+    if (xcb_get_image_data_length(raw) < bytesPerLine * rect.height()) {
+        std::free(raw);
+        *error = QStringLiteral("The X server sent fewer pixels than asked for.");
+        return {};
+    }
+    // The image keeps the reply and frees it when the last copy goes.
+    return QImage(xcb_get_image_data(raw), rect.width(), rect.height(), bytesPerLine, QImage::Format_RGB32,
+                  [](void *data) { std::free(data); }, raw);
+}
+
+void drawCursor(xcb_connection_t *c, const QRect &rect, QImage *image)
+{
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!extension || !extension->present)
+        return;
+    // XFixes answers nothing before its version was asked.
+    Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+    if (!version)
+        return;
+    Reply<xcb_xfixes_get_cursor_image_reply_t> cursor(
+        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));
+    if (!cursor || cursor->width == 0 || cursor->height == 0)
+        return;
+    if (xcb_xfixes_get_cursor_image_cursor_image_length(cursor.get()) < int(cursor->width) * int(cursor->height))
+        return;
+    // Premultiplied ARGB, one 32-bit word per pixel in this host's order.
+    const QImage sprite(reinterpret_cast<const uchar *>(xcb_xfixes_get_cursor_image_cursor_image(cursor.get())),
+                        cursor->width, cursor->height, int(cursor->width) * 4, QImage::Format_ARGB32_Premultiplied);
+    const QPoint topLeft(cursor->x - cursor->xhot - rect.x(), cursor->y - cursor->yhot - rect.y());
+    QPainter painter(image);
+    painter.drawImage(topLeft, sprite);
+}
+
+// The fourth byte is undefined on a 24-bit screen (and a 32-bit root's alpha
+// means nothing for a screen); Qt's RGB32 wants it 0xff.
+void makeOpaque(QImage *image)
+{
+    for (int y = 0; y < image->height(); ++y) {
+        auto *row = reinterpret_cast<quint32 *>(image->scanLine(y));
+        for (int x = 0; x < image->width(); ++x)
+            row[x] |= 0xff000000u;
+    }
+}
+
+} // namespace
+
+XcbScreenGrabber::XcbScreenGrabber(QByteArray displayName)
+    : m_displayName(std::move(displayName))
+{
+}
+
+XcbScreenGrabber::Area XcbScreenGrabber::screenArea(const QString &screenName) const
+{
+    Opened opened = open(m_displayName);
+    if (!opened.error.isEmpty())
+        return {QRect(), opened.error};
+    const QRect root(0, 0, opened.screen->width_in_pixels, opened.screen->height_in_pixels);
+    QRect rect;
+    if (!screenName.isEmpty())
+        rect = randrRect(opened.connection.get(), opened.screen->root, screenName) & root;
+    return {rect.isEmpty() ? root : rect, QString()};
+}
+
+ScreenGrabber::Result XcbScreenGrabber::grab(const QString &screenName, bool withCursor)
+{
+    Opened opened = open(m_displayName);
+    if (!opened.error.isEmpty())
+        return {QImage(), opened.error};
+    xcb_connection_t *c = opened.connection.get();
+    xcb_screen_t *screen = opened.screen;
+    if (const QString unsupported = checkPixelFormat(c, screen); !unsupported.isEmpty())
+        return {QImage(), unsupported};
+
+    const QRect root(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    QRect rect;
+    if (!screenName.isEmpty())
+        rect = randrRect(c, screen->root, screenName) & root;
+    if (rect.isEmpty())
+        rect = root;
+
+    QString error;
+    QImage image = readPixels(c, screen->root, rect, &error);
+    if (image.isNull())
+        return {QImage(), error};
+
+    makeOpaque(&image);
+    if (withCursor)
+        drawCursor(c, rect, &image);
+    return {image, QString()};
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/ScreenGrabber.h"
+
+#include <QByteArray>
+#include <QRect>
+
+// ScreenGrabber on X11. Each grab opens its own connection to the X server
+// (never Qt's, which belongs to the GUI thread), so it may run on any thread,
+// several at once.
+//
+// The screen's rectangle comes from RandR: the monitor whose name is the
+// screen's name (Qt names its screens after RandR monitors), else the output
+// of that name with a CRTC; an empty or unknown name takes the whole root
+// window. The pixels come in one GetImage reply that the image then holds
+// without a copy. (MIT-SHM was measured too: a fresh shared segment per grab
+// made a 2880 x 1800 grab take about 350 ms against 55 ms for GetImage.)
+// Root-window pixels carry no pointer: when asked for, the XFixes cursor
+// image is drawn over them with its hot spot at the pointer.
+class XcbScreenGrabber : public ScreenGrabber
+{
+public:
+    // displayName: the X display to open (empty: $DISPLAY).
+    explicit XcbScreenGrabber(QByteArray displayName = {});
+
+    Result grab(const QString &screenName, bool withCursor) override;
+
+    // The rectangle grab() reads for screenName, in root coordinates; an
+    // empty rectangle with error set when the server cannot be asked.
+    struct Area
+    {
+        QRect rect;
+        QString error;
+    };
+    Area screenArea(const QString &screenName) const;
+
+private:
+    QByteArray m_displayName;
+};
