@@ -1,3 +1,5 @@
+#include "platform/OpenMpThreadLimit.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -18,6 +20,9 @@ bool hasDisplay()
 
 int main(int argc, char *argv[])
 {
+    // Before anything else: may start the program again with the variable set.
+    OpenMpThreadLimit::ensureSetAtStart(argv);
+
     if (!hasDisplay()) {
         std::fprintf(stderr, "velmorax: no display found: set DISPLAY to an X server (Velmorax needs a desktop session).\n");
         return 1;

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QUrl>
 
 #include <variant>
 
@@ -49,5 +50,13 @@ std::variant<QString, CaptureFailure> makeCapturePath(const QString &cacheRoot, 
                                                       const QDateTime &localTime);
 // The file of a new quick-action image.
 std::variant<QString, CaptureFailure> makeQuickActionPath(const QString &cacheRoot, const QDateTime &localTime);
+
+// True only for a capture file the engine made: a regular file (not a
+// symbolic link) directly inside `folder` (the capture folder), named
+// "Velmorax-" + mode + "-" + stamp (+ "-N") + ".png". Deletes of captures
+// check it, since a file opened from the clipboard history is the user's own.
+bool isOwnCaptureFile(const QUrl &url, const QString &folder);
+// The same against the capture folder in the user's cache folder.
+bool isOwnCaptureFile(const QUrl &url);
 
 } // namespace CaptureFiles

@@ -33,6 +33,7 @@
 #include <vector>
 
 class CapturePanelFactory;
+class ClipboardHistory;
 class Clock;
 class DownloadsAccessStore;
 class EditorPresenter;
@@ -42,6 +43,8 @@ class QuickCaptureOverlay;
 class QuickCaptureShelf;
 class ScreenGrabber;
 class SaveDialogs;
+class SmartRedactor;
+class TextRecognizer;
 class ScreenInfo;
 class SoundPlayer;
 class StillVideoWriter;
@@ -191,6 +194,34 @@ public:
     // "png", "jpg", "tiff", "mp4", "velmorax".
     static QString fileExtension(ExportFormat format);
 
+    // ---- Smart redaction (CaptureStoreRedaction.cpp) ----
+    // The recogniser smart redaction reads text with (must outlive the
+    // store); also fills applySmartRedactions, the automatic road after a
+    // capture. Without one, redaction fails with its status sentence.
+    void setTextRecognizer(TextRecognizer *recognizer);
+    // The editor's smart-redaction tool: covers the sensitive text of the
+    // current capture (status "No screenshot to redact yet." without one).
+    void smartRedact(EditorState *editorState);
+
+    // ---- Clipboard history and history actions (CaptureStoreHistory.cpp) ----
+    // Reads the clipboard (Services::pasteboard) now, then every 750 ms;
+    // called once, right after construction. Calling it again restarts the poll.
+    void startClipboardHistoryMonitoring();
+    // Makes the entry the editor's capture (a text entry, or a file that is
+    // no image, is copied instead).
+    void restore(const CaptureItem &item);
+    void restore(const QuickCapturePreviewItem &item);
+    void restore(const ClipboardHistoryItem &item);
+    // Puts the entry on the clipboard.
+    void copyToClipboard(const CaptureItem &item);
+    void copyToClipboard(const QuickCapturePreviewItem &item);
+    void copyToClipboard(const ClipboardHistoryItem &item);
+    // Take the entry out of its list; no file is deleted.
+    void removeFromHistory(const CaptureItem &item);
+    void removeFromClipboardHistory(const ClipboardHistoryItem &item);
+    // The image of a file; null when it is missing, not a regular file or no image.
+    static QImage loadImage(const QUrl &url);
+
     // The file name stamp and the capture file of a new capture (reserved).
     QString fileStamp() const;
     std::variant<QString, CaptureFailure> makeCapturePath(CaptureMode mode) const;
@@ -307,4 +338,8 @@ private:
     // Raised whenever currentImage takes another capture; tasks that belong
     // to one capture compare it before they act.
     quint64 m_currentCaptureSerial = 0;
+
+    // Smart redaction and the clipboard history (children of the store).
+    QPointer<SmartRedactor> m_smartRedactor;
+    QPointer<ClipboardHistory> m_clipboardMonitor;
 };

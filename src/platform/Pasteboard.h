@@ -5,6 +5,19 @@
 #include <QString>
 #include <QUrl>
 
+// What the clipboard offers at one moment.
+struct PasteboardContent
+{
+    // Null when no image is offered.
+    QImage image;
+    QList<QUrl> urls;
+    // Empty when no text is offered.
+    QString text;
+    // The owner marked the offer as a secret (password managers set the
+    // "x-kde-passwordManagerHint" type): it must not be kept anywhere.
+    bool passwordManagerHint = false;
+};
+
 // The system clipboard (the X11 CLIPBOARD selection, not the primary
 // selection). The change count moves whenever the clipboard's content changes,
 // by this program or by another one, so a poll can tell cheaply whether
@@ -19,6 +32,11 @@ public:
     virtual ~Pasteboard() = default;
 
     virtual int changeCount() const = 0;
+
+    // What the clipboard holds now. On X11 this asks the owning program for
+    // its data, a round trip to another client: read once per change. An
+    // offer marked by a password manager comes back with only that mark.
+    virtual PasteboardContent read() const = 0;
 
     virtual bool writeImage(const QImage &image) = 0;
     virtual bool writeText(const QString &text) = 0;

@@ -39,3 +39,27 @@ bool QtPasteboard::write(QMimeData *data)
     m_clipboard->setMimeData(data, QClipboard::Clipboard);
     return m_clipboard->mimeData(QClipboard::Clipboard) == data;
 }
+
+QString QtPasteboard::passwordManagerHintType()
+{
+    return QStringLiteral("x-kde-passwordManagerHint");
+}
+
+PasteboardContent QtPasteboard::read() const
+{
+    PasteboardContent content;
+    const QMimeData *data = m_clipboard->mimeData(QClipboard::Clipboard);
+    if (!data)
+        return content;
+    if (data->hasFormat(passwordManagerHintType())) {
+        content.passwordManagerHint = true;
+        return content;
+    }
+    if (data->hasImage())
+        content.image = qvariant_cast<QImage>(data->imageData());
+    if (data->hasUrls())
+        content.urls = data->urls();
+    if (data->hasText())
+        content.text = data->text();
+    return content;
+}

@@ -19,10 +19,14 @@ public:
     explicit QtPasteboard(QClipboard *clipboard, QObject *parent = nullptr);
 
     int changeCount() const override { return m_changeCount; }
+    PasteboardContent read() const override;
 
     bool writeImage(const QImage &image) override;
     bool writeText(const QString &text) override;
     bool writeUrls(const QList<QUrl> &urls) override;
+
+    // The type password managers add to an offer that holds a secret.
+    static QString passwordManagerHintType();
 
 private:
     // Hands data over to the clipboard and checks that we own it afterwards:

@@ -1,0 +1,168 @@
+// CaptureStore: the clipboard history and the actions of the history overlay
+// (restore, copy, remove) for captures, shelf entries and clipboard entries.
+#include "capture/CaptureStore.h"
+
+#include "capture/ClipboardHistory.h"
+#include "platform/Pasteboard.h"
+
+namespace {
+
+QString unavailableText()
+{
+    return QStringLiteral("That screenshot is no longer available.");
+}
+
+Picture pictureOf(const QImage &image)
+{
+    return Picture(image, QSizeF(image.size()));
+}
+
+} // namespace
+
+QImage CaptureStore::loadImage(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return QImage();
+    return ClipboardHistory::loadImage(url.toLocalFile());
+}
+
+void CaptureStore::startClipboardHistoryMonitoring()
+{
+    if (!m_services.pasteboard || !m_services.scheduler)
+        return;
+    if (!m_clipboardMonitor) {
+        m_clipboardMonitor = new ClipboardHistory(*m_services.pasteboard, *m_services.scheduler, this);
+        connect(m_clipboardMonitor, &ClipboardHistory::itemsChanged, this,
+                [this] { setClipboardHistory(m_clipboardMonitor->items()); });
+    }
+    m_clipboardMonitor->start();
+}
+
+void CaptureStore::restore(const CaptureItem &item)
+{
+    const QImage image = loadImage(item.url);
+    if (image.isNull()) {
+        setStatus(unavailableText());
+        return;
+    }
+    makeCurrentCapture(pictureOf(image), item.url);
+    setStatus(QStringLiteral("Restored ") + rawValue(item.mode).toLower() + QStringLiteral(" capture."));
+}
+
+void CaptureStore::restore(const QuickCapturePreviewItem &item)
+{
+    const QImage image = loadImage(item.fileURL);
+    if (image.isNull()) {
+        setStatus(unavailableText());
+        return;
+    }
+    makeCurrentCapture(pictureOf(image), item.fileURL);
+    setStatus(QStringLiteral("Restored recent capture."));
+}
+
+void CaptureStore::restore(const ClipboardHistoryItem &item)
+{
+    switch (item.payload.kind) {
+    case ClipboardHistoryPayload::Kind::image:
+        makeCurrentCapture(pictureOf(item.payload.image), QUrl());
+        setStatus(QStringLiteral("Opened clipboard image."));
+        return;
+    case ClipboardHistoryPayload::Kind::text:
+        copyToClipboard(item);
+        return;
+    case ClipboardHistoryPayload::Kind::file: {
+        const QImage image = loadImage(item.payload.file);
+        if (image.isNull()) {
+            copyToClipboard(item);
+            return;
+        }
+        // The user's own file: shown and edited, never deleted by us
+        // (CaptureFiles::isOwnCaptureFile refuses it).
+        makeCurrentCapture(pictureOf(image), item.payload.file);
+        setStatus(QStringLiteral("Opened clipboard file."));
+        return;
+    }
+    }
+}
+
+void CaptureStore::copyToClipboard(const CaptureItem &item)
+{
+    const QImage image = loadImage(item.url);
+    if (image.isNull()) {
+        setStatus(unavailableText());
+        return;
+    }
+    setStatus(copyToClipboard(image)
+                  ? QStringLiteral("Copied ") + rawValue(item.mode).toLower() + QStringLiteral(" capture.")
+                  : copyFailedText());
+}
+
+void CaptureStore::copyToClipboard(const QuickCapturePreviewItem &item)
+{
+    // The quick-action image while the entry is on the shelf, else the capture file.
+    QImage image;
+    if (const QuickActionImageReferencePtr reference = m_quickPreviewActionImages.value(item.id))
+        image = loadImage(reference->url());
+    if (image.isNull())
+        image = loadImage(item.fileURL);
+    if (image.isNull()) {
+        setStatus(unavailableText());
+        return;
+    }
+    setStatus(copyToClipboard(image) ? QStringLiteral("Copied recent capture.") : copyFailedText());
+}
+
+void CaptureStore::copyToClipboard(const ClipboardHistoryItem &item)
+{
+    Pasteboard *pasteboard = m_services.pasteboard;
+    bool taken = false;
+    QString done;
+    QString what;
+    switch (item.payload.kind) {
+    case ClipboardHistoryPayload::Kind::image:
+        taken = pasteboard && pasteboard->writeImage(item.payload.image);
+        done = QStringLiteral("Copied clipboard image.");
+        what = QStringLiteral("image");
+        break;
+    case ClipboardHistoryPayload::Kind::text:
+        // The text as it was copied, leading and trailing spaces included.
+        taken = pasteboard && pasteboard->writeText(item.payload.text);
+        done = QStringLiteral("Copied clipboard text.");
+        what = QStringLiteral("text");
+        break;
+    case ClipboardHistoryPayload::Kind::file:
+        taken = pasteboard && pasteboard->writeUrls({item.payload.file});
+        done = QStringLiteral("Copied clipboard file.");
+        what = QStringLiteral("file");
+        break;
+    }
+    // On X11 another program can refuse our write; that is told, never shown as done.
+    setStatus(taken ? done : QStringLiteral("Copy failed: The clipboard did not accept the ") + what + QLatin1Char('.'));
+}
+
+void CaptureStore::removeFromHistory(const CaptureItem &item)
+{
+    QList<CaptureItem> remaining = m_history;
+    remaining.removeIf([&item](const CaptureItem &entry) { return entry.id == item.id; });
+    setHistory(remaining);
+    if (m_currentURL == item.url) {
+        // The editor empties; its file stays on disk, and the inset colour stays.
+        emit currentCaptureWillChange();
+        ++m_currentCaptureSerial;
+        setCurrentImage(Picture());
+        setCurrentURL(QUrl());
+    }
+    setStatus(QStringLiteral("Removed capture from history."));
+}
+
+void CaptureStore::removeFromClipboardHistory(const ClipboardHistoryItem &item)
+{
+    if (m_clipboardMonitor) {
+        m_clipboardMonitor->remove(item.id);
+    } else {
+        QList<ClipboardHistoryItem> remaining = m_clipboardHistory;
+        remaining.removeIf([&item](const ClipboardHistoryItem &entry) { return entry.id == item.id; });
+        setClipboardHistory(remaining);
+    }
+    setStatus(QStringLiteral("Removed clipboard item."));
+}

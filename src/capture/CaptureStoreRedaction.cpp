@@ -1,0 +1,68 @@
+// CaptureStore: smart redaction on request and after each capture.
+#include "capture/CaptureStore.h"
+
+#include "capture/SmartRedactor.h"
+#include "render/ImageProcessing.h"
+
+namespace {
+
+// Runs one redaction of `image` into `editorState`. The run's capture is
+// still current when the store shows the very same picture at its end;
+// otherwise nothing lands on the editor, and the outcome carries the capture
+// with this run's own redactions burned in.
+void runSmartRedaction(CaptureStore *store, SmartRedactor *redactor, EditorState *editorState, bool automatic,
+                       const Picture &image, std::function<void(const SmartRedactionOutcome &)> done)
+{
+    QPointer<CaptureStore> guard(store);
+    auto stillCurrent = [guard, image] { return guard && guard->currentImage().isSameObject(image); };
+    redactor->apply(editorState, automatic, image.bitmap(), stillCurrent,
+                    [guard, image, done = std::move(done)](const SmartRedactionResult &result) {
+                        if (!guard)
+                            return;
+                        // A run for a capture the editor no longer shows keeps its
+                        // sentence to itself, unless it failed: a failure is always told.
+                        if (!result.stale || result.outcome == SmartRedactionOutcome::Kind::failed)
+                            guard->setStatus(result.status);
+                        SmartRedactionOutcome outcome;
+                        outcome.kind = result.outcome;
+                        outcome.added = result.count();
+                        if (result.stale && result.outcome == SmartRedactionOutcome::Kind::added)
+                            outcome.renderedImage = ImageProcessing::render(image, result.redactions);
+                        if (done)
+                            done(outcome);
+                    });
+}
+
+} // namespace
+
+void CaptureStore::setTextRecognizer(TextRecognizer *recognizer)
+{
+    delete m_smartRedactor.data();
+    m_smartRedactor = recognizer ? new SmartRedactor(*recognizer, this) : nullptr;
+    QPointer<CaptureStore> self(this);
+    applySmartRedactions = [self](EditorState *editorState, const Picture &image,
+                                  std::function<void(const SmartRedactionOutcome &)> done) {
+        if (!self)
+            return;
+        if (!self->m_smartRedactor) {
+            self->setStatus(SmartRedactor::failureStatus(true, QStringLiteral("Text recognition is not available.")));
+            if (done)
+                done(SmartRedactionOutcome{});
+            return;
+        }
+        runSmartRedaction(self, self->m_smartRedactor, editorState, true, image, std::move(done));
+    };
+}
+
+void CaptureStore::smartRedact(EditorState *editorState)
+{
+    if (m_currentImage.isNull()) {
+        setStatus(SmartRedactor::noScreenshotStatus());
+        return;
+    }
+    if (!m_smartRedactor) {
+        setStatus(SmartRedactor::failureStatus(false, QStringLiteral("Text recognition is not available.")));
+        return;
+    }
+    runSmartRedaction(this, m_smartRedactor, editorState, false, m_currentImage, {});
+}

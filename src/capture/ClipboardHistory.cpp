@@ -1,0 +1,210 @@
+#include "capture/ClipboardHistory.h"
+
+#include "model/PictureFileReader.h"
+#include "platform/Scheduler.h"
+#include "render/Typeface.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+// Unicode White_Space and line breaks at both ends.
+QString trimmed(const QString &text)
+{
+    return text.trimmed();
+}
+
+// Rectangles of the card are given from its bottom-left corner, y upward; the
+// card image is drawn top-down.
+QRectF flipped(double x, double y, double w, double h, double cardHeight = 240)
+{
+    return QRectF(x, cardHeight - y - h, w, h);
+}
+
+} // namespace
+
+ClipboardHistory::ClipboardHistory(Pasteboard &pasteboard, Scheduler &scheduler, QObject *parent)
+    : QObject(parent)
+    , m_pasteboard(pasteboard)
+    , m_scheduler(scheduler)
+    , m_lastChangeCount(pasteboard.changeCount())
+{
+}
+
+void ClipboardHistory::start()
+{
+    if (m_ticking)
+        m_scheduler.cancel(m_tick);
+    poll(true);
+    m_ticking = true;
+    scheduleTick();
+}
+
+void ClipboardHistory::scheduleTick()
+{
+    m_tick = m_scheduler.after(pollIntervalMs, this, [this] {
+        poll(false);
+        scheduleTick();
+    });
+}
+
+void ClipboardHistory::poll(bool force)
+{
+    const int count = m_pasteboard.changeCount();
+    if (!force && count == m_lastChangeCount)
+        return;
+    // Remembered before reading: an offer that makes no entry is not read again.
+    m_lastChangeCount = count;
+    std::optional<ClipboardHistoryItem> item = itemFrom(m_pasteboard.read());
+    if (!item)
+        return;
+    if (!m_items.isEmpty() && matches(m_items.first(), *item))
+        return;
+    emit willChange();
+    m_items.prepend(*item);
+    if (m_items.size() > maximumItems)
+        m_items.erase(m_items.begin() + maximumItems, m_items.end());
+    emit itemsChanged();
+}
+
+void ClipboardHistory::remove(const QUuid &id)
+{
+    emit willChange();
+    m_items.removeIf([&id](const ClipboardHistoryItem &item) { return item.id == id; });
+    emit itemsChanged();
+}
+
+std::optional<ClipboardHistoryItem> ClipboardHistory::itemFrom(const PasteboardContent &content)
+{
+    if (content.passwordManagerHint)
+        return std::nullopt;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!content.image.isNull())
+        return ClipboardHistoryItem(QStringLiteral("Clipboard image"), now, reduced(content.image, previewWidth),
+                                    ClipboardHistoryPayload::fromImage(content.image));
+    if (!content.urls.isEmpty()) {
+        const QUrl &url = content.urls.first();
+        // Local regular files only: a web link is never fetched, and a FIFO
+        // or device is never opened.
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile()) {
+            const QString name = QFileInfo(url.toLocalFile()).fileName();
+            const QImage image = loadImage(url.toLocalFile());
+            const QImage preview = image.isNull() ? textPreview(name, QStringLiteral("File"))
+                                                  : reduced(image, previewWidth);
+            return ClipboardHistoryItem(name, now, preview, ClipboardHistoryPayload::fromFile(url));
+        }
+    }
+    const QString title = trimmed(content.text);
+    if (title.isEmpty())
+        return std::nullopt;
+    // The payload keeps the text as copied; only the title and card are trimmed.
+    return ClipboardHistoryItem(title, now, textPreview(title, QStringLiteral("Text")),
+                                ClipboardHistoryPayload::fromText(content.text));
+}
+
+bool ClipboardHistory::matches(const ClipboardHistoryItem &a, const ClipboardHistoryItem &b)
+{
+    if (a.payload.kind != b.payload.kind)
+        return false;
+    switch (a.payload.kind) {
+    case ClipboardHistoryPayload::Kind::image:
+        if (a.preview.isNull() || b.preview.isNull())
+            return a.preview.isNull() && b.preview.isNull();
+        return a.preview.convertToFormat(QImage::Format_ARGB32) == b.preview.convertToFormat(QImage::Format_ARGB32);
+    case ClipboardHistoryPayload::Kind::text:
+        return a.payload.text == b.payload.text;
+    case ClipboardHistoryPayload::Kind::file:
+        return a.payload.file == b.payload.file;
+    }
+    return false;
+}
+
+QImage ClipboardHistory::loadImage(const QString &path)
+{
+    return PictureFileReader::read(path);
+}
+
+QImage ClipboardHistory::reduced(const QImage &image, int width)
+{
+    if (image.isNull() || image.width() <= width)
+        return image;
+    const double scale = double(width) / std::max(image.width(), 1);
+    const int w = std::max(1, int(std::lround(image.width() * scale)));
+    const int h = std::max(1, int(std::lround(image.height() * scale)));
+    return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage ClipboardHistory::textPreview(const QString &title, const QString &subtitle)
+{
+    QImage card(320, 240, QImage::Format_ARGB32_Premultiplied);
+    card.fill(Qt::transparent);
+    QPainter painter(&card);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    const QColor background = QColor::fromRgbF(0.075f, 0.078f, 0.084f, 1.0f);
+    painter.fillRect(QRectF(0, 0, 320, 240), background);
+
+    // Glow: a linear gradient at 28° (counter-clockwise from the x axis, y
+    // upward) across the card grown by 40 on every side.
+    const QRectF glowRect = flipped(-40, -40, 400, 320);
+    const double angle = 28.0 * M_PI / 180.0;
+    const QPointF direction(std::cos(angle), -std::sin(angle)); // y downward
+    auto along = [&direction](const QPointF &p) { return p.x() * direction.x() + p.y() * direction.y(); };
+    const QList<QPointF> corners = {glowRect.topLeft(), glowRect.topRight(), glowRect.bottomLeft(),
+                                    glowRect.bottomRight()};
+    QPointF first = corners.first();
+    QPointF last = corners.first();
+    for (const QPointF &corner : corners) {
+        if (along(corner) < along(first))
+            first = corner;
+        if (along(corner) > along(last))
+            last = corner;
+    }
+    QLinearGradient glow(first, first + direction * (along(last) - along(first)));
+    glow.setColorAt(0, QColor::fromRgbF(0.22f, 0.36f, 0.40f, 0.72f));
+    QColor clearBackground = background;
+    clearBackground.setAlphaF(0);
+    glow.setColorAt(1, clearBackground);
+    painter.fillRect(glowRect, glow);
+
+    // Badge with the subtitle.
+    QPainterPath badge;
+    badge.addRoundedRect(flipped(18, 186, 58, 24), 12, 12);
+    painter.fillPath(badge, QColor::fromRgbF(1, 1, 1, 0.12f));
+    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.78f));
+    const QFont subtitleFont = Typeface::font(11, QFont::Medium, &card);
+    painter.setFont(subtitleFont);
+    const QRectF subtitleRect = flipped(28, 191, 38, 14);
+    painter.drawText(subtitleRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     QFontMetricsF(subtitleFont).elidedText(subtitle, Qt::ElideNone, subtitleRect.width()));
+
+    // Title: one line per paragraph, each cut at the tail to fit, 22 per line,
+    // as many lines as the box holds.
+    const QFont titleFont = Typeface::font(18, QFont::Medium, &card);
+    const QFontMetricsF metrics(titleFont);
+    painter.setFont(titleFont);
+    painter.setPen(QColor::fromRgbF(1, 1, 1, 0.88f));
+    const QRectF titleRect = flipped(20, 62, 280, 104);
+    constexpr double lineHeight = 22;
+    const QStringList paragraphs = title.split(QLatin1Char('\n'));
+    double top = titleRect.top();
+    for (const QString &paragraph : paragraphs) {
+        if (top + lineHeight > titleRect.bottom() + 0.001)
+            break;
+        const QString line = metrics.elidedText(paragraph, Qt::ElideRight, titleRect.width());
+        // The glyphs sit centred in their fixed 22-unit line.
+        const double baseline = top + (lineHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+        painter.drawText(QPointF(titleRect.left(), baseline), line);
+        top += lineHeight;
+    }
+    painter.end();
+    return card;
+}

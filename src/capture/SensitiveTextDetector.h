@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/TextRecognizer.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+// Decides which recognised lines show something that should not be shared:
+// e-mail addresses, payment-card numbers, access tokens, IBANs, labels such
+// as "Password:" and the values written beside or under such labels.
+// Pure and synchronous; the regular expressions are compiled once and may be
+// used from any thread.
+//
+// "Trimmed" means Unicode White_Space removed at both ends; character counts
+// are counts of user-perceived characters (grapheme clusters).
+namespace SensitiveTextDetector {
+
+// The lines to cover, in the order they were chosen (single-line hits first,
+// then each label with its values), without near-duplicates.
+QList<RecognizedTextRegion> sensitiveTextRegions(const QList<RecognizedTextRegion> &regions);
+
+// A line that is sensitive by itself: an e-mail address, a card number, an
+// access token, an IBAN or a label.
+bool looksSensitive(const QString &text);
+// A label such as "Password:", "api_key" or "Card number".
+bool isSensitiveLabel(const QString &text);
+bool containsEmail(const QString &text);
+// A run of 13 to 19 digits (single spaces or hyphens between them allowed)
+// that passes the Luhn checksum.
+bool containsPaymentCardNumber(const QString &text);
+bool passesLuhn(const QString &digits);
+// A well-known service token prefix, a hyphen and at least 12 token characters.
+bool containsTokenLikeValue(const QString &text);
+// An IBAN-shaped run (any case; the check digits are not verified).
+bool containsIBAN(const QString &text);
+// Could this line be the value of a label? Almost any run of five or more
+// letters and digits qualifies; the geometry of isLikelyValue decides.
+bool looksLikeSensitiveValueCandidate(const QString &text);
+// Is `candidate` written to the right of `label` on the same line, or just under it?
+bool isLikelyValue(const RecognizedTextRegion &candidate, const RecognizedTextRegion &label);
+
+// The area of `rect` relative to `reference`'s: 0 for an empty rect,
+// otherwise area / max(reference area, 0.0001).
+double areaRatio(const QRectF &rect, const QRectF &reference);
+// The common part of two rectangles; an empty rectangle when they do not overlap.
+QRectF intersection(const QRectF &a, const QRectF &b);
+
+// The access-token prefixes, in the order the pattern lists them.
+const QStringList &tokenPrefixes();
+// The label keywords, in order.
+const QStringList &labelKeywords();
+
+} // namespace SensitiveTextDetector

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// One recognised line of text: the text exactly as the recogniser read it
+// (never empty) and its box in unit coordinates of the image (fractions of the
+// width and height, origin top-left, y downward).
+struct RecognizedTextRegion
+{
+    QString text;
+    QRectF rect;
+};
+
+// The answer of one recognition: the lines in reading order, or an error
+// description (the lines are then empty).
+struct TextRecognition
+{
+    QList<RecognizedTextRegion> regions;
+    std::optional<QString> error;
+};
+
+// Finds the lines of text in an image, away from the calling thread.
+class TextRecognizer
+{
+public:
+    using Completion = std::function<void(const TextRecognition &)>;
+
+    virtual ~TextRecognizer() = default;
+
+    // Starts recognising `image` and returns at once. `done` runs later on the
+    // thread of `guard` (the main thread), unless `guard` has been destroyed
+    // by then: then nothing runs. A null image answers with the error
+    // "The screenshot file could not be read.".
+    virtual void recognize(const QImage &image, QObject *guard, Completion done) = 0;
+};

@@ -1,0 +1,256 @@
+#include "support/FakePasteboard.h"
+#include "support/ManualScheduler.h"
+
+#include "capture/ClipboardHistory.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+QImage solid(int w, int h, QColor color)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(color);
+    return image;
+}
+
+PasteboardContent imageOffer(const QImage &image)
+{
+    return PasteboardContent{image, {}, {}, false};
+}
+
+PasteboardContent urlOffer(const QUrl &url, const QString &text = QString())
+{
+    return PasteboardContent{{}, {url}, text, false};
+}
+
+QStringList titles(const ClipboardHistory &history)
+{
+    QStringList out;
+    for (const ClipboardHistoryItem &item : history.items())
+        out << item.title;
+    return out;
+}
+
+} // namespace
+
+class ClipboardHistoryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startUpContentIsTheFirstEntry()
+    {
+        FakePasteboard pasteboard;
+        pasteboard.offerText("already there");
+        ManualScheduler scheduler;
+        ClipboardHistory history(pasteboard, scheduler);
+        QVERIFY(history.items().isEmpty());
+        history.start();
+        QCOMPARE(titles(history), QStringList{"already there"});
+        QCOMPARE(scheduler.pendingDelays(), QList<int>{750});
+        // Starting again replaces the poll instead of adding one.
+        history.start();
+        QCOMPARE(scheduler.pendingDelays(), QList<int>{750});
+    }
+
+    // The content is read once per change, never while the count stands still.
+    void readsOncePerChange()
+    {
+        FakePasteboard pasteboard;
+        ManualScheduler scheduler;
+        ClipboardHistory history(pasteboard, scheduler);
+        history.start();
+        const int afterStart = pasteboard.reads;
+        scheduler.advance(750 * 4);
+        QCOMPARE(pasteboard.reads, afterStart);
+        pasteboard.offerText("   "); // blank: no entry, and not read again
+        scheduler.advance(750);
+        scheduler.advance(750);
+        QCOMPARE(pasteboard.reads, afterStart + 1);
+        QVERIFY(history.items().isEmpty());
+        pasteboard.offerText("hello");
+        scheduler.advance(749);
+        QVERIFY(history.items().isEmpty());
+        scheduler.advance(1);
+        QCOMPARE(titles(history), QStringList{"hello"});
+    }
+
+    void sequences_data()
+    {
+        QTest::addColumn<QStringList>("copied");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("same twice") << QStringList{"A", "A"} << QStringList{"A"};
+        QTest::newRow("A-B-A") << QStringList{"A", "B", "A"} << QStringList{"A", "B", "A"};
+        QTest::newRow("blanks skipped") << QStringList{"A", " \n\t", "", "B"} << QStringList{"B", "A"};
+        // Text compared as copied: the same words with other spaces are another copy.
+        QTest::newRow("differently spaced") << QStringList{"A", " A\n"} << QStringList{"A", "A"};
+    }
+
+    void sequences()
+    {
+        QFETCH(QStringList, copied);
+        QFETCH(QStringList, expected);
+        FakePasteboard pasteboard;
+        ManualScheduler scheduler;
+        ClipboardHistory history(pasteboard, scheduler);
+        history.start();
+        for (const QString &text : copied) {
+            pasteboard.offerText(text);
+            scheduler.advance(750);
+        }
+        QCOMPARE(titles(history), expected);
+    }
+
+    void fortyFirstEntryDropsTheOldest()
+    {
+        FakePasteboard pasteboard;
+        ManualScheduler scheduler;
+        ClipboardHistory history(pasteboard, scheduler);
+        history.start();
+        for (int i = 1; i <= 41; ++i) {
+            pasteboard.offerText(QString::number(i));
+            history.poll();
+        }
+        QCOMPARE(history.items().size(), 40);
+        QCOMPARE(history.items().first().title, QStringLiteral("41"));
+        QCOMPARE(history.items().last().title, QStringLiteral("2"));
+    }
+
+    // Title and card are trimmed; the entry keeps the text as copied.
+    void textKeepsWhatWasCopied()
+    {
+        const auto item = ClipboardHistory::itemFrom(PasteboardContent{{}, {}, "   indented\n  code  \n", false});
+        QVERIFY(item);
+        QCOMPARE(item->title, QStringLiteral("indented\n  code"));
+        QCOMPARE(item->payload.kind, ClipboardHistoryPayload::Kind::text);
+        QCOMPARE(item->payload.text, QStringLiteral("   indented\n  code  \n"));
+        QCOMPARE(item->preview.size(), QSize(320, 240));
+    }
+
+    void offers_data()
+    {
+        QTest::addColumn<QString>("offer");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("kind"); // -1: no entry
+        QTest::addColumn<QSize>("previewSize");
+        using Kind = ClipboardHistoryPayload::Kind;
+        QTest::newRow("image") << "image" << "Clipboard image" << int(Kind::image) << QSize(320, 160);
+        QTest::newRow("small image kept as is") << "small image" << "Clipboard image" << int(Kind::image)
+                                                << QSize(100, 50);
+        QTest::newRow("image and file: image wins") << "image+file" << "Clipboard image" << int(Kind::image)
+                                                    << QSize(320, 160);
+        QTest::newRow("image file") << "image file" << "shot.png" << int(Kind::file) << QSize(320, 240);
+        QTest::newRow("other file") << "text file" << "notes.txt" << int(Kind::file) << QSize(320, 240);
+        QTest::newRow("FIFO: falls back to the offered text") << "fifo" << "/tmp/pipe" << int(Kind::text)
+                                                              << QSize(320, 240);
+        QTest::newRow("folder: falls back to text") << "folder" << "/tmp/folder" << int(Kind::text)
+                                                    << QSize(320, 240);
+        QTest::newRow("web link: its text, never fetched") << "web" << "https://example.com/a.png"
+                                                           << int(Kind::text) << QSize(320, 240);
+        QTest::newRow("password manager offer") << "hinted" << QString() << -1 << QSize();
+        QTest::newRow("nothing") << "empty" << QString() << -1 << QSize();
+    }
+
+    void offers()
+    {
+        QFETCH(QString, offer);
+        QFETCH(QString, title);
+        QFETCH(int, kind);
+        QFETCH(QSize, previewSize);
+        QTemporaryDir dir;
+        const QString shot = dir.filePath("shot.png");
+        QVERIFY(solid(640, 480, Qt::red).save(shot));
+        const QString notes = dir.filePath("notes.txt");
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("plain");
+        file.close();
+        const QString fifo = dir.filePath("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+        PasteboardContent content;
+        if (offer == "image")
+            content = imageOffer(solid(1280, 640, Qt::blue));
+        else if (offer == "small image")
+            content = imageOffer(solid(100, 50, Qt::blue));
+        else if (offer == "image+file")
+            content = PasteboardContent{solid(1280, 640, Qt::blue), {QUrl::fromLocalFile(shot)}, {}, false};
+        else if (offer == "image file")
+            content = urlOffer(QUrl::fromLocalFile(shot));
+        else if (offer == "text file")
+            content = urlOffer(QUrl::fromLocalFile(notes));
+        else if (offer == "fifo")
+            content = urlOffer(QUrl::fromLocalFile(fifo), "/tmp/pipe");
+        else if (offer == "folder")
+            content = urlOffer(QUrl::fromLocalFile(dir.path()), "/tmp/folder");
+        else if (offer == "web")
+            content = urlOffer(QUrl("https://example.com/a.png"), "https://example.com/a.png");
+        else if (offer == "hinted")
+            content = PasteboardContent{{}, {}, "hunter2", true};
+
+        const auto item = ClipboardHistory::itemFrom(content);
+        if (kind < 0) {
+            QVERIFY(!item);
+            return;
+        }
+        QVERIFY(item);
+        QCOMPARE(item->title, title);
+        QCOMPARE(int(item->payload.kind), kind);
+        QCOMPARE(item->preview.size(), previewSize);
+        if (offer == "image file")
+            QCOMPARE(item->preview.pixelColor(10, 10), QColor(Qt::red));
+        if (offer == "text file")
+            QCOMPARE(item->payload.file, QUrl::fromLocalFile(notes));
+    }
+
+    // Images count as equal by their small previews' pixels, not by object.
+    void matching()
+    {
+        const auto a = ClipboardHistory::itemFrom(imageOffer(solid(800, 600, Qt::green)));
+        const auto sameLook = ClipboardHistory::itemFrom(imageOffer(solid(800, 600, Qt::green).convertToFormat(QImage::Format_ARGB32)));
+        const auto other = ClipboardHistory::itemFrom(imageOffer(solid(800, 600, Qt::yellow)));
+        const auto text = ClipboardHistory::itemFrom(PasteboardContent{{}, {}, "Clipboard image", false});
+        QVERIFY(ClipboardHistory::matches(*a, *sameLook));
+        QVERIFY(!ClipboardHistory::matches(*a, *other));
+        QVERIFY(!ClipboardHistory::matches(*a, *text));
+    }
+
+    void removeById()
+    {
+        FakePasteboard pasteboard;
+        ManualScheduler scheduler;
+        ClipboardHistory history(pasteboard, scheduler);
+        for (const char *text : {"one", "two", "three"}) {
+            pasteboard.offerText(text);
+            history.poll();
+        }
+        QSignalSpy changed(&history, &ClipboardHistory::itemsChanged);
+        history.remove(history.items()[1].id);
+        QCOMPARE(titles(history), (QStringList{"three", "one"}));
+        QCOMPARE(changed.count(), 1);
+        history.remove(QUuid::createUuid());
+        QCOMPARE(history.items().size(), 2);
+    }
+
+    // The drawn card: 320 × 240, the dark background at its top-right
+    // corner and the light badge near its top-left.
+    void card()
+    {
+        const QImage card = ClipboardHistory::textPreview("A rather long line of copied text that will not fit", "Text");
+        if (qEnvironmentVariableIsSet("VELMORAX_SAVE_CARD"))
+            card.save(qEnvironmentVariable("VELMORAX_SAVE_CARD"));
+        QCOMPARE(card.size(), QSize(320, 240));
+        const QColor corner = card.pixelColor(318, 1);
+        QVERIFY2(qAbs(corner.redF() - 0.075) < 0.03 && qAbs(corner.blueF() - 0.084) < 0.03, qPrintable(corner.name()));
+        const QColor badge = card.pixelColor(20, 42);
+        QVERIFY(badge.lightnessF() > corner.lightnessF());
+    }
+};
+
+QTEST_MAIN(ClipboardHistoryTest)
+#include "tst_clipboard_history.moc"

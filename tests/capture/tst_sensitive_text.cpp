@@ -1,0 +1,225 @@
+#include "capture/SensitiveTextDetector.h"
+
+#include <QTest>
+
+using namespace SensitiveTextDetector;
+
+namespace {
+
+RecognizedTextRegion region(const QString &text, double x, double y, double w, double h)
+{
+    return {text, QRectF(x, y, w, h)};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(RecognizedTextRegion)
+
+class SensitiveTextTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Single-line test: every rule with a hit and a near miss.
+    void looksSensitive_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("two characters") << "ab" << false;
+        QTest::newRow("label alone") << "Password:" << true;
+        QTest::newRow("label in snake case") << "api_key" << true;
+        QTest::newRow("keyword inside a word") << "footprint" << true;
+        QTest::newRow("passphrase in one word") << "passphrase" << false;
+        QTest::newRow("plain words") << "hello world" << false;
+        QTest::newRow("e-mail") << "write to maria.lopez@example.com today" << true;
+        QTest::newRow("e-mail without a dot after @") << "maria@localhost" << false;
+        QTest::newRow("card, Luhn passes") << "4111 1111 1111 1111" << true;
+        QTest::newRow("card with hyphens") << "4111-1111-1111-1111" << true;
+        QTest::newRow("card, one digit changed") << "4111 1111 1111 1112" << false;
+        QTest::newRow("12 digits never a card") << "4111 1111 1111" << false;
+        QTest::newRow("card in full-width digits") << QString::fromUtf8("４１１１１１１１１１１１１１１１") << true;
+        // 25 digits: only the first 19 are tested (they fail), though the last 16 alone pass.
+        QTest::newRow("25 digits, first 19 fail") << "1000000004111111111111111" << false;
+        QTest::newRow("25 digits, first 19 pass") << "1000000084111111111111111" << true;
+        QTest::newRow("token, 12 characters") << "key sk-abcdefghijkl" << true;
+        QTest::newRow("token, 11 characters") << "key sk-abcdefghijk" << false;
+        QTest::newRow("token prefix in capitals") << "XOXB-1234567890AB" << true;
+        QTest::newRow("token glpat") << "glpat-aB3_dE6-gH9jK" << true;
+        QTest::newRow("token inside a word") << "mask-abcdefghijklm" << false;
+        QTest::newRow("IBAN") << "DE89 3704 0044 0532 0130 00" << true;
+        QTest::newRow("IBAN in lower case") << "de89370400440532013000" << true;
+        QTest::newRow("IBAN too short") << "DE89 3704 0044 05" << false;
+    }
+
+    void looksSensitive()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, expected);
+        QCOMPARE(SensitiveTextDetector::looksSensitive(text), expected);
+    }
+
+    void luhn_data()
+    {
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("valid 16") << "4111111111111111" << true;
+        QTest::newRow("invalid 16") << "4111111111111112" << false;
+        QTest::newRow("valid 13") << "4222222222222" << true;
+        QTest::newRow("12 digits") << "411111111111" << false;
+        QTest::newRow("a letter among digits") << "41111111111111a1" << false;
+        QTest::newRow("rightmost digit not doubled") << "0000000000018" << true;
+        QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("٤١١١١١١١١١١١١١١١") << true;
+        QTest::newRow("a fraction has no whole value") << QString::fromUtf8("411111111111111½") << false;
+    }
+
+    void luhn()
+    {
+        QFETCH(QString, digits);
+        QFETCH(bool, expected);
+        QCOMPARE(passesLuhn(digits), expected);
+    }
+
+    void valueCandidate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("one character") << "x" << false;
+        QTest::newRow("three x") << "xxx" << true;
+        QTest::newRow("three bullets") << QString::fromUtf8("•••") << true;
+        QTest::newRow("three asterisks") << "***" << true;
+        QTest::newRow("two masks") << QString::fromUtf8("●●") << false;
+        QTest::newRow("three digits") << "1a2b3" << true;
+        QTest::newRow("Arabic-Indic numerals") << QString::fromUtf8("٣٤٥") << true;
+        QTest::newRow("two digits") << "12" << false;
+        QTest::newRow("hi there") << "hi there" << true;
+        QTest::newRow("commas") << "a,b,c,d,e" << false;
+        QTest::newRow("separator, 4 compact") << "ab-c" << false;
+        QTest::newRow("separator, 5 compact") << "ab-cd" << true;
+        QTest::newRow("slash") << "ab/cd" << true;
+        QTest::newRow("dots and at") << "me.you@x" << true;
+        // Four user-perceived characters, five code points.
+        QTest::newRow("combining accent counts once") << QString::fromUtf8("a\u0301bcd") << false;
+        QTest::newRow("five with an accent") << QString::fromUtf8("a\u0301bcde") << true;
+        QTest::newRow("sensitive by itself") << "Password" << true;
+    }
+
+    void valueCandidate()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, expected);
+        QCOMPARE(looksLikeSensitiveValueCandidate(text), expected);
+    }
+
+    // Pairing geometry. Boundaries are built so that the differences the rule
+    // computes are exactly the double of 0.32 / 0.38 / 0.12: a label whose
+    // right (or bottom) edge is 0, and an overlap of 0.125 over a height of
+    // 0.390625 (0.125 / 0.390625 rounds to 0.32 itself).
+    void pairing_data()
+    {
+        QTest::addColumn<RecognizedTextRegion>("candidate");
+        QTest::addColumn<RecognizedTextRegion>("label");
+        QTest::addColumn<bool>("expected");
+        const RecognizedTextRegion label = region("Password:", -0.25, 0.25, 0.25, 0.0625);
+        QTest::newRow("right, gap 0.05") << region("abcd1234", 0.05, 0.25, 0.25, 0.0625) << label << true;
+        QTest::newRow("right, gap exactly 0.38") << region("abcd1234", 0.38, 0.25, 0.25, 0.0625) << label << true;
+        QTest::newRow("right, gap 0.39") << region("abcd1234", 0.39, 0.25, 0.25, 0.0625) << label << false;
+        QTest::newRow("right, overlapping by 0.02") << region("abcd1234", -0.02, 0.25, 0.25, 0.0625) << label << true;
+        QTest::newRow("right, overlapping by 0.03") << region("abcd1234", -0.03, 0.25, 0.25, 0.0625) << label << false;
+        QTest::newRow("right, not a value") << region("a,b,c,d,e", 0.05, 0.25, 0.25, 0.0625) << label << false;
+
+        const RecognizedTextRegion tall = region("Password:", -0.25, 0, 0.25, 0.390625);
+        QTest::newRow("same line, ratio exactly 0.32")
+            << region("abcd1234", 0.05, 0.265625, 0.25, 0.390625) << tall << false;
+        QTest::newRow("same line, ratio just above 0.32")
+            << region("abcd1234", 0.05, 0.265625 - 0.0009765625, 0.25, 0.390625) << tall << true;
+
+        const RecognizedTextRegion above = region("Password:", 0, -0.0625, 0.25, 0.0625);
+        QTest::newRow("below, gap 0.01, indent 0.15") << region("abcd1234", 0.15, 0.01, 0.25, 0.0625) << above << true;
+        QTest::newRow("below, indent 0.25") << region("abcd1234", 0.25, 0.01, 0.25, 0.0625) << above << false;
+        QTest::newRow("below, indent exactly 0.2") << region("abcd1234", 0.2, 0.01, 0.25, 0.0625) << above << true;
+        QTest::newRow("below, gap exactly 0.12") << region("abcd1234", 0, 0.12, 0.25, 0.0625) << above << true;
+        QTest::newRow("below, gap 0.13") << region("abcd1234", 0, 0.13, 0.25, 0.0625) << above << false;
+        QTest::newRow("below, overlapping by 0.02") << region("abcd1234", 0, -0.02, 0.25, 0.0625) << above << true;
+    }
+
+    void pairing()
+    {
+        QFETCH(RecognizedTextRegion, candidate);
+        QFETCH(RecognizedTextRegion, label);
+        QFETCH(bool, expected);
+        QCOMPARE(isLikelyValue(candidate, label), expected);
+    }
+
+    void selection_data()
+    {
+        QTest::addColumn<QList<RecognizedTextRegion>>("regions");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("empty") << QList<RecognizedTextRegion>{} << QStringList{};
+        QTest::newRow("nothing sensitive")
+            << QList<RecognizedTextRegion>{region("import os", 0, 0, 0.2, 0.02), region("hi", 0, 0.1, 0.1, 0.02)}
+            << QStringList{};
+        // The label is found by both passes and listed once; its value follows it.
+        QTest::newRow("label and value to the right")
+            << QList<RecognizedTextRegion>{region("hello", 0.5, 0.5, 0.1, 0.02),
+                                           region("Password:", 0.1, 0.2, 0.1, 0.02),
+                                           region("hunter2x", 0.25, 0.2, 0.1, 0.02)}
+            << QStringList{"Password:", "hunter2x"};
+        QTest::newRow("label without a value")
+            << QList<RecognizedTextRegion>{region("Password:", 0.1, 0.2, 0.1, 0.02),
+                                           region("abcd1234", 0.6, 0.2, 0.1, 0.02)}
+            << QStringList{"Password:"};
+        // Single-line hits first, then each label with its values, in recognition order.
+        QTest::newRow("order of adding")
+            << QList<RecognizedTextRegion>{region("Card number", 0.1, 0.1, 0.1, 0.02),
+                                           region("4111 1111 1111 1111", 0.1, 0.13, 0.2, 0.02),
+                                           region("a@b.io", 0.1, 0.8, 0.1, 0.02)}
+            << QStringList{"Card number", "4111 1111 1111 1111", "a@b.io"};
+        QTest::newRow("same text nearly same place listed once")
+            << QList<RecognizedTextRegion>{region("a@b.io", 0.1, 0.1, 0.2, 0.02),
+                                           region("a@b.io", 0.101, 0.1, 0.2, 0.02)}
+            << QStringList{"a@b.io"};
+        QTest::newRow("same text at two places listed twice")
+            << QList<RecognizedTextRegion>{region("a@b.io", 0.1, 0.1, 0.2, 0.02),
+                                           region("a@b.io", 0.1, 0.6, 0.2, 0.02)}
+            << QStringList{"a@b.io", "a@b.io"};
+        QTest::newRow("a value of two labels listed once")
+            << QList<RecognizedTextRegion>{region("token", 0.1, 0.1, 0.1, 0.02),
+                                           region("secret", 0.1, 0.16, 0.1, 0.02),
+                                           region("abcd1234", 0.25, 0.16, 0.1, 0.02)}
+            << QStringList{"token", "secret", "abcd1234"};
+        // Two lines too short to matter, whatever their neighbours.
+        QTest::newRow("short texts never selected")
+            << QList<RecognizedTextRegion>{region("pwd", 0.1, 0.1, 0.1, 0.02), region("ab", 0.25, 0.1, 0.1, 0.02)}
+            << QStringList{"pwd"};
+    }
+
+    void selection()
+    {
+        QFETCH(QList<RecognizedTextRegion>, regions);
+        QFETCH(QStringList, expected);
+        QStringList texts;
+        for (const RecognizedTextRegion &r : sensitiveTextRegions(regions))
+            texts << r.text;
+        QCOMPARE(texts, expected);
+    }
+
+    void areaRatioOfIntersections()
+    {
+        QCOMPARE(areaRatio(intersection(QRectF(0, 0, 0.5, 0.5), QRectF(0.5, 0, 0.5, 0.5)), QRectF(0, 0, 1, 1)), 0.0);
+        QCOMPARE(areaRatio(intersection(QRectF(0, 0, 0.5, 0.5), QRectF(0.6, 0, 0.5, 0.5)), QRectF(0, 0, 1, 1)), 0.0);
+        QCOMPARE(areaRatio(QRectF(0, 0, 0.25, 0.5), QRectF(0, 0, 0.5, 0.5)), 0.5);
+        // The reference's area never counts below 0.0001.
+        QCOMPARE(areaRatio(QRectF(0, 0, 0.001, 0.001), QRectF(0, 0, 0.001, 0.001)), 0.01);
+    }
+
+    void vocabulary()
+    {
+        QCOMPARE(labelKeywords().size(), 28);
+        QCOMPARE(labelKeywords().first(), QStringLiteral("password"));
+        QCOMPARE(labelKeywords().last(), QStringLiteral("national insurance"));
+        QCOMPARE(tokenPrefixes(), (QStringList{"sk", "pk", "rk", "xoxb", "xoxp", "xoxa", "xoxs", "glpat"}));
+    }
+};
+
+QTEST_APPLESS_MAIN(SensitiveTextTest)
+#include "tst_sensitive_text.moc"

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/TextRecognizer.h"
+
+#include <QList>
+#include <QPointer>
+
+// A recogniser that answers with scripted lines or a scripted error. Answers
+// are held until finish() (or finishOne()), so tests decide what happens in
+// between; a guard that is gone by then receives nothing, as with the real one.
+class FakeTextRecognizer : public TextRecognizer
+{
+public:
+    TextRecognition answer;
+    QList<QImage> images;
+
+    void recognize(const QImage &image, QObject *guard, Completion done) override
+    {
+        images.append(image);
+        TextRecognition result = answer;
+        if (image.isNull()) {
+            result.regions.clear();
+            result.error = QStringLiteral("The screenshot file could not be read.");
+        }
+        m_pending.append({QPointer<QObject>(guard), std::move(done), result});
+    }
+
+    int pending() const { return int(m_pending.size()); }
+
+    // Delivers the oldest held answer.
+    void finishOne()
+    {
+        if (m_pending.isEmpty())
+            return;
+        Pending next = m_pending.takeFirst();
+        if (next.guard)
+            next.done(next.result);
+    }
+
+    void finish()
+    {
+        while (!m_pending.isEmpty())
+            finishOne();
+    }
+
+    void setLines(const QList<RecognizedTextRegion> &lines)
+    {
+        answer = TextRecognition{lines, std::nullopt};
+    }
+    void setError(const QString &description)
+    {
+        answer = TextRecognition{{}, description};
+    }
+
+private:
+    struct Pending
+    {
+        QPointer<QObject> guard;
+        Completion done;
+        TextRecognition result;
+    };
+    QList<Pending> m_pending;
+};
