@@ -241,6 +241,8 @@ void TopEditorBar::chooseTool(AnnotationTool tool)
     if (tool == AnnotationTool::smartRedact) {
         if (m_smartRedact)
             m_smartRedact(m_state);
+        else
+            m_store->smartRedact(m_state);
     } else {
         m_store->setStatus(instruction(tool));
     }

@@ -32,7 +32,8 @@ class TopEditorBar : public QWidget
 
 public:
     // Runs the sensitive-text redaction of the current capture for the
-    // editor state (the capture store's operation; it reports in the status).
+    // editor state; empty: the capture store's own smartRedact(), which
+    // reports in the status.
     using SmartRedact = std::function<void(EditorState *)>;
 
     TopEditorBar(EditorState *state, CaptureStore *store, CaptureActions *actions, SettingsOpener *settings,

@@ -43,6 +43,7 @@ private slots:
     void instructions();
     void toolStripSelectsAndInstructs();
     void redactRunsTheRedactionInsteadOfAnInstruction();
+    void redactWithoutACaptureSaysSo();
 
     void timerChoiceStoresThenCaptures();
 
@@ -223,6 +224,15 @@ void TestEditorBars::redactRunsTheRedactionInsteadOfAnInstruction()
     QCOMPARE(m_fixture->state.selectedTool(), AnnotationTool::smartRedact);
     QCOMPARE(m_redactions, (QList<EditorState *>{&m_fixture->state}));
     QCOMPARE(m_fixture->store->status(), QStringLiteral("Ready"));
+}
+
+void TestEditorBars::redactWithoutACaptureSaysSo()
+{
+    TopEditorBar bar(&m_fixture->state, m_fixture->store.get(), &m_fixture->actions, &m_fixture->opener, {});
+    bar.toolButton(AnnotationTool::smartRedact)->click();
+    QCOMPARE(m_fixture->state.selectedTool(), AnnotationTool::smartRedact);
+    QVERIFY(std::get<IconButtonStyle>(bar.toolButton(AnnotationTool::smartRedact)->buttonStyle()).isSelected);
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("No screenshot to redact yet."));
 }
 
 void TestEditorBars::timerChoiceStoresThenCaptures()
