@@ -7,8 +7,14 @@
 #include "app/VelmoraxServices.h"
 #include "app/WindowPresenter.h"
 #include "canvas/DeviceFramePreview.h"
+#include "editor/ContentView.h"
+#include "editor/ScreenRecordingPermission.h"
+#include "overlays/OverlayServices.h"
+#include "overlays/ShellOverlayFactory.h"
+#include "platform/KeyMonitor.h"
+#include "platform/QtVideoPlayer.h"
+#include "preview/DragStarter.h"
 #include "canvas/LevelRegistry.h"
-#include "canvas/ScreenshotComposer.h"
 #include "canvas/SymbolIcon.h"
 #include "model/EditorState.h"
 #include "capture/DownloadsAccessStore.h"
@@ -78,6 +84,10 @@ struct VelmoraxApp::Parts
                                          QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)};
     FloatingPinWindowFactory pinWindows{screens};
     TesseractTextRecognizer textRecognizer;
+    KeyMonitor keyMonitor{QCoreApplication::instance()};
+    QtDragStarter dragStarter;
+    std::unique_ptr<ShellOverlayFactory> overlays;
+    std::unique_ptr<ScreenRecordingPermission> permission;
     QtAppActivation activation;
     NotificationHub hub;
     QtSystemTray tray;
@@ -115,7 +125,18 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     deps.capture.downloadsAccess = &d->downloadsAccess;
     deps.capture.pinWindows = &d->pinWindows;
     deps.textRecognizer = &d->textRecognizer;
+    OverlayServices overlayServices;
+    overlayServices.screens = &d->screens;
+    overlayServices.scheduler = &d->scheduler;
+    overlayServices.keys = &d->keyMonitor;
+    overlayServices.hub = &d->hub;
+    overlayServices.levels = &d->levels;
+    overlayServices.editor = &d->presenter;
+    overlayServices.drags = &d->dragStarter;
+    d->overlays = std::make_unique<ShellOverlayFactory>(overlayServices);
+    deps.overlays = d->overlays.get();
     d->services = std::make_unique<VelmoraxServices>(deps);
+    d->permission = std::make_unique<ScreenRecordingPermission>(d->services->screenRecording());
 
     d->actions = std::make_unique<ShellActions>(d->services.get(), &d->presenter, &d->settingsOpener,
                                                 [] { QCoreApplication::quit(); });
@@ -123,7 +144,17 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     d->editor = std::make_unique<EditorWindow>(d->services.get(), d->actions.get(), &d->presenter,
                                                [parts] { return parts->hasTray; });
     d->editor->setWindowIcon(SymbolIcon::icon(QStringLiteral("camera.viewfinder"), QColor(0x20, 0x21, 0x24)));
-    d->editor->setRoot(new ScreenshotComposer(d->services->editorState(), d->services->captureStore()));
+    ContentView::Services view;
+    view.editorState = d->services->editorState();
+    view.captureStore = d->services->captureStore();
+    view.captureActions = d->services.get();
+    view.permission = d->permission.get();
+    view.updateChecker = d->services->updateChecker();
+    view.settingsOpener = &d->settingsOpener;
+    view.settings = &d->settingsStore;
+    view.notifications = &d->hub;
+    view.videoPlayers = [] { return std::make_unique<QtVideoPlayer>(); };
+    d->editor->setRoot(new ContentView(view));
     d->presenter.addWindow(d->editor.get());
     d->trayController = std::make_unique<TrayController>(&d->tray, d->services.get(), d->actions.get());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureStore.h"
+#include "editor/CaptureActions.h"
 #include "model/CaptureMode.h"
 #include "platform/Scheduler.h"
 
@@ -36,7 +37,7 @@ struct VelmoraxCloudPreset;
 // capture only for a signed-in user whose screen access a probe of this run
 // has confirmed; otherwise it is a simulated capture taking the same road.
 // Main thread only.
-class VelmoraxServices : public QObject
+class VelmoraxServices : public QObject, public CaptureActions
 {
     Q_OBJECT
 
@@ -78,11 +79,11 @@ public:
     AppUpdateChecker *updateChecker() const { return m_updateChecker.get(); }
     ScreenRecordingPermissionStore *screenRecording() const { return m_screenRecording.get(); }
 
-    void capture(CaptureMode mode);
+    void capture(CaptureMode mode) override;
     void showCaptureLauncher();
     void showCaptureHistory();
-    void simulateLocalCapture();
-    void simulateLocalHistoryPopup();
+    void simulateLocalCapture() override;
+    void simulateLocalHistoryPopup() override;
 
     // The application has finished launching (registers the hot keys).
     void applicationDidFinishLaunching();

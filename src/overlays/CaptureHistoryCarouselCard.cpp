@@ -133,11 +133,7 @@ void CaptureHistoryCarouselCard::mouseMoveEvent(QMouseEvent *event)
     if (!m_pressed || m_dragged || !(event->buttons() & Qt::LeftButton) || !offersDrag())
         return;
     m_dragged = true;
-    const QImage image = m_item.image();
-    const QPixmap picture = image.isNull() ? QPixmap()
-                                           : QPixmap::fromImage(image.scaled(cardRect().size(), Qt::KeepAspectRatio,
-                                                                             Qt::SmoothTransformation));
-    m_drags->startFileDrag(this, m_item.fileURL().toLocalFile(), picture);
+    m_drags->dragFile(this, m_item.fileURL(), m_item.image());
     m_pressed = false;
 }
 

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "editor/WorkspaceGeometry.h"
+
+#include <QRectF>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CaptureStore;
+class EditorState;
+class LoopingVideoBackground;
+class NotificationHub;
+class QLabel;
+class ScreenshotComposer;
+class SettingsStore;
+class VideoPlayerPort;
+
+// The centre pane of the editor: the capture on its backdrop, in a canvas of
+// the chosen ratio fitted into the pane (34 points in from every edge) and
+// scaled by the stored zoom about its centre, with the status line 16 points
+// below while the status is not empty.
+//
+// One painted widget: the workspace fill, then, clipped to the canvas, the
+// backdrop layer (looping video, photo, nothing, or the preset's gradient
+// with its highlight) and the surface's two shadows. The composer is a child
+// whose geometry is computed here: fitted at its own proportions into the
+// canvas less the padding (padding only with a backdrop), at most 920 wide
+// with a backdrop, placed by the alignment. The zoom scales the canvas, the
+// composer's geometry included, about the canvas centre; a change of the
+// stored zoom animates over 0.18 s. Reads the editor state, the capture store
+// and the "canvasZoom" setting; writes nothing.
+class CanvasWorkspace : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using VideoPlayerFactory = std::function<std::unique_ptr<VideoPlayerPort>()>;
+
+    CanvasWorkspace(EditorState *state, CaptureStore *store, SettingsStore *settings, NotificationHub *hub,
+                    VideoPlayerFactory videoPlayers, QWidget *parent = nullptr);
+    ~CanvasWorkspace() override;
+
+    bool hasActiveBackground() const;
+    bool usesFloatingDeviceFrame() const;
+    QString canvasZoom() const;
+    qreal zoomScale() const;
+    // The scale drawn now (moves towards zoomScale() while the zoom animates).
+    qreal displayedZoom() const { return m_displayedZoom; }
+    bool isZoomAnimating() const { return m_zoomAnimation.state() == QAbstractAnimation::Running; }
+    qreal autoCanvasAspectRatio() const;
+    qreal canvasAspectRatio() const;
+    WorkspaceGeometry::BackdropLayer backdropLayer() const;
+    WorkspaceGeometry::SurfaceShadow firstShadow() const;
+    WorkspaceGeometry::SurfaceShadow secondShadow() const;
+
+    // The canvas area (before fitting) and the canvas, unscaled, in widget coordinates.
+    QRectF canvasArea() const { return m_canvasArea; }
+    QRectF canvasRect() const { return m_canvasRect; }
+    // The canvas as drawn, with the zoom applied.
+    QRectF displayedCanvasRect() const;
+    // The composer's rectangle before the zoom.
+    QRectF surfaceRect() const { return m_surfaceRect; }
+
+    ScreenshotComposer *composer() const { return m_composer; }
+    // The status line; null while the status is empty.
+    QLabel *statusLine() const;
+    // The video layer; null while the canvas does not choose it.
+    LoopingVideoBackground *videoLayer() const { return m_video.get(); }
+
+    // Lays everything out again (the stores' change signals call it).
+    void relayout();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void zoomChanged();
+    void updateVideoLayer();
+    void paintBackdrop(QPainter &painter, const QRectF &canvas);
+    QTransform zoomTransform() const;
+
+    EditorState *m_state;
+    CaptureStore *m_store;
+    SettingsStore *m_settings;
+    NotificationHub *m_hub;
+    VideoPlayerFactory m_videoPlayers;
+    ScreenshotComposer *m_composer;
+    QLabel *m_status;
+    std::unique_ptr<LoopingVideoBackground> m_video;
+    QVariantAnimation m_zoomAnimation;
+    qreal m_displayedZoom = 1;
+    QRectF m_canvasArea;
+    QRectF m_canvasRect;
+    QRectF m_surfaceRect;
+};

@@ -1,0 +1,126 @@
+#include "editor/ContentView.h"
+
+#include "editor/BottomQuickBar.h"
+#include "editor/EditorLayout.h"
+#include "editor/PermissionStore.h"
+#include "editor/UpdateNowBanner.h"
+#include "model/ColorHex.h"
+#include "update/AppUpdateChecker.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+
+ContentView::ContentView(const Services &services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_sidebar(new QWidget(this))
+{
+    setMinimumSize(920, 620);
+    // Drawn back to front: bottom bar, canvas, top bar.
+    m_bottomBar = new BottomQuickBar(services.editorState, services.captureStore, services.settings, this);
+    m_workspace = new CanvasWorkspace(services.editorState, services.captureStore, services.settings,
+                                      services.notifications, services.videoPlayers, this);
+    m_topBar = new TopEditorBar(services.editorState, services.captureStore, services.captureActions,
+                                services.settingsOpener, services.smartRedact, this);
+    m_sidebar->setAttribute(Qt::WA_TranslucentBackground);
+
+    if (PermissionStore *permission = services.permission) {
+        m_lastReady = permission->isReady();
+        connect(permission, &PermissionStore::isReadyAssigned, this, [this, permission] {
+            const bool ready = permission->isReady();
+            const bool becameReady = ready && !m_lastReady;
+            m_lastReady = ready;
+            if (becameReady)
+                permission->endPermissionMonitoring();
+        });
+    }
+    if (AppUpdateChecker *checker = services.updateChecker) {
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [checker](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                checker->refresh();
+        });
+        connect(checker, &AppUpdateChecker::changed, this, &ContentView::updateBanner);
+    }
+    updateBanner();
+    relayout();
+}
+
+ContentView::~ContentView() = default;
+
+void ContentView::setSidebar(QWidget *sidebar)
+{
+    delete m_sidebar;
+    m_sidebar = sidebar;
+    m_sidebar->setParent(this);
+    m_sidebar->lower();
+    m_sidebar->show();
+    relayout();
+}
+
+void ContentView::updateBanner()
+{
+    const bool available = m_services.updateChecker && m_services.updateChecker->isUpdateAvailable();
+    if (!available) {
+        delete m_banner;
+        return;
+    }
+    if (!m_banner) {
+        m_banner = new UpdateNowBanner(m_services.updateChecker, this);
+        m_banner->show();
+    }
+    m_banner->refresh();
+    m_banner->raise();
+    m_banner->move((width() - m_banner->width()) / 2, int(EditorLayout::bannerTopPadding));
+}
+
+void ContentView::resizeEvent(QResizeEvent *)
+{
+    relayout();
+}
+
+void ContentView::relayout()
+{
+    const qreal w = width();
+    const qreal sidebar = EditorLayout::sidebarWidth(w);
+    const qreal topBar = EditorLayout::topBarHeight(w);
+    const qreal bottomBar = EditorLayout::bottomBarHeight;
+    const int left = qRound(sidebar);
+    const int right = width() - left;
+    m_sidebar->setGeometry(0, 0, left, height());
+    // The bar's two rows need 123 points; in a 116-point frame they reach
+    // over the top of the canvas, in front of it.
+    m_topBar->setGeometry(left, 0, right, std::max(int(topBar), m_topBar->sizeHint().height()));
+    m_bottomBar->setGeometry(left, height() - int(bottomBar), right, int(bottomBar));
+    m_workspace->setGeometry(left, int(topBar), right, std::max(height() - int(topBar) - int(bottomBar), 0));
+    m_bottomBar->raise();
+    m_workspace->raise();
+    m_topBar->raise();
+    if (m_banner) {
+        m_banner->raise();
+        m_banner->move((width() - m_banner->width()) / 2, int(EditorLayout::bannerTopPadding));
+    }
+}
+
+void ContentView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(0, colorFromHex(0x151617));
+    gradient.setColorAt(1, colorFromHex(0x202124));
+    painter.fillRect(rect(), gradient);
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_services.updateChecker)
+        m_services.updateChecker->beginUpdateMonitoring();
+}
+
+void ContentView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_services.permission)
+        m_services.permission->endPermissionMonitoring();
+}

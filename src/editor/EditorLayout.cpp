@@ -1,0 +1,17 @@
+#include "editor/EditorLayout.h"
+
+#include <algorithm>
+
+namespace EditorLayout {
+
+qreal sidebarWidth(qreal rootWidth)
+{
+    return std::min(std::max(0.23 * rootWidth, qreal(224)), qreal(310));
+}
+
+qreal topBarHeight(qreal rootWidth)
+{
+    return rootWidth >= 1060 ? 124 : 116;
+}
+
+} // namespace EditorLayout

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class NotificationHub;
+class QPainter;
+class VideoPlayerPort;
+
+// The canvas's looping video backdrop: plays one file muted and without
+// controls, over and over, and hands its pictures to the canvas, which paints
+// them fitted into the backdrop with their proportions kept.
+//
+// The layer exists while the canvas chooses the video backdrop: creating it
+// is its appearance (playback starts unless the editor is hidden to the tray),
+// destroying it its disappearance (the player lets go of the file). While the
+// editor is hidden to the tray ("VelmoraxDidEnterMenuBarMode" until
+// "VelmoraxDidLeaveMenuBarMode" on the hub) the player holds no file, so
+// nothing is decoded. Every configuration starts at the first frame.
+//
+// At the end of the file the player stands still; on a later turn of the
+// event loop it is moved back to the start and played again (a restart
+// inside the end notification itself does not play with the FFmpeg back end).
+class LoopingVideoBackground : public QObject
+{
+    Q_OBJECT
+
+public:
+    static QString enterMenuBarModeNotification();
+    static QString leaveMenuBarModeNotification();
+
+    LoopingVideoBackground(const QString &path, std::unique_ptr<VideoPlayerPort> player, NotificationHub *hub,
+                           QObject *parent = nullptr);
+    ~LoopingVideoBackground() override;
+
+    QString path() const { return m_path; }
+    // A new path is played at once (from its start), unless the editor is
+    // hidden to the tray: then it is used when the editor comes back.
+    void setPath(const QString &path);
+
+    bool isInMenuBarMode() const { return m_isInMenuBarMode; }
+    bool hasEndObserver() const { return bool(m_endObserver); }
+    VideoPlayerPort *player() const { return m_player.get(); }
+
+    // The latest picture; null while there is none.
+    QImage frame() const { return m_frame; }
+    // Paints the latest picture fitted into `target` (centred, proportions
+    // kept). The picture is scaled once per frame and target size.
+    void paint(QPainter &painter, const QRectF &target);
+
+signals:
+    // A new picture arrived (or the picture went away).
+    void frameChanged();
+
+private:
+    void configurePlayer();
+    void releasePlayer();
+    void removeEndObserver();
+
+    QString m_path;
+    std::unique_ptr<VideoPlayerPort> m_player;
+    QMetaObject::Connection m_endObserver;
+    // Counts configurations and releases: a restart planned for an earlier one is dropped.
+    quint64 m_generation = 0;
+    bool m_isInMenuBarMode = false;
+    QImage m_frame;
+    QImage m_scaled;
+    qint64 m_scaledKey = 0;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class DoubleSlider;
+class EditorState;
+class QLabel;
+
+// The top bar's strength slider: the active tool's title (54 points wide,
+// right-aligned), a 136-point slider over the tool's range and the tool's
+// help as tooltip. While an existing annotation is selected it edits that
+// annotation's strength; otherwise the setting of the active tool. The model
+// is written only when the user moves the slider, never to bring a value
+// into the range.
+class ToolStrengthSlider : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ToolStrengthSlider(EditorState *state, QWidget *parent = nullptr);
+
+    QLabel *titleLabel() const { return m_title; }
+    DoubleSlider *slider() const { return m_slider; }
+
+    // The value the slider stands for now (the annotation's or the setting's).
+    double boundValue() const;
+    // What moving the slider to `value` writes.
+    void writeBoundValue(double value);
+
+    void refresh();
+
+private:
+    EditorState *m_state;
+    QLabel *m_title;
+    DoubleSlider *m_slider;
+};

@@ -1,0 +1,271 @@
+#include "editor/TopEditorBar.h"
+
+#include "canvas/IconButtonStyle.h"
+#include "canvas/LocalTestButtonStyle.h"
+#include "canvas/PanelDecoration.h"
+#include "canvas/StyledButton.h"
+#include "capture/CaptureStore.h"
+#include "editor/CaptureActions.h"
+#include "editor/ExportControls.h"
+#include "editor/SymbolButton.h"
+#include "editor/TimerCaptureMenu.h"
+#include "editor/ToolStrengthSlider.h"
+#include "model/ColorHex.h"
+#include "model/EditorState.h"
+#include "platform/SettingsOpener.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+// A strip that scrolls sideways, without scroll bars; the wheel scrolls it too.
+class SidewaysStrip : public QScrollArea
+{
+public:
+    explicit SidewaysStrip(QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        // Transparent: the bar (or the panel under the strip) shows through.
+        QPalette clear = palette();
+        clear.setColor(QPalette::Window, Qt::transparent);
+        clear.setColor(QPalette::Base, Qt::transparent);
+        setPalette(clear);
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+    }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        const QPoint delta = event->angleDelta();
+        const int step = delta.x() != 0 ? delta.x() : delta.y();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - step / 2);
+        event->accept();
+    }
+};
+
+QFont boldFont(const QFont &base, int pixelSize)
+{
+    QFont font = base;
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+QString TopEditorBar::instruction(AnnotationTool tool)
+{
+    switch (tool) {
+    case AnnotationTool::cursor:
+        return QStringLiteral("Select a tool, then drag on the screenshot.");
+    case AnnotationTool::crop:
+        return QStringLiteral("Drag the crop area. Release to crop the screenshot.");
+    case AnnotationTool::smartRedact:
+        return QStringLiteral("Click Smart Redact to detect sensitive text, or drag to redact manually.");
+    case AnnotationTool::text:
+        return QStringLiteral("Drag where text should appear.");
+    case AnnotationTool::pixelate:
+        return QStringLiteral("Drag over confidential information to pixelate it.");
+    case AnnotationTool::magnify:
+        return QStringLiteral("Drag over the detail to lift it into a magnified popout.");
+    case AnnotationTool::spotlight:
+        return QStringLiteral("Drag an area to keep bright while dimming the rest.");
+    case AnnotationTool::cursorStamp:
+        return QStringLiteral("Drag where the cleaned cursor should appear.");
+    case AnnotationTool::highlighter:
+        return QStringLiteral("Drag across the area you want to highlight.");
+    default:
+        return QStringLiteral("Drag on the screenshot to add ") + rawValue(tool).toLower() + QLatin1Char('.');
+    }
+}
+
+TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActions *actions,
+                           SettingsOpener *settings, SmartRedact smartRedact, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_store(store)
+    , m_actions(actions)
+    , m_settings(settings)
+    , m_smartRedact(std::move(smartRedact))
+{
+    auto *rows = new QVBoxLayout(this);
+    rows->setContentsMargins(18, 7, 18, 8);
+    rows->setSpacing(8);
+
+    // Row 1.
+    auto *row1 = new QHBoxLayout;
+    row1->setSpacing(10);
+    rows->addLayout(row1);
+
+    QList<QWidget *> captures;
+    for (const CaptureMode mode : CaptureModes::toolbarModes()) {
+        if (mode == CaptureMode::timer) {
+            m_timer = new TimerCaptureMenu(store, actions);
+            captures.append(m_timer);
+            continue;
+        }
+        auto *button = new StyledButton(IconButtonStyle{});
+        button->setSymbol(symbol(mode));
+        button->setToolTip(rawValue(mode).toHtmlEscaped());
+        connect(button, &QAbstractButton::clicked, this, [this, mode] { m_actions->capture(mode); });
+        m_captureButtons.insert(mode, button);
+        captures.append(button);
+    }
+
+    auto *caption = new QLabel(QStringLiteral("Local test"));
+    caption->setTextFormat(Qt::PlainText);
+    caption->setFont(boldFont(font(), 11));
+    caption->setContentsMargins(2, 0, 0, 0);
+    QPalette captionPalette = caption->palette();
+    captionPalette.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.48f));
+    caption->setPalette(captionPalette);
+    const auto localButton = [this](const QString &text, const QString &symbol, const QString &help) {
+        auto *button = new StyledButton(LocalTestButtonStyle{});
+        button->setText(text);
+        button->setSymbol(symbol);
+        button->setFont(boldFont(font(), 12));
+        button->setFixedHeight(32);
+        button->setToolTip(help);
+        return button;
+    };
+    m_preview = localButton(QStringLiteral("Preview"), QStringLiteral("camera.viewfinder"),
+                            QStringLiteral("Show simulated screenshot notch preview"));
+    m_history = localButton(QStringLiteral("History"), QStringLiteral("photo.stack"),
+                            QStringLiteral("Open simulated notch history"));
+    connect(m_preview, &QAbstractButton::clicked, this, [this] { m_actions->simulateLocalCapture(); });
+    connect(m_history, &QAbstractButton::clicked, this, [this] { m_actions->simulateLocalHistoryPopup(); });
+
+    const auto editButton = [](const QString &symbol, const QString &help) {
+        auto *button = new StyledButton(IconButtonStyle{});
+        button->setSymbol(symbol);
+        button->setToolTip(help);
+        return button;
+    };
+    m_undo = editButton(QStringLiteral("arrow.uturn.backward"), QStringLiteral("Undo annotation"));
+    m_clear = editButton(QStringLiteral("trash"), QStringLiteral("Clear annotations"));
+    connect(m_undo, &QAbstractButton::clicked, this, [this] { m_state->undoAnnotation(); });
+    connect(m_clear, &QAbstractButton::clicked, this, [this] { m_state->clearAnnotations(); });
+
+    m_slider = new ToolStrengthSlider(state);
+
+    m_stripContent = new QWidget;
+    m_stripContent->setAttribute(Qt::WA_TranslucentBackground);
+    auto *stripRow = new QHBoxLayout(m_stripContent);
+    stripRow->setContentsMargins(0, 0, 0, 0);
+    stripRow->setSpacing(10);
+    stripRow->addWidget(group(captures, 6, 7));
+    stripRow->addWidget(group({caption, m_preview, m_history}, 6, 8));
+    stripRow->addWidget(group({m_undo, m_clear}, 4, 7));
+    stripRow->addWidget(m_slider);
+    stripRow->addStretch(1);
+    m_strip = new SidewaysStrip(this);
+    m_strip->setWidget(m_stripContent);
+    m_stripContent->setAutoFillBackground(false);
+    m_strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_strip->setFixedHeight(m_stripContent->sizeHint().height());
+    row1->addWidget(m_strip, 1);
+    row1->addSpacing(12);
+
+    auto *gear = new SymbolButton(QStringLiteral("gearshape"), 16, QSize(38, 32));
+    gear->setToolTip(QStringLiteral("Settings"));
+    glassPanel(gear, 16, true);
+    connect(gear, &QAbstractButton::clicked, this, [this] {
+        if (m_settings)
+            m_settings->openSettings();
+    });
+    m_settingsButton = gear;
+    row1->addWidget(gear);
+
+    m_export = new ExportControls(state, store);
+    row1->addWidget(m_export);
+
+    // Row 2: the tool strip.
+    auto *toolContent = new QWidget;
+    toolContent->setAttribute(Qt::WA_TranslucentBackground);
+    auto *toolRow = new QHBoxLayout(toolContent);
+    toolRow->setContentsMargins(7, 6, 7, 6);
+    toolRow->setSpacing(4);
+    for (const AnnotationTool tool : AnnotationTools::toolbarTools()) {
+        IconButtonStyle style;
+        style.width = 118;
+        auto *button = new StyledButton(style);
+        button->setSymbol(symbol(tool));
+        button->setText(rawValue(tool));
+        button->setFont(boldFont(font(), 12));
+        button->setToolTip(rawValue(tool).toHtmlEscaped());
+        connect(button, &QAbstractButton::clicked, this, [this, tool] { chooseTool(tool); });
+        m_toolButtons.insert(tool, button);
+        toolRow->addWidget(button);
+    }
+    toolRow->addStretch(1);
+    m_tools = new SidewaysStrip(this);
+    m_tools->setWidget(toolContent);
+    toolContent->setAutoFillBackground(false);
+    m_tools->setFixedHeight(50);
+    glassPanel(m_tools, 24, true);
+    rows->addWidget(m_tools);
+
+    connect(state, &EditorState::selectedToolChanged, this, &TopEditorBar::refreshSelection);
+    connect(store, &CaptureStore::isCapturingChanged, this, &TopEditorBar::refreshSelection);
+    refreshSelection();
+}
+
+QWidget *TopEditorBar::group(const QList<QWidget *> &children, int spacing, int horizontalPadding)
+{
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(horizontalPadding, 6, horizontalPadding, 6);
+    row->setSpacing(spacing);
+    for (QWidget *child : children)
+        row->addWidget(child, 0, Qt::AlignVCenter);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    glassPanel(box, 24, true);
+    return box;
+}
+
+void TopEditorBar::chooseTool(AnnotationTool tool)
+{
+    m_state->selectTool(tool);
+    if (tool == AnnotationTool::smartRedact) {
+        if (m_smartRedact)
+            m_smartRedact(m_state);
+        else
+            m_store->smartRedact(m_state);
+    } else {
+        m_store->setStatus(instruction(tool));
+    }
+}
+
+void TopEditorBar::refreshSelection()
+{
+    for (auto it = m_toolButtons.cbegin(); it != m_toolButtons.cend(); ++it)
+        it.value()->setSelected(m_state->selectedTool() == it.key());
+    m_captureButtons.value(CaptureMode::area)->setSelected(m_store->isCapturing());
+}
+
+void TopEditorBar::resizeEvent(QResizeEvent *event)
+{
+    // The strip is as wide as its groups at most; what is left goes to the space before the gear.
+    m_strip->setMaximumWidth(m_stripContent->sizeHint().width());
+    QWidget::resizeEvent(event);
+}
+
+void TopEditorBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), colorFromHex(0x17181A));
+    painter.setCompositionMode(QPainter::CompositionMode_Plus);
+    painter.fillRect(QRectF(0, height() - 1, width(), 1), QColor::fromRgbF(1, 1, 1, 0.07f));
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "model/AnnotationTool.h"
+#include "model/CaptureMode.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+class CaptureActions;
+class CaptureStore;
+class EditorState;
+class ExportControls;
+class QScrollArea;
+class SettingsOpener;
+class StyledButton;
+class TimerCaptureMenu;
+class ToolStrengthSlider;
+
+// The editor's toolbar, two rows on 0x17181A with a hairline at the bottom:
+// row 1 the capture group (Area, App, Window, Full Screen, the timer menu),
+// the local test group (Preview, History), the edit group (Undo, Clear) and
+// the strength slider, all in a sideways-scrolling strip, then at least 12
+// points of space, the settings button and the export controls (never
+// squeezed); row 2 the tool strip of five labelled tools, 118 points each.
+// A tool press selects the tool, then runs the sensitive-text redaction for
+// Redact or writes the tool's instruction into the status line.
+class TopEditorBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Runs the sensitive-text redaction of the current capture for the
+    // editor state; empty: the capture store's own smartRedact(), which
+    // reports in the status.
+    using SmartRedact = std::function<void(EditorState *)>;
+
+    TopEditorBar(EditorState *state, CaptureStore *store, CaptureActions *actions, SettingsOpener *settings,
+                 SmartRedact smartRedact, QWidget *parent = nullptr);
+
+    // The status text written when `tool` is chosen.
+    static QString instruction(AnnotationTool tool);
+
+    StyledButton *captureButton(CaptureMode mode) const { return m_captureButtons.value(mode); }
+    StyledButton *toolButton(AnnotationTool tool) const { return m_toolButtons.value(tool); }
+    StyledButton *previewButton() const { return m_preview; }
+    StyledButton *historyButton() const { return m_history; }
+    StyledButton *undoButton() const { return m_undo; }
+    StyledButton *clearButton() const { return m_clear; }
+    QWidget *settingsButton() const { return m_settingsButton; }
+    TimerCaptureMenu *timerMenu() const { return m_timer; }
+    ExportControls *exportControls() const { return m_export; }
+    ToolStrengthSlider *strengthSlider() const { return m_slider; }
+    QScrollArea *controlStrip() const { return m_strip; }
+    QScrollArea *toolStrip() const { return m_tools; }
+
+    // Presses a tool button's action (as a click does).
+    void chooseTool(AnnotationTool tool);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *group(const QList<QWidget *> &children, int spacing, int horizontalPadding);
+    void refreshSelection();
+
+    EditorState *m_state;
+    CaptureStore *m_store;
+    CaptureActions *m_actions;
+    SettingsOpener *m_settings;
+    SmartRedact m_smartRedact;
+    QHash<CaptureMode, StyledButton *> m_captureButtons;
+    QHash<AnnotationTool, StyledButton *> m_toolButtons;
+    TimerCaptureMenu *m_timer = nullptr;
+    StyledButton *m_preview = nullptr;
+    StyledButton *m_history = nullptr;
+    StyledButton *m_undo = nullptr;
+    StyledButton *m_clear = nullptr;
+    QWidget *m_settingsButton = nullptr;
+    ToolStrengthSlider *m_slider = nullptr;
+    ExportControls *m_export = nullptr;
+    QScrollArea *m_strip = nullptr;
+    QScrollArea *m_tools = nullptr;
+    QWidget *m_stripContent = nullptr;
+};

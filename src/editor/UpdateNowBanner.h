@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFrame>
+
+class AppUpdateChecker;
+class QLabel;
+class QPushButton;
+
+// The floating offer of a newer version: a badge, the version label over a
+// detail line, and "Update now", which starts the installation. While it
+// runs the detail line follows the checker's status and the button reads
+// "Installing…" and is disabled; after a failure the fixed hint comes back.
+class UpdateNowBanner : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit UpdateNowBanner(AppUpdateChecker *checker, QWidget *parent = nullptr);
+
+    static QString readyDetail();
+
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *detailLabel() const { return m_detail; }
+    QPushButton *button() const { return m_button; }
+
+    // Shows the checker's current state (its change signal calls it).
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+
+    AppUpdateChecker *m_checker;
+    QLabel *m_title;
+    QLabel *m_detail;
+    QPushButton *m_button;
+};

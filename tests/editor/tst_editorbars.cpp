@@ -1,0 +1,536 @@
+// The editor's bars on a real capture store with fake outputs and recorded
+// capture requests: the capture, test and edit groups, the tool strip and
+// its instructions, the timer menu, the export controls, the strength slider
+// and the bottom bar with its stored zoom.
+#include "canvas/IconButtonStyle.h"
+#include "canvas/StyledButton.h"
+#include "editor/BottomQuickBar.h"
+#include "editor/DoubleSlider.h"
+#include "editor/ExportControls.h"
+#include "editor/SymbolButton.h"
+#include "editor/TimerCaptureMenu.h"
+#include "editor/ToolStrengthSlider.h"
+#include "editor/TopEditorBar.h"
+#include "editor/WorkspaceGeometry.h"
+
+#include "EditorFixture.h"
+#include "support/RestartedSettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <limits>
+
+Q_DECLARE_METATYPE(AnnotationTool)
+
+class TestEditorBars : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void captureGroupRequestsItsModes();
+    void areaLooksSelectedWhileCapturing();
+    void testEditAndSettingsButtons();
+    void instructions_data();
+    void instructions();
+    void toolStripSelectsAndInstructs();
+    void redactRunsTheRedactionInsteadOfAnInstruction();
+    void redactWithoutACaptureSaysSo();
+
+    void timerChoiceStoresThenCaptures();
+
+    void exportTooltip_data();
+    void exportTooltip();
+    void exportMenuHidesTheSlidersForMp4();
+    void formatButtonsOnlyChangeTheFormat();
+    void saveButtonSavesInTheChosenFormat();
+    void exportSlidersNeverWriteBack();
+
+    void strengthSliderFollowsTheActiveTool();
+    void strengthOutsideTheRangeStaysStored();
+    void strengthSliderEditsTheSelectedAnnotation();
+
+    void zoomMenuStoresTheChosenString();
+    void zoomSurvivesARestart();
+    void unknownZoomShownAsStored();
+    void quickButtons();
+
+private:
+    std::unique_ptr<TopEditorBar> makeTopBar();
+
+    std::unique_ptr<EditorFixture> m_fixture;
+    QList<EditorState *> m_redactions;
+};
+
+void TestEditorBars::init()
+{
+    m_fixture = std::make_unique<EditorFixture>();
+    m_redactions.clear();
+}
+
+void TestEditorBars::cleanup()
+{
+    m_fixture.reset();
+}
+
+std::unique_ptr<TopEditorBar> TestEditorBars::makeTopBar()
+{
+    auto bar = std::make_unique<TopEditorBar>(&m_fixture->state, m_fixture->store.get(), &m_fixture->actions,
+                                              &m_fixture->opener,
+                                              [this](EditorState *state) { m_redactions.append(state); });
+    bar->resize(1100, 124);
+    return bar;
+}
+
+void TestEditorBars::captureGroupRequestsItsModes()
+{
+    auto bar = makeTopBar();
+    const QList<std::pair<CaptureMode, QString>> modes = {{CaptureMode::area, "rectangle.dashed"},
+                                                         {CaptureMode::app, "app.dashed"},
+                                                         {CaptureMode::window, "macwindow"},
+                                                         {CaptureMode::fullscreen, "display"}};
+    for (const auto &[mode, symbol] : modes) {
+        StyledButton *button = bar->captureButton(mode);
+        QVERIFY(button);
+        QCOMPARE(button->symbol(), symbol);
+        QCOMPARE(button->toolTip(), rawValue(mode));
+        button->click();
+    }
+    QCOMPARE(m_fixture->actions.calls,
+             (QStringList{"capture Area", "capture App", "capture Window", "capture Full Screen"}));
+    QCOMPARE(bar->timerMenu()->toolTip(), QStringLiteral("Timer duration"));
+}
+
+void TestEditorBars::areaLooksSelectedWhileCapturing()
+{
+    auto bar = makeTopBar();
+    const auto selected = [&](CaptureMode mode) {
+        return std::get<IconButtonStyle>(bar->captureButton(mode)->buttonStyle()).isSelected;
+    };
+    QVERIFY(!selected(CaptureMode::area));
+    m_fixture->capture(); // simulated: never capturing
+    QVERIFY(!selected(CaptureMode::area));
+    m_fixture->store->captureWithTimer(3);
+    QVERIFY(m_fixture->store->isCapturing());
+    QVERIFY(selected(CaptureMode::area));
+    QVERIFY(!selected(CaptureMode::app));
+}
+
+void TestEditorBars::testEditAndSettingsButtons()
+{
+    auto bar = makeTopBar();
+    QCOMPARE(bar->previewButton()->text(), QStringLiteral("Preview"));
+    QCOMPARE(bar->previewButton()->toolTip(), QStringLiteral("Show simulated screenshot notch preview"));
+    QCOMPARE(bar->historyButton()->toolTip(), QStringLiteral("Open simulated notch history"));
+    QCOMPARE(bar->undoButton()->toolTip(), QStringLiteral("Undo annotation"));
+    QCOMPARE(bar->clearButton()->toolTip(), QStringLiteral("Clear annotations"));
+    QCOMPARE(bar->settingsButton()->toolTip(), QStringLiteral("Settings"));
+    bar->previewButton()->click();
+    bar->historyButton()->click();
+    QCOMPARE(m_fixture->actions.calls, (QStringList{"simulateLocalCapture", "simulateLocalHistoryPopup"}));
+    static_cast<QAbstractButton *>(bar->settingsButton())->click();
+    QCOMPARE(m_fixture->opener.opened, 1);
+
+    // Undo takes the newest annotation; Clear empties the list and the selection.
+    EditorState &state = m_fixture->state;
+    bar->undoButton()->click();
+    QVERIFY(state.annotations().isEmpty());
+    state.commitAnnotation(AnnotationTool::rectangle, QRectF(0.1, 0.1, 0.2, 0.2), std::nullopt, {});
+    state.commitAnnotation(AnnotationTool::arrow, QRectF(0.5, 0.5, 0.2, 0.2), std::nullopt, {});
+    bar->undoButton()->click();
+    QCOMPARE(state.annotations().size(), 1);
+    QCOMPARE(state.annotations().first().tool, AnnotationTool::rectangle);
+    state.selectAnnotation(state.annotations().first().id);
+    bar->clearButton()->click();
+    QVERIFY(state.annotations().isEmpty());
+    QVERIFY(!state.selectedAnnotationID());
+}
+
+void TestEditorBars::instructions_data()
+{
+    QTest::addColumn<AnnotationTool>("tool");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("cursor") << AnnotationTool::cursor << "Select a tool, then drag on the screenshot.";
+    QTest::newRow("crop") << AnnotationTool::crop << "Drag the crop area. Release to crop the screenshot.";
+    QTest::newRow("smart redact")
+        << AnnotationTool::smartRedact << "Click Smart Redact to detect sensitive text, or drag to redact manually.";
+    QTest::newRow("text") << AnnotationTool::text << "Drag where text should appear.";
+    QTest::newRow("pixelate") << AnnotationTool::pixelate << "Drag over confidential information to pixelate it.";
+    QTest::newRow("magnify") << AnnotationTool::magnify << "Drag over the detail to lift it into a magnified popout.";
+    QTest::newRow("spotlight") << AnnotationTool::spotlight << "Drag an area to keep bright while dimming the rest.";
+    QTest::newRow("cursor stamp") << AnnotationTool::cursorStamp << "Drag where the cleaned cursor should appear.";
+    QTest::newRow("highlighter") << AnnotationTool::highlighter << "Drag across the area you want to highlight.";
+    QTest::newRow("box stroke, lower case") << AnnotationTool::rectangle << "Drag on the screenshot to add box stroke.";
+    QTest::newRow("blur") << AnnotationTool::blur << "Drag on the screenshot to add blur.";
+    QTest::newRow("fill") << AnnotationTool::filledRectangle << "Drag on the screenshot to add fill.";
+    QTest::newRow("step") << AnnotationTool::counter << "Drag on the screenshot to add step.";
+    QTest::newRow("oval") << AnnotationTool::ellipse << "Drag on the screenshot to add oval.";
+}
+
+void TestEditorBars::instructions()
+{
+    QFETCH(AnnotationTool, tool);
+    QFETCH(QString, text);
+    QCOMPARE(TopEditorBar::instruction(tool), text);
+}
+
+void TestEditorBars::toolStripSelectsAndInstructs()
+{
+    auto bar = makeTopBar();
+    const QList<AnnotationTool> strip = {AnnotationTool::highlighter, AnnotationTool::smartRedact,
+                                         AnnotationTool::pixelate, AnnotationTool::blur, AnnotationTool::rectangle};
+    QCOMPARE(AnnotationTools::toolbarTools(), strip);
+    for (const AnnotationTool tool : strip) {
+        StyledButton *button = bar->toolButton(tool);
+        QCOMPARE(button->text(), rawValue(tool));
+        QCOMPARE(button->toolTip(), rawValue(tool));
+        QCOMPARE(button->symbol(), symbol(tool));
+        QCOMPARE(std::get<IconButtonStyle>(button->buttonStyle()).frameSize().width(), 118.0);
+    }
+
+    bar->toolButton(AnnotationTool::pixelate)->click();
+    QCOMPARE(m_fixture->state.selectedTool(), AnnotationTool::pixelate);
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("Drag over confidential information to pixelate it."));
+    QVERIFY(std::get<IconButtonStyle>(bar->toolButton(AnnotationTool::pixelate)->buttonStyle()).isSelected);
+
+    // Pressing the selected tool again writes its text again.
+    m_fixture->store->setStatus(QStringLiteral("Something else"));
+    bar->toolButton(AnnotationTool::pixelate)->click();
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("Drag over confidential information to pixelate it."));
+
+    bar->toolButton(AnnotationTool::rectangle)->click();
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("Drag on the screenshot to add box stroke."));
+    QVERIFY(!std::get<IconButtonStyle>(bar->toolButton(AnnotationTool::pixelate)->buttonStyle()).isSelected);
+
+    // Choosing a tool elsewhere moves the mark; the cursor marks none.
+    m_fixture->state.selectTool(AnnotationTool::cursor);
+    for (const AnnotationTool tool : strip)
+        QVERIFY(!std::get<IconButtonStyle>(bar->toolButton(tool)->buttonStyle()).isSelected);
+}
+
+void TestEditorBars::redactRunsTheRedactionInsteadOfAnInstruction()
+{
+    auto bar = makeTopBar();
+    m_fixture->store->setStatus(QStringLiteral("Ready"));
+    bar->toolButton(AnnotationTool::smartRedact)->click();
+    QCOMPARE(m_fixture->state.selectedTool(), AnnotationTool::smartRedact);
+    QCOMPARE(m_redactions, (QList<EditorState *>{&m_fixture->state}));
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("Ready"));
+}
+
+void TestEditorBars::redactWithoutACaptureSaysSo()
+{
+    TopEditorBar bar(&m_fixture->state, m_fixture->store.get(), &m_fixture->actions, &m_fixture->opener, {});
+    bar.toolButton(AnnotationTool::smartRedact)->click();
+    QCOMPARE(m_fixture->state.selectedTool(), AnnotationTool::smartRedact);
+    QVERIFY(std::get<IconButtonStyle>(bar.toolButton(AnnotationTool::smartRedact)->buttonStyle()).isSelected);
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("No screenshot to redact yet."));
+}
+
+void TestEditorBars::timerChoiceStoresThenCaptures()
+{
+    TimerCaptureMenu menu(m_fixture->store.get(), &m_fixture->actions);
+    QCOMPARE(menu.size(), QSize(56, 38));
+    QCOMPARE(menu.labelText(), QStringLiteral("5s"));
+    const QList<QAction *> items = menu.items();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.at(0)->text(), QStringLiteral("3 seconds"));
+    QCOMPARE(items.at(1)->text(), QStringLiteral("5 seconds"));
+    QCOMPARE(items.at(2)->text(), QStringLiteral("10 seconds"));
+    QCOMPARE(TimerCaptureMenu::markSymbol(items.at(1)), QStringLiteral("checkmark"));
+    QVERIFY(TimerCaptureMenu::markSymbol(items.at(0)).isEmpty());
+
+    QList<int> durationAtCapture;
+    m_fixture->actions.onCall = [&](const QString &) { durationAtCapture.append(m_fixture->store->timerDuration()); };
+    items.at(2)->trigger();
+    QCOMPARE(m_fixture->store->timerDuration(), 10);
+    QCOMPARE(menu.labelText(), QStringLiteral("10s"));
+    QCOMPARE(TimerCaptureMenu::markSymbol(items.at(2)), QStringLiteral("checkmark"));
+    QVERIFY(TimerCaptureMenu::markSymbol(items.at(1)).isEmpty());
+    // The same value again still captures.
+    items.at(2)->trigger();
+    QCOMPARE(m_fixture->actions.calls, (QStringList{"capture Timer", "capture Timer"}));
+    QCOMPARE(durationAtCapture, (QList<int>{10, 10}));
+    QCOMPARE(menu.size(), QSize(56, 38));
+}
+
+void TestEditorBars::exportTooltip_data()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<int>("format");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("quality");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("launch") << int(ExportFormat::png) << 100.0 << 92.0
+                            << "Export settings: PNG, 100% size, 92% quality";
+    QTest::newRow("199.6 truncates to 199, 40.9 to 40")
+        << int(ExportFormat::jpeg) << 199.6 << 40.9 << "Export settings: JPEG, 199% size, 40% quality";
+    QTest::newRow("MP4 still shows both") << int(ExportFormat::mp4) << 25.0 << 100.0
+                                          << "Export settings: MP4, 25% size, 100% quality";
+    QTest::newRow("toward zero below zero") << int(ExportFormat::velmorax) << -0.9 << -1.5
+                                            << "Export settings: Velmorax, 0% size, -1% quality";
+    QTest::newRow("NaN shows 0") << int(ExportFormat::tiff) << std::numeric_limits<double>::quiet_NaN() << 92.0
+                                 << "Export settings: TIFF, 0% size, 92% quality";
+    QTest::newRow("infinities saturate")
+        << int(ExportFormat::png) << inf << -inf
+        << "Export settings: PNG, 9223372036854775807% size, -9223372036854775808% quality";
+    QTest::newRow("beyond 64 bits saturates") << int(ExportFormat::png) << 1e30 << 9223372036854775808.0
+                                              << "Export settings: PNG, 9223372036854775807% size, "
+                                                 "9223372036854775807% quality";
+}
+
+void TestEditorBars::exportTooltip()
+{
+    QFETCH(int, format);
+    QFETCH(double, size);
+    QFETCH(double, quality);
+    QFETCH(QString, text);
+    QCOMPARE(ExportControls::exportTooltip(ExportFormat(format), size, quality), text);
+}
+
+void TestEditorBars::exportMenuHidesTheSlidersForMp4()
+{
+    ExportControls controls(&m_fixture->state, m_fixture->store.get());
+    QCOMPARE(controls.saveButton()->text(), QStringLiteral("PNG"));
+    QCOMPARE(controls.saveButton()->toolTip(), QStringLiteral("Save screenshot"));
+    QCOMPARE(controls.exportButton()->text(), QStringLiteral("Export"));
+    QCOMPARE(controls.exportButton()->toolTip(), QStringLiteral("Export settings: PNG, 100% size, 92% quality"));
+    QCOMPARE(controls.typeMenu()->title(), QStringLiteral("Type"));
+    QVERIFY(controls.typeGroup()->isExclusive());
+    QStringList entries;
+    for (QAction *entry : controls.typeGroup()->actions())
+        entries.append(entry->text());
+    QCOMPARE(entries, (QStringList{"PNG", "JPEG", "TIFF", "MP4", "Velmorax"}));
+    QVERIFY(controls.typeGroup()->checkedAction() == controls.typeGroup()->actions().first());
+    QVERIFY(controls.sizeDivider()->isVisible() && controls.sizeAction()->isVisible()
+            && controls.qualityAction()->isVisible());
+
+    m_fixture->state.setExportSize(150);
+    controls.typeGroup()->actions().at(3)->trigger(); // MP4 in the picker
+    QCOMPARE(m_fixture->state.exportFormat(), ExportFormat::mp4);
+    QVERIFY(!controls.sizeDivider()->isVisible());
+    QVERIFY(!controls.sizeAction()->isVisible());
+    QVERIFY(!controls.qualityAction()->isVisible());
+    QCOMPARE(controls.exportButton()->toolTip(), QStringLiteral("Export settings: MP4, 150% size, 92% quality"));
+    QCOMPARE(controls.saveButton()->text(), QStringLiteral("MP4"));
+
+    controls.formatActions().at(1)->trigger(); // JPEG with its button
+    QVERIFY(controls.sizeDivider()->isVisible() && controls.sizeAction()->isVisible()
+            && controls.qualityAction()->isVisible());
+    QCOMPARE(m_fixture->state.exportSize(), 150.0);
+    QCOMPARE(controls.typeGroup()->checkedAction()->text(), QStringLiteral("JPEG"));
+}
+
+void TestEditorBars::formatButtonsOnlyChangeTheFormat()
+{
+    ExportControls controls(&m_fixture->state, m_fixture->store.get());
+    QStringList names;
+    for (QAction *button : controls.formatActions())
+        names.append(button->text());
+    QCOMPARE(names, (QStringList{"PNG", "JPEG", "TIFF", "MP4", "Velmorax"}));
+    m_fixture->capture();
+    m_fixture->store->setStatus(QStringLiteral("Unchanged"));
+    controls.formatActions().at(4)->trigger();
+    QCOMPARE(m_fixture->state.exportFormat(), ExportFormat::velmorax);
+    QCOMPARE(controls.saveButton()->text(), QStringLiteral("Velmorax"));
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("Unchanged"));
+    QVERIFY(m_fixture->dialogs.saveRequests.isEmpty());
+}
+
+void TestEditorBars::saveButtonSavesInTheChosenFormat()
+{
+    ExportControls controls(&m_fixture->state, m_fixture->store.get());
+    controls.saveButton()->click();
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("No screenshot to save yet."));
+    QVERIFY(m_fixture->dialogs.saveRequests.isEmpty());
+
+    m_fixture->capture();
+    m_fixture->state.setExportFormat(ExportFormat::jpeg);
+    m_fixture->dialogs.saveAnswers = {std::nullopt}; // cancelled
+    m_fixture->store->setStatus(QStringLiteral("Before"));
+    controls.saveButton()->click();
+    QCOMPARE(m_fixture->dialogs.saveRequests.size(), 1);
+    QVERIFY(m_fixture->dialogs.saveRequests.first().proposedName.endsWith(QStringLiteral(".jpg")));
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("Before"));
+}
+
+void TestEditorBars::exportSlidersNeverWriteBack()
+{
+    ExportControls controls(&m_fixture->state, m_fixture->store.get());
+    QSignalSpy writes(&m_fixture->state, &EditorState::exportSizeChanged);
+    m_fixture->state.setExportSize(500); // outside 25...200
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(controls.sizeSlider()->value(), 200.0);
+    QCOMPARE(m_fixture->state.exportSize(), 500.0);
+    QCOMPARE(writes.size(), 1);
+
+    // The user moves it: the model takes the slider's value.
+    controls.sizeSlider()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QVERIFY(m_fixture->state.exportSize() < 200 && m_fixture->state.exportSize() >= 25);
+    QCOMPARE(writes.size(), 2);
+}
+
+void TestEditorBars::strengthSliderFollowsTheActiveTool()
+{
+    ToolStrengthSlider slider(&m_fixture->state);
+    QCOMPARE(slider.titleLabel()->text(), QStringLiteral("Padding"));
+    QCOMPARE(slider.titleLabel()->width(), 54);
+    QVERIFY(slider.titleLabel()->alignment() & Qt::AlignRight);
+    QCOMPARE(slider.slider()->width(), 136);
+    QCOMPARE(slider.toolTip(), QStringLiteral("Screenshot padding"));
+    QCOMPARE(slider.slider()->minimum(), 0.0);
+    QCOMPARE(slider.slider()->maximum(), 180.0);
+    QCOMPARE(slider.slider()->value(), 0.0);
+
+    // Moving it sets the composition's padding.
+    slider.slider()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QVERIFY(m_fixture->state.padding() > 0);
+
+    m_fixture->state.selectTool(AnnotationTool::magnify);
+    QCOMPARE(slider.titleLabel()->text(), QStringLiteral("Zoom"));
+    QCOMPARE(slider.toolTip(), QStringLiteral("Magnification amount"));
+    QCOMPARE(slider.slider()->minimum(), 1.4);
+    QCOMPARE(slider.slider()->maximum(), 3.2);
+    QVERIFY(qAbs(slider.slider()->value() - 2.0) < 0.002);
+
+    // Redact and Pixelate share one setting with one range.
+    m_fixture->state.selectTool(AnnotationTool::smartRedact);
+    QCOMPARE(slider.titleLabel()->text(), QStringLiteral("Redact"));
+    const double redact = slider.slider()->value();
+    m_fixture->state.selectTool(AnnotationTool::pixelate);
+    QCOMPARE(slider.titleLabel()->text(), QStringLiteral("Pixelate"));
+    QCOMPARE(slider.slider()->value(), redact);
+}
+
+void TestEditorBars::strengthOutsideTheRangeStaysStored()
+{
+    ToolStrengthSlider slider(&m_fixture->state);
+    EditorState &state = m_fixture->state;
+    state.selectTool(AnnotationTool::text);
+    state.setTextScale(70);
+    QSignalSpy writes(&state, &EditorState::textScaleChanged);
+    state.selectTool(AnnotationTool::counter); // 24...56
+    QCOMPARE(slider.titleLabel()->text(), QStringLiteral("Step"));
+    QCOMPARE(slider.slider()->value(), 56.0);
+    QCOMPARE(state.textScale(), 70.0);
+    state.setPadding(500);
+    state.selectTool(AnnotationTool::cursor);
+    QCOMPARE(state.padding(), 500.0);
+    QCOMPARE(writes.size(), 0);
+    state.selectTool(AnnotationTool::text);
+    QCOMPARE(state.textScale(), 70.0);
+    QVERIFY(qAbs(slider.slider()->value() - 70) < 0.05);
+}
+
+void TestEditorBars::strengthSliderEditsTheSelectedAnnotation()
+{
+    ToolStrengthSlider slider(&m_fixture->state);
+    EditorState &state = m_fixture->state;
+    state.commitAnnotation(AnnotationTool::arrow, QRectF(0.1, 0.1, 0.3, 0.3), std::nullopt, {});
+    const QUuid id = state.annotations().first().id;
+    state.selectAnnotation(id);
+    QCOMPARE(state.selectedTool(), AnnotationTool::cursor);
+    QCOMPARE(slider.titleLabel()->text(), QStringLiteral("Stroke"));
+    QCOMPARE(slider.boundValue(), state.annotations().first().strength);
+
+    const double stroke = state.annotationStroke();
+    const double padding = state.padding();
+    slider.slider()->triggerAction(QAbstractSlider::SliderToMaximum);
+    QCOMPARE(state.annotations().first().strength, 14.0);
+    QCOMPARE(state.annotationStroke(), stroke);
+    QCOMPARE(state.padding(), padding);
+
+    // A selection that matches nothing behaves as no selection.
+    state.setSelectedAnnotationID(QUuid::createUuid());
+    QCOMPARE(slider.titleLabel()->text(), QStringLiteral("Padding"));
+    state.selectAnnotation(std::nullopt);
+    QCOMPARE(slider.titleLabel()->text(), QStringLiteral("Padding"));
+    QCOMPARE(slider.boundValue(), state.padding());
+}
+
+void TestEditorBars::zoomMenuStoresTheChosenString()
+{
+    BottomQuickBar bar(&m_fixture->state, m_fixture->store.get(), &m_fixture->settingsStore);
+    QCOMPARE(bar.zoomMenu()->text(), QStringLiteral("Fit"));
+    QStringList options;
+    for (QAction *item : bar.zoomItems())
+        options.append(item->text());
+    QCOMPARE(options, (QStringList{"50%", "79%", "100%", "Fit"}));
+    QCOMPARE(BottomQuickBar::markSymbol(bar.zoomItems().last()), QStringLiteral("checkmark"));
+
+    bar.zoomItems().at(1)->trigger();
+    QCOMPARE(m_fixture->settings.settings()->value(QStringLiteral("canvasZoom")).toString(), QStringLiteral("79%"));
+    QCOMPARE(bar.zoomMenu()->text(), QStringLiteral("79%"));
+    QCOMPARE(BottomQuickBar::markSymbol(bar.zoomItems().at(1)), QStringLiteral("checkmark"));
+    QVERIFY(BottomQuickBar::markSymbol(bar.zoomItems().last()).isEmpty());
+}
+
+void TestEditorBars::zoomSurvivesARestart()
+{
+    {
+        BottomQuickBar bar(&m_fixture->state, m_fixture->store.get(), &m_fixture->settingsStore);
+        bar.zoomItems().at(1)->trigger();
+    }
+    testsupport::RestartedSettings restarted(m_fixture->settings.settings());
+    SettingsStore store(restarted.settings());
+    BottomQuickBar bar(&m_fixture->state, m_fixture->store.get(), &store);
+    QCOMPARE(bar.zoomMenu()->text(), QStringLiteral("79%"));
+    QCOMPARE(WorkspaceGeometry::zoomScale(bar.canvasZoom()), 0.79);
+}
+
+void TestEditorBars::unknownZoomShownAsStored()
+{
+    m_fixture->settingsStore.setValue(QStringLiteral("canvasZoom"), QStringLiteral("R&D 120%"));
+    BottomQuickBar bar(&m_fixture->state, m_fixture->store.get(), &m_fixture->settingsStore);
+    QCOMPARE(bar.canvasZoom(), QStringLiteral("R&D 120%"));
+    QCOMPARE(bar.zoomMenu()->text(), QStringLiteral("R&&D 120%")); // shown with its "&", no mnemonic
+    for (QAction *item : bar.zoomItems())
+        QVERIFY(BottomQuickBar::markSymbol(item).isEmpty());
+    QCOMPARE(m_fixture->settingsStore.stringValue(QStringLiteral("canvasZoom")), QStringLiteral("R&D 120%"));
+}
+
+void TestEditorBars::quickButtons()
+{
+    BottomQuickBar bar(&m_fixture->state, m_fixture->store.get(), &m_fixture->settingsStore);
+    const QList<SymbolButton *> buttons = bar.quickButtons();
+    QStringList symbols;
+    for (SymbolButton *button : buttons) {
+        symbols.append(button->symbol());
+        QVERIFY(button->toolTip().isEmpty());
+        QCOMPARE(button->size(), QSize(42, 34));
+    }
+    QCOMPARE(symbols, (QStringList{"square.and.arrow.up", "pin.fill", "doc.on.doc.fill", "icloud.and.arrow.up.fill"}));
+
+    buttons.at(0)->click();
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("No screenshot to copy yet."));
+    buttons.at(1)->click();
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("No screenshot to pin yet."));
+    buttons.at(3)->click();
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("Cloud-style sharing is stubbed for local-first export."));
+
+    m_fixture->capture();
+    buttons.at(0)->click();
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("Copied screenshot to clipboard."));
+    const QImage first = std::get<QImage>(m_fixture->pasteboard.content);
+    buttons.at(2)->click();
+    QCOMPARE(std::get<QImage>(m_fixture->pasteboard.content), first);
+    QCOMPARE(m_fixture->pasteboard.writes, 2);
+    buttons.at(1)->click();
+    buttons.at(1)->click();
+    QCOMPARE(m_fixture->pins.made().size(), 2);
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("Pinned screenshot above other windows."));
+    buttons.at(3)->click();
+    QCOMPARE(m_fixture->store->status(), QStringLiteral("Cloud-style sharing is stubbed for local-first export."));
+    QCOMPARE(m_fixture->pins.made().size(), 2);
+}
+
+QTEST_MAIN(TestEditorBars)
+#include "tst_editorbars.moc"

@@ -1,0 +1,358 @@
+// The editor window's root: pane sizes by width, drawing order, the update
+// banner (a real checker and installer against a stand-in release server)
+// and the lifecycle hooks.
+#include "editor/BottomQuickBar.h"
+#include "editor/ContentView.h"
+#include "editor/EditorLayout.h"
+#include "editor/UpdateNowBanner.h"
+#include "platform/BundleInfo.h"
+#include "platform/BundleLocator.h"
+#include "update/AppUpdateChecker.h"
+#include "update/AppUpdateInstaller.h"
+
+#include "EditorFixture.h"
+#include "support/FakePermissionStore.h"
+#include "support/FakeVideoPlayer.h"
+#include "support/ReleaseServer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QtTest>
+
+using testsupport::ReleaseServer;
+
+namespace {
+
+const QString manifestPath = QStringLiteral("/downloads/latest.json");
+const QString packagePath = QStringLiteral("/downloads/Velmorax-update-9.tar.gz");
+
+// A release of `version` (build 9, or 1 like the running program for "1.0.0").
+QByteArray manifestJson(const QString &version, const QUrl &download)
+{
+    const QString build = version == QLatin1String("1.0.0") ? QStringLiteral("1") : QStringLiteral("9");
+    return QStringLiteral(R"({"version":"%1","build":%3,"minimum_system_version":"1.0",)"
+                          R"("released_at":"2025-01-01T00:00:00Z","download_url":"%2",)"
+                          R"("sha256":"00","release_notes":[]})")
+        .arg(version, download.toString(), build)
+        .toUtf8();
+}
+
+} // namespace
+
+class TestEditorWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void paneSizesFollowTheRootWidth_data();
+    void paneSizesFollowTheRootWidth();
+    void topBarIsDrawnOverCanvasOverBottomBar();
+    void sidebarSlotTakesTheInspector();
+
+    void readyPermissionEndsPollingOnlyOnTurningReady();
+    void hidingEndsPermissionPolling();
+    void everyActivationRefreshesOnceAndShowingStartsTheMonitor();
+
+    void bannerExistsOnlyWhileAnUpdateIsAvailable();
+    void bannerHoldsInstallingDuringADownloadAndShowsTheHintAfterAFailure();
+
+    void screenshotsOnRequest();
+
+private:
+    std::unique_ptr<ContentView> makeView(PermissionStore *permission = nullptr,
+                                          CanvasWorkspace::VideoPlayerFactory videoPlayers = {});
+    std::unique_ptr<AppUpdateChecker> makeChecker();
+    void refreshAndWait(AppUpdateChecker &checker);
+
+    std::unique_ptr<EditorFixture> m_fixture;
+    std::unique_ptr<ReleaseServer> m_server;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<MarkerBundleLocator> m_locator;
+    std::unique_ptr<AppUpdateInstaller> m_installer;
+    std::unique_ptr<AppUpdateChecker> m_checker;
+    StaticBundleInfo m_info;
+    QTemporaryDir m_workRoot;
+};
+
+void TestEditorWindow::init()
+{
+    m_fixture = std::make_unique<EditorFixture>();
+    m_server = std::make_unique<ReleaseServer>();
+    QVERIFY(m_server->start());
+    m_network = std::make_unique<QNetworkAccessManager>();
+    // A self-contained install, so the installer goes as far as the download.
+    const QString install = m_workRoot.filePath(QStringLiteral("opt/Velmorax"));
+    QVERIFY(QDir().mkpath(install));
+    QFile marker(QDir(install).filePath(BundleLocator::markerFileName()));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.write(BundleLocator::bundleIdentifier().toUtf8());
+    marker.close();
+    m_locator = std::make_unique<MarkerBundleLocator>(install, m_workRoot.filePath(QStringLiteral("opt")));
+    m_installer = std::make_unique<AppUpdateInstaller>(
+        m_network.get(),
+        AppUpdateInstaller::Services{m_locator.get(), nullptr, nullptr, m_workRoot.filePath(QStringLiteral("cache"))});
+    m_info = StaticBundleInfo();
+    m_info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"), m_server->url(manifestPath).toString());
+    m_info.setValue(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0.0"));
+    m_info.setValue(QStringLiteral("CFBundleVersion"), QStringLiteral("1"));
+    m_server->setJson(manifestPath, manifestJson(QStringLiteral("1.0.0"), m_server->url(packagePath)));
+    m_checker = std::make_unique<AppUpdateChecker>(m_info, m_network.get(), m_installer.get());
+}
+
+void TestEditorWindow::cleanup()
+{
+    m_checker.reset();
+    m_installer.reset();
+    m_locator.reset();
+    m_network.reset();
+    m_server.reset();
+    m_fixture.reset();
+}
+
+std::unique_ptr<ContentView> TestEditorWindow::makeView(PermissionStore *permission,
+                                                        CanvasWorkspace::VideoPlayerFactory videoPlayers)
+{
+    ContentView::Services services;
+    services.editorState = &m_fixture->state;
+    services.captureStore = m_fixture->store.get();
+    services.captureActions = &m_fixture->actions;
+    services.permission = permission;
+    services.updateChecker = m_checker.get();
+    services.settingsOpener = &m_fixture->opener;
+    services.settings = &m_fixture->settingsStore;
+    services.notifications = &m_fixture->hub;
+    services.videoPlayers = std::move(videoPlayers);
+    return std::make_unique<ContentView>(services);
+}
+
+void TestEditorWindow::refreshAndWait(AppUpdateChecker &checker)
+{
+    bool done = false;
+    checker.refresh([&done] { done = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+}
+
+void TestEditorWindow::paneSizesFollowTheRootWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<qreal>("sidebar");
+    QTest::addColumn<qreal>("topBar");
+    QTest::newRow("920: the sidebar's minimum, not 211.6") << 920 << 224.0 << 116.0;
+    QTest::newRow("1059: one point short of the tall top bar") << 1059 << 243.57 << 116.0;
+    QTest::newRow("1060: the root's width, not the column's, decides") << 1060 << 243.8 << 124.0;
+    QTest::newRow("1280") << 1280 << 294.4 << 124.0;
+    QTest::newRow("1400: the sidebar's maximum, not 322") << 1400 << 310.0 << 124.0;
+}
+
+void TestEditorWindow::paneSizesFollowTheRootWidth()
+{
+    QFETCH(int, width);
+    QFETCH(qreal, sidebar);
+    QFETCH(qreal, topBar);
+    QVERIFY(qAbs(EditorLayout::sidebarWidth(width) - sidebar) < 1e-9);
+    QCOMPARE(EditorLayout::topBarHeight(width), topBar);
+
+    auto view = makeView();
+    view->resize(width, 700);
+    view->show();
+    const int left = qRound(sidebar);
+    QCOMPARE(view->sidebar()->geometry(), QRect(0, 0, left, 700));
+    // The bar's frame is topBar high; its rows may reach over the canvas's top.
+    QCOMPARE(view->topBar()->pos(), QPoint(left, 0));
+    QCOMPARE(view->topBar()->width(), width - left);
+    QVERIFY(view->topBar()->height() >= int(topBar) && view->topBar()->height() <= 124);
+    QCOMPARE(view->bottomBar()->geometry(), QRect(left, 700 - 70, width - left, 70));
+    QCOMPARE(view->workspace()->geometry(), QRect(left, int(topBar), width - left, 700 - int(topBar) - 70));
+    QVERIFY(!view->banner());
+}
+
+void TestEditorWindow::topBarIsDrawnOverCanvasOverBottomBar()
+{
+    auto view = makeView();
+    view->resize(1280, 800);
+    const QObjectList order = view->children();
+    QVERIFY(order.indexOf(view->bottomBar()) < order.indexOf(view->workspace()));
+    QVERIFY(order.indexOf(view->workspace()) < order.indexOf(view->topBar()));
+}
+
+void TestEditorWindow::sidebarSlotTakesTheInspector()
+{
+    auto view = makeView();
+    view->resize(1280, 800);
+    view->show();
+    auto *inspector = new QWidget;
+    view->setSidebar(inspector);
+    QCOMPARE(view->sidebar(), inspector);
+    QCOMPARE(inspector->parentWidget(), view.get());
+    QCOMPARE(inspector->geometry(), QRect(0, 0, 294, 800));
+}
+
+void TestEditorWindow::readyPermissionEndsPollingOnlyOnTurningReady()
+{
+    FakePermissionStore permission(true);
+    auto view = makeView(&permission);
+    view->resize(1000, 700);
+    view->show();
+    // Already ready when the root came: no call; an unchanged assignment: none.
+    permission.assign(true);
+    QCOMPARE(permission.endCalls, 0);
+    permission.assign(false);
+    QCOMPARE(permission.endCalls, 0);
+    permission.assign(false);
+    QCOMPARE(permission.endCalls, 0);
+    permission.assign(true);
+    QCOMPARE(permission.endCalls, 1);
+    permission.assign(true);
+    QCOMPARE(permission.endCalls, 1);
+}
+
+void TestEditorWindow::hidingEndsPermissionPolling()
+{
+    FakePermissionStore permission(false);
+    auto view = makeView(&permission);
+    view->resize(1000, 700);
+    view->show();
+    QCOMPARE(permission.endCalls, 0);
+    view->hide();
+    QCOMPARE(permission.endCalls, 1);
+}
+
+void TestEditorWindow::everyActivationRefreshesOnceAndShowingStartsTheMonitor()
+{
+    auto view = makeView();
+    view->resize(1000, 700);
+    QVERIFY(!m_checker->isMonitoring());
+    view->show();
+    QVERIFY(m_checker->isMonitoring());
+    // The monitor's first check (showing the window may also activate the program).
+    QTRY_VERIFY(m_server->requestCount(manifestPath) >= 1);
+    QTest::qWait(300);
+    const int base = m_server->requestCount(manifestPath);
+
+    // Two activations in a row: two checks, the second not waiting for the first.
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    QTRY_COMPARE(m_server->requestCount(manifestPath), base + 2);
+    QTest::qWait(200);
+    QCOMPARE(m_server->requestCount(manifestPath), base + 2);
+}
+
+void TestEditorWindow::bannerExistsOnlyWhileAnUpdateIsAvailable()
+{
+    auto view = makeView();
+    view->resize(1280, 800);
+    refreshAndWait(*m_checker);
+    QVERIFY(!m_checker->isUpdateAvailable());
+    QVERIFY(!view->banner());
+    QVERIFY(!view->findChild<UpdateNowBanner *>());
+
+    m_server->setJson(manifestPath, manifestJson(QStringLiteral("2.0"), m_server->url(packagePath)));
+    refreshAndWait(*m_checker);
+    UpdateNowBanner *banner = view->banner();
+    QVERIFY(banner);
+    QCOMPARE(banner->y(), 14);
+    QVERIFY(qAbs(banner->geometry().center().x() - 640) <= 1);
+    QCOMPARE(banner->titleLabel()->text(), QStringLiteral("Velmorax V2.0"));
+    QCOMPARE(banner->detailLabel()->text(), QStringLiteral("Installs over your current Velmorax app and reopens it."));
+    QCOMPARE(banner->button()->text(), QStringLiteral("Update now"));
+    QVERIFY(banner->button()->isEnabled());
+    QCOMPARE(view->children().constLast(), banner);
+
+    m_server->setJson(manifestPath, manifestJson(QStringLiteral("1.0.0"), m_server->url(packagePath)));
+    refreshAndWait(*m_checker);
+    QVERIFY(!view->banner());
+    QVERIFY(!view->findChild<UpdateNowBanner *>());
+}
+
+void TestEditorWindow::bannerHoldsInstallingDuringADownloadAndShowsTheHintAfterAFailure()
+{
+    // The package answers late, and then does not match its checksum.
+    m_server->setJson(manifestPath, manifestJson(QStringLiteral("2.0"), m_server->url(packagePath)));
+    m_server->setResponse(packagePath, ReleaseServer::Response{200, "not the package", "application/gzip", {}, 1500});
+    auto view = makeView();
+    view->resize(1280, 800);
+    refreshAndWait(*m_checker);
+    UpdateNowBanner *banner = view->banner();
+    QVERIFY(banner);
+
+    QTest::mouseClick(banner->button(), Qt::LeftButton);
+    QTRY_VERIFY(m_checker->isInstallingUpdate());
+    QCOMPARE(banner->button()->text(), QStringLiteral("Installing\u2026"));
+    QVERIFY(!banner->button()->isEnabled());
+    QCOMPARE(banner->detailLabel()->text(), QStringLiteral("Downloading update\u2026"));
+    // A click on the locked button starts nothing more.
+    QTest::mouseClick(banner->button(), Qt::LeftButton);
+    QTest::qWait(500);
+    QVERIFY(m_checker->isInstallingUpdate());
+    QCOMPARE(banner->detailLabel()->text(), m_checker->status());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!m_checker->isInstallingUpdate(), 10000);
+    QCOMPARE(m_server->requestCount(packagePath), 1);
+    QVERIFY(m_checker->status() != UpdateNowBanner::readyDetail());
+    QCOMPARE(view->banner(), banner);
+    QCOMPARE(banner->detailLabel()->text(), UpdateNowBanner::readyDetail());
+    QCOMPARE(banner->button()->text(), QStringLiteral("Update now"));
+    QVERIFY(banner->button()->isEnabled());
+}
+
+// Writes the editor at 920, 1060, 1280 and 1400 points wide, empty, with a
+// capture on a gradient with padding and shadow, in a device frame, and on a
+// video backdrop, to $VELMORAX_SCREENSHOT_DIR when it is set.
+void TestEditorWindow::screenshotsOnRequest()
+{
+    const QString dir = qEnvironmentVariable("VELMORAX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("set VELMORAX_SCREENSHOT_DIR to write the editor's screenshots");
+    QDir().mkpath(dir);
+    QImage frame(640, 360, QImage::Format_RGB32);
+    {
+        QPainter painter(&frame);
+        QLinearGradient gradient(0, 0, 640, 360);
+        gradient.setColorAt(0, QColor(0x2b, 0x5f, 0x8a));
+        gradient.setColorAt(1, QColor(0x8a, 0x3b, 0x6f));
+        painter.fillRect(frame.rect(), gradient);
+    }
+    QList<FakeVideoPlayer *> players;
+    auto view = makeView(nullptr, [&players] {
+        auto player = std::make_unique<FakeVideoPlayer>();
+        players.append(player.get());
+        return player;
+    });
+    EditorState &state = m_fixture->state;
+    const auto shoot = [&](const QString &scene) {
+        for (const int width : {920, 1060, 1280, 1400}) {
+            view->resize(width, 760);
+            if (!players.isEmpty())
+                players.last()->deliver(frame);
+            QCoreApplication::processEvents();
+            QVERIFY(view->grab().save(QDir(dir).filePath(QStringLiteral("editor-%1-%2.png").arg(scene).arg(width))));
+        }
+    };
+    view->show();
+    shoot(QStringLiteral("empty"));
+    m_fixture->capture();
+    state.setSelectedPreset(BackdropPreset::gradients().at(1));
+    state.setPadding(48);
+    state.setShadow(90);
+    state.setCornerRadius(14);
+    state.setInset(10);
+    shoot(QStringLiteral("gradient"));
+    state.setSelectedDeviceFrame(DeviceFrameStyle::macBook);
+    shoot(QStringLiteral("frame"));
+    state.setSelectedDeviceFrame(DeviceFrameStyle::none);
+    state.setCustomBackgroundVideoPath(QStringLiteral("/videos/loop.mp4"));
+    state.setLoopingBackgrounds(true);
+    shoot(QStringLiteral("video"));
+}
+
+QTEST_MAIN(TestEditorWindow)
+#include "tst_editorwindow.moc"

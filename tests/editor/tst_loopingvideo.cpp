@@ -1,0 +1,211 @@
+// The looping video backdrop: the order of its player calls on a scripted
+// player, and a real one-second clip written by FFmpeg played by the real
+// player: it loops, lets go of the file in tray mode, comes back at the
+// start, and switches to a new file.
+#include "editor/LoopingVideoBackground.h"
+#include "platform/NotificationHub.h"
+#include "platform/QtVideoPlayer.h"
+
+#include "support/FakeVideoPlayer.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString enter = QStringLiteral("VelmoraxDidEnterMenuBarMode");
+const QString leave = QStringLiteral("VelmoraxDidLeaveMenuBarMode");
+
+} // namespace
+
+class TestLoopingVideo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void playsAtOnceAndRestartsOnALaterTurn();
+    void traysModeReleasesAndComesBackAtTheStart();
+    void aRestartPlannedBeforeAReleaseIsDropped();
+    void newPathReplacesTheFile();
+    void newPathInTrayModeWaits();
+    void goingAwayReleases();
+
+    void realClipLoopsAndIsReleasedInTrayMode();
+
+private:
+    std::unique_ptr<LoopingVideoBackground> makeLayer(const QString &path, FakeVideoPlayer **player,
+                                                      QStringList *log = nullptr);
+    QString makeClip(const QString &name, const QString &source);
+
+    NotificationHub m_hub;
+    QTemporaryDir m_dir;
+    QString m_ffmpeg;
+};
+
+void TestLoopingVideo::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+}
+
+std::unique_ptr<LoopingVideoBackground> TestLoopingVideo::makeLayer(const QString &path, FakeVideoPlayer **player,
+                                                                    QStringList *log)
+{
+    auto fake = std::make_unique<FakeVideoPlayer>(log);
+    *player = fake.get();
+    return std::make_unique<LoopingVideoBackground>(path, std::move(fake), &m_hub);
+}
+
+QString TestLoopingVideo::makeClip(const QString &name, const QString &source)
+{
+    const QString path = m_dir.filePath(name);
+    QProcess process;
+    process.start(m_ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                             QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                             QStringLiteral("-i"), source, QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                             path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qWarning() << process.readAllStandardError();
+    return path;
+}
+
+void TestLoopingVideo::playsAtOnceAndRestartsOnALaterTurn()
+{
+    FakeVideoPlayer *player = nullptr;
+    auto layer = makeLayer(QStringLiteral("/clips/a.mp4"), &player);
+    QCOMPARE(player->calls, (QStringList{"source /clips/a.mp4", "play"}));
+    QVERIFY(layer->hasEndObserver());
+
+    player->calls.clear();
+    player->finish();
+    QVERIFY(player->calls.isEmpty()); // not inside the end notification
+    QTRY_COMPARE(player->calls, (QStringList{"seekToStart", "play"}));
+    player->finish();
+    QTRY_COMPARE(player->calls.size(), 4);
+    QCOMPARE(player->source, QStringLiteral("/clips/a.mp4"));
+}
+
+void TestLoopingVideo::traysModeReleasesAndComesBackAtTheStart()
+{
+    FakeVideoPlayer *player = nullptr;
+    auto layer = makeLayer(QStringLiteral("/clips/a.mp4"), &player);
+    player->deliver(QImage(16, 9, QImage::Format_RGB32));
+    player->calls.clear();
+
+    m_hub.post(enter);
+    QVERIFY(layer->isInMenuBarMode());
+    QCOMPARE(player->calls, (QStringList{"pause", "clear"}));
+    QVERIFY(!player->hasMedia());
+    QVERIFY(!layer->hasEndObserver());
+    QVERIFY(layer->frame().isNull());
+
+    player->calls.clear();
+    player->finish(); // a late end: nothing restarts a released player
+    QTest::qWait(20);
+    QVERIFY(player->calls.isEmpty());
+
+    m_hub.post(leave);
+    QVERIFY(!layer->isInMenuBarMode());
+    QCOMPARE(player->calls, (QStringList{"source /clips/a.mp4", "play"}));
+    QVERIFY(layer->hasEndObserver());
+}
+
+void TestLoopingVideo::aRestartPlannedBeforeAReleaseIsDropped()
+{
+    FakeVideoPlayer *player = nullptr;
+    auto layer = makeLayer(QStringLiteral("/clips/a.mp4"), &player);
+    player->finish();
+    m_hub.post(enter);
+    player->calls.clear();
+    QTest::qWait(20);
+    QVERIFY(player->calls.isEmpty());
+}
+
+void TestLoopingVideo::newPathReplacesTheFile()
+{
+    FakeVideoPlayer *player = nullptr;
+    auto layer = makeLayer(QStringLiteral("/clips/a.mp4"), &player);
+    player->finish(); // the old file's pending restart must not seek the new one
+    layer->setPath(QStringLiteral("/clips/b.mp4"));
+    QTest::qWait(20);
+    QCOMPARE(player->calls, (QStringList{"source /clips/a.mp4", "play", "source /clips/b.mp4", "play"}));
+
+    // Only the new end observer answers: one restart per end.
+    player->calls.clear();
+    player->finish();
+    QTRY_COMPARE(player->calls, (QStringList{"seekToStart", "play"}));
+    QTest::qWait(20);
+    QCOMPARE(player->calls.size(), 2);
+}
+
+void TestLoopingVideo::newPathInTrayModeWaits()
+{
+    FakeVideoPlayer *player = nullptr;
+    auto layer = makeLayer(QStringLiteral("/clips/a.mp4"), &player);
+    m_hub.post(enter);
+    player->calls.clear();
+    layer->setPath(QStringLiteral("/clips/b.mp4"));
+    QVERIFY(player->calls.isEmpty());
+    QVERIFY(!player->hasMedia());
+    m_hub.post(leave);
+    QCOMPARE(player->calls, (QStringList{"source /clips/b.mp4", "play"}));
+}
+
+void TestLoopingVideo::goingAwayReleases()
+{
+    QStringList log;
+    FakeVideoPlayer *player = nullptr;
+    auto layer = makeLayer(QStringLiteral("/clips/a.mp4"), &player, &log);
+    log.clear();
+    layer.reset();
+    QCOMPARE(log, (QStringList{"pause", "clear"}));
+}
+
+void TestLoopingVideo::realClipLoopsAndIsReleasedInTrayMode()
+{
+    if (m_ffmpeg.isEmpty())
+        QSKIP("needs the ffmpeg tool (scripts/install-deps installs it)");
+    const QString first = makeClip(QStringLiteral("first.mp4"),
+                                   QStringLiteral("testsrc=size=160x90:rate=10:duration=1"));
+    const QString second = makeClip(QStringLiteral("second.mp4"),
+                                    QStringLiteral("color=c=blue:size=96x128:rate=10:duration=1"));
+    QVERIFY(QFileInfo(first).size() > 0 && QFileInfo(second).size() > 0);
+
+    auto player = std::make_unique<QtVideoPlayer>();
+    QtVideoPlayer *real = player.get();
+    int ends = 0;
+    int frames = 0;
+    connect(real, &VideoPlayerPort::endReached, this, [&ends] { ++ends; });
+    LoopingVideoBackground layer(first, std::move(player), &m_hub);
+    connect(&layer, &LoopingVideoBackground::frameChanged, this, [&frames, &layer] {
+        if (!layer.frame().isNull())
+            ++frames;
+    });
+
+    // Two ends, and pictures after the second: it played three times.
+    QTRY_VERIFY_WITH_TIMEOUT(ends >= 2, 15000);
+    const int framesAfterTwoEnds = frames;
+    QTRY_VERIFY_WITH_TIMEOUT(frames > framesAfterTwoEnds, 5000);
+    QCOMPARE(layer.frame().size(), QSize(160, 90));
+
+    m_hub.post(enter);
+    QVERIFY(!real->hasMedia());
+    QVERIFY(layer.frame().isNull());
+    const int framesWhileHidden = frames;
+    QTest::qWait(400);
+    QCOMPARE(frames, framesWhileHidden);
+
+    m_hub.post(leave);
+    QVERIFY(real->hasMedia());
+    QTRY_VERIFY_WITH_TIMEOUT(frames > framesWhileHidden, 5000);
+
+    layer.setPath(second);
+    QTRY_COMPARE_WITH_TIMEOUT(layer.frame().size(), QSize(96, 128), 5000);
+}
+
+QTEST_MAIN(TestLoopingVideo)
+#include "tst_loopingvideo.moc"
