@@ -8,6 +8,7 @@
 #include "app/WindowPresenter.h"
 #include "canvas/DeviceFramePreview.h"
 #include "editor/ContentView.h"
+#include "editor/UpdateNowBanner.h"
 #include "editor/ScreenRecordingPermission.h"
 #include "overlays/OverlayServices.h"
 #include "overlays/ShellOverlayFactory.h"
@@ -87,13 +88,13 @@ struct VelmoraxApp::Parts
     KeyMonitor keyMonitor{QCoreApplication::instance()};
     QtDragStarter dragStarter;
     std::unique_ptr<ShellOverlayFactory> overlays;
-    std::unique_ptr<ScreenRecordingPermission> permission;
     QtAppActivation activation;
     NotificationHub hub;
     QtSystemTray tray;
     WindowPresenter presenter{&activation, &hub};
     NoSettingsWindow settingsOpener;
     std::unique_ptr<VelmoraxServices> services;
+    std::unique_ptr<ScreenRecordingPermission> permission;
     std::unique_ptr<ShellActions> actions;
     std::unique_ptr<EditorWindow> editor;
     std::unique_ptr<TrayController> trayController;

@@ -2,7 +2,7 @@
 
 #include "overlays/HistoryNotchActionBar.h"
 #include "overlays/OverlayLook.h"
-#include "platform/DragStarter.h"
+#include "preview/DragStarter.h"
 
 #include <QMouseEvent>
 #include <QPainter>
