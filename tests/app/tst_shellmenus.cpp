@@ -1,3 +1,4 @@
+#include "app/ShellActions.h"
 #include "app/ShellCommand.h"
 
 #include "shortcuts/CaptureShortcut.h"
@@ -6,6 +7,8 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QAction>
+#include <QMenu>
 #include <QTest>
 
 using Kind = MenuEntry::Kind;
@@ -135,6 +138,33 @@ private slots:
                                                           QKeySequence(Qt::Key_Backspace)}));
         QVERIFY(!entries.at(8).enabled);
         QVERIFY(ShellMenus::fileMenu(shortcuts, true).at(8).enabled);
+    }
+
+    // The entries become a real menu: data shown literally, inert lines
+    // disabled, separators where the entries put them.
+    void trayMenuFillsAQMenu()
+    {
+        TrayMenuState state;
+        state.isUpdateAvailable = true;
+        state.latestVersionLabel = QStringLiteral("Velmorax 2.0");
+        state.isSignedIn = true;
+        state.accountLabel = QStringLiteral("r&d@example.com");
+        ShellActions actions(nullptr, nullptr, nullptr, {});
+        QMenu menu;
+        actions.fill(&menu, ShellMenus::trayMenu(state));
+        const QList<QAction *> items = menu.actions();
+        QCOMPARE(items.size(), 18);
+        QCOMPARE(items.at(14)->text(), QStringLiteral("Signed in as r&&d@example.com"));
+        QVERIFY(!items.at(14)->isEnabled());
+        QVERIFY(items.at(11)->isEnabled()); // "Update now"
+        QVERIFY(items.at(13)->isSeparator());
+        if (const QString dir = qEnvironmentVariable("VELMORAX_SHOTS"); !dir.isEmpty()) {
+            menu.adjustSize();
+            menu.grab().save(dir + QStringLiteral("/tray-menu.png"));
+        }
+        menu.clear();
+        actions.fill(&menu, ShellMenus::trayMenu(state)); // rebuilt, not appended
+        QCOMPARE(menu.actions().size(), 18);
     }
 
     void menuTextEscapesAmpersands()
