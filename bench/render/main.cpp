@@ -148,17 +148,17 @@ int main(int argc, char **argv)
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF surface(96, 96, outputSize.width() - 192, outputSize.height() - 192);
         const auto look = *ImageProcessing::surfaceShadow(60);
-        const ShadowSpec spec{QColor::fromRgbF(0, 0, 0, float(look.alpha * 0.18)), look.blurRadius,
+        const ShadowSpec castShadow{QColor::fromRgbF(0, 0, 0, float(look.alpha * 0.18)), look.blurRadius,
                               QPointF(0, look.offsetY)};
         // An opaque inset covers the middle, as in the export.
         const QRectF covered = surface.adjusted(8, 8, -8, -8);
         const double ninePatch = medianMs(
-            runs, [&] { ShadowPainter::drawRoundedRectShadow(p, spec, surface, 18, covered); });
+            runs, [&] { ShadowPainter::drawRoundedRectShadow(p, castShadow, surface, 18, covered); });
         QPainterPath shape;
         shape.addRoundedRect(surface, 18, 18);
         const double fullMask = medianMs(runs, [&] {
             ShadowPainter::drawWithShadow(
-                p, spec, surface, [&](QPainter &q) { q.fillPath(shape, Qt::black); }, covered);
+                p, castShadow, surface, [&](QPainter &q) { q.fillPath(shape, Qt::black); }, covered);
         });
         std::printf("surface shadow: nine-patch %.1f ms, full-size mask %.1f ms\n", ninePatch, fullMask);
     }

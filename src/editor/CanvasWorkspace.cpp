@@ -280,11 +280,11 @@ void CanvasWorkspace::paintEvent(QPaintEvent *)
         for (const SurfaceShadow &shadow : {firstShadow(), secondShadow()}) {
             if (!(shadow.opacity > 0))
                 continue;
-            const ShadowSpec spec{QColor::fromRgbF(0, 0, 0, float(std::min(shadow.opacity, 1.0))), shadow.radius,
+            const ShadowSpec castShadow{QColor::fromRgbF(0, 0, 0, float(std::min(shadow.opacity, 1.0))), shadow.radius,
                                   QPointF(shadow.x, shadow.y)};
             // The part of the rectangle the rounded surface surely covers.
             const qreal corner = std::min(radius, std::min(surface.width(), surface.height()) / 2) * 0.3;
-            ShadowPainter::drawRoundedRectShadow(painter, spec, surface, radius,
+            ShadowPainter::drawRoundedRectShadow(painter, castShadow, surface, radius,
                                                  surface.adjusted(corner, corner, -corner, -corner));
         }
     }
