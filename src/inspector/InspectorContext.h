@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+class CaptureStore;
+class EditorState;
+class SettingsOpener;
+class ShortcutSettings;
+class VelmoraxBackend;
+
+// What the inspector column and each of its sections work with. The column
+// owns none of it; the composition root hands it in.
+struct InspectorContext
+{
+    EditorState *editorState = nullptr;
+    CaptureStore *captureStore = nullptr;
+    VelmoraxBackend *backend = nullptr;
+    ShortcutSettings *shortcutSettings = nullptr;
+    // Opens the settings window (the preset row sends signed-out users there).
+    SettingsOpener *settingsOpener = nullptr;
+    // Abandons a video background that is still being prepared; set by the
+    // column for its sections.
+    std::function<void()> cancelPendingVideoLoad;
+};
