@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/BundleInfo.h"
+#include "platform/ProcessLauncher.h"
 #include "settings/ScreenRecordingPermissionStore.h"
 #include "support/FakePermissionGuide.h"
 #include "support/FakeScreenCaptureAccess.h"

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -96,15 +97,16 @@ private slots:
         const QString dir = qEnvironmentVariable("VELMORAX_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
             // The settings pane paints its gradient behind the panel.
-            QWidget pane;
-            pane.setFixedWidth(620);
-            QImage shot(QSize(620, panel.sizeHint().height() + 56), QImage::Format_ARGB32_Premultiplied);
+            panel.resize(564, panel.height());
+            panel.layout()->activate();
+            const int height = panel.heightForWidth(564) > 0 ? panel.heightForWidth(564) : panel.sizeHint().height();
+            QImage shot(QSize(620, height + 56), QImage::Format_ARGB32_Premultiplied);
             QPainter painter(&shot);
             QLinearGradient gradient(0, 0, 0, shot.height());
             gradient.setColorAt(0, QColor(0x17, 0x19, 0x1c));
             gradient.setColorAt(1, QColor(0x24, 0x26, 0x2a));
             painter.fillRect(shot.rect(), gradient);
-            panel.resize(564, panel.sizeHint().height());
+            panel.resize(564, height);
             panel.render(&painter, QPoint(28, 28), QRegion(), QWidget::DrawChildren);
             painter.end();
             shot.save(QDir(dir).filePath(QStringLiteral("panel-%1.png").arg(QTest::currentDataTag()).replace(' ', '-').replace(',', "")));

@@ -1,6 +1,11 @@
 #include "PermissionStoreFixture.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -398,6 +403,48 @@ private slots:
         QCOMPARE(f.launcher.starts.first().second, expected);
         QCOMPARE(f.terminator.quitAfterMs, QList<int>{0});
         QVERIFY(launchedBeforeQuit);
+    }
+
+    // The real shell runs the executable itself after its short wait: a path
+    // with blanks, quotes and a semicolon is one argument, never a command.
+    void relaunchRunsTheExecutableThroughTheShell()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("Velmorax \"it's\"; touch injected"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString marker = dir.filePath(QStringLiteral("started"));
+        const QString program = QDir(folder).filePath(QStringLiteral("velmorax $(touch injected2)"));
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$0\" > \"$VELMORAX_TEST_MARKER\"\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("VELMORAX_TEST_MARKER", marker.toLocal8Bit());
+
+        PermissionStoreFixture f;
+        SystemProcessLauncher launcher;
+        ScreenRecordingPermissionStore::Dependencies d;
+        d.access = &f.access;
+        d.scheduler = &f.scheduler;
+        d.guide = &f.guide;
+        d.launcher = &launcher;
+        d.terminator = &f.terminator;
+        d.info = &f.info;
+        d.executablePath = program;
+        ScreenRecordingPermissionStore store(d);
+        QElapsedTimer clock;
+        clock.start();
+        store.relaunchVelmorax();
+        QCOMPARE(f.terminator.quitAfterMs, QList<int>{0});
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(marker).size() > 0, 10000);
+        QVERIFY(clock.elapsed() >= 550); // the shell's wait before it starts the program
+        QFile started(marker);
+        QVERIFY(started.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(started.readAll()).trimmed(), program);
+        QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("injected"))));
+        QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("injected2"))));
+        QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("injected2"))));
+        qunsetenv("VELMORAX_TEST_MARKER");
     }
 
     void buildChannel_data()
