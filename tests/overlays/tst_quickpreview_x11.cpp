@@ -1,10 +1,13 @@
-// Quick previews on the real X server: the panel on the pointer's screen and
-// a real drag of the capture file (xdotool presses and moves the pointer)
-// onto an in-process target.
+// Quick previews on the real X server: the panels of the classic preview, the
+// notch preview and the notch shelf as another X client reads them (window
+// type, states, override-redirect, placement on the pointer's screen, the
+// keyboard focus left where it was), and a real drag of the capture file
+// (xdotool presses and moves the pointer) onto an in-process target.
 #include "support/TestSupport.h"
 
 #include "canvas/LevelRegistry.h"
 #include "canvas/OverlayPanel.h"
+#include "overlays/DynamicQuickCaptureShelfController.h"
 #include "overlays/QuickCaptureOverlayController.h"
 #include "overlays/QuickCaptureOverlayView.h"
 #include "platform/Scheduler.h"
@@ -19,7 +22,104 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace {
+
+QString xprop(WId window, const QString &property)
+{
+    QProcess process;
+    process.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), property});
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// A second X client: another program holding the keyboard focus, and a
+// reader of what the server knows about our windows.
+class OtherClient
+{
+public:
+    OtherClient() : m_connection(xcb_connect(nullptr, nullptr)) {}
+    ~OtherClient() { xcb_disconnect(m_connection); }
+
+    xcb_window_t focusOwnWindow()
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(m_connection, window);
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+        return window;
+    }
+
+    xcb_window_t focus()
+    {
+        auto *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const xcb_window_t window = reply ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return window;
+    }
+
+    bool overrideRedirect(WId window)
+    {
+        auto *reply = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, xcb_window_t(window)), nullptr);
+        const bool result = reply && reply->override_redirect;
+        std::free(reply);
+        return result;
+    }
+
+    // The window's rectangle in root coordinates, as the server has it.
+    QRect rootGeometry(WId window)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        auto *geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, xcb_window_t(window)),
+                                                nullptr);
+        auto *origin = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, xcb_window_t(window), screen->root, 0, 0),
+            nullptr);
+        QRect rect;
+        if (geometry && origin)
+            rect = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        std::free(geometry);
+        std::free(origin);
+        return rect;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+};
+
+// Sets an environment variable for one test and restores it after.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 
 // A window that takes text/uri-list drops (or refuses everything).
 class DropTarget : public QWidget
@@ -55,6 +155,87 @@ class QuickPreviewX11Test : public QObject
 
 private slots:
     void init() { VELMORAX_REQUIRE_X11(); }
+
+    void panelsOnTheServer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("overrideRedirect");
+        QTest::newRow("classic preview") << "classic" << false;
+        QTest::newRow("notch preview") << "notch" << true;
+        QTest::newRow("notch shelf") << "shelf" << true;
+    }
+
+    // With another program focused, each panel appears where the pointer's
+    // screen puts it, typed and stated for the window manager before mapping,
+    // notch panels override-redirect, and the other program keeps the focus.
+    void panelsOnTheServer()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, overrideRedirect);
+        // A declared camera housing makes the screen a notched one.
+        ScopedEnvironment inset("VELMORAX_SCREEN_TOP_INSET", kind == "classic" ? QByteArray() : QByteArray("32"));
+        OtherClient other;
+        const xcb_window_t front = other.focusOwnWindow();
+        QTRY_COMPARE(other.focus(), front);
+
+        QtScreenInfo screens;
+        QVERIFY(!screens.screens().isEmpty());
+        const ScreenDescription screen = screens.screens().first();
+        const QPoint pointer = screen.frame.center().toPoint() + QPoint(-100, 60);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("mousemove"), QString::number(pointer.x()),
+                                    QString::number(pointer.y())}),
+                 0);
+        QTRY_COMPARE(screens.pointer().toPoint(), pointer);
+
+        QtScheduler scheduler;
+        LevelRegistry levels;
+        QImage image(600, 340, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        std::unique_ptr<QuickCaptureOverlayController> preview;
+        std::unique_ptr<DynamicQuickCaptureShelfController> shelf;
+        OverlayPanel *panel = nullptr;
+        QString title;
+        QRect expected;
+        if (kind == "shelf") {
+            shelf = std::make_unique<DynamicQuickCaptureShelfController>(nullptr, QuickCaptureShelf::Callbacks{},
+                                                                         screens, scheduler, &levels);
+            shelf->show();
+            panel = shelf->panel();
+            title = QStringLiteral("Velmorax Quick Capture Shelf");
+        } else {
+            preview = std::make_unique<QuickCaptureOverlayController>(image, QUrl(), QuickCaptureOverlay::Callbacks{},
+                                                                      screens, scheduler, &levels);
+            QCOMPARE(preview->usesDynamicNotch(), kind == "notch");
+            preview->show(0);
+            panel = preview->panel();
+            title = QStringLiteral("Velmorax Quick Capture");
+        }
+        if (kind == "classic") {
+            const QRectF visible = screen.visibleFrame;
+            expected = QRect(int(visible.left()) + 18, int(visible.bottom()) - 18 - 189, 356, 189);
+        } else {
+            // Hanging from the top edge of the full frame, centred.
+            expected = QRect(int(screen.frame.center().x()) - 250, int(screen.frame.top()), 500, 212);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QTRY_COMPARE(other.rootGeometry(panel->winId()), expected);
+
+        const QString type = xprop(panel->winId(), QStringLiteral("_NET_WM_WINDOW_TYPE"));
+        QVERIFY2(type.contains(QLatin1String("_NET_WM_WINDOW_TYPE_UTILITY")), qPrintable(type));
+        const QString states = xprop(panel->winId(), QStringLiteral("_NET_WM_STATE"));
+        for (const char *state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                                  "_NET_WM_STATE_SKIP_PAGER"})
+            QVERIFY2(states.contains(QLatin1String(state)), qPrintable(states));
+        QVERIFY(xprop(panel->winId(), QStringLiteral("_NET_WM_NAME")).endsWith(QStringLiteral("= \"%1\"").arg(title)));
+        QCOMPARE(other.overrideRedirect(panel->winId()), overrideRedirect);
+
+        // Opening (notch: on the next turn, 0.36 s) takes no focus either.
+        QTest::qWait(500);
+        QCOMPARE(other.focus(), front);
+        QVERIFY(!panel->isActiveWindow());
+        QVERIFY(QGuiApplication::focusWindow() == nullptr);
+    }
 
     void dragOut_data()
     {
