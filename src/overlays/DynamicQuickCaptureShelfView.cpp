@@ -7,6 +7,7 @@
 #include "preview/SmoothAnimation.h"
 
 #include <QPropertyAnimation>
+#include <QRegion>
 #include <QScrollBar>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -227,11 +228,21 @@ void DynamicQuickCaptureShelfView::layoutCards()
 {
     const bool shown = isFullyOpen();
     const int offset = m_scrollBar->value();
+    // Cards and their shadows reach past the viewport but not past the shell:
+    // the part of a card outside the body is cut away (and takes no clicks).
+    const QRegion shell = shown ? QRegion(hitShape().toFillPolygon().toPolygon(), Qt::WindingFill) : QRegion();
     const auto place = [&](const QUuid &id, DynamicQuickCaptureShelfCard *card) {
         const Placement placement = currentPlacement(id);
         card->setCardSize(placement.rect.size().toSize());
         card->placeCard(placement.rect.topLeft().toPoint() - QPoint(offset, 0));
         card->setAppearance(placement.opacity, placement.scale);
+        if (shown) {
+            const QRegion inside = shell.translated(-card->pos()) & card->rect();
+            if (inside == QRegion(card->rect()))
+                card->clearMask();
+            else
+                card->setMask(inside);
+        }
         card->setVisible(shown);
     };
     for (const QUuid &id : std::as_const(m_order))

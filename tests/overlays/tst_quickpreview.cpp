@@ -452,6 +452,13 @@ private slots:
         saveShot(view, QStringLiteral("shelf-%1").arg(count));
 
         if (count == 6) {
+            // A card across the body's right side (x 450) is cut there: its
+            // shadow and picture stay inside the shell, and so do its clicks.
+            DynamicQuickCaptureShelfCard *third = view->cards().at(2);
+            QVERIFY(view->cardRect(2).right() > 450);
+            QVERIFY(!third->mask().isEmpty());
+            QCOMPARE(third->mask().translated(third->pos()).boundingRect().right(), 449);
+            QVERIFY(view->cards().at(0)->mask().isEmpty());
             view->scrollBar()->setValue(300);
             f.captures(1);
             QCOMPARE(view->scrollAnimation()->state(), QAbstractAnimation::Running);

@@ -7,6 +7,8 @@
 
 #include "canvas/LevelRegistry.h"
 #include "canvas/OverlayPanel.h"
+#include "capture/CapturePanelFactory.h"
+#include "capture/CaptureStore.h"
 #include "overlays/DynamicQuickCaptureShelfController.h"
 #include "overlays/QuickCaptureOverlayController.h"
 #include "overlays/QuickCaptureOverlayView.h"
@@ -16,7 +18,10 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -147,6 +152,60 @@ protected:
     }
 };
 
+// Real preview panels and shelf for a store on the real screen.
+struct ServerPanels : CapturePanelFactory
+{
+    ServerPanels(const ScreenInfo &screens, Scheduler &scheduler) : screens(screens), scheduler(scheduler) {}
+    TimerCountdownOverlay *createTimerCountdownOverlay(int) override { return nullptr; }
+    QuickCaptureOverlay *createQuickCaptureOverlay(const QImage &image, const QUrl &fileURL,
+                                                   QuickCaptureOverlay::Callbacks callbacks) override
+    {
+        auto *preview = new QuickCaptureOverlayController(image, fileURL, std::move(callbacks), screens, scheduler,
+                                                          &levels);
+        shown.append(preview->panel());
+        return preview;
+    }
+    QuickCaptureShelf *createQuickCaptureShelf(CaptureStore *store, QuickCaptureShelf::Callbacks callbacks) override
+    {
+        auto *shelf = new DynamicQuickCaptureShelfController(store, std::move(callbacks), screens, scheduler, &levels);
+        shown.append(shelf->panel());
+        return shelf;
+    }
+    const ScreenInfo &screens;
+    Scheduler &scheduler;
+    LevelRegistry levels;
+    QList<QPointer<OverlayPanel>> shown;
+};
+
+// Saves what the server shows (no compositor: clear parts come out black)
+// and the same panels laid over a desktop picture as a compositor would.
+void saveScreens(const QString &name, const QList<QPointer<OverlayPanel>> &panels)
+{
+    const QDir folder(qEnvironmentVariable("VELMORAX_SHOT_DIR"));
+    QScreen *screen = QGuiApplication::primaryScreen();
+    screen->grabWindow(0).save(folder.filePath(name + QStringLiteral("-server.png")));
+    QImage desk(screen->geometry().size(), QImage::Format_ARGB32_Premultiplied);
+    const QImage fixture(testsupport::sharedFixture(QStringLiteral("desktop-2880x1800.png")));
+    QPainter painter(&desk);
+    if (fixture.isNull())
+        desk.fill(QColor(0x6a, 0x8c, 0xaf));
+    else
+        painter.drawImage(desk.rect(), fixture);
+    for (const QPointer<OverlayPanel> &panel : panels) {
+        if (panel && panel->isVisible())
+            painter.drawPixmap(panel->frame().topLeft(), panel->grab());
+    }
+    painter.end();
+    desk.save(folder.filePath(name + QStringLiteral(".png")));
+    // The part around the panels, at its real size.
+    QRect around;
+    for (const QPointer<OverlayPanel> &panel : panels) {
+        if (panel && panel->isVisible())
+            around |= panel->frame().toRect();
+    }
+    desk.copy(around.adjusted(-40, -40, 40, 40) & desk.rect()).save(folder.filePath(name + QStringLiteral("-near.png")));
+}
+
 } // namespace
 
 class QuickPreviewX11Test : public QObject
@@ -235,6 +294,65 @@ private slots:
         QCOMPARE(other.focus(), front);
         QVERIFY(!panel->isActiveWindow());
         QVERIFY(QGuiApplication::focusWindow() == nullptr);
+    }
+
+    // Screenshots to look at (only with VELMORAX_SHOT_DIR set): the classic
+    // stack of three, and with a declared top inset the notch preview and the
+    // shelf holding 1, 2 and 6 captures.
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<int>("captures");
+        QTest::newRow("stack") << "stack" << 3;
+        QTest::newRow("notch preview") << "notch-preview" << 1;
+        QTest::newRow("shelf 1") << "shelf" << 1;
+        QTest::newRow("shelf 2") << "shelf" << 2;
+        QTest::newRow("shelf 6") << "shelf" << 6;
+    }
+
+    void screenshots()
+    {
+        QFETCH(QString, scene);
+        QFETCH(int, captures);
+        if (qEnvironmentVariableIsEmpty("VELMORAX_SHOT_DIR"))
+            QSKIP("screenshots are taken only with VELMORAX_SHOT_DIR set");
+        ScopedEnvironment inset("VELMORAX_SCREEN_TOP_INSET", scene == "stack" ? QByteArray() : QByteArray("32"));
+        QtScreenInfo screens;
+        QtScheduler scheduler;
+        const QRectF frame = screens.screens().first().frame;
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(frame.center().x()),
+                                                      QString::number(frame.bottom() - 40)});
+        ServerPanels panels(screens, scheduler);
+        QTemporaryDir cache;
+        if (scene == "notch-preview") {
+            QImage image(testsupport::sharedFixture(QStringLiteral("desktop-2880x1800.png")));
+            if (image.isNull()) {
+                image = QImage(1440, 900, QImage::Format_RGB32);
+                image.fill(Qt::darkCyan);
+            }
+            QuickCaptureOverlayController preview(image.scaledToWidth(680, Qt::SmoothTransformation), QUrl(), {},
+                                                  screens, scheduler, &panels.levels);
+            QVERIFY(preview.usesDynamicNotch());
+            preview.show(0);
+            QVERIFY(QTest::qWaitForWindowExposed(preview.panel()));
+            QTest::qWait(600);
+            saveScreens(scene, {preview.panel()});
+            return;
+        }
+        CaptureStore::Services services;
+        services.scheduler = &scheduler;
+        services.screenInfo = &screens;
+        services.panels = &panels;
+        services.cacheRoot = cache.path();
+        services.hideWindows = [] {};
+        CaptureStore store(services);
+        for (int i = 0; i < captures; ++i) {
+            store.simulateCapture();
+            QTest::qWait(400);
+        }
+        QTest::qWait(600);
+        const QString name = scene == "stack" ? scene : QStringLiteral("shelf-%1").arg(captures);
+        saveScreens(name, panels.shown);
     }
 
     void dragOut_data()
