@@ -463,6 +463,8 @@ private slots:
             f.captures(1);
             QCOMPARE(view->scrollAnimation()->state(), QAbstractAnimation::Running);
             QCOMPARE(view->scrollAnimation()->endValue().toInt(), 0);
+            QCOMPARE(view->scrollAnimation()->duration(), 180);
+            QCOMPARE(view->scrollAnimation()->easingCurve().type(), QEasingCurve::Custom);
         }
     }
 
