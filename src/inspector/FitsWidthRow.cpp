@@ -1,9 +1,20 @@
 #include "inspector/FitsWidthRow.h"
 
-#include <QBoxLayout>
+#include <QEvent>
 #include <QResizeEvent>
 
 #include <algorithm>
+
+namespace {
+
+int preferredWidth(const QWidget *view)
+{
+    if ((view->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) && view->maximumWidth() < QWIDGETSIZE_MAX)
+        return std::max(view->maximumWidth(), view->sizeHint().width());
+    return view->sizeHint().width();
+}
+
+} // namespace
 
 FitsWidthRow::FitsWidthRow(QWidget *first, QWidget *second, int horizontalSpacing, int verticalSpacing,
                            QWidget *parent)
@@ -12,13 +23,9 @@ FitsWidthRow::FitsWidthRow(QWidget *first, QWidget *second, int horizontalSpacin
     , m_second(second)
     , m_horizontalSpacing(horizontalSpacing)
     , m_verticalSpacing(verticalSpacing)
-    , m_layout(new QBoxLayout(QBoxLayout::TopToBottom, this))
 {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->addWidget(first, 0, Qt::AlignLeft | Qt::AlignTop);
-    m_layout->addWidget(second, 0, Qt::AlignLeft | Qt::AlignTop);
-    m_layout->addStretch(1);
-    m_layout->setSpacing(verticalSpacing);
+    first->setParent(this);
+    second->setParent(this);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -26,21 +33,20 @@ FitsWidthRow::FitsWidthRow(QWidget *first, QWidget *second, int horizontalSpacin
 
 int FitsWidthRow::sideBySideWidth() const
 {
-    return m_first->sizeHint().width() + m_horizontalSpacing + m_second->sizeHint().width();
-}
-
-bool FitsWidthRow::isSideBySide() const
-{
-    return m_layout->direction() == QBoxLayout::LeftToRight;
+    return preferredWidth(m_first) + m_horizontalSpacing + preferredWidth(m_second);
 }
 
 int FitsWidthRow::heightForWidth(int width) const
 {
     const int a = m_first->sizeHint().height();
     const int b = m_second->sizeHint().height();
-    if (width >= sideBySideWidth())
-        return std::max(a, b);
-    return a + m_verticalSpacing + b;
+    return fitsSideBySide(width) ? std::max(a, b) : a + m_verticalSpacing + b;
+}
+
+QSize FitsWidthRow::sizeHint() const
+{
+    const int width = sideBySideWidth();
+    return QSize(width, heightForWidth(width));
 }
 
 QSize FitsWidthRow::minimumSizeHint() const
@@ -51,17 +57,30 @@ QSize FitsWidthRow::minimumSizeHint() const
 
 void FitsWidthRow::resizeEvent(QResizeEvent *event)
 {
-    arrange(event->size().width());
     QWidget::resizeEvent(event);
+    arrange();
 }
 
-void FitsWidthRow::arrange(int width)
+bool FitsWidthRow::event(QEvent *event)
 {
-    const bool side = width >= sideBySideWidth();
-    const QBoxLayout::Direction direction = side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (m_layout->direction() == direction)
-        return;
-    m_layout->setDirection(direction);
-    m_layout->setSpacing(side ? m_horizontalSpacing : m_verticalSpacing);
-    updateGeometry();
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        arrange();
+    }
+    return QWidget::event(event);
+}
+
+void FitsWidthRow::arrange()
+{
+    const int w = width();
+    const QSize a(std::min(preferredWidth(m_first), w), m_first->sizeHint().height());
+    if (fitsSideBySide(w)) {
+        const int left = a.width() + m_horizontalSpacing;
+        m_first->setGeometry(QRect(QPoint(0, 0), a));
+        m_second->setGeometry(left, 0, std::min(preferredWidth(m_second), w - left), m_second->sizeHint().height());
+    } else {
+        m_first->setGeometry(QRect(QPoint(0, 0), a));
+        m_second->setGeometry(0, a.height() + m_verticalSpacing, std::min(preferredWidth(m_second), w),
+                              m_second->sizeHint().height());
+    }
 }

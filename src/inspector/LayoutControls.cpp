@@ -87,6 +87,7 @@ LayoutControls::LayoutControls(const InspectorContext &context, QWidget *parent)
     alignmentColumn->setSpacing(8);
     alignmentColumn->addWidget(new SectionTitle(QStringLiteral("Alignment")));
     alignmentColumn->addWidget(m_alignmentGrid, 0, Qt::AlignLeft);
+    m_alignmentControls->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     m_ratioControls = new QWidget;
     auto *ratioColumn = new QVBoxLayout(m_ratioControls);
@@ -94,8 +95,12 @@ LayoutControls::LayoutControls(const InspectorContext &context, QWidget *parent)
     ratioColumn->setSpacing(8);
     ratioColumn->addWidget(new SectionTitle(QStringLiteral("Ratio")));
     m_ratio->addItems(ratios());
+    // Up to 142 points wide, as wide as that where there is room.
     m_ratio->setMaximumWidth(142);
-    ratioColumn->addWidget(m_ratio, 0, Qt::AlignLeft);
+    m_ratio->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    ratioColumn->addWidget(m_ratio);
+    m_ratioControls->setMaximumWidth(142);
+    m_ratioControls->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     m_alignmentAndRatio = new FitsWidthRow(m_alignmentControls, m_ratioControls, 22, 14);
     column->addWidget(m_alignmentAndRatio);
