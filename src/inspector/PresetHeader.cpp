@@ -16,11 +16,13 @@
 
 namespace {
 
-void setSymbol(QAction *action, const QString &symbol)
+// Icons are tinted with the menu's own text colour, so they show on a light
+// menu as on a dark one.
+void setSymbol(QAction *action, const QString &symbol, const QColor &color)
 {
     action->setProperty("symbol", symbol);
     if (!symbol.isEmpty())
-        action->setIcon(SymbolIcon::icon(symbol, QColor(Qt::white)));
+        action->setIcon(SymbolIcon::icon(symbol, color));
 }
 
 } // namespace
@@ -82,10 +84,11 @@ void PresetHeader::rebuild()
 QMenu *PresetHeader::buildMenu(const PresetMenuModel &model)
 {
     auto *menu = new QMenu(m_menuButton);
-    auto addItem = [this](QMenu *into, const PresetMenuModel::Item &item,
+    const QColor iconColor = menu->palette().color(QPalette::WindowText);
+    auto addItem = [this, iconColor](QMenu *into, const PresetMenuModel::Item &item,
                           const std::optional<VelmoraxCloudPreset> &preset) {
         QAction *action = into->addAction(item.title);
-        setSymbol(action, item.symbol);
+        setSymbol(action, item.symbol, iconColor);
         action->setEnabled(item.enabled);
         action->setProperty("presetAction", int(item.action));
         connect(action, &QAction::triggered, this, [this, item, preset] { trigger(item, preset); });
@@ -96,7 +99,7 @@ QMenu *PresetHeader::buildMenu(const PresetMenuModel &model)
         addItem(menu, *model.placeholder, std::nullopt);
     for (const PresetMenuModel::PresetEntry &entry : model.presets) {
         QMenu *submenu = menu->addMenu(menuText(entry.preset.name));
-        setSymbol(submenu->menuAction(), entry.symbol);
+        setSymbol(submenu->menuAction(), entry.symbol, iconColor);
         submenu->menuAction()->setProperty("presetID", entry.preset.id);
         for (const PresetMenuModel::Item &item : entry.items)
             addItem(submenu, item, entry.preset);
