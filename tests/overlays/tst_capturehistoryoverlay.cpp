@@ -75,6 +75,16 @@ struct Fixture
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : controller->panel();
         QTest::keyClick(target, Qt::Key(qtKey), modifiers);
     }
+    // Shows the top-centre form and lets its opening run to the end.
+    CaptureHistoryCarouselView *openCarousel()
+    {
+        controller->show();
+        scheduler.runNextTurn();
+        auto *view = qobject_cast<CaptureHistoryCarouselView *>(controller->view());
+        view->expansionAnimation()->setCurrentTime(view->expansionAnimation()->duration());
+        view->opacityAnimation()->setCurrentTime(view->opacityAnimation()->duration());
+        return view;
+    }
     bool deleted()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -462,9 +472,7 @@ void TestCaptureHistoryOverlay::notchCardHoverAndActions()
     Fixture f(true, 2);
     f.source->clipboardList = {FakeCaptureHistorySource::clip("text", 30)};
     f.source->changed();
-    f.controller->show();
-    f.scheduler.runNextTurn();
-    auto *view = qobject_cast<CaptureHistoryCarouselView *>(f.controller->view());
+    auto *view = f.openCarousel();
     QCOMPARE(view->cards().size(), 3);
     CaptureHistoryCarouselCard *clip = view->cards().at(2);
     QCOMPARE(clip->item().badge(), QString("Clip"));
@@ -498,13 +506,11 @@ void TestCaptureHistoryOverlay::screenshots()
         f.source->quickList = {FakeCaptureHistorySource::quick("one.png", 1)};
         f.source->clipboardList = {FakeCaptureHistorySource::clip("A copied note", 4)};
         f.source->changed();
-        f.controller->show();
-        f.scheduler.runNextTurn();
         if (notch) {
-            auto *view = qobject_cast<CaptureHistoryCarouselView *>(f.controller->view());
-            view->expansionAnimation()->setCurrentTime(view->expansionAnimation()->duration());
-            view->opacityAnimation()->setCurrentTime(view->opacityAnimation()->duration());
+            auto *view = f.openCarousel();
             view->cards().at(1)->setHovering(true);
+        } else {
+            f.controller->show();
         }
         const QImage shot = f.controller->panel()->grab().toImage();
         QCOMPARE(shot.size(), notch ? QSize(620, 168) : QSize(660, 520));
