@@ -150,8 +150,12 @@ void TestCaptureHistoryOverlay::classicShowFadesInAndTakesKeys()
 {
     Fixture f(false);
     f.controller->show();
-    // Centred, its top 76 below the top of the visible frame (30 panel).
-    QCOMPARE(f.controller->panel()->frame(), QRectF(390, 106, 660, 520));
+    // The 660 × 520 card with its 8-point margin, centred, its top 76 below
+    // the top of the visible frame (30 panel).
+    QCOMPARE(f.controller->panel()->frame(), QRectF(382, 106, 676, 536));
+    auto *view = qobject_cast<ClassicCaptureHistoryView *>(f.controller->view());
+    QCOMPARE(view->geometry(), QRect(0, 0, 676, 536));
+    QCOMPARE(view->card()->geometry(), QRect(8, 8, 660, 520));
     QVERIFY(f.controller->panel()->isVisible());
     QVERIFY(f.controller->hasKeyMonitor());
     QCOMPARE(f.controller->fadeAnimation()->duration(), 160);
@@ -513,7 +517,7 @@ void TestCaptureHistoryOverlay::screenshots()
             f.controller->show();
         }
         const QImage shot = f.controller->panel()->grab().toImage();
-        QCOMPARE(shot.size(), notch ? QSize(620, 168) : QSize(660, 520));
+        QCOMPARE(shot.size(), notch ? QSize(620, 168) : QSize(676, 536));
         if (!folder.isEmpty())
             QVERIFY(shot.save(folder + (notch ? "/history-notch.png" : "/history-classic.png")));
     }
