@@ -1,5 +1,6 @@
 #include "overlays/SmoothSpring.h"
 
+#include <QSignalBlocker>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -31,14 +32,21 @@ QEasingCurve SmoothSpring::curve()
 void SmoothSpring::animate(QVariantAnimation *animation, qreal from, qreal to, int msecs,
                            const std::function<void(qreal)> &apply)
 {
-    animation->stop();
+    {
+        // Reconfiguring a stopped animation re-evaluates its value at the old
+        // time and would report a stale value; only start() reports.
+        const QSignalBlocker quiet(animation);
+        animation->stop();
+        if (msecs > 0) {
+            animation->setEasingCurve(curve());
+            animation->setDuration(msecs);
+            animation->setStartValue(from);
+            animation->setEndValue(to);
+        }
+    }
     if (msecs <= 0) {
         apply(to);
         return;
     }
-    animation->setEasingCurve(curve());
-    animation->setDuration(msecs);
-    animation->setStartValue(from);
-    animation->setEndValue(to);
     animation->start();
 }
