@@ -656,6 +656,8 @@ void TestCaptureHistoryOverlay::expandedLayerGrowsFromTheTopCentre()
     QVERIFY(!view->cardLayer()->isVisible());
     // The (dark cyan) pictures show, faded over the black shell.
     const QImage half = f.controller->panel()->grab().toImage();
+    if (const QString folder = qEnvironmentVariable("VELMORAX_SHOTS"); !folder.isEmpty())
+        QVERIFY(half.save(folder + "/history-notch-opening.png"));
     bool cardSeen = false;
     for (int y = 0; y < half.height() && !cardSeen; ++y) {
         for (int x = 0; x < half.width() && !cardSeen; ++x) {
@@ -747,6 +749,7 @@ void TestCaptureHistoryOverlay::screenshots()
         if (notch) {
             auto *view = f.openCarousel();
             view->cards().at(1)->setHovering(true);
+            view->cards().at(1)->hoverAnimation()->setCurrentTime(SmoothSpring::hoverMs);
         } else {
             f.controller->show();
         }
