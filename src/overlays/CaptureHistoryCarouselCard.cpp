@@ -2,7 +2,7 @@
 
 #include "overlays/HistoryNotchActionBar.h"
 #include "overlays/OverlayLook.h"
-#include "overlays/SmoothSpring.h"
+#include "preview/SmoothAnimation.h"
 #include "preview/DragStarter.h"
 
 #include <QGraphicsOpacityEffect>
@@ -63,7 +63,7 @@ void CaptureHistoryCarouselCard::setSelected(bool selected, int animationMs)
     if (selected == m_isSelected)
         return;
     m_isSelected = selected;
-    SmoothSpring::animate(m_selectionAnimation, m_selection, selected ? 1 : 0, animationMs,
+    SmoothAnimation::startOrApply(m_selectionAnimation, m_selection, selected ? 1 : 0, animationMs,
                           [this](qreal value) { setSelection(value); });
 }
 
@@ -74,7 +74,7 @@ void CaptureHistoryCarouselCard::setHovering(bool hovering)
     m_isHovering = hovering;
     if (hovering)
         m_bar->show();
-    SmoothSpring::animate(m_hoverAnimation, m_hover, hovering ? 1 : 0, SmoothSpring::hoverMs,
+    SmoothAnimation::startOrApply(m_hoverAnimation, m_hover, hovering ? 1 : 0, SmoothAnimation::hoverCardMs,
                           [this](qreal value) { setHover(value); });
 }
 
@@ -82,7 +82,7 @@ void CaptureHistoryCarouselCard::appear(int msecs)
 {
     m_onGone = nullptr;
     setPresence(0);
-    SmoothSpring::animate(m_presenceAnimation, 0, 1, msecs, [this](qreal value) { setPresence(value); });
+    SmoothAnimation::startOrApply(m_presenceAnimation, 0, 1, msecs, [this](qreal value) { setPresence(value); });
 }
 
 void CaptureHistoryCarouselCard::disappear(int msecs, std::function<void()> done)
@@ -91,7 +91,7 @@ void CaptureHistoryCarouselCard::disappear(int msecs, std::function<void()> done
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_bar->hide();
     m_onGone = std::move(done);
-    SmoothSpring::animate(m_presenceAnimation, m_presence, 0, msecs, [this](qreal value) { setPresence(value); });
+    SmoothAnimation::startOrApply(m_presenceAnimation, m_presence, 0, msecs, [this](qreal value) { setPresence(value); });
     if (msecs <= 0 && m_onGone) {
         auto gone = std::move(m_onGone);
         m_onGone = nullptr;

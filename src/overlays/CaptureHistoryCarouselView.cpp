@@ -4,7 +4,7 @@
 #include "overlays/CaptureHistoryCarouselCard.h"
 #include "overlays/CaptureHistoryModel.h"
 #include "overlays/OverlayLook.h"
-#include "overlays/SmoothSpring.h"
+#include "preview/SmoothAnimation.h"
 #include "preview/DynamicNotchOverlayGeometry.h"
 #include "preview/DynamicNotchPresentationState.h"
 #include "preview/DynamicNotchShape.h"
@@ -41,7 +41,7 @@ CaptureHistoryCarouselView::CaptureHistoryCarouselView(CaptureHistoryModel *mode
       m_layoutAnimation(new QVariantAnimation(this))
 {
     m_scrollAnimation->setDuration(scrollAnimationMs);
-    m_scrollAnimation->setEasingCurve(SmoothSpring::curve());
+    m_scrollAnimation->setEasingCurve(SmoothAnimation::curve());
     connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setOffset(value.toReal()); });
     connect(m_layoutAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -64,15 +64,11 @@ QRectF CaptureHistoryCarouselView::expandedShellRect() const
                   DynamicNotchOverlayGeometry::historyCarouselSize);
 }
 
-QTransform CaptureHistoryCarouselView::expandedLayerTransform() const
+QList<QWidget *> CaptureHistoryCarouselView::expandedLayerWidgets() const
 {
-    const qreal e = expansion();
-    const QPointF topCentre(width() / 2.0, 0);
-    QTransform transform;
-    transform.translate(topCentre.x(), topCentre.y() - collapsedLayerLift * (1 - e));
-    transform.scale(mix(collapsedLayerScaleX, 1, e), mix(collapsedLayerScaleY, 1, e));
-    transform.translate(-topCentre.x(), -topCentre.y());
-    return transform;
+    if (m_cards.isEmpty() && m_leaving.isEmpty())
+        return {};
+    return {m_strip};
 }
 
 QRectF CaptureHistoryCarouselView::viewportRect() const
@@ -206,7 +202,7 @@ void CaptureHistoryCarouselView::rebuildCards()
         m_fromX.insert(card, current.value(card, positions.at(i)));
     }
     m_layoutProgress = 0;
-    SmoothSpring::animate(m_layoutAnimation, 0, 1, msecs, [this](qreal value) { m_layoutProgress = value; });
+    SmoothAnimation::startOrApply(m_layoutAnimation, 0, 1, msecs, [this](qreal value) { m_layoutProgress = value; });
 
     const QUuid first = items.isEmpty() ? QUuid() : items.first().id();
     const bool firstChanged = first != m_firstID;
@@ -223,7 +219,7 @@ void CaptureHistoryCarouselView::rebuildCards()
 
 void CaptureHistoryCarouselView::updateLayerVisibility()
 {
-    const bool open = expansion() >= 1 && shellOpacity() >= 1;
+    const bool open = isFullyOpen();
     const bool hasCards = !m_cards.isEmpty() || !m_leaving.isEmpty();
     m_strip->setVisible(open && hasCards);
 }
@@ -333,11 +329,10 @@ void CaptureHistoryCarouselView::paintContent(QPainter &painter, const QRectF &s
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal baseOpacity = painter.opacity();
 
-    // The collapsed layer: shown while visible and not expanded; it shrinks
-    // about the shell's top centre as the shell opens.
-    const bool collapsedShown = presentationState() && presentationState()->isVisible()
-                                && !presentationState()->isExpanded();
-    const qreal collapsedOpacity = collapsedShown ? 1.0 - expansion : 0.0;
+    // The collapsed layer ("photo.stack", a bar and a dot): shown while
+    // visible and not expanded; it shrinks about the shell's top centre as
+    // the shell opens.
+    const qreal collapsedOpacity = this->collapsedOpacity();
     if (collapsedOpacity > 0) {
         painter.save();
         painter.setOpacity(baseOpacity * collapsedOpacity);
@@ -361,26 +356,13 @@ void CaptureHistoryCarouselView::paintContent(QPainter &painter, const QRectF &s
         painter.drawEllipse(QRectF(x, centre.y() - 2.5, 5, 5));
         painter.restore();
     }
-
-    // The expanded layer, laid out at the full size and carried by the
-    // expansion: fading, growing from the top centre and sliding down.
-    if (expansion > 0) {
-        painter.save();
-        painter.setOpacity(baseOpacity * std::min<qreal>(expansion, 1));
-        painter.setTransform(expandedLayerTransform(), true);
-        paintExpandedLayer(painter);
-        painter.restore();
-    }
 }
 
 void CaptureHistoryCarouselView::paintExpandedLayer(QPainter &painter)
 {
-    if (!m_cards.isEmpty() || !m_leaving.isEmpty()) {
-        // The live cards draw themselves once the shell is open.
-        if (!m_strip->isVisible())
-            m_strip->render(&painter, m_strip->pos(), QRegion(), QWidget::DrawChildren);
+    // The cards are the layer's widgets; this draws the empty state.
+    if (!m_cards.isEmpty() || !m_leaving.isEmpty())
         return;
-    }
     const QRectF shell = expandedShellRect();
     const QRectF area(shell.left(), shell.top() + topSpace, shell.width(),
                       std::max<qreal>(0, shell.height() - topSpace - bottomSpace));

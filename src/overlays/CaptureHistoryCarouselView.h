@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QTransform>
 #include <QUuid>
 
 class CaptureHistoryCarouselCard;
@@ -25,9 +24,9 @@ class QVariantAnimation;
 // Cards and their shadows draw past the viewport's ends up to the shell's
 // outline, which clips them.
 //
-// Motion: the expanded layer (cards or empty state) fades in, grows from
-// 34 % × 6 % about the shell's top centre and slides down 20 points as the
-// shell expands (the pill's layer shrinks to 68 % × 78 % and fades); a list
+// Motion: the cards and the empty state form the shell's expanded layer
+// (fading in, growing from the top centre and sliding down as the shell
+// opens); the pill's own row shrinks to 68 % × 78 % and fades; a list
 // change that comes animated (a removal) slides the remaining cards to their
 // new places while the removed card leaves and inserted ones arrive, over the
 // change's duration; selection changes animate each card.
@@ -41,10 +40,6 @@ public:
     static constexpr qreal leadingSpacer = 22;
     static constexpr qreal spacing = 10;
     static constexpr int scrollAnimationMs = 180;
-    // The expanded layer while the shell is collapsed: scale and lift.
-    static constexpr qreal collapsedLayerScaleX = 0.34;
-    static constexpr qreal collapsedLayerScaleY = 0.06;
-    static constexpr qreal collapsedLayerLift = 20;
 
     CaptureHistoryCarouselView(CaptureHistoryModel *model, DynamicNotchPresentationState *state, DragStarter *drags,
                                QWidget *parent = nullptr);
@@ -63,9 +58,6 @@ public:
     // The layer holding the cards: the expanded shell's rectangle, clipped
     // to the shell's outline (its mask).
     QWidget *cardLayer() const { return m_strip; }
-    // The expanded layer's transform for the current expansion, about the
-    // shell's top centre (identity when fully expanded).
-    QTransform expandedLayerTransform() const;
     qreal contentWidth() const;
     qreal scrollOffset() const { return m_offset; }
     // Where the running or last scroll goes.
@@ -77,6 +69,8 @@ public:
 
 protected:
     void paintContent(QPainter &painter, const QRectF &shellRect) override;
+    void paintExpandedLayer(QPainter &painter) override;
+    QList<QWidget *> expandedLayerWidgets() const override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -86,7 +80,6 @@ private:
     void layoutCards();
     void updateLayerVisibility();
     QRectF expandedShellRect() const;
-    void paintExpandedLayer(QPainter &painter);
     void refreshSelection(int animationMs, bool scroll);
     void scrollTo(qreal offset, bool animated);
     void setOffset(qreal offset);

@@ -2,7 +2,7 @@
 
 #include "canvas/SymbolIcon.h"
 #include "overlays/OverlayLook.h"
-#include "overlays/SmoothSpring.h"
+#include "preview/SmoothAnimation.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -25,7 +25,7 @@ void CaptureLauncherOptionView::setSelected(bool selected, int animationMs)
     if (selected == m_isSelected)
         return;
     m_isSelected = selected;
-    SmoothSpring::animate(m_selectionAnimation, m_selection, selected ? 1 : 0, animationMs, [this](qreal value) {
+    SmoothAnimation::startOrApply(m_selectionAnimation, m_selection, selected ? 1 : 0, animationMs, [this](qreal value) {
         m_selection = value;
         update();
     });

@@ -3,7 +3,7 @@
 #include "canvas/PanelDecoration.h"
 #include "overlays/CaptureLauncherNotifications.h"
 #include "overlays/CaptureLauncherOptionView.h"
-#include "overlays/SmoothSpring.h"
+#include "preview/SmoothAnimation.h"
 #include "platform/NotificationHub.h"
 
 #include <QHBoxLayout>
@@ -50,7 +50,7 @@ CaptureLauncherView::CaptureLauncherView(NotificationHub *hub, std::function<voi
                 m_onCapture(mode);
         });
         connect(button, &CaptureLauncherOptionView::hovered, this,
-                [this, i] { setSelectedIndex(i, SmoothSpring::hoverMs); });
+                [this, i] { setSelectedIndex(i, SmoothAnimation::hoverCardMs); });
         row->addWidget(button);
         m_buttons.append(button);
     }
@@ -80,7 +80,7 @@ CaptureLauncherView::CaptureLauncherView(NotificationHub *hub, std::function<voi
             const bool next = payload.value<CaptureLauncherSelectionDirection>()
                               == CaptureLauncherSelectionDirection::next;
             setSelectedIndex(next ? (m_selectedIndex + 1) % count : (m_selectedIndex + count - 1) % count,
-                             SmoothSpring::hoverMs);
+                             SmoothAnimation::hoverCardMs);
         });
         hub->observe(CaptureLauncherNotifications::confirmSelection, this, [this](const QVariant &) {
             if (m_onCapture)

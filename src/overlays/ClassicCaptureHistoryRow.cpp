@@ -1,7 +1,7 @@
 #include "overlays/ClassicCaptureHistoryRow.h"
 
 #include "overlays/OverlayLook.h"
-#include "overlays/SmoothSpring.h"
+#include "preview/SmoothAnimation.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -25,7 +25,7 @@ void ClassicCaptureHistoryRow::setSelected(bool selected, int animationMs)
     if (selected == m_isSelected)
         return;
     m_isSelected = selected;
-    SmoothSpring::animate(m_selectionAnimation, m_selection, selected ? 1 : 0, animationMs, [this](qreal value) {
+    SmoothAnimation::startOrApply(m_selectionAnimation, m_selection, selected ? 1 : 0, animationMs, [this](qreal value) {
         m_selection = value;
         update();
     });

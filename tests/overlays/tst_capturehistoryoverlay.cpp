@@ -17,7 +17,7 @@
 #include "overlays/ClassicCaptureHistoryView.h"
 #include "overlays/HistoryNotchActionBar.h"
 #include "overlays/OverlayLook.h"
-#include "overlays/SmoothSpring.h"
+#include "preview/SmoothAnimation.h"
 #include "platform/KeyMonitor.h"
 #include "platform/NotificationHub.h"
 #include "preview/DynamicNotchPresentationState.h"
@@ -119,7 +119,6 @@ private slots:
     void classicTrashVersusDelete();
     void notchBodyLayoutAndScroll();
     void notchCardHoverAndActions();
-    void smoothSpringSettlesWithoutBounce();
     void carouselSelectionAndHoverMotion();
     void carouselRemovalSlidesTheRow();
     void expandedLayerGrowsFromTheTopCentre();
@@ -510,24 +509,6 @@ void TestCaptureHistoryOverlay::notchCardHoverAndActions()
     QCOMPARE(f.log, (QStringList{"showEditor", "onClose"}));
 }
 
-void TestCaptureHistoryOverlay::smoothSpringSettlesWithoutBounce()
-{
-    // A critically damped step: starts at rest, rises steadily, never passes
-    // its end and arrives exactly when the duration is up.
-    const QEasingCurve curve = SmoothSpring::curve();
-    QCOMPARE(curve.valueForProgress(0), 0.0);
-    QCOMPARE(curve.valueForProgress(1), 1.0);
-    qreal previous = 0;
-    for (int i = 1; i <= 100; ++i) {
-        const qreal value = curve.valueForProgress(i / 100.0);
-        QVERIFY2(value >= previous && value <= 1.0, qPrintable(QString::number(i)));
-        previous = value;
-    }
-    // Most of the way by half time (a spring, not a linear ramp).
-    QVERIFY(curve.valueForProgress(0.5) > 0.8);
-    QVERIFY(curve.valueForProgress(0.1) < 0.3);
-}
-
 void TestCaptureHistoryOverlay::carouselSelectionAndHoverMotion()
 {
     Fixture f(true, 3);
@@ -543,10 +524,10 @@ void TestCaptureHistoryOverlay::carouselSelectionAndHoverMotion()
     f.key(Qt::Key_Right);
     for (CaptureHistoryCarouselCard *card : {first, second}) {
         QCOMPARE(card->selectionAnimation()->duration(), 160);
-        QCOMPARE(card->selectionAnimation()->easingCurve(), SmoothSpring::curve());
+        QCOMPARE(card->selectionAnimation()->easingCurve(), SmoothAnimation::curve());
         QCOMPARE(card->selectionAnimation()->state(), QAbstractAnimation::Running);
     }
-    QCOMPARE(view->scrollAnimation()->easingCurve(), SmoothSpring::curve());
+    QCOMPARE(view->scrollAnimation()->easingCurve(), SmoothAnimation::curve());
     second->selectionAnimation()->setCurrentTime(0);
     QCOMPARE(second->scale(), 1.0);
     QCOMPARE(second->shadowOpacity(), 0.2);
@@ -566,7 +547,7 @@ void TestCaptureHistoryOverlay::carouselSelectionAndHoverMotion()
     const int restingTop = second->cardRect().bottom() + 1 - HistoryNotchActionBar::barHeight;
     second->setHovering(true);
     QCOMPARE(second->hoverAnimation()->duration(), 140);
-    QCOMPARE(second->hoverAnimation()->easingCurve(), SmoothSpring::curve());
+    QCOMPARE(second->hoverAnimation()->easingCurve(), SmoothAnimation::curve());
     second->hoverAnimation()->setCurrentTime(0);
     QCOMPARE(bar->y(), restingTop + HistoryNotchActionBar::barHeight);
     auto *fade = qobject_cast<QGraphicsOpacityEffect *>(bar->graphicsEffect());
@@ -726,7 +707,7 @@ void TestCaptureHistoryOverlay::classicRowSelectionMotion()
     QCOMPARE(first->plateOpacity(), 0.13);
     QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(200, 20));
     QCOMPARE(third->selectionAnimation()->duration(), 160);
-    QCOMPARE(third->selectionAnimation()->easingCurve(), SmoothSpring::curve());
+    QCOMPARE(third->selectionAnimation()->easingCurve(), SmoothAnimation::curve());
     third->selectionAnimation()->setCurrentTime(0);
     QCOMPARE(third->plateOpacity(), 0.001);
     third->selectionAnimation()->setCurrentTime(80);
@@ -749,7 +730,7 @@ void TestCaptureHistoryOverlay::screenshots()
         if (notch) {
             auto *view = f.openCarousel();
             view->cards().at(1)->setHovering(true);
-            view->cards().at(1)->hoverAnimation()->setCurrentTime(SmoothSpring::hoverMs);
+            view->cards().at(1)->hoverAnimation()->setCurrentTime(SmoothAnimation::hoverCardMs);
         } else {
             f.controller->show();
         }

@@ -10,7 +10,7 @@
 #include "overlays/CaptureLauncherOverlayController.h"
 #include "overlays/CaptureLauncherPanel.h"
 #include "overlays/CaptureLauncherView.h"
-#include "overlays/SmoothSpring.h"
+#include "preview/SmoothAnimation.h"
 #include "platform/KeyMonitor.h"
 #include "platform/NotificationHub.h"
 
@@ -115,7 +115,7 @@ void TestCaptureLauncher::arrowsWrap()
     CaptureLauncherOptionView *timer = f.controller->view()->optionButtons().at(4);
     CaptureLauncherOptionView *area = f.controller->view()->optionButtons().at(0);
     QCOMPARE(timer->selectionAnimation()->duration(), 140);
-    QCOMPARE(timer->selectionAnimation()->easingCurve(), SmoothSpring::curve());
+    QCOMPARE(timer->selectionAnimation()->easingCurve(), SmoothAnimation::curve());
     QCOMPARE(timer->selectionAnimation()->state(), QAbstractAnimation::Running);
     timer->selectionAnimation()->setCurrentTime(70);
     area->selectionAnimation()->setCurrentTime(70);
