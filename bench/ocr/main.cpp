@@ -1,7 +1,8 @@
 // Text recognition benchmark. The desktop fixture (2880 × 1800) is read by
 // the program's recogniser, warm (its engines loaded beforehand; the load is
 // printed apart), and its lines go through sensitive-text detection: the
-// median of 5 runs. The baseline, in the same run, is the tesseract command
+// median of 5 runs, with the medians of its stages (page layout, reading the
+// lines) printed apart. The baseline, in the same run, is the tesseract command
 // line on the same file (`tesseract <fixture> <out>`), once with
 // OMP_THREAD_LIMIT=1 and once with its default, alternated; the faster counts.
 #include "capture/SensitiveTextDetector.h"
@@ -37,6 +38,12 @@ QString fixturePath()
             break;
     }
     return {};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // One run of the tesseract command line, in milliseconds; negative on failure.
@@ -80,17 +87,22 @@ int main(int argc, char *argv[])
     QElapsedTimer load;
     load.start();
     recognizer.warmUp();
-    std::printf("load: %.0f ms (engines loaded once per worker thread)\n", load.nsecsElapsed() / 1e6);
+    std::printf("load: %.0f ms (%d engines, loaded once)\n", load.nsecsElapsed() / 1e6, recognizer.engineCount());
 
     std::vector<double> times;
+    std::vector<double> layoutTimes;
+    std::vector<double> lineTimes;
     int lines = 0;
     int selected = 0;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const TextRecognition result = recognizer.recognizeNow(image);
+        TesseractTextRecognizer::StageTimes stages;
+        const TextRecognition result = recognizer.recognizeNow(image, &stages);
         const QList<RecognizedTextRegion> sensitive = SensitiveTextDetector::sensitiveTextRegions(result.regions);
         times.push_back(timer.nsecsElapsed() / 1e6);
+        layoutTimes.push_back(stages.layoutNs / 1e6);
+        lineTimes.push_back(stages.linesNs / 1e6);
         if (result.error) {
             std::fprintf(stderr, "bench_ocr: %s\n", qPrintable(*result.error));
             return 1;
@@ -98,9 +110,9 @@ int main(int argc, char *argv[])
         lines = int(result.regions.size());
         selected = int(sensitive.size());
     }
-    std::sort(times.begin(), times.end());
-    const double ours = times[times.size() / 2];
-    std::printf("recognition + detection: %d lines, %d selected, median of 5 %.0f ms\n", lines, selected, ours);
+    const double ours = median(times);
+    std::printf("recognition + detection: %d lines, %d selected, median of 5 %.0f ms (layout %.0f ms, lines %.0f ms)\n",
+                lines, selected, ours, median(layoutTimes), median(lineTimes));
 
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out"));
