@@ -12,6 +12,7 @@
 #include <latch>
 #include <numeric>
 
+#include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/pageiterator.h>
 
@@ -44,6 +45,44 @@ int resolutionOf(const QImage &image)
 {
     const int dpi = image.dotsPerMeterX() > 0 ? int(std::lround(image.dotsPerMeterX() * 0.0254)) : 96;
     return dpi >= 70 ? dpi : 96;
+}
+
+// The image as 0xffRRGGBB pixels; no copy when it is in that form already
+// (as screen grabs and opaque PNG files are).
+QImage opaquePixels(const QImage &image)
+{
+    return image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+struct PixDeleter
+{
+    void operator()(Pix *pix) const { pixDestroy(&pix); }
+};
+using PixPointer = std::unique_ptr<Pix, PixDeleter>;
+
+// The page in grey, computed as Tesseract computes it from colour before
+// thresholding (Leptonica's luminance weights and rounding), so the layout is
+// the one the colour page gives. Handing Tesseract the colour page costs more
+// than its thresholding: it converts pixel by pixel into fresh memory four
+// times the size of this one, and converts that to grey again.
+PixPointer greyPage(const QImage &pixels)
+{
+    PixPointer pix(pixCreateNoInit(pixels.width(), pixels.height(), 8));
+    if (!pix)
+        return pix;
+    l_uint32 *data = pixGetData(pix.get());
+    const int wordsPerLine = pixGetWpl(pix.get());
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *source = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        l_uint32 *line = data + std::ptrdiff_t(y) * wordsPerLine;
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QRgb rgb = source[x];
+            const auto grey = l_int32(L_RED_WEIGHT * qRed(rgb) + L_GREEN_WEIGHT * qGreen(rgb)
+                                      + L_BLUE_WEIGHT * qBlue(rgb) + 0.5);
+            SET_DATA_BYTE(line, x, grey);
+        }
+    }
+    return pix;
 }
 
 } // namespace
@@ -121,7 +160,7 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
         result.error = error;
         return result;
     }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const QImage pixels = opaquePixels(image);
     const int dpi = resolutionOf(image);
 
     // Stage 1: the text lines of the page's text blocks, in reading order.
@@ -131,7 +170,13 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
     {
         tesseract::TessBaseAPI &api = first->api;
         api.SetPageSegMode(tesseract::PSM_AUTO);
-        api.SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+        const PixPointer grey = greyPage(pixels);
+        if (!grey) {
+            result.error = failedText();
+            return result;
+        }
+        // Tesseract keeps a copy of its own.
+        api.SetImage(grey.get());
         api.SetSourceResolution(dpi);
         // Null for an empty page.
         std::unique_ptr<tesseract::PageIterator> it(api.AnalyseLayout());
@@ -163,16 +208,17 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
     QList<QString> texts(lines.size());
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
-    const QRect bounds = rgb.rect();
+    const QRect bounds = pixels.rect();
     auto readLines = [&](Engine *engine) {
         tesseract::TessBaseAPI &api = engine->api;
         api.SetPageSegMode(tesseract::PSM_RAW_LINE);
         for (int taken = next++; taken < order.size() && !failed; taken = next++) {
             const int index = order[taken];
             const QRect cut = lines[index].adjusted(-linePadding, -linePadding, linePadding, linePadding) & bounds;
-            // Tesseract copies the pixels: the shared image is only read.
-            api.SetImage(rgb.constScanLine(cut.top()) + cut.left() * 3, cut.width(), cut.height(), 3,
-                         int(rgb.bytesPerLine()));
+            // In colour, as the line recogniser reads a whole page. The
+            // shared image is only read.
+            const QImage line = pixels.copy(cut).convertToFormat(QImage::Format_RGB888);
+            api.SetImage(line.constBits(), line.width(), line.height(), 3, int(line.bytesPerLine()));
             api.SetSourceResolution(dpi);
             if (api.Recognize(nullptr) != 0) {
                 failed = true;
@@ -207,8 +253,8 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
         return result;
     }
 
-    const double width = rgb.width();
-    const double height = rgb.height();
+    const double width = pixels.width();
+    const double height = pixels.height();
     for (int i = 0; i < lines.size(); ++i) {
         QString text = texts[i];
         // Tesseract ends every line with a line break of its own.
