@@ -5,14 +5,13 @@
 // lines) printed apart. The baseline, in the same run, is the tesseract command
 // line on the same file (`tesseract <fixture> <out>`), once with
 // OMP_THREAD_LIMIT=1 and once with its default, alternated; the faster counts.
+#include "BenchSupport.h"
 #include "capture/SensitiveTextDetector.h"
 #include "platform/OpenMpThreadLimit.h"
 #include "platform/TesseractTextRecognizer.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,29 +21,6 @@
 #include <vector>
 
 namespace {
-
-QString fixturePath()
-{
-    const QString name = QStringLiteral("desktop-2880x1800.png");
-    const QString fromEnv = qEnvironmentVariable("VELMORAX_FIXTURES");
-    if (!fromEnv.isEmpty() && QFileInfo::exists(fromEnv + QLatin1Char('/') + name))
-        return fromEnv + QLatin1Char('/') + name;
-    QDir dir(QStringLiteral(VELMORAX_SOURCE_DIR));
-    for (int level = 0; level < 4; ++level) {
-        const QString candidate = dir.filePath(QStringLiteral("../shared/fixtures/") + name);
-        if (QFileInfo::exists(candidate))
-            return QFileInfo(candidate).canonicalFilePath();
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // One run of the tesseract command line, in milliseconds; negative on failure.
 double tesseractMs(const QString &fixture, const QString &outBase, bool limitThreads)
@@ -71,7 +47,7 @@ int main(int argc, char *argv[])
     OpenMpThreadLimit::ensureSetAtStart(argv);
     QCoreApplication app(argc, argv);
 
-    const QString fixture = fixturePath();
+    const QString fixture = bench::fixturePath(QStringLiteral(VELMORAX_SOURCE_DIR));
     if (fixture.isEmpty()) {
         std::fprintf(stderr, "bench_ocr: desktop-2880x1800.png not found (set VELMORAX_FIXTURES)\n");
         return 1;
@@ -110,9 +86,9 @@ int main(int argc, char *argv[])
         lines = int(result.regions.size());
         selected = int(sensitive.size());
     }
-    const double ours = median(times);
+    const double ours = bench::median(times);
     std::printf("recognition + detection: %d lines, %d selected, median of 5 %.0f ms (layout %.0f ms, lines %.0f ms)\n",
-                lines, selected, ours, median(layoutTimes), median(lineTimes));
+                lines, selected, ours, bench::median(layoutTimes), bench::median(lineTimes));
 
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out"));
