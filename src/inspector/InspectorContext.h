@@ -4,9 +4,11 @@
 
 class CaptureStore;
 class EditorState;
+class OpenPanels;
 class SettingsOpener;
 class ShortcutSettings;
 class VelmoraxBackend;
+class VideoFrameReader;
 
 // What the inspector column and each of its sections work with. The column
 // owns none of it; the composition root hands it in.
@@ -21,4 +23,8 @@ struct InspectorContext
     // Abandons a video background that is still being prepared; set by the
     // column for its sections.
     std::function<void()> cancelPendingVideoLoad;
+    // Reads the first frame of a chosen background video (off the GUI thread).
+    VideoFrameReader *videoFrameReader = nullptr;
+    // The photo and video choosers.
+    OpenPanels *openPanels = nullptr;
 };
