@@ -62,6 +62,9 @@ InspectorSidebar::InspectorSidebar(const InspectorContext &context, QWidget *par
     m_scroll->setStyleSheet(QString());
     m_scroll->setAutoFillBackground(false);
     m_content->setAutoFillBackground(false);
+    // The column is as wide as its slot: a long text is cut, it never makes
+    // the content wider than the viewport.
+    m_content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *stack = new QVBoxLayout(m_content);
     stack->setContentsMargins(margin, margin, margin, margin);

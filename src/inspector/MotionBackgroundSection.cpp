@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QFuture>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -45,6 +46,8 @@ MotionBackgroundSection::MotionBackgroundSection(const InspectorContext &context
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(9);
     column->addWidget(m_header);
+    // With "Video ready" beside it, the title gives way first in a narrow column.
+    m_header->titleLabel()->setMinimumWidth(1);
 
     QFont loopFont = m_loop->font();
     loopFont.setPixelSize(13);
