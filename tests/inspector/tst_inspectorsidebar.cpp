@@ -24,7 +24,10 @@
 #include "SidebarFixture.h"
 #include "model/SignalLog.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QScrollArea>
 #include <QSet>
 #include <QTextDocument>
@@ -126,6 +129,7 @@ private slots:
     void noneAndACancelledPanelDoNotCancel();
     void removeAndLoopControls();
     void panelsAskWithTheirTitlesAndTypes();
+    void openPanelShowsItsTitleAndAcceptLabel();
 
     void uploadedPhotosKeepEightNewestFirst();
     void samePhotoTwiceIsOneEntry();
@@ -726,6 +730,38 @@ void TestInspectorSidebar::panelsAskWithTheirTitlesAndTypes()
     QCOMPARE(f->store->status(), QStringLiteral("Ready"));
     QVERIFY(f->state.uploadedWallpapers().isEmpty());
     QVERIFY(!f->sidebar->pendingVideoLoad().pendingVideoPath());
+}
+
+void TestInspectorSidebar::openPanelShowsItsTitleAndAcceptLabel()
+{
+    // The real panel, answered by closing it: Qt's own dialog, so the accept
+    // label shows, with one filter holding the types' file patterns.
+    QtOpenPanels panels;
+    QString title, accept, filter;
+    bool nativeOff = false;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        title = dialog->windowTitle();
+        accept = dialog->labelText(QFileDialog::Accept);
+        filter = dialog->nameFilters().join(QLatin1Char('|'));
+        nativeOff = dialog->testOption(QFileDialog::DontUseNativeDialog);
+        dialog->reject();
+    });
+    closer.start();
+    const std::optional<QString> chosen = panels.chooseFile(
+        {QStringLiteral("Choose Background Video"), QStringLiteral("Use Video"), QStringLiteral("Videos"),
+         {QStringLiteral("video/mp4"), QStringLiteral("video/quicktime")}});
+    QCOMPARE(chosen, std::nullopt);
+    QCOMPARE(title, QStringLiteral("Choose Background Video"));
+    QCOMPARE(accept, QStringLiteral("Use Video"));
+    QVERIFY(nativeOff);
+    QVERIFY2(filter.startsWith(QLatin1String("Videos (")) && filter.contains(QLatin1String("*.mp4"))
+                 && filter.contains(QLatin1String("*.mov")) && !filter.contains(QLatin1Char('|')),
+             qPrintable(filter));
 }
 
 // ---- Uploaded photos ----
