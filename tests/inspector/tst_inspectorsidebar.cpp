@@ -135,6 +135,7 @@ private slots:
     void samePhotoTwiceIsOneEntry();
     void photosThatDoNotDecodeChangeNothing();
     void largePhotoDecodes();
+    void missingWallpapersGetNoTile();
     void namesAreShownLiterally();
 
     void look();
@@ -848,6 +849,27 @@ void TestInspectorSidebar::largePhotoDecodes()
     const QPixmap thumbnail = const_cast<WallpaperThumbnails &>(f->sidebar->wallpaperStrip()->thumbnails())
                                   .thumbnail(tile->image(), tile->devicePixelRatioF());
     QCOMPARE(thumbnail.size(), QSize(42, 42) * tile->devicePixelRatioF());
+
+    // Another photo remakes the photo tiles, not the big photo's thumbnail.
+    const QString small = writePicture(m_files->path(), "small.png", QSize(10, 10), Qt::white);
+    f->panels.answers << small;
+    f->sidebar->wallpaperStrip()->addPhotoTile()->click();
+    WallpaperTile *moved = f->sidebar->wallpaperStrip()->uploadedTiles().at(1);
+    QVERIFY(moved != tile);
+    const QPixmap again = const_cast<WallpaperThumbnails &>(f->sidebar->wallpaperStrip()->thumbnails())
+                              .thumbnail(moved->image(), moved->devicePixelRatioF());
+    QCOMPARE(again.cacheKey(), thumbnail.cacheKey());
+}
+
+void TestInspectorSidebar::missingWallpapersGetNoTile()
+{
+    QTemporaryDir empty;
+    ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(empty.path(), empty.path()));
+    WallpaperStrip strip(f->context);
+    QVERIFY(strip.builtInTiles().isEmpty());
+    QVERIFY(strip.addPhotoTile());
+    ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(testsupport::runtimeDir()));
+    QCOMPARE(f->sidebar->wallpaperStrip()->builtInTiles().size(), 5);
 }
 
 void TestInspectorSidebar::namesAreShownLiterally()
