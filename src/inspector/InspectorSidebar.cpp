@@ -58,10 +58,9 @@ InspectorSidebar::InspectorSidebar(const InspectorContext &context, QWidget *par
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
+    // The column's own fill shows through the scroll area and its content.
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QString());
     m_scroll->setAutoFillBackground(false);
-    m_content->setAutoFillBackground(false);
     // The column is as wide as its slot: a long text is cut, it never makes
     // the content wider than the viewport.
     m_content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -106,6 +105,7 @@ InspectorSidebar::InspectorSidebar(const InspectorContext &context, QWidget *par
     stack->addStretch(1);
 
     m_scroll->setWidget(m_content);
+    // setWidget() turns the content's background fill on.
     m_content->setAutoFillBackground(false);
     m_hairline = new Hairline(this);
     m_hairline->raise();

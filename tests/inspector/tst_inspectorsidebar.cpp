@@ -284,6 +284,12 @@ void TestInspectorSidebar::itemsInOrder()
     QCOMPARE(tiles.size(), 14);
     for (int i = 0; i < tiles.size(); ++i)
         QCOMPARE(tiles.at(i)->preset(), BackdropPreset::gradients().at(i));
+    // The column's own fill shows between the items, and the hairline along
+    // its right edge is lighter.
+    const QImage picture = s->grab().toImage();
+    const QPoint gap(s->width() / 2, s->gradientGrid()->y() - 8);
+    QCOMPARE(QColor(picture.pixel(gap)), QColor(0x17, 0x18, 0x1A));
+    QVERIFY(qGray(picture.pixel(s->width() - 1, gap.y())) > qGray(picture.pixel(gap)));
     QCOMPARE(s->scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(s->scrollArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
