@@ -13,6 +13,7 @@
 #include "platform/QtOpenPanels.h"
 
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 const QString WallpaperStrip::photoPanelTitle = QStringLiteral("Choose Background Photo");
 const QString WallpaperStrip::photoPanelPrompt = QStringLiteral("Use Photo");
@@ -30,8 +31,16 @@ WallpaperStrip::WallpaperStrip(const InspectorContext &context, QWidget *parent)
     column->addWidget(m_grid);
     m_layout = new AdaptiveGridLayout(InspectorSidebar::thumbnailColumns, 8, Qt::AlignLeft, m_grid);
 
-    for (const WallpaperPreset &wallpaper : WallpaperPreset::presets()) {
-        const QImage image = wallpaper.image();
+    // The pictures are large: decode them side by side rather than one after
+    // the other while the editor is being built.
+    const QList<WallpaperPreset> &catalogue = WallpaperPreset::presets();
+    const QList<QImage> images =
+        QtConcurrent::blockingMapped<QList<QImage>>(catalogue, [](const WallpaperPreset &wallpaper) {
+            return wallpaper.image();
+        });
+    for (int i = 0; i < catalogue.size(); ++i) {
+        const WallpaperPreset &wallpaper = catalogue.at(i);
+        const QImage image = images.value(i);
         if (image.isNull())
             continue;
         m_builtIns.append({wallpaper.id, wallpaper.name, image});
