@@ -3,6 +3,7 @@
 #include <functional>
 
 class CaptureStore;
+class PresetDialogs;
 class EditorState;
 class OpenPanels;
 class SettingsOpener;
@@ -23,6 +24,8 @@ struct InspectorContext
     // Abandons a video background that is still being prepared; set by the
     // column for its sections.
     std::function<void()> cancelPendingVideoLoad;
+    // The preset row's naming and replace questions; null: Qt dialogs.
+    PresetDialogs *presetDialogs = nullptr;
     // Reads the first frame of a chosen background video (off the GUI thread).
     VideoFrameReader *videoFrameReader = nullptr;
     // The photo and video choosers.
