@@ -525,8 +525,9 @@ void TestInspectorSidebar::videoLoadEnds_data()
     QTest::addColumn<bool>("hasFrame");
     QTest::addColumn<bool>("ready");
 
-    QTest::newRow("frame arrives") << 0 << true << true;
-    QTest::newRow("no frame") << 0 << false << false;
+    // A short stall keeps the loading state visible to the checks below.
+    QTest::newRow("frame arrives") << 300 << true << true;
+    QTest::newRow("no frame") << 300 << false << false;
     QTest::newRow("frame later than 4 s") << 4300 << true << false;
 }
 
