@@ -1,17 +1,17 @@
 // Text recognition benchmark. The desktop fixture (2880 × 1800) is read by
 // the program's recogniser, warm (its engines loaded beforehand; the load is
 // printed apart), and its lines go through sensitive-text detection: the
-// median of 5 runs. The baseline, in the same run, is the tesseract command
+// median of 5 runs, with the medians of its stages (page layout, reading the
+// lines) printed apart. The baseline, in the same run, is the tesseract command
 // line on the same file (`tesseract <fixture> <out>`), once with
 // OMP_THREAD_LIMIT=1 and once with its default, alternated; the faster counts.
+#include "BenchSupport.h"
 #include "capture/SensitiveTextDetector.h"
 #include "platform/OpenMpThreadLimit.h"
 #include "platform/TesseractTextRecognizer.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,23 +21,6 @@
 #include <vector>
 
 namespace {
-
-QString fixturePath()
-{
-    const QString name = QStringLiteral("desktop-2880x1800.png");
-    const QString fromEnv = qEnvironmentVariable("VELMORAX_FIXTURES");
-    if (!fromEnv.isEmpty() && QFileInfo::exists(fromEnv + QLatin1Char('/') + name))
-        return fromEnv + QLatin1Char('/') + name;
-    QDir dir(QStringLiteral(VELMORAX_SOURCE_DIR));
-    for (int level = 0; level < 4; ++level) {
-        const QString candidate = dir.filePath(QStringLiteral("../shared/fixtures/") + name);
-        if (QFileInfo::exists(candidate))
-            return QFileInfo(candidate).canonicalFilePath();
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
-}
 
 // One run of the tesseract command line, in milliseconds; negative on failure.
 double tesseractMs(const QString &fixture, const QString &outBase, bool limitThreads)
@@ -64,7 +47,7 @@ int main(int argc, char *argv[])
     OpenMpThreadLimit::ensureSetAtStart(argv);
     QCoreApplication app(argc, argv);
 
-    const QString fixture = fixturePath();
+    const QString fixture = bench::fixturePath(QStringLiteral(VELMORAX_SOURCE_DIR));
     if (fixture.isEmpty()) {
         std::fprintf(stderr, "bench_ocr: desktop-2880x1800.png not found (set VELMORAX_FIXTURES)\n");
         return 1;
@@ -80,17 +63,22 @@ int main(int argc, char *argv[])
     QElapsedTimer load;
     load.start();
     recognizer.warmUp();
-    std::printf("load: %.0f ms (engines loaded once per worker thread)\n", load.nsecsElapsed() / 1e6);
+    std::printf("load: %.0f ms (%d engines, loaded once)\n", load.nsecsElapsed() / 1e6, recognizer.engineCount());
 
     std::vector<double> times;
+    std::vector<double> layoutTimes;
+    std::vector<double> lineTimes;
     int lines = 0;
     int selected = 0;
     for (int i = 0; i < 5; ++i) {
         QElapsedTimer timer;
         timer.start();
-        const TextRecognition result = recognizer.recognizeNow(image);
+        TesseractTextRecognizer::StageTimes stages;
+        const TextRecognition result = recognizer.recognizeNow(image, &stages);
         const QList<RecognizedTextRegion> sensitive = SensitiveTextDetector::sensitiveTextRegions(result.regions);
         times.push_back(timer.nsecsElapsed() / 1e6);
+        layoutTimes.push_back(stages.layoutNs / 1e6);
+        lineTimes.push_back(stages.linesNs / 1e6);
         if (result.error) {
             std::fprintf(stderr, "bench_ocr: %s\n", qPrintable(*result.error));
             return 1;
@@ -98,9 +86,9 @@ int main(int argc, char *argv[])
         lines = int(result.regions.size());
         selected = int(sensitive.size());
     }
-    std::sort(times.begin(), times.end());
-    const double ours = times[times.size() / 2];
-    std::printf("recognition + detection: %d lines, %d selected, median of 5 %.0f ms\n", lines, selected, ours);
+    const double ours = bench::median(times);
+    std::printf("recognition + detection: %d lines, %d selected, median of 5 %.0f ms (layout %.0f ms, lines %.0f ms)\n",
+                lines, selected, ours, bench::median(layoutTimes), bench::median(lineTimes));
 
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("out"));

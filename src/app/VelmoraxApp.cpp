@@ -10,6 +10,7 @@
 #include "editor/ContentView.h"
 #include "editor/UpdateNowBanner.h"
 #include "editor/ScreenRecordingPermission.h"
+#include "inspector/InspectorSidebar.h"
 #include "overlays/OverlayServices.h"
 #include "overlays/ShellOverlayFactory.h"
 #include "platform/KeyMonitor.h"
@@ -27,6 +28,8 @@
 #include "platform/SystemSettings.h"
 #include "settings/ScreenRecordingPermissionGuide.h"
 #include "platform/FfmpegStillVideoWriter.h"
+#include "platform/FfmpegVideoFrameReader.h"
+#include "platform/QtOpenPanels.h"
 #include "platform/QtPasteboard.h"
 #include "platform/QtSaveDialogs.h"
 #include "platform/SettingsStore.h"
@@ -92,6 +95,8 @@ struct VelmoraxApp::Parts
     QtPasteboard pasteboard{QGuiApplication::clipboard()};
     QtSaveDialogs saveDialogs;
     FfmpegStillVideoWriter videoWriter;
+    FfmpegVideoFrameReader videoFrameReader;
+    QtOpenPanels openPanels;
     DownloadsAccessStore downloadsAccess{&settingsStore, saveDialogs,
                                          QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)};
     FloatingPinWindowFactory pinWindows{screens};
@@ -170,7 +175,17 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     view.settings = &d->settingsStore;
     view.notifications = &d->hub;
     view.videoPlayers = [] { return std::make_unique<QtVideoPlayer>(); };
-    d->editor->setRoot(new ContentView(view));
+    auto *root = new ContentView(view);
+    InspectorContext inspector;
+    inspector.editorState = d->services->editorState();
+    inspector.captureStore = d->services->captureStore();
+    inspector.backend = d->services->backend();
+    inspector.shortcutSettings = d->services->shortcutSettings();
+    inspector.settingsOpener = &d->settingsOpener;
+    inspector.videoFrameReader = &d->videoFrameReader;
+    inspector.openPanels = &d->openPanels;
+    root->setSidebar(new InspectorSidebar(inspector));
+    d->editor->setRoot(root);
     d->presenter.addWindow(d->editor.get());
     d->trayController = std::make_unique<TrayController>(&d->tray, d->services.get(), d->actions.get());
 }

@@ -5,9 +5,11 @@
 class CaptureStore;
 class PresetDialogs;
 class EditorState;
+class OpenPanels;
 class SettingsOpener;
 class ShortcutSettings;
 class VelmoraxBackend;
+class VideoFrameReader;
 
 // What the inspector column and each of its sections work with. The column
 // owns none of it; the composition root hands it in.
@@ -24,4 +26,8 @@ struct InspectorContext
     std::function<void()> cancelPendingVideoLoad;
     // The preset row's naming and replace questions; null: Qt dialogs.
     PresetDialogs *presetDialogs = nullptr;
+    // Reads the first frame of a chosen background video (off the GUI thread).
+    VideoFrameReader *videoFrameReader = nullptr;
+    // The photo and video choosers.
+    OpenPanels *openPanels = nullptr;
 };

@@ -2,24 +2,54 @@
 
 #include "overlays/HistoryNotchActionBar.h"
 #include "overlays/OverlayLook.h"
+#include "preview/SmoothAnimation.h"
 #include "preview/DragStarter.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace {
+
+qreal mix(qreal from, qreal to, qreal t)
+{
+    return from + (to - from) * t;
+}
+
+} // namespace
 
 CaptureHistoryCarouselCard::CaptureHistoryCarouselCard(const CaptureHistoryCarouselItem &item, DragStarter *drags,
                                                        QWidget *parent)
-    : QWidget(parent), m_item(item), m_drags(drags), m_bar(new HistoryNotchActionBar(this))
+    : QWidget(parent), m_item(item), m_drags(drags), m_bar(new HistoryNotchActionBar(this)),
+      m_barOpacity(new QGraphicsOpacityEffect(m_bar)), m_selectionAnimation(new QVariantAnimation(this)),
+      m_hoverAnimation(new QVariantAnimation(this)), m_presenceAnimation(new QVariantAnimation(this))
 {
     setFixedSize(cardWidth + 2 * margin, cardHeight + 2 * margin);
     setAttribute(Qt::WA_Hover);
-    m_bar->setGeometry(margin, margin + cardHeight - HistoryNotchActionBar::barHeight, cardWidth,
-                       HistoryNotchActionBar::barHeight);
+    m_barOpacity->setOpacity(0);
+    m_bar->setGraphicsEffect(m_barOpacity);
+    setHover(0);
     m_bar->hide();
     connect(m_bar, &HistoryNotchActionBar::openClicked, this, &CaptureHistoryCarouselCard::openRequested);
     connect(m_bar, &HistoryNotchActionBar::copyClicked, this, &CaptureHistoryCarouselCard::copyRequested);
     connect(m_bar, &HistoryNotchActionBar::removeClicked, this, &CaptureHistoryCarouselCard::removeRequested);
+    connect(m_selectionAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setSelection(value.toReal()); });
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setHover(value.toReal()); });
+    connect(m_presenceAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setPresence(value.toReal()); });
+    connect(m_presenceAnimation, &QVariantAnimation::finished, this, [this] {
+        if (m_presence <= 0 && m_onGone) {
+            auto done = std::move(m_onGone);
+            m_onGone = nullptr;
+            done();
+        }
+    });
 }
 
 void CaptureHistoryCarouselCard::setItem(const CaptureHistoryCarouselItem &item)
@@ -28,12 +58,13 @@ void CaptureHistoryCarouselCard::setItem(const CaptureHistoryCarouselItem &item)
     update();
 }
 
-void CaptureHistoryCarouselCard::setSelected(bool selected)
+void CaptureHistoryCarouselCard::setSelected(bool selected, int animationMs)
 {
     if (selected == m_isSelected)
         return;
     m_isSelected = selected;
-    update();
+    SmoothAnimation::startOrApply(m_selectionAnimation, m_selection, selected ? 1 : 0, animationMs,
+                          [this](qreal value) { setSelection(value); });
 }
 
 void CaptureHistoryCarouselCard::setHovering(bool hovering)
@@ -41,8 +72,76 @@ void CaptureHistoryCarouselCard::setHovering(bool hovering)
     if (hovering == m_isHovering)
         return;
     m_isHovering = hovering;
-    m_bar->setVisible(hovering);
+    if (hovering)
+        m_bar->show();
+    SmoothAnimation::startOrApply(m_hoverAnimation, m_hover, hovering ? 1 : 0, SmoothAnimation::hoverCardMs,
+                          [this](qreal value) { setHover(value); });
+}
+
+void CaptureHistoryCarouselCard::appear(int msecs)
+{
+    m_onGone = nullptr;
+    setPresence(0);
+    SmoothAnimation::startOrApply(m_presenceAnimation, 0, 1, msecs, [this](qreal value) { setPresence(value); });
+}
+
+void CaptureHistoryCarouselCard::disappear(int msecs, std::function<void()> done)
+{
+    // A leaving card takes no more clicks and shows no bar.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_bar->hide();
+    m_onGone = std::move(done);
+    SmoothAnimation::startOrApply(m_presenceAnimation, m_presence, 0, msecs, [this](qreal value) { setPresence(value); });
+    if (msecs <= 0 && m_onGone) {
+        auto gone = std::move(m_onGone);
+        m_onGone = nullptr;
+        gone();
+    }
+}
+
+void CaptureHistoryCarouselCard::setSelection(qreal value)
+{
+    m_selection = value;
     update();
+}
+
+void CaptureHistoryCarouselCard::setHover(qreal value)
+{
+    m_hover = value;
+    // The bar rises from below the card's bottom edge while it fades in.
+    const int restingTop = margin + cardHeight - HistoryNotchActionBar::barHeight;
+    m_bar->setGeometry(margin, restingTop + qRound((1 - value) * HistoryNotchActionBar::barHeight), cardWidth,
+                       HistoryNotchActionBar::barHeight);
+    m_barOpacity->setOpacity(std::clamp<qreal>(value, 0, 1));
+    if (value <= 0 && !m_isHovering)
+        m_bar->hide();
+}
+
+void CaptureHistoryCarouselCard::setPresence(qreal value)
+{
+    m_presence = value;
+    update();
+    emit presenceChanged();
+}
+
+qreal CaptureHistoryCarouselCard::scale() const
+{
+    return mix(1, selectedScale, m_selection) * mix(insertionScale, 1, m_presence);
+}
+
+qreal CaptureHistoryCarouselCard::shadowOpacity() const
+{
+    return mix(0.2, 0.3, m_selection);
+}
+
+qreal CaptureHistoryCarouselCard::shadowRadius() const
+{
+    return mix(8, 12, m_selection);
+}
+
+qreal CaptureHistoryCarouselCard::topEdgeOffset() const
+{
+    return (1 - m_presence) * cardHeight;
 }
 
 bool CaptureHistoryCarouselCard::offersDrag() const
@@ -58,6 +157,7 @@ QRect CaptureHistoryCarouselCard::cardRect() const
 void CaptureHistoryCarouselCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    painter.setOpacity(std::clamp<qreal>(m_presence, 0, 1));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF card = QRectF(cardRect());
@@ -66,13 +166,15 @@ void CaptureHistoryCarouselCard::paintEvent(QPaintEvent *)
     painter.translate(-card.center());
 
     // The drop shadow: a few widening, fading rounded rectangles 6 below.
-    const qreal shadowOpacity = m_isSelected ? 0.3 : 0.2;
-    const int blur = m_isSelected ? 12 : 8;
-    for (int step = blur; step > 0; step -= 2) {
-        QPainterPath ring;
-        ring.addRoundedRect(card.translated(0, 6).adjusted(-step / 2.0, -step / 2.0, step / 2.0, step / 2.0),
-                            16 + step / 2.0, 16 + step / 2.0);
-        painter.fillPath(ring, QColor::fromRgbF(0, 0, 0, shadowOpacity * 2.0 / blur));
+    const qreal opacity = shadowOpacity();
+    const qreal blur = shadowRadius();
+    const int rings = 5;
+    for (int ring = rings; ring > 0; --ring) {
+        const qreal spread = blur / 2 * ring / rings;
+        QPainterPath path;
+        path.addRoundedRect(card.translated(0, 6).adjusted(-spread, -spread, spread, spread), 16 + spread,
+                            16 + spread);
+        painter.fillPath(path, QColor::fromRgbF(0, 0, 0, opacity / rings));
     }
 
     QPainterPath shape;

@@ -4,12 +4,15 @@
 #include "overlays/CaptureHistoryCarouselCard.h"
 #include "overlays/CaptureHistoryModel.h"
 #include "overlays/OverlayLook.h"
+#include "preview/SmoothAnimation.h"
 #include "preview/DynamicNotchOverlayGeometry.h"
 #include "preview/DynamicNotchPresentationState.h"
+#include "preview/DynamicNotchShape.h"
 
 #include <QEasingCurve>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -20,6 +23,13 @@ namespace {
 constexpr qreal topSpace = 52;
 constexpr qreal bottomSpace = 10;
 constexpr int cardStride = CaptureHistoryCarouselCard::cardWidth + 10;
+constexpr qreal collapsedRowScaleX = 0.68;
+constexpr qreal collapsedRowScaleY = 0.78;
+
+qreal mix(qreal from, qreal to, qreal t)
+{
+    return from + (to - from) * t;
+}
 
 } // namespace
 
@@ -27,27 +37,43 @@ CaptureHistoryCarouselView::CaptureHistoryCarouselView(CaptureHistoryModel *mode
                                                        DynamicNotchPresentationState *state, DragStarter *drags,
                                                        QWidget *parent)
     : DynamicNotchShellView(state, DynamicNotchOverlayGeometry::historyCarouselSize, 28, parent), m_model(model),
-      m_drags(drags), m_strip(new QWidget(this)), m_scrollAnimation(new QVariantAnimation(this))
+      m_drags(drags), m_strip(new QWidget(this)), m_scrollAnimation(new QVariantAnimation(this)),
+      m_layoutAnimation(new QVariantAnimation(this))
 {
     m_scrollAnimation->setDuration(scrollAnimationMs);
-    m_scrollAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    m_scrollAnimation->setEasingCurve(SmoothAnimation::curve());
     connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setOffset(value.toReal()); });
+    connect(m_layoutAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_layoutProgress = value.toReal();
+        layoutCards();
+    });
 
     connect(m_model, &CaptureHistoryModel::listsChanged, this, &CaptureHistoryCarouselView::rebuildCards);
-    connect(m_model, &CaptureHistoryModel::selectionChanged, this, &CaptureHistoryCarouselView::refreshSelection);
-    // The cards show while the body is expanded.
-    connect(state, &DynamicNotchPresentationState::isExpandedChanged, this, [this] {
-        m_strip->setVisible(presentationState() && presentationState()->isExpanded() && !m_cards.isEmpty());
-        update();
-    });
+    connect(m_model, &CaptureHistoryModel::selectionChanged, this,
+            [this](int animationMs) { refreshSelection(animationMs, true); });
+    // The live cards show once the shell is fully open; while it grows or
+    // shrinks the expanded layer is drawn transformed in paintContent().
+    connect(this, &DynamicNotchShellView::shellChanged, this, &CaptureHistoryCarouselView::updateLayerVisibility);
     rebuildCards();
+}
+
+QRectF CaptureHistoryCarouselView::expandedShellRect() const
+{
+    return QRectF(QPointF((width() - DynamicNotchOverlayGeometry::historyCarouselSize.width()) / 2, 0),
+                  DynamicNotchOverlayGeometry::historyCarouselSize);
+}
+
+QList<QWidget *> CaptureHistoryCarouselView::expandedLayerWidgets() const
+{
+    if (m_cards.isEmpty() && m_leaving.isEmpty())
+        return {};
+    return {m_strip};
 }
 
 QRectF CaptureHistoryCarouselView::viewportRect() const
 {
-    const QRectF shell(QPointF((width() - DynamicNotchOverlayGeometry::historyCarouselSize.width()) / 2, 0),
-                       DynamicNotchOverlayGeometry::historyCarouselSize);
+    const QRectF shell = expandedShellRect();
     const qreal available = shell.height() - topSpace - bottomSpace;
     return QRectF(shell.center().x() - viewportWidth / 2, shell.top() + topSpace + (available - viewportHeight) / 2,
                   viewportWidth, viewportHeight);
@@ -93,8 +119,25 @@ qreal CaptureHistoryCarouselView::maximumOffset() const
     return std::max<qreal>(0, contentWidth() - viewportWidth);
 }
 
+QList<qreal> CaptureHistoryCarouselView::displayedPositions() const
+{
+    QList<qreal> positions;
+    for (CaptureHistoryCarouselCard *card : m_cards)
+        positions.append(mix(m_fromX.value(card), m_toX.value(card), m_layoutProgress));
+    return positions;
+}
+
 void CaptureHistoryCarouselView::rebuildCards()
 {
+    // A change made as one animated step (a removal) slides the row and
+    // plays the cards' insertion and removal; any other is shown at once.
+    const int msecs = m_appeared ? m_model->listAnimationMs() : 0;
+    QHash<CaptureHistoryCarouselCard *, qreal> current;
+    for (CaptureHistoryCarouselCard *card : std::as_const(m_cards))
+        current.insert(card, mix(m_fromX.value(card), m_toX.value(card), m_layoutProgress));
+    for (CaptureHistoryCarouselCard *card : std::as_const(m_leaving))
+        current.insert(card, m_toX.value(card));
+
     const QList<CaptureHistoryCarouselItem> items = m_model->carouselItems();
     QList<CaptureHistoryCarouselCard *> cards;
     QList<CaptureHistoryCarouselCard *> old = m_cards;
@@ -121,54 +164,108 @@ void CaptureHistoryCarouselView::rebuildCards()
             connect(card, &CaptureHistoryCarouselCard::removeRequested, this, [this, card] {
                 m_model->removeItem(card->item());
             });
+            connect(card, &CaptureHistoryCarouselCard::presenceChanged, this, &CaptureHistoryCarouselView::layoutCards);
             card->show();
+            if (msecs > 0)
+                card->appear(msecs);
         }
         cards.append(card);
     }
-    for (CaptureHistoryCarouselCard *card : old)
-        card->deleteLater();
-    for (CaptureHistoryCarouselCard *card : old)
-        card->hide();
     m_cards = cards;
+    for (CaptureHistoryCarouselCard *card : std::as_const(old)) {
+        const qreal x = current.value(card);
+        m_fromX.insert(card, x);
+        m_toX.insert(card, x);
+        if (msecs > 0) {
+            m_leaving.append(card);
+            card->disappear(msecs, [this, card] {
+                m_leaving.removeOne(card);
+                m_fromX.remove(card);
+                m_toX.remove(card);
+                card->hide();
+                card->deleteLater();
+                updateLayerVisibility();
+            });
+        } else {
+            m_fromX.remove(card);
+            m_toX.remove(card);
+            card->hide();
+            card->deleteLater();
+        }
+    }
+
+    const QList<qreal> positions = cardPositions();
+    for (int i = 0; i < m_cards.size(); ++i) {
+        CaptureHistoryCarouselCard *card = m_cards.at(i);
+        m_toX.insert(card, positions.at(i));
+        // New cards start in their place.
+        m_fromX.insert(card, current.value(card, positions.at(i)));
+    }
+    m_layoutProgress = 0;
+    SmoothAnimation::startOrApply(m_layoutAnimation, 0, 1, msecs, [this](qreal value) { m_layoutProgress = value; });
 
     const QUuid first = items.isEmpty() ? QUuid() : items.first().id();
     const bool firstChanged = first != m_firstID;
     m_firstID = first;
     layoutCards();
-    refreshSelection(0);
+    refreshSelection(msecs, false);
     if (firstChanged && !first.isNull() && m_appeared)
         scrollTo(0, true);
-    m_strip->setVisible(presentationState() && presentationState()->isExpanded() && !m_cards.isEmpty());
+    else if (m_scrollTarget > maximumOffset())
+        scrollTo(maximumOffset(), msecs > 0);
+    updateLayerVisibility();
     update();
+}
+
+void CaptureHistoryCarouselView::updateLayerVisibility()
+{
+    const bool open = isFullyOpen();
+    const bool hasCards = !m_cards.isEmpty() || !m_leaving.isEmpty();
+    m_strip->setVisible(open && hasCards);
 }
 
 void CaptureHistoryCarouselView::layoutCards()
 {
-    // The strip reaches past the viewport by a card's margin so shadows and
-    // the selected card's enlargement are not cut at the viewport's edges.
-    const QRectF viewport = viewportRect();
-    const int margin = CaptureHistoryCarouselCard::margin;
-    m_strip->setGeometry(viewport.toRect().adjusted(-margin, -margin, margin, margin));
-    const QList<qreal> positions = cardPositions();
-    const qreal top = (viewportHeight - CaptureHistoryCarouselCard::cardHeight) / 2;
-    for (int i = 0; i < m_cards.size(); ++i)
-        m_cards.at(i)->move(qRound(positions.at(i) - m_offset), qRound(top));
+    // The layer covers the expanded shell and is cut to its outline, so
+    // shadows and the selected card's enlargement reach the shell's edge
+    // and no further.
+    const QRectF shell = expandedShellRect();
+    const QRect layer = shell.toRect();
+    if (m_strip->geometry() != layer) {
+        m_strip->setGeometry(layer);
+        const DynamicNotchShape outline{28, DynamicNotchShape::expandedShoulderDepth};
+        m_strip->setMask(QRegion(outline.path(QRectF(QPointF(), shell.size())).toFillPolygon().toPolygon(),
+                                 Qt::WindingFill));
+    }
+    const QRectF viewport = viewportRect().translated(-layer.topLeft());
+    const qreal top = viewport.top() + (viewportHeight - CaptureHistoryCarouselCard::cardHeight) / 2
+                      - CaptureHistoryCarouselCard::margin;
+    auto place = [&](CaptureHistoryCarouselCard *card) {
+        const qreal x = mix(m_fromX.value(card), m_toX.value(card), m_layoutProgress);
+        card->move(qRound(viewport.left() + x - m_offset - CaptureHistoryCarouselCard::margin),
+                   qRound(top - card->topEdgeOffset()));
+    };
+    for (CaptureHistoryCarouselCard *card : std::as_const(m_leaving))
+        place(card);
+    for (CaptureHistoryCarouselCard *card : std::as_const(m_cards))
+        place(card);
     for (CaptureHistoryCarouselCard *card : std::as_const(m_cards)) {
         if (card->isSelected())
             card->raise();
     }
+    if (!m_strip->isVisible())
+        update();
 }
 
-void CaptureHistoryCarouselView::refreshSelection(int animationMs)
+void CaptureHistoryCarouselView::refreshSelection(int animationMs, bool scroll)
 {
-    Q_UNUSED(animationMs)
     const std::optional<QUuid> selected = m_model->selectedID();
     for (CaptureHistoryCarouselCard *card : std::as_const(m_cards)) {
-        card->setSelected(selected && card->item().id() == *selected);
+        card->setSelected(selected && card->item().id() == *selected, animationMs);
         if (card->isSelected())
             card->raise();
     }
-    if (!selected || !m_appeared)
+    if (!scroll || !selected || !m_appeared)
         return;
     const int index = int(std::find_if(m_cards.cbegin(), m_cards.cend(),
                                        [&selected](CaptureHistoryCarouselCard *c) {
@@ -230,14 +327,19 @@ void CaptureHistoryCarouselView::paintContent(QPainter &painter, const QRectF &s
 {
     const qreal expansion = this->expansion();
     painter.setRenderHint(QPainter::Antialiasing);
+    const qreal baseOpacity = painter.opacity();
 
-    // The collapsed layer: shown while visible and not expanded.
-    const bool collapsedShown = presentationState() && presentationState()->isVisible()
-                                && !presentationState()->isExpanded();
-    const qreal collapsedOpacity = collapsedShown ? 1.0 - expansion : 0.0;
+    // The collapsed layer ("photo.stack", a bar and a dot): shown while
+    // visible and not expanded; it shrinks about the shell's top centre as
+    // the shell opens.
+    const qreal collapsedOpacity = this->collapsedOpacity();
     if (collapsedOpacity > 0) {
         painter.save();
-        painter.setOpacity(collapsedOpacity);
+        painter.setOpacity(baseOpacity * collapsedOpacity);
+        const QPointF topCentre(shellRect.center().x(), shellRect.top());
+        painter.translate(topCentre);
+        painter.scale(mix(1, collapsedRowScaleX, expansion), mix(1, collapsedRowScaleY, expansion));
+        painter.translate(-topCentre);
         const QPointF centre = shellRect.center();
         const QImage symbol = SymbolIcon::image(QStringLiteral("photo.stack"), 15, OverlayLook::white(0.82),
                                                 devicePixelRatioF());
@@ -254,25 +356,26 @@ void CaptureHistoryCarouselView::paintContent(QPainter &painter, const QRectF &s
         painter.drawEllipse(QRectF(x, centre.y() - 2.5, 5, 5));
         painter.restore();
     }
+}
 
-    // The empty state of the expanded layer.
-    if (m_cards.isEmpty() && expansion > 0) {
-        painter.save();
-        painter.setOpacity(expansion);
-        const QRectF area(shellRect.left(), shellRect.top() + topSpace, shellRect.width(),
-                          std::max<qreal>(0, shellRect.height() - topSpace - bottomSpace));
-        const QString text = QStringLiteral("No captures yet");
-        const QFont font = OverlayLook::font(13, QFont::Medium);
-        const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);
-        const qreal rowWidth = 19 + 8 + textWidth;
-        const qreal x = area.center().x() - rowWidth / 2;
-        painter.drawImage(QRectF(x, area.center().y() - 9.5, 19, 19),
-                          SymbolIcon::image(QStringLiteral("photo.stack"), 19, OverlayLook::white(0.46),
-                                            devicePixelRatioF()));
-        painter.setFont(font);
-        painter.setPen(OverlayLook::white(0.76));
-        painter.drawText(QRectF(x + 27, area.top(), textWidth + 2, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                         text);
-        painter.restore();
-    }
+void CaptureHistoryCarouselView::paintExpandedLayer(QPainter &painter)
+{
+    // The cards are the layer's widgets; this draws the empty state.
+    if (!m_cards.isEmpty() || !m_leaving.isEmpty())
+        return;
+    const QRectF shell = expandedShellRect();
+    const QRectF area(shell.left(), shell.top() + topSpace, shell.width(),
+                      std::max<qreal>(0, shell.height() - topSpace - bottomSpace));
+    const QString text = QStringLiteral("No captures yet");
+    const QFont font = OverlayLook::font(13, QFont::Medium);
+    const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);
+    const qreal rowWidth = 19 + 8 + textWidth;
+    const qreal x = area.center().x() - rowWidth / 2;
+    painter.drawImage(QRectF(x, area.center().y() - 9.5, 19, 19),
+                      SymbolIcon::image(QStringLiteral("photo.stack"), 19, OverlayLook::white(0.46),
+                                        devicePixelRatioF()));
+    painter.setFont(font);
+    painter.setPen(OverlayLook::white(0.76));
+    painter.drawText(QRectF(x + 27, area.top(), textWidth + 2, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     text);
 }

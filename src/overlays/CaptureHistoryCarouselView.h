@@ -2,6 +2,7 @@
 
 #include "preview/DynamicNotchShellView.h"
 
+#include <QHash>
 #include <QList>
 #include <QUuid>
 
@@ -20,7 +21,15 @@ class QVariantAnimation;
 // starts 32 in); a single card is centred. Scrolls (0.18 s) put their
 // target at the viewport's left edge: the start when the first entry is
 // selected or a new first entry arrives, otherwise the selected card.
-// Cards and their shadows draw past the viewport's ends up to the shell.
+// Cards and their shadows draw past the viewport's ends up to the shell's
+// outline, which clips them.
+//
+// Motion: the cards and the empty state form the shell's expanded layer
+// (fading in, growing from the top centre and sliding down as the shell
+// opens); the pill's own row shrinks to 68 % × 78 % and fades; a list
+// change that comes animated (a removal) slides the remaining cards to their
+// new places while the removed card leaves and inserted ones arrive, over the
+// change's duration; selection changes animate each card.
 class CaptureHistoryCarouselView : public DynamicNotchShellView
 {
     Q_OBJECT
@@ -40,6 +49,15 @@ public:
     // Left edges of the cards in the scrolled row (row coordinates, 0 at the
     // leading spacer's start).
     QList<qreal> cardPositions() const;
+    // Where each card is drawn now (row coordinates): its place, or on the
+    // way to it while a list change slides the row.
+    QList<qreal> displayedPositions() const;
+    // Cards still playing their removal.
+    QList<CaptureHistoryCarouselCard *> leavingCards() const { return m_leaving; }
+    QVariantAnimation *layoutAnimation() const { return m_layoutAnimation; }
+    // The layer holding the cards: the expanded shell's rectangle, clipped
+    // to the shell's outline (its mask).
+    QWidget *cardLayer() const { return m_strip; }
     qreal contentWidth() const;
     qreal scrollOffset() const { return m_offset; }
     // Where the running or last scroll goes.
@@ -51,6 +69,8 @@ public:
 
 protected:
     void paintContent(QPainter &painter, const QRectF &shellRect) override;
+    void paintExpandedLayer(QPainter &painter) override;
+    QList<QWidget *> expandedLayerWidgets() const override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -58,7 +78,9 @@ protected:
 private:
     void rebuildCards();
     void layoutCards();
-    void refreshSelection(int animationMs);
+    void updateLayerVisibility();
+    QRectF expandedShellRect() const;
+    void refreshSelection(int animationMs, bool scroll);
     void scrollTo(qreal offset, bool animated);
     void setOffset(qreal offset);
     qreal maximumOffset() const;
@@ -67,9 +89,15 @@ private:
     DragStarter *m_drags;
     QWidget *m_strip;
     QList<CaptureHistoryCarouselCard *> m_cards;
+    QList<CaptureHistoryCarouselCard *> m_leaving;
+    // Row positions a list change slides from and to.
+    QHash<CaptureHistoryCarouselCard *, qreal> m_fromX;
+    QHash<CaptureHistoryCarouselCard *, qreal> m_toX;
     QUuid m_firstID;
     qreal m_offset = 0;
     qreal m_scrollTarget = 0;
     QVariantAnimation *m_scrollAnimation;
+    qreal m_layoutProgress = 1;
+    QVariantAnimation *m_layoutAnimation;
     bool m_appeared = false;
 };

@@ -69,6 +69,10 @@ void CaptureHistoryModel::setSelectedID(const std::optional<QUuid> &id, int anim
     if (id == m_selectedID)
         return;
     m_selectedID = id;
+    if (m_inAnimatedChange) {
+        m_selectionHeld = true;
+        return;
+    }
     emit selectionChanged(animationMs);
 }
 
@@ -150,6 +154,12 @@ void CaptureHistoryModel::appear()
 
 void CaptureHistoryModel::followListChange()
 {
+    applyDefaultSelection();
+    emit listsChanged();
+}
+
+void CaptureHistoryModel::applyDefaultSelection()
+{
     if (m_appeared) {
         const QList<QUuid> ids = activeSelectionIDs();
         if (ids != m_lastActiveIDs) {
@@ -159,7 +169,27 @@ void CaptureHistoryModel::followListChange()
             emit activeIDsChanged();
         }
     }
-    emit listsChanged();
+}
+
+void CaptureHistoryModel::animatedChange(int msecs, const std::function<void()> &change)
+{
+    // The bodies see one selection change, with the step's duration, once
+    // the step is over: a selection the default rule makes in between (the
+    // removed entry's list change comes before the neighbour is chosen) is
+    // not shown on its own.
+    const bool outer = !m_inAnimatedChange;
+    const int previousMs = m_listAnimationMs;
+    m_inAnimatedChange = true;
+    m_listAnimationMs = msecs;
+    change();
+    m_listAnimationMs = previousMs;
+    if (outer) {
+        m_inAnimatedChange = false;
+        if (m_selectionHeld) {
+            m_selectionHeld = false;
+            emit selectionChanged(msecs);
+        }
+    }
 }
 
 void CaptureHistoryModel::observe(NotificationHub *hub)
@@ -270,15 +300,17 @@ void CaptureHistoryModel::removeItem(const CaptureHistoryCarouselItem &item)
     for (const CaptureHistoryCarouselItem &entry : carouselItems())
         ids.append(entry.id());
     const std::optional<QUuid> next = neighbourAfterRemoval(ids, item.id());
-    if (m_source) {
-        if (const auto *record = item.quick())
-            m_source->removeFromQuickPreviews(*record);
-        else if (const auto *record = item.capture())
-            m_source->removeFromHistory(*record);
-        else if (const auto *record = item.clipboard())
-            m_source->removeFromClipboardHistory(*record);
-    }
-    setSelectedID(next, removeAnimationMs);
+    animatedChange(removeAnimationMs, [&] {
+        if (m_source) {
+            if (const auto *record = item.quick())
+                m_source->removeFromQuickPreviews(*record);
+            else if (const auto *record = item.capture())
+                m_source->removeFromHistory(*record);
+            else if (const auto *record = item.clipboard())
+                m_source->removeFromClipboardHistory(*record);
+        }
+        setSelectedID(next, removeAnimationMs);
+    });
     if (!next)
         dismiss();
 }
@@ -289,9 +321,11 @@ void CaptureHistoryModel::removeItem(const CaptureItem &item)
     for (const CaptureItem &entry : items())
         ids.append(entry.id);
     const std::optional<QUuid> next = neighbourAfterRemoval(ids, item.id);
-    if (m_source)
-        m_source->removeFromHistory(item);
-    setSelectedID(next, removeAnimationMs);
+    animatedChange(removeAnimationMs, [&] {
+        if (m_source)
+            m_source->removeFromHistory(item);
+        setSelectedID(next, removeAnimationMs);
+    });
     if (!next)
         dismiss();
 }

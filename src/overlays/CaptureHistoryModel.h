@@ -104,8 +104,18 @@ signals:
     // The list of selectable ids changed (after the default rule ran).
     void activeIDsChanged();
 
+public:
+    // While listsChanged is being emitted: how long the bodies animate the
+    // change (a removal's 0.18 s, selection included), or 0 for a change
+    // shown at once.
+    int listAnimationMs() const { return m_listAnimationMs; }
+
 private:
     void followListChange();
+    void applyDefaultSelection();
+    // Runs change as one animated step: the bodies see its list change with
+    // msecs and one selection change with msecs once it is over.
+    void animatedChange(int msecs, const std::function<void()> &change);
     void showEditor();
 
     bool m_usesDynamicNotch;
@@ -116,4 +126,7 @@ private:
     std::optional<QUuid> m_selectedID;
     bool m_appeared = false;
     QList<QUuid> m_lastActiveIDs;
+    int m_listAnimationMs = 0;
+    bool m_inAnimatedChange = false;
+    bool m_selectionHeld = false;
 };

@@ -81,6 +81,8 @@ void CaptureHistoryOverlayController::show()
     if (!m_panel)
         return;
     if (!m_usesDynamicNotch) {
+        // The panel fits its content: the card with its 8-point margin.
+        m_panel->resize(ClassicCaptureHistoryView::naturalSize);
         const QPointF origin = m_services.screens
                                    ? ClassicOverlayGeometry::historyOrigin(*m_services.screens, m_panel->frame().size())
                                    : QPointF();

@@ -18,8 +18,9 @@ class DynamicNotchPresentationState;
 class QPropertyAnimation;
 class QWidget;
 
-// The capture-history overlay: a 660 × 520 window near the top centre of the
-// main screen that fades in, or, on a screen with a camera housing (decided
+// The capture-history overlay: a 660 × 520 card (built at that size, shown
+// with its 8-point margin at 676 × 536) near the top centre of the main
+// screen that fades in, or, on a screen with a camera housing (decided
 // once, at construction, for the screen under the pointer), a 620 × 168
 // carousel hanging from the top edge that grows out of a pill.
 //

@@ -2,23 +2,33 @@
 
 #include "canvas/SymbolIcon.h"
 #include "overlays/OverlayLook.h"
+#include "preview/SmoothAnimation.h"
 
 #include <QPainter>
+#include <QVariantAnimation>
 
 CaptureLauncherOptionView::CaptureLauncherOptionView(const QString &symbol, int symbolSize, QWidget *parent)
-    : QAbstractButton(parent), m_symbol(symbol), m_symbolSize(symbolSize)
+    : QAbstractButton(parent), m_symbol(symbol), m_symbolSize(symbolSize),
+      m_selectionAnimation(new QVariantAnimation(this))
 {
+    connect(m_selectionAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_selection = value.toReal();
+        update();
+    });
     setFixedSize(38, 38);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
 }
 
-void CaptureLauncherOptionView::setSelected(bool selected)
+void CaptureLauncherOptionView::setSelected(bool selected, int animationMs)
 {
     if (selected == m_isSelected)
         return;
     m_isSelected = selected;
-    update();
+    SmoothAnimation::startOrApply(m_selectionAnimation, m_selection, selected ? 1 : 0, animationMs, [this](qreal value) {
+        m_selection = value;
+        update();
+    });
 }
 
 void CaptureLauncherOptionView::setRestingOpacity(qreal opacity)

@@ -3,6 +3,7 @@
 #include "canvas/PanelDecoration.h"
 #include "overlays/CaptureLauncherNotifications.h"
 #include "overlays/CaptureLauncherOptionView.h"
+#include "preview/SmoothAnimation.h"
 #include "platform/NotificationHub.h"
 
 #include <QHBoxLayout>
@@ -48,7 +49,8 @@ CaptureLauncherView::CaptureLauncherView(NotificationHub *hub, std::function<voi
             if (m_onCapture)
                 m_onCapture(mode);
         });
-        connect(button, &CaptureLauncherOptionView::hovered, this, [this, i] { setSelectedIndex(i); });
+        connect(button, &CaptureLauncherOptionView::hovered, this,
+                [this, i] { setSelectedIndex(i, SmoothAnimation::hoverCardMs); });
         row->addWidget(button);
         m_buttons.append(button);
     }
@@ -77,7 +79,8 @@ CaptureLauncherView::CaptureLauncherView(NotificationHub *hub, std::function<voi
             const int count = int(options().size());
             const bool next = payload.value<CaptureLauncherSelectionDirection>()
                               == CaptureLauncherSelectionDirection::next;
-            setSelectedIndex(next ? (m_selectedIndex + 1) % count : (m_selectedIndex + count - 1) % count);
+            setSelectedIndex(next ? (m_selectedIndex + 1) % count : (m_selectedIndex + count - 1) % count,
+                             SmoothAnimation::hoverCardMs);
         });
         hub->observe(CaptureLauncherNotifications::confirmSelection, this, [this](const QVariant &) {
             if (m_onCapture)
@@ -86,11 +89,11 @@ CaptureLauncherView::CaptureLauncherView(NotificationHub *hub, std::function<voi
     }
 }
 
-void CaptureLauncherView::setSelectedIndex(int index)
+void CaptureLauncherView::setSelectedIndex(int index, int animationMs)
 {
     m_selectedIndex = index;
     for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons.at(i)->setSelected(i == index);
+        m_buttons.at(i)->setSelected(i == index, animationMs);
 }
 
 bool CaptureLauncherView::eventFilter(QObject *watched, QEvent *event)

@@ -40,7 +40,8 @@ public:
                         std::function<void(QSizeF)> onDragEnded, QWidget *parent = nullptr);
 
     int selectedIndex() const { return m_selectedIndex; }
-    void setSelectedIndex(int index);
+    // animationMs 0: at once (pointer and keys use 0.14 s).
+    void setSelectedIndex(int index, int animationMs = 0);
     QList<CaptureLauncherOptionView *> optionButtons() const { return m_buttons; }
     CaptureLauncherOptionView *dismissButton() const { return m_dismiss; }
     QWidget *pill() const { return m_pill; }

@@ -1,24 +1,39 @@
 #include "overlays/ClassicCaptureHistoryRow.h"
 
 #include "overlays/OverlayLook.h"
+#include "preview/SmoothAnimation.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 ClassicCaptureHistoryRow::ClassicCaptureHistoryRow(const CaptureItem &item, bool isSelected, QWidget *parent)
-    : QAbstractButton(parent), m_item(item), m_isSelected(isSelected)
+    : QAbstractButton(parent), m_item(item), m_isSelected(isSelected), m_selection(isSelected ? 1 : 0),
+      m_selectionAnimation(new QVariantAnimation(this))
 {
+    connect(m_selectionAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_selection = value.toReal();
+        update();
+    });
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void ClassicCaptureHistoryRow::setSelected(bool selected)
+void ClassicCaptureHistoryRow::setSelected(bool selected, int animationMs)
 {
     if (selected == m_isSelected)
         return;
     m_isSelected = selected;
-    update();
+    SmoothAnimation::startOrApply(m_selectionAnimation, m_selection, selected ? 1 : 0, animationMs, [this](qreal value) {
+        m_selection = value;
+        update();
+    });
+}
+
+qreal ClassicCaptureHistoryRow::plateOpacity() const
+{
+    return 0.001 + (0.13 - 0.001) * m_selection;
 }
 
 QSize ClassicCaptureHistoryRow::sizeHint() const
@@ -33,7 +48,7 @@ void ClassicCaptureHistoryRow::paintEvent(QPaintEvent *)
     const QRectF bounds = QRectF(rect());
     QPainterPath plate;
     plate.addRoundedRect(bounds, 16, 16);
-    painter.fillPath(plate, OverlayLook::white(m_isSelected ? 0.13 : 0.001));
+    painter.fillPath(plate, OverlayLook::white(plateOpacity()));
 
     const QRectF thumb(10, (bounds.height() - 28) / 2, 34, 28);
     QPainterPath thumbShape;
@@ -58,7 +73,7 @@ void ClassicCaptureHistoryRow::paintEvent(QPaintEvent *)
     const qreal textHeight = titleMetrics.height() + 3 + modeMetrics.height();
     qreal y = (bounds.height() - textHeight) / 2;
     painter.setFont(titleFont);
-    painter.setPen(OverlayLook::white(m_isSelected ? 0.94 : 0.82));
+    painter.setPen(OverlayLook::white(0.82 + (0.94 - 0.82) * m_selection));
     painter.drawText(QRectF(textX, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(m_item.title, Qt::ElideRight, textWidth));
     y += titleMetrics.height() + 3;

@@ -84,10 +84,11 @@ ClassicCaptureHistoryView::ClassicCaptureHistoryView(CaptureHistoryModel *model,
                                                      QWidget *parent)
     : QWidget(parent), m_model(model)
 {
+    // The card sits 8 points inside the view on every side (676 × 536).
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(outerPadding, outerPadding, outerPadding, outerPadding);
     m_card = new QWidget;
-    m_card->setFixedSize(660, 520);
+    m_card->setFixedSize(cardSize);
     outer->addWidget(m_card, 0, Qt::AlignCenter);
     // Nothing glassy exists here to stand behind the text: the card takes the
     // panels' material so it stays readable over any background.
@@ -253,11 +254,11 @@ void ClassicCaptureHistoryView::rebuildRows()
     m_count->setText(QString::number(m_model->items().size()) + QStringLiteral(" recent"));
 }
 
-void ClassicCaptureHistoryView::refreshSelection()
+void ClassicCaptureHistoryView::refreshSelection(int animationMs)
 {
     const std::optional<CaptureItem> selected = m_model->selectedItem();
     for (ClassicCaptureHistoryRow *row : std::as_const(m_rows))
-        row->setSelected(selected && row->item().id == selected->id);
+        row->setSelected(selected && row->item().id == selected->id, animationMs);
     m_preview->setItem(selected);
 }
 

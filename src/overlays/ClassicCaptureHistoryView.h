@@ -17,7 +17,8 @@ class QVBoxLayout;
 // The classic form of the capture-history overlay: a 660 × 520 card with the
 // header ("Captures", the count, the search field, the close button), then
 // either an empty state or the list of saved captures (254 wide) beside the
-// selected capture's detail with "Open", "Copy" and the trash button.
+// selected capture's detail with "Open", "Copy" and the trash button. The
+// card has 8 points of clear space around it: the view is 676 × 536.
 //
 // On first show it selects the newest visible capture and puts the keyboard
 // focus in the search field. A row click only selects; "Open" and "Copy" act
@@ -27,9 +28,14 @@ class ClassicCaptureHistoryView : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr QSize cardSize{660, 520};
+    static constexpr int outerPadding = 8;
+    static constexpr QSize naturalSize{cardSize.width() + 2 * outerPadding, cardSize.height() + 2 * outerPadding};
+
     explicit ClassicCaptureHistoryView(CaptureHistoryModel *model, std::function<QDateTime()> now = {},
                                        QWidget *parent = nullptr);
 
+    QWidget *card() const { return m_card; }
     QLineEdit *searchField() const { return m_search; }
     QLabel *countLabel() const { return m_count; }
     QList<ClassicCaptureHistoryRow *> rows() const { return m_rows; }
@@ -50,7 +56,7 @@ private:
     QWidget *buildEmptyState();
     QWidget *buildSplit(std::function<QDateTime()> now);
     void rebuildRows();
-    void refreshSelection();
+    void refreshSelection(int animationMs = 0);
     void refreshContent();
 
     CaptureHistoryModel *m_model;

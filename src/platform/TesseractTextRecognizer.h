@@ -2,50 +2,76 @@
 
 #include "platform/TextRecognizer.h"
 
-#include <QHash>
 #include <QMutex>
 #include <QThreadPool>
 
 #include <memory>
+#include <vector>
 
 namespace tesseract {
 class TessBaseAPI;
 }
 
-// TextRecognizer on Tesseract 5: English, LSTM engine, automatic page
-// segmentation, Sauvola thresholding (the default Otsu thresholding joins
-// lines of dark and light windows that share a row into one box, and loses
-// lines on dark backgrounds).
+// TextRecognizer on Tesseract 5: English, LSTM engine, Sauvola thresholding
+// (the default Otsu thresholding joins lines of dark and light windows that
+// share a row into one box, and loses lines on dark backgrounds).
 //
-// Work runs on a small pool of its own. Each pool thread keeps one
-// initialised engine for the life of the recogniser (loading the language
-// model costs more than recognising a screen), and its threads never expire.
-// Tesseract's OpenMP threads are limited by OMP_THREAD_LIMIT, which the
-// program sets before it starts (see main).
+// A recognition runs in two stages. First one engine analyses the page
+// layout (automatic page segmentation) and lists the text lines of its text
+// blocks; then the lines are read as single raw lines, each cut from the
+// image with a small margin, by all engines at once. Line boxes come from
+// the layout, so they are the boxes a whole-page recognition reports.
+//
+// Engines are loaded once and kept for the life of the recogniser (loading
+// the language model costs more than reading a screen; each takes about
+// 25 MB). One recognition uses them all, so recognitions run one after
+// another, on threads of the recogniser's own: never on the GUI thread for
+// recognize(). Tesseract's OpenMP threads are limited by OMP_THREAD_LIMIT,
+// which the program sets before it starts (see main).
 class TesseractTextRecognizer : public TextRecognizer
 {
 public:
+    // How long the stages of one recognition took, in nanoseconds.
+    struct StageTimes
+    {
+        qint64 layoutNs = 0;
+        qint64 linesNs = 0;
+    };
+
+    // The engine count used when none is given: one per core, at most 4.
+    static int defaultEngineCount();
+
+    // engines: how many engines read lines at once (0 = defaultEngineCount());
     // dataPath: the folder holding eng.traineddata; empty = Tesseract's own default.
-    explicit TesseractTextRecognizer(int threads = 2, const QString &dataPath = QString());
+    explicit TesseractTextRecognizer(int engines = 0, const QString &dataPath = QString());
     ~TesseractTextRecognizer() override;
 
     void recognize(const QImage &image, QObject *guard, Completion done) override;
 
-    // The recognition itself, on the calling thread, with that thread's engine.
-    TextRecognition recognizeNow(const QImage &image);
+    // The recognition itself, on the calling thread and the recogniser's
+    // line-reading threads. Waits while another recognition runs.
+    TextRecognition recognizeNow(const QImage &image, StageTimes *times = nullptr);
 
-    // Loads an engine on every pool thread now, so the first recognition does
-    // not pay for it. Blocks until done.
+    // Loads every engine now, so the first recognition does not pay for it.
+    // Blocks until done.
     void warmUp();
+
+    int engineCount() const { return int(m_engines.size()); }
 
 private:
     struct Engine;
-    Engine *engineForThisThread(QString *error);
+    // The engine in `slot`, loaded on first use; null (with `error` set) when
+    // the language data cannot be loaded.
+    Engine *engineAt(int slot, QString *error);
 
     QString m_dataPath;
     // Lives on the constructing thread: answers are delivered through it.
     QObject m_context;
-    QThreadPool m_pool;
-    QMutex m_mutex;
-    QHash<Qt::HANDLE, Engine *> m_engines;
+    // One thread: recognitions started by recognize() run on it in turn.
+    QThreadPool m_jobs;
+    // engineCount() - 1 threads that read lines beside the recognising thread.
+    QThreadPool m_helpers;
+    // Held for a whole recognition (and a warm-up): the engines serve one at a time.
+    QMutex m_recognition;
+    std::vector<std::unique_ptr<Engine>> m_engines;
 };

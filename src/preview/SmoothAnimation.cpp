@@ -1,5 +1,6 @@
 #include "preview/SmoothAnimation.h"
 
+#include <QSignalBlocker>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -39,12 +40,28 @@ QEasingCurve curve()
 
 void start(QVariantAnimation *animation, qreal from, qreal to, int durationMs)
 {
-    animation->stop();
-    animation->setEasingCurve(curve());
-    animation->setDuration(durationMs);
-    animation->setStartValue(from);
-    animation->setEndValue(to);
+    {
+        // A stopped animation re-evaluates its value at its old time when its
+        // values change and would report that value.
+        const QSignalBlocker quiet(animation);
+        animation->stop();
+        animation->setEasingCurve(curve());
+        animation->setDuration(durationMs);
+        animation->setStartValue(from);
+        animation->setEndValue(to);
+    }
     animation->start();
+}
+
+void startOrApply(QVariantAnimation *animation, qreal from, qreal to, int durationMs,
+                  const std::function<void(qreal)> &apply)
+{
+    if (durationMs > 0) {
+        start(animation, from, to, durationMs);
+        return;
+    }
+    animation->stop();
+    apply(to);
 }
 
 } // namespace SmoothAnimation

@@ -2,6 +2,8 @@
 
 #include <QEasingCurve>
 
+#include <functional>
+
 class QVariantAnimation;
 
 // The "smooth" motion of the overlays: a spring without bounce (damping
@@ -22,6 +24,12 @@ QEasingCurve curve();
 qreal value(qreal t);
 
 // Restarts animation from `from` to `to` over durationMs with the smooth curve.
+// Only start() reports a value: reconfiguring a finished animation reports
+// nothing stale on the way.
 void start(QVariantAnimation *animation, qreal from, qreal to, int durationMs);
+// As start(); with durationMs 0 (a change shown at once) it stops the
+// animation and hands `to` to apply instead.
+void startOrApply(QVariantAnimation *animation, qreal from, qreal to, int durationMs,
+                  const std::function<void(qreal)> &apply);
 
 } // namespace SmoothAnimation

@@ -9,8 +9,11 @@
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <tuple>
 
 namespace {
 
@@ -21,9 +24,9 @@ struct DrawnLine
 };
 
 // White page with black lines of text; the boxes are where the text's ink lies.
-QImage page(const QList<QPair<QString, QPoint>> &lines, QList<DrawnLine> *drawn)
+QImage page(const QList<QPair<QString, QPoint>> &lines, QList<DrawnLine> *drawn, const QSize &size = QSize(960, 260))
 {
-    QImage image(960, 260, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     QFont font(QStringLiteral("Inter"));
@@ -55,6 +58,24 @@ QString describe(const QList<RecognizedTextRegion> &regions)
                    .arg(r.rect.width(), 0, 'f', 4)
                    .arg(r.rect.height(), 0, 'f', 4);
     return out.join(QLatin1Char('\n'));
+}
+
+// Each region reads its drawn line, in the drawn order, with a box that hugs the ink.
+QString mismatch(const QList<RecognizedTextRegion> &regions, const QList<DrawnLine> &drawn, const QSize &size)
+{
+    if (regions.size() != drawn.size())
+        return QStringLiteral("%1 lines read, %2 drawn:\n").arg(regions.size()).arg(drawn.size()) + describe(regions);
+    for (int i = 0; i < drawn.size(); ++i) {
+        const QRectF expected = unitRect(drawn[i].box, size);
+        const QRectF &got = regions[i].rect;
+        const double dx = 8.0 / size.width();
+        const double dy = 8.0 / size.height();
+        if (regions[i].text != drawn[i].text || qAbs(got.left() - expected.left()) > dx
+            || qAbs(got.right() - expected.right()) > dx || qAbs(got.top() - expected.top()) > dy
+            || qAbs(got.bottom() - expected.bottom()) > dy)
+            return QStringLiteral("line %1 differs:\n").arg(i + 1) + describe(regions);
+    }
+    return {};
 }
 
 bool contains(const QRectF &outer, const QRectF &inner)
@@ -109,6 +130,79 @@ private slots:
                          && qAbs(region.rect.right() - expected.right()) < 0.01
                          && qAbs(region.rect.bottom() - expected.bottom()) < 0.03,
                      qPrintable(describe(answer->regions)));
+        }
+    }
+
+    // Lines are read on several engines at once, the widest first; the answer
+    // still lists them top to bottom, each with its own text and box. A line
+    // at the very edge of the image is read too (its cut-out margin is
+    // clipped to the image).
+    void keepsLineOrderOnSeveralEngines_data()
+    {
+        QTest::addColumn<int>("engines");
+        QTest::addRow("one engine") << 1;
+        QTest::addRow("three engines") << 3;
+        QTest::addRow("more engines than lines") << 8;
+    }
+
+    void keepsLineOrderOnSeveralEngines()
+    {
+        QFETCH(int, engines);
+        QList<DrawnLine> drawn;
+        // Widths out of order, so the widest-first hand-out reorders them.
+        const QImage image = page({{QStringLiteral("Quarterly report"), QPoint(40, 60)},
+                                   {QStringLiteral("Please send the signed invoices by Friday"), QPoint(40, 150)},
+                                   {QStringLiteral("Room 4"), QPoint(40, 240)},
+                                   {QStringLiteral("The meeting moved to the third floor"), QPoint(40, 330)},
+                                   {QStringLiteral("Thanks"), QPoint(40, 420)},
+                                   {QStringLiteral("Last line at the bottom"), QPoint(1, 478)}},
+                                  &drawn, QSize(960, 480));
+        TesseractTextRecognizer recognizer(engines);
+        const TextRecognition result = recognizer.recognizeNow(image);
+        QVERIFY2(!result.error, qPrintable(result.error.value_or(QString())));
+        const QString wrong = mismatch(result.regions, drawn, image.size());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Recognitions started together, and one run on the calling thread
+    // meanwhile, share the engines one after another: each answer is about
+    // its own image.
+    void overlappingRecognitionsKeepTheirOwnAnswers()
+    {
+        QList<DrawnLine> drawnA, drawnB, drawnC;
+        const QImage a = page({{QStringLiteral("alpha first page"), QPoint(40, 70)},
+                               {QStringLiteral("second line of alpha"), QPoint(40, 190)}},
+                              &drawnA);
+        const QImage b = page({{QStringLiteral("bravo has one line"), QPoint(40, 130)}}, &drawnB);
+        const QImage c = page({{QStringLiteral("charlie on the calling thread"), QPoint(40, 70)},
+                               {QStringLiteral("and a second one"), QPoint(40, 190)}},
+                              &drawnC);
+        TesseractTextRecognizer recognizer(3);
+        QObject guard;
+        std::optional<TextRecognition> answerA, answerB;
+        recognizer.recognize(a, &guard, [&](const TextRecognition &r) { answerA = r; });
+        recognizer.recognize(b, &guard, [&](const TextRecognition &r) { answerB = r; });
+        const TextRecognition answerC = recognizer.recognizeNow(c);
+        QTRY_VERIFY_WITH_TIMEOUT(answerA && answerB, 60000);
+        for (const auto &[answer, drawn, image] :
+             {std::tuple(*answerA, drawnA, a), std::tuple(*answerB, drawnB, b), std::tuple(answerC, drawnC, c)}) {
+            QVERIFY2(!answer.error, qPrintable(answer.error.value_or(QString())));
+            const QString wrong = mismatch(answer.regions, drawn, image.size());
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+
+    void missingLanguageDataIsAnError()
+    {
+        QTemporaryDir empty;
+        TesseractTextRecognizer recognizer(2, empty.path());
+        QList<DrawnLine> drawn;
+        const QImage image = page({{QStringLiteral("unread"), QPoint(40, 70)}}, &drawn);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const TextRecognition result = recognizer.recognizeNow(image);
+            QCOMPARE(result.error.value_or(QString()),
+                     QStringLiteral("The English text recognition data could not be loaded."));
+            QVERIFY(result.regions.isEmpty());
         }
     }
 

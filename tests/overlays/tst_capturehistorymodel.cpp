@@ -76,6 +76,8 @@ private slots:
     void classicTrashNeverDismisses();
     void defaultSelectionFollowsListChanges();
     void notificationsReachTheModel();
+    void removalIsOneAnimatedChange_data();
+    void removalIsOneAnimatedChange();
     void restoreAndCopyCallTheStoreByKind_data();
     void restoreAndCopyCallTheStoreByKind();
 };
@@ -238,6 +240,47 @@ void TestCaptureHistoryModel::classicDeleteWithFilterUsesWholeHistory()
     f.source.changed();
     f.model->removeSelectedItem();
     QCOMPARE(f.dismissed, 1);
+}
+
+void TestCaptureHistoryModel::removalIsOneAnimatedChange_data()
+{
+    QTest::addColumn<bool>("notch");
+    QTest::addColumn<bool>("trash");
+    QTest::addColumn<int>("listMs");
+    QTest::addColumn<QStringList>("selections");
+
+    // The removed entry's list change reaches the bodies inside the step,
+    // which then shows one selection change to the neighbour, animated with
+    // it; the interim pick of the default rule is never shown on its own.
+    QTest::newRow("carousel removal") << true << false << 180 << QStringList{"three 180"};
+    QTest::newRow("classic Delete") << false << false << 180 << QStringList{"three 180"};
+    // The trash button removes without animation; the default rule selects.
+    QTest::newRow("classic trash") << false << true << 0 << QStringList{"one 0"};
+}
+
+void TestCaptureHistoryModel::removalIsOneAnimatedChange()
+{
+    QFETCH(bool, notch);
+    QFETCH(bool, trash);
+    QFETCH(int, listMs);
+    QFETCH(QStringList, selections);
+    Fixture f(notch);
+    f.threeCaptures();
+    f.model->appear();
+    f.model->setSelectedID(f.source.historyList.at(1).id);
+    QList<int> listChanges;
+    QStringList seen;
+    connect(f.model.get(), &CaptureHistoryModel::listsChanged, this,
+            [&] { listChanges << f.model->listAnimationMs(); });
+    connect(f.model.get(), &CaptureHistoryModel::selectionChanged, this,
+            [&](int ms) { seen << f.selectedTitle() + " " + QString::number(ms); });
+    if (trash)
+        f.model->trashCapture(*f.model->selectedItem());
+    else
+        f.model->removeSelectedItem();
+    QCOMPARE(listChanges, QList<int>{listMs});
+    QCOMPARE(seen, selections);
+    QCOMPARE(f.model->listAnimationMs(), 0);
 }
 
 void TestCaptureHistoryModel::classicTrashNeverDismisses()

@@ -17,11 +17,14 @@
 #include "overlays/ClassicCaptureHistoryView.h"
 #include "overlays/HistoryNotchActionBar.h"
 #include "overlays/OverlayLook.h"
+#include "preview/SmoothAnimation.h"
 #include "platform/KeyMonitor.h"
 #include "platform/NotificationHub.h"
 #include "preview/DynamicNotchPresentationState.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
@@ -75,6 +78,16 @@ struct Fixture
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : controller->panel();
         QTest::keyClick(target, Qt::Key(qtKey), modifiers);
     }
+    // Shows the top-centre form and lets its opening run to the end.
+    CaptureHistoryCarouselView *openCarousel()
+    {
+        controller->show();
+        scheduler.runNextTurn();
+        auto *view = qobject_cast<CaptureHistoryCarouselView *>(controller->view());
+        view->expansionAnimation()->setCurrentTime(view->expansionAnimation()->duration());
+        view->opacityAnimation()->setCurrentTime(view->opacityAnimation()->duration());
+        return view;
+    }
     bool deleted()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -106,6 +119,11 @@ private slots:
     void classicTrashVersusDelete();
     void notchBodyLayoutAndScroll();
     void notchCardHoverAndActions();
+    void carouselSelectionAndHoverMotion();
+    void carouselRemovalSlidesTheRow();
+    void expandedLayerGrowsFromTheTopCentre();
+    void cardsAreClippedAtTheShellOutline();
+    void classicRowSelectionMotion();
     void screenshots();
 };
 
@@ -140,8 +158,12 @@ void TestCaptureHistoryOverlay::classicShowFadesInAndTakesKeys()
 {
     Fixture f(false);
     f.controller->show();
-    // Centred, its top 76 below the top of the visible frame (30 panel).
-    QCOMPARE(f.controller->panel()->frame(), QRectF(390, 106, 660, 520));
+    // The 660 × 520 card with its 8-point margin, centred, its top 76 below
+    // the top of the visible frame (30 panel).
+    QCOMPARE(f.controller->panel()->frame(), QRectF(382, 106, 676, 536));
+    auto *view = qobject_cast<ClassicCaptureHistoryView *>(f.controller->view());
+    QCOMPARE(view->geometry(), QRect(0, 0, 676, 536));
+    QCOMPARE(view->card()->geometry(), QRect(8, 8, 660, 520));
     QVERIFY(f.controller->panel()->isVisible());
     QVERIFY(f.controller->hasKeyMonitor());
     QCOMPARE(f.controller->fadeAnimation()->duration(), 160);
@@ -462,9 +484,7 @@ void TestCaptureHistoryOverlay::notchCardHoverAndActions()
     Fixture f(true, 2);
     f.source->clipboardList = {FakeCaptureHistorySource::clip("text", 30)};
     f.source->changed();
-    f.controller->show();
-    f.scheduler.runNextTurn();
-    auto *view = qobject_cast<CaptureHistoryCarouselView *>(f.controller->view());
+    auto *view = f.openCarousel();
     QCOMPARE(view->cards().size(), 3);
     CaptureHistoryCarouselCard *clip = view->cards().at(2);
     QCOMPARE(clip->item().badge(), QString("Clip"));
@@ -489,6 +509,215 @@ void TestCaptureHistoryOverlay::notchCardHoverAndActions()
     QCOMPARE(f.log, (QStringList{"showEditor", "onClose"}));
 }
 
+void TestCaptureHistoryOverlay::carouselSelectionAndHoverMotion()
+{
+    Fixture f(true, 3);
+    auto *view = f.openCarousel();
+    CaptureHistoryCarouselCard *first = view->cards().at(0);
+    CaptureHistoryCarouselCard *second = view->cards().at(1);
+    // The first selection is direct.
+    QCOMPARE(first->scale(), 1.025);
+    QCOMPARE(first->selectionAnimation()->state(), QAbstractAnimation::Stopped);
+
+    // A move animates both cards over 0.16 s on the smooth curve; the
+    // scroll follows over 0.18 s.
+    f.key(Qt::Key_Right);
+    for (CaptureHistoryCarouselCard *card : {first, second}) {
+        QCOMPARE(card->selectionAnimation()->duration(), 160);
+        QCOMPARE(card->selectionAnimation()->easingCurve(), SmoothAnimation::curve());
+        QCOMPARE(card->selectionAnimation()->state(), QAbstractAnimation::Running);
+    }
+    QCOMPARE(view->scrollAnimation()->easingCurve(), SmoothAnimation::curve());
+    second->selectionAnimation()->setCurrentTime(0);
+    QCOMPARE(second->scale(), 1.0);
+    QCOMPARE(second->shadowOpacity(), 0.2);
+    second->selectionAnimation()->setCurrentTime(80);
+    QVERIFY(second->scale() > 1.0 && second->scale() < 1.025);
+    QVERIFY(second->shadowRadius() > 8 && second->shadowRadius() < 12);
+    second->selectionAnimation()->setCurrentTime(160);
+    first->selectionAnimation()->setCurrentTime(160);
+    QCOMPARE(second->scale(), 1.025);
+    QCOMPARE(second->shadowOpacity(), 0.3);
+    QCOMPARE(second->shadowRadius(), 12.0);
+    QCOMPARE(first->scale(), 1.0);
+
+    // Hovering slides the bar up from the bottom edge while it fades in
+    // (0.14 s); leaving reverses it and hides the bar at the end.
+    HistoryNotchActionBar *bar = second->actionBar();
+    const int restingTop = second->cardRect().bottom() + 1 - HistoryNotchActionBar::barHeight;
+    second->setHovering(true);
+    QCOMPARE(second->hoverAnimation()->duration(), 140);
+    QCOMPARE(second->hoverAnimation()->easingCurve(), SmoothAnimation::curve());
+    second->hoverAnimation()->setCurrentTime(0);
+    QCOMPARE(bar->y(), restingTop + HistoryNotchActionBar::barHeight);
+    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(bar->graphicsEffect());
+    QCOMPARE(fade->opacity(), 0.0);
+    QVERIFY(bar->isVisible());
+    second->hoverAnimation()->setCurrentTime(70);
+    QVERIFY(bar->y() > restingTop && bar->y() < restingTop + HistoryNotchActionBar::barHeight);
+    QVERIFY(fade->opacity() > 0 && fade->opacity() < 1);
+    second->hoverAnimation()->setCurrentTime(140);
+    QCOMPARE(bar->y(), restingTop);
+    QCOMPARE(fade->opacity(), 1.0);
+    second->setHovering(false);
+    QVERIFY(bar->isVisible()); // on its way out
+    second->hoverAnimation()->setCurrentTime(140);
+    QVERIFY(!bar->isVisible());
+}
+
+void TestCaptureHistoryOverlay::carouselRemovalSlidesTheRow()
+{
+    Fixture f(true, 3);
+    auto *view = f.openCarousel();
+    CaptureHistoryCarouselCard *middle = view->cards().at(1);
+    CaptureHistoryCarouselCard *last = view->cards().at(2);
+    QCOMPARE(view->displayedPositions(), (QList<qreal>{32, 174, 316}));
+
+    // Removing the middle card: it leaves (fade, 0.96, up and out) while the
+    // last slides into its place and takes the selection, all over 0.18 s.
+    middle->actionBar()->removeButton()->click();
+    QCOMPARE(view->cards().size(), 2);
+    QCOMPARE(view->leavingCards(), QList<CaptureHistoryCarouselCard *>{middle});
+    QCOMPARE(middle->presenceAnimation()->duration(), 180);
+    QCOMPARE(view->layoutAnimation()->duration(), 180);
+    QCOMPARE(last->selectionAnimation()->duration(), 180);
+    QCOMPARE(view->displayedPositions(), (QList<qreal>{32, 316}));
+    QVERIFY(last->isSelected());
+    QCOMPARE(last->scale(), 1.0);
+
+    view->layoutAnimation()->setCurrentTime(90);
+    middle->presenceAnimation()->setCurrentTime(90);
+    QVERIFY(view->displayedPositions().at(1) < 316 && view->displayedPositions().at(1) > 174);
+    QVERIFY(middle->presence() > 0 && middle->presence() < 1);
+    QVERIFY(middle->scale() < 1.0 && middle->scale() > 0.96);
+    QVERIFY(middle->topEdgeOffset() > 0);
+
+    QPointer<CaptureHistoryCarouselCard> gone(middle);
+    view->layoutAnimation()->setCurrentTime(180);
+    middle->presenceAnimation()->setCurrentTime(180);
+    QCOMPARE(view->displayedPositions(), (QList<qreal>{32, 174}));
+    QVERIFY(view->leavingCards().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(gone.isNull());
+
+    // A change of the store's own (a new clipboard entry) is shown at once.
+    f.source->clipboardList = {FakeCaptureHistorySource::clip("new", 0)};
+    f.source->changed();
+    QCOMPARE(view->cards().size(), 3);
+    QCOMPARE(view->cards().first()->presence(), 1.0);
+    QCOMPARE(view->displayedPositions(), (QList<qreal>{32, 174, 316}));
+    QVERIFY(view->leavingCards().isEmpty());
+}
+
+void TestCaptureHistoryOverlay::expandedLayerGrowsFromTheTopCentre()
+{
+    Fixture f(true, 3);
+    f.controller->show();
+    f.scheduler.runNextTurn();
+    auto *view = qobject_cast<CaptureHistoryCarouselView *>(f.controller->view());
+    const QPointF topCentre(310, 0);
+
+    // Collapsed: 34 % × 6 % of its size about the top centre, 20 up; the
+    // live cards wait until the shell is open.
+    view->expansionAnimation()->setCurrentTime(0);
+    view->opacityAnimation()->setCurrentTime(0);
+    QTransform t = view->expandedLayerTransform();
+    QCOMPARE(t.map(topCentre), topCentre - QPointF(0, 20));
+    QCOMPARE(t.m11(), 0.34);
+    QCOMPARE(t.m22(), 0.06);
+    QVERIFY(!view->cardLayer()->isVisible());
+
+    // Half way the layer is drawn transformed, cards included.
+    const int open = view->expansionAnimation()->duration();
+    view->expansionAnimation()->setCurrentTime(open / 2);
+    view->opacityAnimation()->setCurrentTime(open / 2);
+    t = view->expandedLayerTransform();
+    QVERIFY(t.m11() > 0.34 && t.m11() < 1);
+    QVERIFY(t.map(topCentre).y() < 0 && t.map(topCentre).y() > -20);
+    QVERIFY(!view->cardLayer()->isVisible());
+    // The (dark cyan) pictures show, faded over the black shell.
+    const QImage half = f.controller->panel()->grab().toImage();
+    if (const QString folder = qEnvironmentVariable("VELMORAX_SHOTS"); !folder.isEmpty())
+        QVERIFY(half.save(folder + "/history-notch-opening.png"));
+    bool cardSeen = false;
+    for (int y = 0; y < half.height() && !cardSeen; ++y) {
+        for (int x = 0; x < half.width() && !cardSeen; ++x) {
+            const QColor c = half.pixelColor(x, y);
+            cardSeen = c.green() > c.red() + 30 && c.blue() > c.red() + 30;
+        }
+    }
+    QVERIFY(cardSeen);
+
+    // Open: identity, and the cards are live widgets again.
+    view->expansionAnimation()->setCurrentTime(open);
+    view->opacityAnimation()->setCurrentTime(open);
+    QVERIFY(view->expandedLayerTransform().isIdentity());
+    QVERIFY(view->cardLayer()->isVisible());
+
+    // Closing hands the cards back to the drawn layer at once.
+    f.key(Qt::Key_Escape);
+    view->expansionAnimation()->setCurrentTime(10);
+    QVERIFY(!view->cardLayer()->isVisible());
+}
+
+void TestCaptureHistoryOverlay::cardsAreClippedAtTheShellOutline()
+{
+    Fixture f(true, 0);
+    for (int i = 0; i < 6; ++i)
+        f.source->historyList.append(
+            FakeCaptureHistorySource::capture(QString::number(i), CaptureMode::area, QString::number(i) + ".png", i));
+    f.source->changed();
+    auto *view = f.openCarousel();
+    // The card layer is the expanded shell, cut to its outline: the body
+    // stands 62 in from each side, its lower corners rounded by 28.
+    QCOMPARE(view->cardLayer()->geometry(), QRect(0, 0, 620, 168));
+    const QRegion outline = view->cardLayer()->mask();
+    QVERIFY(outline.contains(QPoint(70, 100)));
+    QVERIFY(outline.contains(QPoint(550, 100)));
+    QVERIFY(!outline.contains(QPoint(58, 100)));
+    QVERIFY(!outline.contains(QPoint(562, 100)));
+    QVERIFY(!outline.contains(QPoint(63, 166)));
+
+    // Scroll the row 40 so the first card reaches 8 past the viewport's
+    // left edge: it shows up to the shell's side and not beyond.
+    QWheelEvent wheel(QPointF(310, 100), QPointF(310, 100), QPoint(), QPoint(-80, 0), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    QCOMPARE(view->scrollOffset(), 40.0);
+    const QImage shot = f.controller->panel()->grab().toImage();
+    const QRgb card = FakeCaptureHistorySource::picture(Qt::darkCyan).pixel(0, 0);
+    // Outside the body only the shell's own (black) shadow remains.
+    auto cardTinted = [&shot](int x, int y) {
+        const QColor c = shot.pixelColor(x, y);
+        return c.green() > c.red() + 8 || c.blue() > c.red() + 8;
+    };
+    QCOMPARE(shot.pixel(66, 100), card);
+    QVERIFY(!cardTinted(57, 100));
+    QVERIFY(!cardTinted(61, 130));
+    QVERIFY(!cardTinted(64, 167));
+}
+
+void TestCaptureHistoryOverlay::classicRowSelectionMotion()
+{
+    Fixture f(false);
+    f.controller->show();
+    auto *view = qobject_cast<ClassicCaptureHistoryView *>(f.controller->view());
+    ClassicCaptureHistoryRow *first = view->rows().at(0);
+    ClassicCaptureHistoryRow *third = view->rows().at(2);
+    QCOMPARE(first->plateOpacity(), 0.13);
+    QTest::mouseClick(third, Qt::LeftButton, {}, QPoint(200, 20));
+    QCOMPARE(third->selectionAnimation()->duration(), 160);
+    QCOMPARE(third->selectionAnimation()->easingCurve(), SmoothAnimation::curve());
+    third->selectionAnimation()->setCurrentTime(0);
+    QCOMPARE(third->plateOpacity(), 0.001);
+    third->selectionAnimation()->setCurrentTime(80);
+    first->selectionAnimation()->setCurrentTime(80);
+    QVERIFY(third->plateOpacity() > 0.001 && third->plateOpacity() < 0.13);
+    QVERIFY(first->plateOpacity() > 0.001 && first->plateOpacity() < 0.13);
+    third->selectionAnimation()->setCurrentTime(160);
+    QCOMPARE(third->plateOpacity(), 0.13);
+}
+
 void TestCaptureHistoryOverlay::screenshots()
 {
     // Both forms drawn offscreen; saved when VELMORAX_SHOTS names a folder.
@@ -498,16 +727,15 @@ void TestCaptureHistoryOverlay::screenshots()
         f.source->quickList = {FakeCaptureHistorySource::quick("one.png", 1)};
         f.source->clipboardList = {FakeCaptureHistorySource::clip("A copied note", 4)};
         f.source->changed();
-        f.controller->show();
-        f.scheduler.runNextTurn();
         if (notch) {
-            auto *view = qobject_cast<CaptureHistoryCarouselView *>(f.controller->view());
-            view->expansionAnimation()->setCurrentTime(view->expansionAnimation()->duration());
-            view->opacityAnimation()->setCurrentTime(view->opacityAnimation()->duration());
+            auto *view = f.openCarousel();
             view->cards().at(1)->setHovering(true);
+            view->cards().at(1)->hoverAnimation()->setCurrentTime(SmoothAnimation::hoverCardMs);
+        } else {
+            f.controller->show();
         }
         const QImage shot = f.controller->panel()->grab().toImage();
-        QCOMPARE(shot.size(), notch ? QSize(620, 168) : QSize(660, 520));
+        QCOMPARE(shot.size(), notch ? QSize(620, 168) : QSize(676, 536));
         if (!folder.isEmpty())
             QVERIFY(shot.save(folder + (notch ? "/history-notch.png" : "/history-classic.png")));
     }

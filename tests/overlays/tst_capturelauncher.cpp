@@ -10,12 +10,14 @@
 #include "overlays/CaptureLauncherOverlayController.h"
 #include "overlays/CaptureLauncherPanel.h"
 #include "overlays/CaptureLauncherView.h"
+#include "preview/SmoothAnimation.h"
 #include "platform/KeyMonitor.h"
 #include "platform/NotificationHub.h"
 
 #include <QApplication>
 #include <QPropertyAnimation>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -109,6 +111,20 @@ void TestCaptureLauncher::arrowsWrap()
     f.controller->show();
     f.key(Qt::Key_Left);
     QCOMPARE(f.selected(), 4); // Area → Timer
+    // The move animates both faces over 0.14 s on the smooth curve.
+    CaptureLauncherOptionView *timer = f.controller->view()->optionButtons().at(4);
+    CaptureLauncherOptionView *area = f.controller->view()->optionButtons().at(0);
+    QCOMPARE(timer->selectionAnimation()->duration(), 140);
+    QCOMPARE(timer->selectionAnimation()->easingCurve(), SmoothAnimation::curve());
+    QCOMPARE(timer->selectionAnimation()->state(), QAbstractAnimation::Running);
+    timer->selectionAnimation()->setCurrentTime(70);
+    area->selectionAnimation()->setCurrentTime(70);
+    QVERIFY(timer->scale() > 1.0 && timer->scale() < 1.08);
+    QVERIFY(area->symbolOpacity() > 0.62 && area->symbolOpacity() < 0.94);
+    timer->selectionAnimation()->setCurrentTime(140);
+    area->selectionAnimation()->setCurrentTime(140);
+    QCOMPARE(timer->scale(), 1.08);
+    QCOMPARE(area->symbolOpacity(), 0.62);
     f.key(Qt::Key_Right);
     QCOMPARE(f.selected(), 0); // Timer → Area
     f.key(Qt::Key_Right);

@@ -7,11 +7,15 @@
 #include "support/TestSupport.h"
 
 #include "canvas/LevelRegistry.h"
+#include "overlays/CaptureHistoryCarouselCard.h"
+#include "overlays/CaptureHistoryCarouselView.h"
 #include "overlays/CaptureHistoryModel.h"
 #include "overlays/CaptureHistoryOverlayController.h"
 #include "overlays/CaptureHistoryPanel.h"
 #include "overlays/CaptureLauncherOverlayController.h"
+#include "overlays/CaptureLauncherOptionView.h"
 #include "overlays/CaptureLauncherPanel.h"
+#include "overlays/CaptureLauncherView.h"
 #include "overlays/ClassicCaptureHistoryView.h"
 #include "platform/KeyMonitor.h"
 #include "platform/NotificationHub.h"
@@ -19,6 +23,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
 #include <QProcess>
 #include <QTest>
 
@@ -63,7 +70,56 @@ struct Fixture
                 FakeCaptureHistorySource::capture(title, CaptureMode::area, QString(title) + ".png", int(qstrlen(title))));
         return new CaptureHistoryOverlayController(source, services, [this] { log << "history closed"; });
     }
+
+    // A history with a shelf entry, five captures and a clipboard entry,
+    // each picture a different colour with a light band, so the cards and
+    // rows can be told apart on a screenshot.
+    CaptureHistoryOverlayController *fullHistory()
+    {
+        auto *source = new FakeCaptureHistorySource;
+        const QList<QPair<QString, CaptureMode>> captures{{"Invoice draft", CaptureMode::area},
+                                                         {"Team dashboard", CaptureMode::fullscreen},
+                                                         {"Login dialog", CaptureMode::window},
+                                                         {"Release notes", CaptureMode::app},
+                                                         {"Chart export", CaptureMode::area}};
+        const QList<QColor> colours{QColor(0x2f6fd6), QColor(0xd6762f), QColor(0x3aa55b), QColor(0x9a4fd0),
+                                    QColor(0xc7354a), QColor(0x2aa3a8), QColor(0x8d8d2a)};
+        auto picture = [&](int i) {
+            QImage image(320, 200, QImage::Format_ARGB32_Premultiplied);
+            image.fill(colours.at(i % colours.size()));
+            QPainter painter(&image);
+            painter.fillRect(QRect(24, 30, 200, 18), QColor(255, 255, 255, 190));
+            painter.fillRect(QRect(24, 64, 260, 110), QColor(255, 255, 255, 90));
+            return image;
+        };
+        for (int i = 0; i < captures.size(); ++i) {
+            CaptureItem item = FakeCaptureHistorySource::capture(captures.at(i).first, captures.at(i).second,
+                                                                 QString("Velmorax-%1.png").arg(i + 1), 3 + 7 * i);
+            item.thumbnail = picture(i);
+            source->historyList.append(item);
+        }
+        QuickCapturePreviewItem quick = FakeCaptureHistorySource::quick("Velmorax-0.png", 1);
+        quick.image = picture(5);
+        source->quickList = {quick};
+        ClipboardHistoryItem clip = FakeCaptureHistorySource::clip("Copied note", 2);
+        clip.preview = picture(6);
+        source->clipboardList = {clip};
+        return new CaptureHistoryOverlayController(source, services, [this] { log << "history closed"; });
+    }
 };
+
+// The screen's pixels under frame (what the X server shows, not what the
+// widget would paint); saved as name when VELMORAX_SHOTS names a folder.
+QImage screenShot(const QRectF &frame, const QString &name)
+{
+    const QRect r = frame.toAlignedRect();
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+    const QString folder = qEnvironmentVariable("VELMORAX_SHOTS");
+    if (!folder.isEmpty())
+        shot.save(folder + "/" + name);
+    return shot;
+}
 
 } // namespace
 
@@ -75,6 +131,7 @@ private slots:
     void init();
     void historyTakesTheKeyboardOverAnotherWindow();
     void launcherDigitsAndMonitorOrder();
+    void screenshotsWithSelectionAndHover();
 };
 
 void TestHistoryOverlaysX11::init()
@@ -141,6 +198,76 @@ void TestHistoryOverlaysX11::launcherDigitsAndMonitorOrder()
     xdotool({"key", "Down"});
     QTRY_VERIFY(history->model()->selectedItem()->id != before);
     history->close();
+}
+
+void TestHistoryOverlaysX11::screenshotsWithSelectionAndHover()
+{
+    // Classic form: the second capture selected by the keyboard.
+    {
+        Fixture f;
+        QPointer<CaptureHistoryOverlayController> history = f.fullHistory();
+        history->show();
+        QVERIFY(QTest::qWaitForWindowActive(history->panel()));
+        history->fadeAnimation()->setCurrentTime(history->fadeAnimation()->duration());
+        xdotool({"key", "Down"});
+        QTRY_COMPARE(history->model()->selectedItem()->title, QString("Team dashboard"));
+        QTest::qWait(300);
+        const QRectF frame = history->panel()->frame();
+        QCOMPARE(frame.size(), QSizeF(676, 536));
+        const QImage shot = screenShot(frame, "x11-history-classic.png");
+        QCOMPARE(shot.size(), QSize(676, 536));
+        history->close();
+    }
+
+    // Top-centre form on a screen declared with a top housing: the pointer
+    // over the third card (hover bar), the second selected.
+    {
+        qputenv("VELMORAX_SCREEN_TOP_INSET", "32");
+        Fixture f;
+        QPointer<CaptureHistoryOverlayController> history = f.fullHistory();
+        qunsetenv("VELMORAX_SCREEN_TOP_INSET");
+        QVERIFY(history->usesDynamicNotch());
+        history->show();
+        f.scheduler.runNextTurn();
+        auto *view = qobject_cast<CaptureHistoryCarouselView *>(history->view());
+        QTRY_COMPARE(view->expansion(), 1.0);
+        const QRectF frame = history->panel()->frame();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(frame, QRectF((screen.width() - 620) / 2.0, 0, 620, 168));
+        xdotool({"key", "Right"});
+        QTRY_VERIFY(view->cards().at(1)->isSelected());
+        CaptureHistoryCarouselCard *hovered = view->cards().at(2);
+        const QPoint centre = hovered->mapToGlobal(hovered->cardRect().center());
+        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
+        QTRY_VERIFY(hovered->isHovering());
+        QTRY_COMPARE(hovered->hover(), 1.0);
+        QTest::qWait(300);
+        const QImage shot = screenShot(frame, "x11-history-notch.png");
+        // The hover bar's darkening lies over the hovered card's lower part.
+        const QPoint barPoint = hovered->mapTo(history->panel(), hovered->cardRect().bottomLeft() + QPoint(12, -6));
+        const QPoint picturePoint = hovered->mapTo(history->panel(), hovered->cardRect().topLeft() + QPoint(12, 60));
+        QVERIFY(qGray(shot.pixel(barPoint)) < qGray(shot.pixel(picturePoint)));
+        xdotool({"mousemove", "5", "700"});
+        history->close();
+    }
+
+    // The launcher with the pointer over Window.
+    {
+        Fixture f;
+        QPointer<CaptureLauncherOverlayController> launcher = new CaptureLauncherOverlayController(
+            f.services, [](CaptureMode) {}, [] {});
+        launcher->show();
+        QVERIFY(QTest::qWaitForWindowActive(launcher->panel()));
+        CaptureLauncherOptionView *window = launcher->view()->optionButtons().at(2);
+        const QPoint centre = window->mapToGlobal(window->rect().center());
+        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
+        QTRY_COMPARE(launcher->view()->selectedIndex(), 2);
+        QTest::qWait(300);
+        const QImage shot = screenShot(launcher->panel()->frame(), "x11-launcher.png");
+        QCOMPARE(shot.size(), QSize(318, 68));
+        xdotool({"mousemove", "5", "700"});
+        launcher->close();
+    }
 }
 
 QTEST_MAIN(TestHistoryOverlaysX11)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QString>
+
+// A button on the shared glass panel (interactive) whose label is a symbol,
+// a text, or a symbol before a text, centred, in white. Its height is the
+// label's plus the vertical padding; its width is fixed when given, else it
+// stretches. The text is shown as plain text.
+class GlassButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    struct Look
+    {
+        qreal radius = 12;
+        int pointSize = 13;
+        QFont::Weight weight = QFont::DemiBold;
+        int verticalPadding = 0;
+        // A fixed frame; an empty size stretches horizontally.
+        QSize fixedSize;
+        int symbolSize = 15;
+    };
+
+    GlassButton(const Look &look, QWidget *parent = nullptr);
+
+    QString symbol() const { return m_symbol; }
+    void setSymbol(const QString &name);
+    void setLabel(const QString &text);
+    QString label() const { return text(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont labelFont() const;
+
+    Look m_look;
+    QString m_symbol;
+};

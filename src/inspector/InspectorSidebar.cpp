@@ -1,0 +1,135 @@
+#include "inspector/InspectorSidebar.h"
+
+#include "canvas/ChromeLook.h"
+#include "canvas/SectionTitle.h"
+#include "inspector/AnnotationControls.h"
+#include "inspector/DeviceFramePicker.h"
+#include "inspector/GlassButton.h"
+#include "inspector/GradientGrid.h"
+#include "inspector/LayoutControls.h"
+#include "inspector/MotionBackgroundSection.h"
+#include "inspector/PlainColorSwatches.h"
+#include "inspector/PresetHeader.h"
+#include "inspector/RecentCaptures.h"
+#include "inspector/WallpaperStrip.h"
+#include "model/EditorState.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor sidebarFill(0x17, 0x18, 0x1A);
+
+// The 1-point line along the column's right edge, added onto what lies below.
+class Hairline : public QWidget
+{
+public:
+    explicit Hairline(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        painter.fillRect(rect(), ChromeLook::white(0.08));
+    }
+};
+
+} // namespace
+
+InspectorSidebar::InspectorSidebar(const InspectorContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_scroll(new QScrollArea(this))
+    , m_content(new QWidget)
+{
+    m_context.cancelPendingVideoLoad = [this] { cancelPendingVideoLoad(); };
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    // The column's own fill shows through the scroll area and its content.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setAutoFillBackground(false);
+    // The column is as wide as its slot: a long text is cut, it never makes
+    // the content wider than the viewport.
+    m_content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    auto *stack = new QVBoxLayout(m_content);
+    stack->setContentsMargins(margin, margin, margin, margin);
+    stack->setSpacing(spacing);
+
+    m_presetHeader = new PresetHeader(m_context);
+    stack->addWidget(m_presetHeader);
+
+    GlassButton::Look noneLook;
+    noneLook.radius = 14;
+    noneLook.pointSize = 13;
+    noneLook.verticalPadding = 9;
+    m_noneButton = new GlassButton(noneLook);
+    m_noneButton->setLabel(QStringLiteral("None"));
+    connect(m_noneButton, &GlassButton::clicked, this,
+            [this] { m_context.editorState->applyBareScreenshotPreset(); });
+    stack->addWidget(m_noneButton);
+
+    // "Show less" is a fixed label: the grid never collapses.
+    m_gradientsHeader = new SectionTitle(QStringLiteral("Gradients"), QStringLiteral("Show less"));
+    stack->addWidget(m_gradientsHeader);
+    m_gradients = new GradientGrid(m_context);
+    stack->addWidget(m_gradients);
+
+    m_wallpapers = new WallpaperStrip(m_context);
+    stack->addWidget(m_wallpapers);
+    m_deviceFrames = new DeviceFramePicker(m_context);
+    stack->addWidget(m_deviceFrames);
+    m_motion = new MotionBackgroundSection(m_context, &m_videoLoad);
+    stack->addWidget(m_motion);
+    m_plainColors = new PlainColorSwatches(m_context);
+    stack->addWidget(m_plainColors);
+    m_controls = new LayoutControls(m_context);
+    stack->addWidget(m_controls);
+    m_annotationControls = new AnnotationControls(m_context);
+    stack->addWidget(m_annotationControls);
+    m_history = new RecentCaptures(m_context);
+    stack->addWidget(m_history);
+    stack->addStretch(1);
+
+    m_scroll->setWidget(m_content);
+    // setWidget() turns the content's background fill on.
+    m_content->setAutoFillBackground(false);
+    m_hairline = new Hairline(this);
+    m_hairline->raise();
+}
+
+InspectorSidebar::~InspectorSidebar()
+{
+    // A frame still being read finds nothing to apply.
+    m_videoLoad.cancelPendingVideoLoad();
+}
+
+void InspectorSidebar::cancelPendingVideoLoad()
+{
+    m_videoLoad.cancelPendingVideoLoad();
+}
+
+void InspectorSidebar::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), sidebarFill);
+}
+
+void InspectorSidebar::resizeEvent(QResizeEvent *)
+{
+    m_scroll->setGeometry(rect());
+    m_hairline->setGeometry(width() - 1, 0, 1, height());
+}

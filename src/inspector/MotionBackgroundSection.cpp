@@ -1,0 +1,169 @@
+#include "inspector/MotionBackgroundSection.h"
+
+#include "canvas/ChromeLook.h"
+#include "canvas/SectionTitle.h"
+#include "capture/CaptureStore.h"
+#include "inspector/GlassButton.h"
+#include "inspector/PendingVideoLoad.h"
+#include "model/EditorState.h"
+#include "platform/OpenPanels.h"
+#include "platform/QtOpenPanels.h"
+#include "platform/VideoFrameReader.h"
+
+#include <QCheckBox>
+#include <QFuture>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace {
+
+constexpr int posterMaxDimension = 1800;
+constexpr std::chrono::milliseconds posterTimeout = std::chrono::seconds(4);
+
+} // namespace
+
+const QString MotionBackgroundSection::videoPanelTitle = QStringLiteral("Choose Background Video");
+const QString MotionBackgroundSection::videoPanelPrompt = QStringLiteral("Use Video");
+const QString MotionBackgroundSection::loadingStatus = QStringLiteral("Loading video background...");
+const QString MotionBackgroundSection::readyStatus = QStringLiteral("Video background ready.");
+const QString MotionBackgroundSection::failedStatus =
+    QStringLiteral("Could not read that video. Try a standard MP4 or MOV.");
+
+MotionBackgroundSection::MotionBackgroundSection(const InspectorContext &context, PendingVideoLoad *load,
+                                                 QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_load(load)
+    , m_header(new SectionTitle(QStringLiteral("Motion background")))
+    , m_loop(new QCheckBox(QStringLiteral("Loop background video")))
+{
+    if (!m_context.cancelPendingVideoLoad)
+        m_context.cancelPendingVideoLoad = [load] { load->cancelPendingVideoLoad(); };
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(9);
+    column->addWidget(m_header);
+    // With "Video ready" beside it, the title gives way first in a narrow column.
+    m_header->titleLabel()->setMinimumWidth(1);
+
+    QFont loopFont = m_loop->font();
+    loopFont.setPixelSize(13);
+    loopFont.setWeight(QFont::DemiBold);
+    m_loop->setFont(loopFont);
+    QPalette palette = m_loop->palette();
+    palette.setColor(QPalette::WindowText, ChromeLook::white(0.92));
+    m_loop->setPalette(palette);
+    m_loop->setFocusPolicy(Qt::NoFocus);
+    // The label never widens the column; at its narrowest it may lose a pixel.
+    m_loop->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    column->addWidget(m_loop);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    GlassButton::Look uploadLook;
+    uploadLook.radius = 12;
+    uploadLook.pointSize = 12;
+    uploadLook.verticalPadding = 8;
+    uploadLook.symbolSize = 14;
+    m_upload = new GlassButton(uploadLook);
+    m_upload->setSymbol(QStringLiteral("film"));
+    row->addWidget(m_upload, 1);
+    GlassButton::Look removeLook;
+    removeLook.radius = 12;
+    removeLook.fixedSize = QSize(30, 30);
+    removeLook.symbolSize = 13;
+    m_remove = new GlassButton(removeLook);
+    m_remove->setSymbol(QStringLiteral("xmark"));
+    m_remove->setToolTip(QStringLiteral("Remove video background"));
+    row->addWidget(m_remove);
+    column->addLayout(row);
+
+    // The box writes the flag only when the user clicks it; the model's value
+    // is copied in with signals blocked.
+    connect(m_loop, &QCheckBox::clicked, this,
+            [this](bool checked) { m_context.editorState->setLoopingBackgrounds(checked); });
+    connect(m_upload, &GlassButton::clicked, this, &MotionBackgroundSection::chooseCustomBackgroundVideo);
+    connect(m_remove, &GlassButton::clicked, this, &MotionBackgroundSection::removeVideo);
+
+    EditorState *state = m_context.editorState;
+    connect(state, &EditorState::loopingBackgroundsChanged, this, &MotionBackgroundSection::syncLoopToggle);
+    connect(state, &EditorState::customBackgroundVideoPathChanged, this, &MotionBackgroundSection::videoPathChanged);
+    syncLoopToggle();
+    videoPathChanged();
+}
+
+void MotionBackgroundSection::syncLoopToggle()
+{
+    const QSignalBlocker blocker(m_loop);
+    m_loop->setChecked(m_context.editorState->loopingBackgrounds());
+}
+
+void MotionBackgroundSection::videoPathChanged()
+{
+    const bool hasVideo = m_context.editorState->customBackgroundVideoPath().has_value();
+    m_header->setTrailing(hasVideo ? std::optional<QString>(QStringLiteral("Video ready")) : std::nullopt);
+    m_upload->setLabel(hasVideo ? QStringLiteral("Change video") : QStringLiteral("Upload video"));
+    m_remove->setVisible(hasVideo);
+}
+
+void MotionBackgroundSection::removeVideo()
+{
+    EditorState *state = m_context.editorState;
+    m_context.cancelPendingVideoLoad();
+    state->setCustomBackgroundVideoPath(std::nullopt);
+    state->setCustomBackgroundImage(QImage());
+    state->setLoopingBackgrounds(false);
+}
+
+void MotionBackgroundSection::chooseCustomBackgroundVideo()
+{
+    if (!m_context.openPanels)
+        return;
+    OpenPanels::Request request;
+    request.title = videoPanelTitle;
+    request.acceptLabel = videoPanelPrompt;
+    request.filterName = QStringLiteral("Videos");
+    request.mimeTypes = QtOpenPanels::videoMimeTypes();
+    const std::optional<QString> chosen = m_context.openPanels->chooseFile(request);
+    if (!chosen || chosen->isEmpty())
+        return;
+    const QString path = *chosen;
+
+    EditorState *state = m_context.editorState;
+    m_context.cancelPendingVideoLoad();
+    const std::shared_ptr<PendingVideoLoad::Task> task = m_load->begin(path);
+    state->setCustomBackgroundVideoPath(std::nullopt);
+    state->setLoopingBackgrounds(false);
+    state->setCustomBackgroundImage(QImage());
+    state->setCustomBackgroundImagePath(std::nullopt);
+    state->setSelectedWallpaperID(std::nullopt);
+    state->setSelectedPreset(BackdropPreset::none());
+    m_context.captureStore->setStatus(loadingStatus);
+
+    // The reader blocks its worker thread for up to the timeout; the result
+    // comes back to this section on the GUI thread and is dropped when the
+    // load was cancelled or a newer one replaced it meanwhile.
+    VideoFrameReader *reader = m_context.videoFrameReader;
+    QtConcurrent::run([reader, path] {
+        return reader ? reader->firstFrame(path, posterMaxDimension, posterTimeout) : QImage();
+    }).then(this, [this, task, path](const QImage &frame) {
+        if (!m_load->accepts(*task, path))
+            return;
+        EditorState *state = m_context.editorState;
+        m_load->finish();
+        if (!frame.isNull()) {
+            state->setCustomBackgroundImage(frame);
+            state->setCustomBackgroundVideoPath(path);
+            state->setLoopingBackgrounds(true);
+            m_context.captureStore->setStatus(readyStatus);
+        } else {
+            state->setCustomBackgroundVideoPath(std::nullopt);
+            state->setLoopingBackgrounds(false);
+            m_context.captureStore->setStatus(failedStatus);
+        }
+    });
+}

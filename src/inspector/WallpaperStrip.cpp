@@ -1,0 +1,130 @@
+#include "inspector/WallpaperStrip.h"
+
+#include "canvas/SectionTitle.h"
+#include "inspector/AdaptiveGridLayout.h"
+#include "inspector/BackgroundChoice.h"
+#include "inspector/GlassButton.h"
+#include "inspector/InspectorSidebar.h"
+#include "inspector/WallpaperTile.h"
+#include "model/EditorState.h"
+#include "model/PictureFileReader.h"
+#include "model/WallpaperPreset.h"
+#include "platform/OpenPanels.h"
+#include "platform/QtOpenPanels.h"
+
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+const QString WallpaperStrip::photoPanelTitle = QStringLiteral("Choose Background Photo");
+const QString WallpaperStrip::photoPanelPrompt = QStringLiteral("Use Photo");
+
+WallpaperStrip::WallpaperStrip(const InspectorContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_header(new SectionTitle(QStringLiteral("Wallpapers")))
+    , m_grid(new QWidget)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(9);
+    column->addWidget(m_header);
+    column->addWidget(m_grid);
+    m_layout = new AdaptiveGridLayout(InspectorSidebar::thumbnailColumns, 8, Qt::AlignLeft, m_grid);
+
+    // The pictures are large: decode them side by side rather than one after
+    // the other while the editor is being built.
+    const QList<WallpaperPreset> &catalogue = WallpaperPreset::presets();
+    const QList<QImage> images =
+        QtConcurrent::blockingMapped<QList<QImage>>(catalogue, [](const WallpaperPreset &wallpaper) {
+            return wallpaper.image();
+        });
+    for (int i = 0; i < catalogue.size(); ++i) {
+        const WallpaperPreset &wallpaper = catalogue.at(i);
+        const QImage image = images.value(i);
+        if (image.isNull())
+            continue;
+        m_builtIns.append({wallpaper.id, wallpaper.name, image});
+        auto *tile = new WallpaperTile(image, wallpaper.name, &m_thumbnails, m_grid);
+        m_layout->addWidget(tile);
+        m_builtInTiles << tile;
+        const QString id = wallpaper.id;
+        connect(tile, &WallpaperTile::clicked, this,
+                [this, image, id] { BackgroundChoice::chooseWallpaper(m_context, image, id); });
+    }
+
+    GlassButton::Look look;
+    look.radius = 10;
+    look.fixedSize = QSize(42, 42);
+    look.symbolSize = 17;
+    m_addPhoto = new GlassButton(look, m_grid);
+    m_addPhoto->setToolTip(QStringLiteral("Use your own photo as the background"));
+    connect(m_addPhoto, &GlassButton::clicked, this, &WallpaperStrip::chooseCustomBackgroundImage);
+
+    EditorState *state = m_context.editorState;
+    connect(state, &EditorState::uploadedWallpapersChanged, this, &WallpaperStrip::rebuildUploadedTiles);
+    connect(state, &EditorState::selectedWallpaperIDChanged, this, &WallpaperStrip::updateSelection);
+    connect(state, &EditorState::customBackgroundImagePathChanged, this, &WallpaperStrip::updateSelection);
+    connect(state, &EditorState::customBackgroundImageChanged, this, &WallpaperStrip::updateAddPhotoSymbol);
+    rebuildUploadedTiles();
+    updateAddPhotoSymbol();
+}
+
+void WallpaperStrip::rebuildUploadedTiles()
+{
+    for (WallpaperTile *tile : std::as_const(m_uploadedTiles)) {
+        m_layout->removeWidget(tile);
+        delete tile;
+    }
+    m_uploadedTiles.clear();
+    m_layout->removeWidget(m_addPhoto);
+
+    QList<QImage> pictures;
+    for (const BuiltIn &builtIn : std::as_const(m_builtIns))
+        pictures << builtIn.image;
+    for (const UploadedWallpaper &photo : m_context.editorState->uploadedWallpapers()) {
+        auto *tile = new WallpaperTile(photo.image, photo.name, &m_thumbnails, m_grid);
+        m_layout->addWidget(tile);
+        tile->show();
+        m_uploadedTiles << tile;
+        pictures << photo.image;
+        connect(tile, &WallpaperTile::clicked, this,
+                [this, photo] { BackgroundChoice::chooseUploadedPhoto(m_context, photo); });
+    }
+    m_thumbnails.retainOnly(pictures);
+    m_layout->addWidget(m_addPhoto);
+    updateSelection();
+}
+
+void WallpaperStrip::updateSelection()
+{
+    const EditorState *state = m_context.editorState;
+    for (int i = 0; i < m_builtInTiles.size(); ++i)
+        m_builtInTiles.at(i)->setSelected(state->selectedWallpaperID() == m_builtIns.at(i).id);
+    const QList<UploadedWallpaper> &photos = state->uploadedWallpapers();
+    for (int i = 0; i < m_uploadedTiles.size() && i < photos.size(); ++i)
+        m_uploadedTiles.at(i)->setSelected(state->customBackgroundImagePath() == photos.at(i).path);
+}
+
+void WallpaperStrip::updateAddPhotoSymbol()
+{
+    const bool hasPicture = !m_context.editorState->customBackgroundImage().isNull();
+    m_addPhoto->setSymbol(hasPicture ? QStringLiteral("photo.badge.plus") : QStringLiteral("plus"));
+}
+
+void WallpaperStrip::chooseCustomBackgroundImage()
+{
+    if (!m_context.openPanels)
+        return;
+    OpenPanels::Request request;
+    request.title = photoPanelTitle;
+    request.acceptLabel = photoPanelPrompt;
+    request.filterName = QStringLiteral("Images");
+    request.mimeTypes = QtOpenPanels::imageMimeTypes();
+    const std::optional<QString> path = m_context.openPanels->chooseFile(request);
+    if (!path || path->isEmpty())
+        return;
+    const QImage image = PictureFileReader::read(*path);
+    if (image.isNull())
+        return;
+    BackgroundChoice::chooseNewPhoto(m_context, image, *path);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/OpenPanels.h"
+
+#include <QPointer>
+
+class QWidget;
+
+// OpenPanels on Qt's own file dialog: the desktop's native one ignores the
+// accept label. One file, no folders, no starting folder of its own.
+class QtOpenPanels : public OpenPanels
+{
+public:
+    explicit QtOpenPanels(QWidget *parent = nullptr);
+
+    std::optional<QString> chooseFile(const Request &request) override;
+
+    // "Images (*.png *.jpg …)": the file patterns of every MIME type in one
+    // filter, each pattern once, in the order of the types.
+    static QString nameFilter(const QString &filterName, const QStringList &mimeTypes);
+    // The MIME types of the pictures this program decodes.
+    static QStringList imageMimeTypes();
+    // Every video MIME type the system knows, MPEG-4 and QuickTime first.
+    static QStringList videoMimeTypes();
+
+private:
+    QPointer<QWidget> m_parent;
+};
