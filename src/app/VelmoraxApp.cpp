@@ -22,6 +22,11 @@
 #include "capture/DownloadsAccessStore.h"
 #include "overlays/FloatingPinWindow.h"
 #include "platform/AppActivation.h"
+#include "platform/AppTerminator.h"
+#include "platform/BundleLocator.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/SystemSettings.h"
+#include "settings/ScreenRecordingPermissionGuide.h"
 #include "platform/FfmpegStillVideoWriter.h"
 #include "platform/FfmpegVideoFrameReader.h"
 #include "platform/QtOpenPanels.h"
@@ -79,6 +84,12 @@ struct VelmoraxApp::Parts
     MaimScreenshotTool screenshotTool;
     MediaSoundPlayer sound{[] { return CaptureStore::screenshotSoundURL(); }};
     LevelRegistry levels;
+    MarkerBundleLocator bundleLocator;
+    LinuxSystemSettings systemSettings;
+    ScreenRecordingPermissionGuide permissionGuide{
+        {&systemSettings, &scheduler, &levels, &bundleLocator, &info}};
+    SystemProcessLauncher launcher;
+    QtAppTerminator terminator;
     ShellPanelFactory panels{&screens, &scheduler, &levels};
     SettingsStore settingsStore{&settings};
     QtPasteboard pasteboard{QGuiApplication::clipboard()};
@@ -117,6 +128,10 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     deps.installer = &d->installer;
     deps.hotKeys = new X11HotKeyRegistrar; // the hot-key manager takes it over
     deps.screenAccess = &d->screenAccess;
+    deps.permissionGuide = &d->permissionGuide;
+    deps.launcher = &d->launcher;
+    deps.terminator = &d->terminator;
+    deps.executablePath = QCoreApplication::applicationFilePath();
     deps.scheduler = &d->scheduler;
     deps.editorPresenter = &d->presenter;
     deps.tray = &d->tray;

@@ -44,7 +44,15 @@ VelmoraxServices::VelmoraxServices(const Dependencies &dependencies, QObject *pa
     backendDeps.editorPresenter = m_deps.editorPresenter;
     m_backend = std::make_unique<VelmoraxBackend>(backendDeps);
     m_updateChecker = std::make_unique<AppUpdateChecker>(*m_deps.info, m_deps.network, m_deps.installer);
-    m_screenRecording = std::make_unique<ScreenRecordingPermissionStore>(m_deps.screenAccess);
+    ScreenRecordingPermissionStore::Dependencies permissionDeps;
+    permissionDeps.access = m_deps.screenAccess;
+    permissionDeps.scheduler = m_deps.scheduler;
+    permissionDeps.guide = m_deps.permissionGuide;
+    permissionDeps.launcher = m_deps.launcher;
+    permissionDeps.terminator = m_deps.terminator;
+    permissionDeps.info = m_deps.info;
+    permissionDeps.executablePath = m_deps.executablePath;
+    m_screenRecording = std::make_unique<ScreenRecordingPermissionStore>(permissionDeps);
     m_hotKeyManager = std::make_unique<GlobalHotKeyManager>(m_deps.hotKeys);
 
     // A registration on the next turn; did-finish-launching adds its own.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class AppTerminator;
 class AppUpdateChecker;
 class AppUpdateInstaller;
 class BundleInfo;
@@ -22,6 +23,8 @@ class Environment;
 class GlobalHotKeyManager;
 class HotKeyRegistrar;
 class Keychain;
+class PermissionGuide;
+class ProcessLauncher;
 class QNetworkAccessManager;
 class QSettings;
 class ScreenCaptureAccess;
@@ -56,6 +59,12 @@ public:
         // Taken over by the coordinator's hot-key manager.
         HotKeyRegistrar *hotKeys = nullptr;
         ScreenCaptureAccess *screenAccess = nullptr;
+        // The screen-recording guide, and what a relaunch after the grant
+        // starts and ends.
+        PermissionGuide *permissionGuide = nullptr;
+        ProcessLauncher *launcher = nullptr;
+        AppTerminator *terminator = nullptr;
+        QString executablePath;
         Scheduler *scheduler = nullptr;
         EditorPresenter *editorPresenter = nullptr;
         // Where failures go while the editor may be hidden; null: the editor.

@@ -40,15 +40,19 @@ bool X11ScreenCaptureAccess::request()
     return preflight();
 }
 
-void X11ScreenCaptureAccess::probe(QObject *context, std::function<void(int displayCount)> done)
+void X11ScreenCaptureAccess::probe(QObject *context, ProbeDone done)
 {
     QPointer<QObject> guard(context);
     const bool guarded = context != nullptr;
     QTimer::singleShot(0, context ? context : qApp, [this, guard, guarded, done = std::move(done)] {
         if (guarded && !guard)
             return;
-        const int count = preflight() ? int(QGuiApplication::screens().size()) : 0;
+        ScreenCaptureProbeOutcome outcome;
+        if (preflight())
+            outcome.displayCount = int(QGuiApplication::screens().size());
+        else
+            outcome.failed = true;
         if (done)
-            done(count);
+            done(outcome);
     });
 }

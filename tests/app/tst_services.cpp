@@ -16,7 +16,10 @@
 #include "support/FakeCapturePanels.h"
 #include "support/FakeHotKeyRegistrar.h"
 #include "support/FakeKeychain.h"
+#include "support/FakePermissionGuide.h"
 #include "support/FakeScreenCaptureAccess.h"
+#include "support/RecordingAppTerminator.h"
+#include "support/RecordingProcessLauncher.h"
 #include "support/FakeScreenInfo.h"
 #include "support/FakeScreenshotTool.h"
 #include "support/ManualScheduler.h"
@@ -69,6 +72,10 @@ struct Harness
         d.installer = &installer;
         d.hotKeys = &hotKeys;
         d.screenAccess = &access;
+        d.permissionGuide = &guide;
+        d.launcher = &launcher;
+        d.terminator = &terminator;
+        d.executablePath = QStringLiteral("/opt/Velmorax/velmorax");
         d.scheduler = &scheduler;
         d.editorPresenter = &presenter;
         d.overlays = &overlays;
@@ -102,6 +109,9 @@ struct Harness
     // The coordinator's hot-key manager takes the registrar over.
     FakeHotKeyRegistrar &hotKeys = *new FakeHotKeyRegistrar;
     FakeScreenCaptureAccess access;
+    FakePermissionGuide guide;
+    RecordingProcessLauncher launcher;
+    RecordingAppTerminator terminator;
     ManualScheduler scheduler;
     CountingPresenter presenter;
     FakeCaptureOverlays overlays;
@@ -150,7 +160,8 @@ private slots:
         QTest::newRow("signed in, no probe answered yet") << true << true << -1 << simulatedArea;
         QTest::newRow("signed in, the start-up probe found a screen") << true << true << 1 << waitingForArea;
         QTest::newRow("signed in, the start-up probe found none") << true << true << 0 << simulatedArea;
-        QTest::newRow("signed in, access gone since the probe") << true << false << 1 << simulatedArea;
+        // Only a probe changes readiness: the capture's own refresh keeps it.
+        QTest::newRow("signed in, preflight says no since the probe") << true << false << 1 << waitingForArea;
     }
 
     void routing()

@@ -1,12 +1,13 @@
 #include "platform/ScreenCaptureAccess.h"
-#include "settings/ScreenRecordingPermissionStore.h"
-#include "support/FakeScreenCaptureAccess.h"
+#include "PermissionStoreFixture.h"
 #include "support/TestSupport.h"
 
 #include <QGuiApplication>
-#include <QSignalSpy>
 #include <QTest>
 
+// The screen-capture stand-in, run twice: against the real X server, where
+// access is there exactly when a grab works, and on the offscreen platform,
+// which has none.
 class ScreenCaptureAccessTest : public QObject
 {
     Q_OBJECT
@@ -14,19 +15,25 @@ class ScreenCaptureAccessTest : public QObject
 private slots:
     void realAccessAnswersOnALaterTurn()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            X11ScreenCaptureAccess access;
-            QVERIFY(!access.preflight()); // offscreen and other platforms have no access
-            return;
-        }
+#ifdef VELMORAX_EXPECT_X11
+        VELMORAX_REQUIRE_X11();
+#endif
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
         X11ScreenCaptureAccess access;
-        QVERIFY(access.preflight());
-        QVERIFY(access.request());
-        int answered = -1;
+        QCOMPARE(access.preflight(), x11);
+        QCOMPARE(access.request(), x11);
+        std::optional<ScreenCaptureProbeOutcome> answered;
         QObject context;
-        access.probe(&context, [&](int count) { answered = count; });
-        QCOMPARE(answered, -1); // never inside probe() itself
-        QTRY_VERIFY(answered >= 1);
+        access.probe(&context, [&](ScreenCaptureProbeOutcome outcome) { answered = outcome; });
+        QVERIFY(!answered); // never inside probe() itself
+        QTRY_VERIFY(answered.has_value());
+        if (x11) {
+            QVERIFY(!answered->failed);
+            QCOMPARE(answered->displayCount, int(QGuiApplication::screens().size()));
+            QVERIFY(answered->displayCount >= 1);
+        } else {
+            QVERIFY(answered->failed);
+        }
     }
 
     void probeDroppedWithItsContext()
@@ -34,43 +41,39 @@ private slots:
         X11ScreenCaptureAccess access;
         bool answered = false;
         auto context = std::make_unique<QObject>();
-        access.probe(context.get(), [&](int) { answered = true; });
+        access.probe(context.get(), [&](ScreenCaptureProbeOutcome) { answered = true; });
         context.reset();
         QTest::qWait(20);
         QVERIFY(!answered);
     }
 
-    void storeIsReadyOnlyAfterAProbeListedAScreen()
+    // The store on the real stand-in: the first refresh of a run still finds
+    // it not ready; the probe makes it ready on a later turn under X, and
+    // "Allow Screen Recording" without X.
+    void storeOnTheRealAccess()
     {
-        FakeScreenCaptureAccess access;
-        access.preflightAnswer = true;
-        ScreenRecordingPermissionStore store(&access);
-        QVERIFY(!store.isReady());
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        X11ScreenCaptureAccess access;
+        PermissionStoreFixture f;
+        ScreenRecordingPermissionStore::Dependencies d;
+        d.access = &access;
+        d.scheduler = &f.scheduler;
+        d.guide = &f.guide;
+        d.launcher = &f.launcher;
+        d.terminator = &f.terminator;
+        d.info = &f.info;
+        ScreenRecordingPermissionStore store(d);
         store.refresh();
-        QVERIFY(!store.isReady()); // the first request of a run is still not ready
+        QVERIFY(!store.isReady());
         QVERIFY(store.isChecking());
-        access.completeProbe(1);
-        QVERIFY(store.isReady());
-        QVERIFY(!store.isChecking());
-
-        // A later refresh whose preflight says no resets readiness at once.
-        access.preflightAnswer = false;
-        store.refresh();
-        QVERIFY(!store.isReady());
-        access.completeProbe(0);
-        QVERIFY(!store.isReady());
-    }
-
-    void anOlderProbeAnsweringLateIsIgnored()
-    {
-        FakeScreenCaptureAccess access;
-        access.preflightAnswer = true;
-        ScreenRecordingPermissionStore store(&access);
-        store.refresh();
-        store.refresh();
-        access.completeProbe(0, 1); // the newest: no screen
-        access.completeProbe(2, 0); // the older one, late: ignored
-        QVERIFY(!store.isReady());
+        QTRY_VERIFY(!store.isChecking());
+        QCOMPARE(store.isReady(), x11);
+        QVERIFY(!store.needsRelaunch());
+        QCOMPARE(store.statusTitle(), x11 ? QStringLiteral("Ready to capture") : QStringLiteral("Allow Screen Recording"));
+        if (!x11) {
+            QCOMPARE(store.status(), QStringLiteral("Turn on Velmorax in Screen Recording settings, then return here."));
+            QVERIFY(store.isMonitoring());
+        }
     }
 };
 
