@@ -46,6 +46,7 @@ VelmoraxServices::VelmoraxServices(const Dependencies &dependencies, QObject *pa
     m_updateChecker = std::make_unique<AppUpdateChecker>(*m_deps.info, m_deps.network, m_deps.installer);
     m_screenRecording = std::make_unique<ScreenRecordingPermissionStore>(m_deps.screenAccess);
     m_hotKeyManager = std::make_unique<GlobalHotKeyManager>(m_deps.hotKeys);
+    m_hotKeyManager->setDiversion(&m_hotKeyDiversion);
 
     // A registration on the next turn; did-finish-launching adds its own.
     m_deps.scheduler->nextTurn(this, [this] { registerSystemHotKeys(); });
