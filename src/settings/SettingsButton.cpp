@@ -20,6 +20,7 @@ SettingsButton::SettingsButton(const QString &text, const QString &symbol, int v
     setFont(SettingsLook::font(13, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setAutoDefault(false);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setDefault(false);
     setSymbol(symbol);
     glassPanel(this, SettingsLook::buttonRadius, true);

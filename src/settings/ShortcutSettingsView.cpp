@@ -69,7 +69,8 @@ ShortcutSettingsView::ShortcutSettingsView(ShortcutSettings *shortcuts, Velmorax
     footer->addWidget(m_reset);
     m_status = label(QString(), 12, QFont::DemiBold, white(0.58));
     m_status->setObjectName(QStringLiteral("status"));
-    footer->addWidget(m_status, 1);
+    footer->addWidget(m_status);
+    footer->addStretch(1);
     column->addLayout(footer);
     column->addStretch(1);
 
