@@ -196,6 +196,21 @@ void TestSettingsPanes::windowHasFiveTabsAtAFixedSize()
         QCOMPARE(view->size(), QSize(680, 660));
     }
     QCOMPARE(view->shortcutsPane()->size(), QSize(700, 594));
+
+    // Leaving the Shortcuts tab, or closing the window on it, ends recording.
+    for (bool closeWindow : {false, true}) {
+        view->setCurrentIndex(2);
+        QTest::mouseClick(view->shortcutsPane()->row(ScreenshotShortcutTarget::area)->recordButton(), Qt::LeftButton);
+        QVERIFY(view->shortcutsPane()->recordingTarget());
+        QCOMPARE(keys.handlerCount(), 1);
+        if (closeWindow)
+            window.close();
+        else
+            view->setCurrentIndex(3);
+        QVERIFY(!view->shortcutsPane()->recordingTarget());
+        QCOMPARE(keys.handlerCount(), 0);
+        window.openSettings();
+    }
 }
 
 void TestSettingsPanes::privacySwitchReadsAndWritesTheStoredValue()
