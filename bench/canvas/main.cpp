@@ -5,6 +5,7 @@
 // median is printed against a baseline measured in the same run: one smooth
 // drawImage of the capture into the image rectangle. First for dragging a
 // blur patch, last for dragging the arrow.
+#include "BenchSupport.h"
 #include "canvas/ScreenshotAnnotationCanvas.h"
 #include "model/EditorState.h"
 #include "render/CaptureImageSource.h"
@@ -24,28 +25,7 @@
 
 namespace {
 
-QString fixturePath()
-{
-    const QString name = QStringLiteral("desktop-2880x1800.png");
-    const QString fromEnv = qEnvironmentVariable("VELMORAX_FIXTURES");
-    if (!fromEnv.isEmpty() && QFileInfo::exists(fromEnv + QLatin1Char('/') + name))
-        return fromEnv + QLatin1Char('/') + name;
-    QDir dir(QStringLiteral(VELMORAX_SOURCE_DIR));
-    for (int level = 0; level < 4; ++level) {
-        const QString candidate = dir.filePath(QStringLiteral("../shared/fixtures/") + name);
-        if (QFileInfo::exists(candidate))
-            return QFileInfo(candidate).canonicalFilePath();
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
-}
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 class StillSource : public CaptureImageSource
 {
@@ -85,7 +65,7 @@ double dragFrameMs(QWidget &canvas, const QPointF &start, int frames)
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
     send(canvas, QEvent::MouseButtonRelease, start);
-    return median(times);
+    return bench::median(times);
 }
 
 } // namespace
@@ -96,7 +76,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const QImage fixture(fixturePath());
+    const QImage fixture(bench::fixturePath(QStringLiteral(VELMORAX_SOURCE_DIR)));
     if (fixture.isNull()) {
         std::fprintf(stderr, "bench_canvas: fixture desktop-2880x1800.png not found (set VELMORAX_FIXTURES)\n");
         return 1;
@@ -142,7 +122,7 @@ int main(int argc, char **argv)
         p.end();
         base.push_back(timer.nsecsElapsed() / 1e6);
     }
-    const double baseline = median(base);
+    const double baseline = bench::median(base);
     const auto at = [&](double ux, double uy) {
         return QPointF(imageRect.x() + ux * imageRect.width(), imageRect.y() + uy * imageRect.height());
     };

@@ -4,6 +4,7 @@
 // preview. It is timed against scrot taking the same screen with the pointer
 // into a PNG, on a private Xvfb of 2880 x 1800 whose root window shows the
 // desktop fixture. Seven runs of each, alternated; medians are compared.
+#include "BenchSupport.h"
 #include "platform/PngWriter.h"
 #include "platform/XcbScreenGrabber.h"
 #include "support/RootPicture.h"
@@ -28,25 +29,7 @@ namespace {
 
 constexpr int kRuns = 7;
 
-QString fixturePath()
-{
-    const QString name = QStringLiteral("desktop-2880x1800.png");
-    QDir dir(QStringLiteral(VELMORAX_SOURCE_DIR));
-    for (int level = 0; level < 4; ++level) {
-        const QString candidate = dir.filePath(QStringLiteral("../shared/fixtures/") + name);
-        if (QFileInfo::exists(candidate))
-            return QFileInfo(candidate).canonicalFilePath();
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
-}
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 double timeMs(const std::function<bool()> &work, bool *ok)
 {
@@ -93,7 +76,7 @@ bool startXvfb(QProcess *server)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString fixture = fixturePath();
+    const QString fixture = bench::fixturePath(QStringLiteral(VELMORAX_SOURCE_DIR));
     if (fixture.isEmpty()) {
         std::fprintf(stderr, "bench_capture: fixture desktop-2880x1800.png not found beside the checkout\n");
         return 1;
@@ -164,13 +147,13 @@ int main(int argc, char **argv)
         }, &ok));
     }
     std::printf("screen 2880x1800, pointer drawn; the 120 ms pause before the shot is not timed\n");
-    std::printf("grab %.1f ms, ", median(grab));
-    std::printf("PNG %.1f ms (%lld bytes; scrot's %lld bytes), 600-px preview %.1f ms\n", median(png),
+    std::printf("grab %.1f ms, ", bench::median(grab));
+    std::printf("PNG %.1f ms (%lld bytes; scrot's %lld bytes), 600-px preview %.1f ms\n", bench::median(png),
                 static_cast<long long>(QFileInfo(ours).size()), static_cast<long long>(QFileInfo(theirs).size()),
-                median(preview));
-    std::printf("scrot: %.1f ms\n", median(scrotMs));
-    const double oursMedian = median(oursMs);
-    std::printf("capture: %.1f ms = %.2fx scrot (goal <= 0.5)\n", oursMedian, oursMedian / median(scrotMs));
+                bench::median(preview));
+    std::printf("scrot: %.1f ms\n", bench::median(scrotMs));
+    const double oursMedian = bench::median(oursMs);
+    std::printf("capture: %.1f ms = %.2fx scrot (goal <= 0.5)\n", oursMedian, oursMedian / bench::median(scrotMs));
     server.terminate();
     server.waitForFinished(5000);
     return 0;

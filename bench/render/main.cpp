@@ -6,6 +6,7 @@
 // of the output's size. A second figure shows that a small blur on a
 // 5120 × 2880 capture costs about what the redraw alone costs (the blur is
 // computed over its region only).
+#include "BenchSupport.h"
 #include "model/ResourceLocator.h"
 #include "render/ImageProcessing.h"
 #include "render/ShadowPainter.h"
@@ -24,38 +25,7 @@
 
 namespace {
 
-QString fixturePath()
-{
-    const QString name = QStringLiteral("desktop-2880x1800.png");
-    const QString fromEnv = qEnvironmentVariable("VELMORAX_FIXTURES");
-    if (!fromEnv.isEmpty() && QFileInfo::exists(fromEnv + QLatin1Char('/') + name))
-        return fromEnv + QLatin1Char('/') + name;
-    // The shared fixtures folder lies beside the checkout (or a few levels up
-    // for a worktree).
-    QDir dir(QStringLiteral(VELMORAX_SOURCE_DIR));
-    for (int level = 0; level < 4; ++level) {
-        const QString candidate = dir.filePath(QStringLiteral("../shared/fixtures/") + name);
-        if (QFileInfo::exists(candidate))
-            return QFileInfo(candidate).canonicalFilePath();
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
-}
 
-// Median of `runs` timings of `work`, in milliseconds.
-double medianMs(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 QImage plainDraw(const QImage &capture, const QSize &outputSize)
 {
@@ -84,7 +54,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(QStringLiteral(VELMORAX_RUNTIME_DIR)));
 
-    const QString fixture = fixturePath();
+    const QString fixture = bench::fixturePath(QStringLiteral(VELMORAX_SOURCE_DIR));
     QImage captureImage(fixture);
     if (captureImage.isNull()) {
         std::fprintf(stderr, "bench_render: fixture desktop-2880x1800.png not found (set VELMORAX_FIXTURES)\n");
@@ -121,12 +91,12 @@ int main(int argc, char **argv)
     const QSize outputSize = result.pixelSize();
 
     const int runs = 7;
-    const double baseline = medianMs(runs, [&] { plainDraw(capture.bitmap(), outputSize); });
-    const double full = medianMs(runs, [&] { exportImage(); });
+    const double baseline = bench::medianMs(runs, [&] { plainDraw(capture.bitmap(), outputSize); });
+    const double full = bench::medianMs(runs, [&] { exportImage(); });
     Picture burned, framed;
-    const double tBurn = medianMs(runs, [&] { burned = ImageProcessing::render(capture, annotations); });
-    const double tFrame = medianMs(runs, [&] { framed = ImageProcessing::applyDeviceFrame(burned, DeviceFrameStyle::browser); });
-    const double tCompose = medianMs(runs, [&] {
+    const double tBurn = bench::medianMs(runs, [&] { burned = ImageProcessing::render(capture, annotations); });
+    const double tFrame = bench::medianMs(runs, [&] { framed = ImageProcessing::applyDeviceFrame(burned, DeviceFrameStyle::browser); });
+    const double tCompose = bench::medianMs(runs, [&] {
         ImageProcessing::compose(framed, backdrop, 96, 16, 18, 60, QStringLiteral("16:9"), Alignment::center,
                                  QColor(26, 28, 32), Picture());
     });
@@ -152,11 +122,11 @@ int main(int argc, char **argv)
                               QPointF(0, look.offsetY)};
         // An opaque inset covers the middle, as in the export.
         const QRectF covered = surface.adjusted(8, 8, -8, -8);
-        const double ninePatch = medianMs(
+        const double ninePatch = bench::medianMs(
             runs, [&] { ShadowPainter::drawRoundedRectShadow(p, castShadow, surface, 18, covered); });
         QPainterPath shape;
         shape.addRoundedRect(surface, 18, 18);
-        const double fullMask = medianMs(runs, [&] {
+        const double fullMask = bench::medianMs(runs, [&] {
             ShadowPainter::drawWithShadow(
                 p, castShadow, surface, [&](QPainter &q) { q.fillPath(shape, Qt::black); }, covered);
         });
@@ -168,9 +138,9 @@ int main(int argc, char **argv)
     // A small blur on a 5K capture against the redraw alone.
     const Picture big(capture.bitmap().scaled(5120, 2880));
     const QList<AnnotationElement> smallBlur{make(AnnotationTool::blur, QRectF(0.45, 0.45, 0.05, 0.05), 20)};
-    const double redraw = medianMs(runs, [&] { ImageProcessing::render(big, {}); });
-    const double blurred = medianMs(runs, [&] { ImageProcessing::render(big, smallBlur); });
-    const double wholeBlur = medianMs(3, [&] { ImageProcessing::blurredImage(big, 20); });
+    const double redraw = bench::medianMs(runs, [&] { ImageProcessing::render(big, {}); });
+    const double blurred = bench::medianMs(runs, [&] { ImageProcessing::render(big, smallBlur); });
+    const double wholeBlur = bench::medianMs(3, [&] { ImageProcessing::blurredImage(big, 20); });
     std::printf("5120x2880: redraw %.1f ms, with a small blur %.1f ms (%.2fx), a whole-image blur alone %.1f ms\n",
                 redraw, blurred, blurred / redraw, wholeBlur);
 

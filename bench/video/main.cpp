@@ -10,6 +10,7 @@
 // and must have 90 frames, 3.000 s and 2880 × 1800.
 //
 // Last line: video: <ms> ms = <ratio>x ffmpeg (goal <= 0.5), peak <MB> MB (goal <= 300)
+#include "BenchSupport.h"
 #include "platform/FfmpegStillVideoWriter.h"
 
 #include <QCoreApplication>
@@ -35,19 +36,6 @@ extern "C" {
 
 namespace {
 
-QString fixturePath()
-{
-    const QString name = QStringLiteral("desktop-2880x1800.png");
-    QDir dir(QStringLiteral(VELMORAX_SOURCE_DIR));
-    for (int level = 0; level < 4; ++level) {
-        const QString candidate = dir.filePath(QStringLiteral("../shared/fixtures/") + name);
-        if (QFileInfo::exists(candidate))
-            return QFileInfo(candidate).canonicalFilePath();
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
-}
 
 struct Run
 {
@@ -89,11 +77,6 @@ Run runChild(const QStringList &command)
     return run;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Facts
 {
@@ -158,7 +141,7 @@ int main(int argc, char **argv)
     if (arguments.size() == 4 && arguments.at(1) == QStringLiteral("--write"))
         return writeOnce(arguments.at(2), arguments.at(3));
 
-    const QString fixture = fixturePath();
+    const QString fixture = bench::fixturePath(QStringLiteral(VELMORAX_SOURCE_DIR));
     if (fixture.isEmpty()) {
         std::printf("video: fixture desktop-2880x1800.png not found\n");
         return 1;
@@ -198,12 +181,12 @@ int main(int argc, char **argv)
 
     const Facts facts = readBack(ours);
     std::printf("ours: %d frames, %.3f s, %d x %d; ffmpeg peak %.0f MB, %.0f ms\n", facts.frames, facts.seconds,
-                facts.width, facts.height, theirPeak, median(theirMs));
+                facts.width, facts.height, theirPeak, bench::median(theirMs));
     if (facts.frames != 90 || std::abs(facts.seconds - 3.0) > 0.0005 || facts.width != 2880 || facts.height != 1800) {
         std::printf("video: the written video is wrong\n");
         return 1;
     }
-    const double mine = median(ourMs), baseline = median(theirMs);
+    const double mine = bench::median(ourMs), baseline = bench::median(theirMs);
     std::printf("video: %.0f ms = %.2fx ffmpeg (goal <= 0.5), peak %.0f MB (goal <= 300)\n", mine, mine / baseline,
                 ourPeak);
     return 0;
