@@ -114,6 +114,12 @@ struct AccountServerFixture
     quint16 port = 0;
 };
 
+// The permission store over hand-completed probes.
+std::unique_ptr<ScreenRecordingPermissionStore> permissionStore(FakeScreenCaptureAccess &access)
+{
+    return std::make_unique<ScreenRecordingPermissionStore>(&access);
+}
+
 QStringList tabTexts(const QTabWidget &tabs)
 {
     QStringList texts;
@@ -179,9 +185,10 @@ void TestSettingsPanes::windowHasFiveTabsAtAFixedSize()
     SettingsStore settings(stored.settings());
     ShortcutSettings shortcuts(stored.settings());
     FakeScreenCaptureAccess access;
-    ScreenRecordingPermissionStore permission(&access);
+    const auto permission = permissionStore(access);
     KeyMonitor keys(QCoreApplication::instance());
-    SettingsWindow window({&shortcuts, &account.make(), updates.checker.get(), &permission, &settings, &keys, nullptr});
+    SettingsWindow window(
+        {&shortcuts, &account.make(), updates.checker.get(), permission.get(), &settings, &keys, nullptr});
     window.openSettings();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -367,7 +374,8 @@ void TestSettingsPanes::permissionsPaneRefreshesEachTimeItAppears()
 {
     FakeScreenCaptureAccess access;
     access.preflightAnswer = true;
-    ScreenRecordingPermissionStore store(&access);
+    const auto permission = permissionStore(access);
+    ScreenRecordingPermissionStore &store = *permission;
     QTabWidget tabs;
     tabs.addTab(new QWidget, "Other");
     auto *pane = new PermissionsSettingsPane(&store);
