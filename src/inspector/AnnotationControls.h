@@ -4,17 +4,32 @@
 
 #include "inspector/InspectorContext.h"
 
-// The annotation section of the inspector.
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The "Annotation" section: the selected tool's label ("Tool" on the left,
+// the label on the right), the text of the next text annotation (a field
+// shown only while the text tool is selected) and "Undo" and "Clear".
 class AnnotationControls : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit AnnotationControls(const InspectorContext &context, QWidget *parent = nullptr)
-        : QWidget(parent), m_context(context)
-    {
-    }
+    explicit AnnotationControls(const InspectorContext &context, QWidget *parent = nullptr);
+
+    QLabel *toolLabel() const { return m_toolLabel; }
+    QLineEdit *textField() const { return m_textField; }
+    QPushButton *undoButton() const { return m_undo; }
+    QPushButton *clearButton() const { return m_clear; }
 
 private:
+    void syncTool();
+    void syncText();
+
     InspectorContext m_context;
+    QLabel *m_toolLabel;
+    QLineEdit *m_textField;
+    QPushButton *m_undo;
+    QPushButton *m_clear;
 };

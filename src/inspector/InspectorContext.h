@@ -3,6 +3,7 @@
 #include <functional>
 
 class CaptureStore;
+class PresetDialogs;
 class EditorState;
 class SettingsOpener;
 class ShortcutSettings;
@@ -21,4 +22,6 @@ struct InspectorContext
     // Abandons a video background that is still being prepared; set by the
     // column for its sections.
     std::function<void()> cancelPendingVideoLoad;
+    // The preset row's naming and replace questions; null: Qt dialogs.
+    PresetDialogs *presetDialogs = nullptr;
 };

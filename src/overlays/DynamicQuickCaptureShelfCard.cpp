@@ -3,10 +3,14 @@
 #include "overlays/QuickCaptureOverlayView.h"
 #include "preview/NotchImageActionBar.h"
 #include "preview/ScreenshotFileDragSource.h"
+#include "preview/SmoothAnimation.h"
 #include "render/ShadowPainter.h"
 
+#include <QGraphicsOpacityEffect>
+#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
 
 namespace {
 constexpr qreal cardRadius = 16;
@@ -15,13 +19,27 @@ constexpr qreal cardRadius = 16;
 DynamicQuickCaptureShelfCard::DynamicQuickCaptureShelfCard(const QuickCapturePreviewItem &item, const QSize &size,
                                                            Actions actions, DragStarter *dragStarter,
                                                            QWidget *parent)
-    : QWidget(parent), m_item(item), m_size(size)
+    : QWidget(parent), m_item(item), m_size(size), m_hoverAnimation(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_dragSource = new ScreenshotFileDragSource(item.image, item.fileURL, actions.onDragOut, dragStarter, this);
     m_bar = new NotchImageActionBar(actions.onCopy, actions.onCopyAndSave, actions.onEdit, actions.onDelete, this);
+    m_bar->setGraphicsEffect(new QGraphicsOpacityEffect(m_bar));
     m_bar->hide();
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_hoverProgress = value.toReal();
+        layoutChildren();
+    });
     setCardSize(size);
+}
+
+void DynamicQuickCaptureShelfCard::setAppearance(qreal opacity, qreal scale)
+{
+    if (qFuzzyCompare(m_opacity, opacity) && qFuzzyCompare(m_scale, scale))
+        return;
+    m_opacity = opacity;
+    m_scale = scale;
+    update();
 }
 
 QRect DynamicQuickCaptureShelfCard::cardRect() const
@@ -47,22 +65,32 @@ void DynamicQuickCaptureShelfCard::setHovering(bool hovering)
     if (m_isHovering == hovering)
         return;
     m_isHovering = hovering;
-    m_bar->setVisible(hovering);
+    SmoothAnimation::start(m_hoverAnimation, m_hoverProgress, hovering ? 1 : 0, SmoothAnimation::hoverCardMs);
 }
 
 void DynamicQuickCaptureShelfCard::layoutChildren()
 {
     const QRect card = cardRect();
     m_dragSource->setGeometry(card);
-    m_bar->setGeometry(card.left(), card.bottom() + 1 - NotchImageActionBar::barHeight, card.width(),
+    // Moves up from the card's lower edge as it fades in.
+    const int slide = int(std::lround((1 - m_hoverProgress) * NotchImageActionBar::barHeight));
+    m_bar->setGeometry(card.left(), card.bottom() + 1 - NotchImageActionBar::barHeight + slide, card.width(),
                        NotchImageActionBar::barHeight);
+    static_cast<QGraphicsOpacityEffect *>(m_bar->graphicsEffect())->setOpacity(m_hoverProgress);
+    m_bar->setVisible(m_hoverProgress > 0);
 }
 
 void DynamicQuickCaptureShelfCard::paintEvent(QPaintEvent *)
 {
+    if (m_opacity <= 0)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(cardRect());
+    painter.setOpacity(m_opacity);
+    painter.translate(card.center());
+    painter.scale(m_scale, m_scale);
+    painter.translate(-card.center());
     ShadowPainter::drawRoundedRectShadow(painter, ShadowSpec{QColor::fromRgbF(0, 0, 0, 0.24), 10, QPointF(0, 6)},
                                          card, cardRadius, card);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

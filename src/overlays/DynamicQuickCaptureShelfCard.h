@@ -8,12 +8,17 @@
 
 class DragStarter;
 class NotchImageActionBar;
+class QVariantAnimation;
 class ScreenshotFileDragSource;
 
 // One card of the notch shelf: the capture filling a rounded rectangle
 // (radius 16) with its drop shadow, the drag-out layer over it and, while the
 // pointer is over the card, the action bar along its lower edge. The widget
 // reaches `shadowMargins` beyond the card so the shadow is not cut.
+// Hovering animates with the smooth 0.14 s curve (hoverAnimation()): the bar
+// slides up from the card's lower edge while fading in, and back out. The
+// shelf fades and scales the whole card (setAppearance()) while it comes
+// into or leaves the row.
 class DynamicQuickCaptureShelfCard : public QWidget
 {
     Q_OBJECT
@@ -42,6 +47,13 @@ public:
     void placeCard(const QPoint &topLeft);
     bool isHovering() const { return m_isHovering; }
     void setHovering(bool hovering);
+    // 0 ... 1: how far the action bar has come in.
+    qreal hoverProgress() const { return m_hoverProgress; }
+    QVariantAnimation *hoverAnimation() const { return m_hoverAnimation; }
+    // The card drawn at `opacity`, scaled by `scale` about its centre.
+    void setAppearance(qreal opacity, qreal scale);
+    qreal appearanceOpacity() const { return m_opacity; }
+    qreal appearanceScale() const { return m_scale; }
     NotchImageActionBar *actionBar() const { return m_bar; }
     ScreenshotFileDragSource *dragSource() const { return m_dragSource; }
 
@@ -56,6 +68,10 @@ private:
     QuickCapturePreviewItem m_item;
     QSize m_size;
     bool m_isHovering = false;
+    qreal m_hoverProgress = 0;
+    qreal m_opacity = 1;
+    qreal m_scale = 1;
+    QVariantAnimation *m_hoverAnimation;
     ScreenshotFileDragSource *m_dragSource;
     NotchImageActionBar *m_bar;
 };

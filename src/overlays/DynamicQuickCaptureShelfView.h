@@ -13,6 +13,7 @@ class DragStarter;
 class DynamicQuickCaptureShelfCard;
 class QPropertyAnimation;
 class QScrollBar;
+class QVariantAnimation;
 
 // The notch shelf's content: a notch shell (500 × 212, radius 26) hanging
 // from the top centre that holds a row of cards, one per item of the store's
@@ -22,6 +23,11 @@ class QScrollBar;
 // Cards and their shadows are drawn past the viewport, up to the shell. A new
 // capture at the front scrolls the row back to its start (0.18 s). Each card's
 // actions call the view's closures with the item's id.
+// A change of the list animates over the smooth 0.18 s curve
+// (listAnimation()): remaining cards slide and resize to their new places,
+// a new card comes down from above while fading in and scaling up from 0.96,
+// a removed one goes up the same way and is deleted at the end. A change
+// while the shell is not open places the cards at once.
 class DynamicQuickCaptureShelfView : public DynamicNotchShellView
 {
     Q_OBJECT
@@ -54,23 +60,48 @@ public:
     static qreal contentWidth(int count);
     // Card i's rectangle in view coordinates at the current scroll offset.
     QRectF cardRect(int index) const;
+    // The listed cards, in list order (not the ones leaving).
     QList<DynamicQuickCaptureShelfCard *> cards() const;
+    // Cards of removed items still fading out.
+    QList<DynamicQuickCaptureShelfCard *> leavingCards() const;
+    QVariantAnimation *listAnimation() const { return m_listAnimation; }
     QScrollBar *scrollBar() const { return m_scrollBar; }
     QPropertyAnimation *scrollAnimation() const { return m_scrollAnimation; }
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    QList<QWidget *> expandedLayerWidgets() const override;
 
 private:
+    // Where a card is drawn, at the list animation's start and end.
+    struct Placement
+    {
+        QRectF rect; // in row coordinates (scroll offset 0)
+        qreal opacity = 1;
+        qreal scale = 1;
+    };
+    struct Motion
+    {
+        Placement from;
+        Placement to;
+    };
+
     void syncItems();
     void layoutCards();
+    QRectF slotRect(int index, int count) const;
+    Placement currentPlacement(const QUuid &id) const;
+    void finishListChange();
 
     QPointer<CaptureStore> m_store;
     Callbacks m_callbacks;
     DragStarter *m_dragStarter;
     QList<QUuid> m_order;
     QHash<QUuid, DynamicQuickCaptureShelfCard *> m_cards;
+    QHash<QUuid, DynamicQuickCaptureShelfCard *> m_leaving;
+    QHash<QUuid, Motion> m_motions;
+    qreal m_listProgress = 1;
+    QVariantAnimation *m_listAnimation;
     QScrollBar *m_scrollBar;
     QPropertyAnimation *m_scrollAnimation;
 };

@@ -4,12 +4,14 @@
 #include "preview/DynamicNotchPresentationState.h"
 #include "preview/DynamicNotchShellView.h"
 #include "preview/ScreenshotFileDragSource.h"
+#include "preview/SmoothAnimation.h"
 #include "preview/SymbolActionButton.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -19,8 +21,9 @@ constexpr qreal actionRailRadius = 18;
 constexpr qreal notchShellRadius = 28;
 constexpr int columnWidth = 38;
 
-// The notch layout's shell: title, thumbnail and the column's fill drawn
-// inside it; the view's child widgets sit on top while it is expanded.
+// The notch layout's shell: the collapsed row, and the expanded layer's
+// title, thumbnail and the column's fill; the view's child widgets sit on
+// top once it is open.
 class NotchPreviewShell : public DynamicNotchShellView
 {
 public:
@@ -28,6 +31,7 @@ public:
         : DynamicNotchShellView(state, QSizeF(QuickCaptureOverlayView::notchSize), notchShellRadius, view),
           m_view(view), m_image(image)
     {
+        showCollapsedLayer(true);
     }
 
     // Expanded positions, in shell coordinates (the shell is the whole view).
@@ -36,20 +40,8 @@ public:
     static QRectF columnRect() { return QRectF(386, 99, columnWidth, 132); }
 
 protected:
-    void paintContent(QPainter &painter, const QRectF &shell) override
+    void paintExpandedLayer(QPainter &painter) override
     {
-        const qreal e = expansion();
-        if (e <= 0.001)
-            return;
-        painter.save();
-        // Grows from the top centre: scaled 0.34 × 0.06 and 20 points up when collapsed.
-        const qreal sx = 0.34 + (1 - 0.34) * e;
-        const qreal sy = 0.06 + (1 - 0.06) * e;
-        painter.translate(shell.center().x(), shell.top() - 20 * (1 - e));
-        painter.scale(sx, sy);
-        painter.translate(-QuickCaptureOverlayView::notchSize.width() / 2.0, 0);
-        painter.setOpacity(painter.opacity() * e);
-
         QFont font = this->font();
         font.setPixelSize(14);
         font.setWeight(QFont::DemiBold);
@@ -61,9 +53,11 @@ protected:
 
         QPainterPath rail;
         rail.addRoundedRect(columnRect(), actionRailRadius, actionRailRadius);
-        painter.fillPath(rail, QColor::fromRgbF(1, 1, 1, m_view->isHovering() ? 0.12 : 0.075));
-        painter.restore();
+        const qreal hover = m_view->hoverProgress();
+        painter.fillPath(rail, QColor::fromRgbF(1, 1, 1, 0.075 + (0.12 - 0.075) * hover));
     }
+
+    QList<QWidget *> expandedLayerWidgets() const override { return {m_view->buttonColumn()}; }
 
 private:
     QuickCaptureOverlayView *m_view;
@@ -76,9 +70,16 @@ QuickCaptureOverlayView::QuickCaptureOverlayView(bool usesDynamicNotch,
                                                  DynamicNotchPresentationState *presentationState,
                                                  const QImage &image, const QUrl &fileURL, Callbacks callbacks,
                                                  DragStarter *dragStarter, QWidget *parent)
-    : QWidget(parent), m_usesDynamicNotch(usesDynamicNotch), m_state(presentationState), m_image(image)
+    : QWidget(parent), m_usesDynamicNotch(usesDynamicNotch), m_state(presentationState), m_image(image),
+      m_hoverAnimation(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    connect(m_hoverAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_hoverProgress = value.toReal();
+        layoutChildren();
+        if (m_shell)
+            m_shell->update();
+    });
     resize(usesDynamicNotch ? notchSize : classicSize);
     if (usesDynamicNotch) {
         m_shell = new NotchPreviewShell(presentationState, this, image);
@@ -112,14 +113,11 @@ QuickCaptureOverlayView::QuickCaptureOverlayView(bool usesDynamicNotch,
     column->addStretch(1);
     new PanelDecoration(m_column, PanelDecoration::Kind::clearNativeGlass,
                         usesDynamicNotch ? actionRailRadius : 19, true);
-    if (usesDynamicNotch)
-        m_column->setGraphicsEffect(new QGraphicsOpacityEffect(m_column));
-    if (usesDynamicNotch && presentationState) {
-        connect(presentationState, &DynamicNotchPresentationState::isExpandedChanged, this,
+    m_column->setGraphicsEffect(new QGraphicsOpacityEffect(m_column));
+    // The notch layout's widgets show once the shell is open.
+    if (m_shell)
+        connect(static_cast<DynamicNotchShellView *>(m_shell), &DynamicNotchShellView::shellChanged, this,
                 [this] { layoutChildren(); });
-        connect(presentationState, &DynamicNotchPresentationState::isVisibleChanged, this,
-                [this] { layoutChildren(); });
-    }
     layoutChildren();
 }
 
@@ -128,10 +126,7 @@ void QuickCaptureOverlayView::setHovering(bool hovering)
     if (m_isHovering == hovering)
         return;
     m_isHovering = hovering;
-    layoutChildren();
-    update();
-    if (m_shell)
-        m_shell->update();
+    SmoothAnimation::start(m_hoverAnimation, m_hoverProgress, hovering ? 1 : 0, SmoothAnimation::hoverPreviewMs);
 }
 
 QRectF QuickCaptureOverlayView::thumbnailRect() const
@@ -145,23 +140,30 @@ QRectF QuickCaptureOverlayView::thumbnailRect() const
 void QuickCaptureOverlayView::layoutChildren()
 {
     const QRect thumbnail = thumbnailRect().toRect();
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_column->graphicsEffect());
     if (m_usesDynamicNotch) {
         // The shell cuts the thumbnail and column at its lower edge.
         const QRect shell = rect();
-        const bool expanded = m_state && m_state->isVisible() && m_state->isExpanded();
+        const bool open = static_cast<DynamicNotchShellView *>(m_shell)->isFullyOpen();
         m_dragSource->setGeometry(thumbnail.intersected(shell));
         m_column->setGeometry(NotchPreviewShell::columnRect().toRect().intersected(shell));
-        m_dragSource->setVisible(expanded);
-        m_column->setVisible(expanded);
+        m_dragSource->setVisible(open);
+        m_column->setVisible(open);
         // The column is always there, a little dimmer while not hovered.
-        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_column->graphicsEffect()))
-            effect->setOpacity(m_isHovering ? 1.0 : 0.82);
+        effect->setOpacity(0.82 + (1 - 0.82) * m_hoverProgress);
         return;
     }
     m_dragSource->setGeometry(thumbnail);
-    m_column->setGeometry(thumbnail.right() + 1 + 8, thumbnail.top(), columnWidth, thumbnail.height());
     m_dragSource->setVisible(true);
-    m_column->setVisible(m_isHovering);
+    // The column comes and goes fading and scaling from 0.96 about its
+    // leading edge's middle.
+    const qreal scale = 0.96 + 0.04 * m_hoverProgress;
+    const QRectF column(thumbnail.right() + 1 + 8, thumbnail.top(), columnWidth, thumbnail.height());
+    const qreal height = column.height() * scale;
+    m_column->setGeometry(QRectF(column.left(), column.center().y() - height / 2, column.width() * scale, height)
+                              .toRect());
+    effect->setOpacity(m_hoverProgress);
+    m_column->setVisible(m_hoverProgress > 0);
 }
 
 QRectF QuickCaptureOverlayView::fillSourceRect(const QSizeF &imageSize, const QSizeF &target)

@@ -10,6 +10,7 @@
 class DragStarter;
 class DynamicNotchPresentationState;
 class PreviewActionButton;
+class QVariantAnimation;
 class ScreenshotFileDragSource;
 
 // The content of one quick-preview panel: the capture's thumbnail with the
@@ -20,8 +21,10 @@ class ScreenshotFileDragSource;
 // - notch (500 × 212): a notch shell that follows the presentation state's
 //   flags, with the title "Screenshot Taken", a 300 × 132 thumbnail and the
 //   column, always there, brighter while hovered.
-// Thumbnails fill their frame and are cut, never letterboxed. The view only
-// reports the user's actions through its callbacks.
+// Thumbnails fill their frame and are cut, never letterboxed. Hover changes
+// animate with the smooth 0.16 s curve (hoverAnimation()): the classic column
+// fades in scaling from 0.96 about its leading edge, the notch column
+// brightens. The view only reports the user's actions through its callbacks.
 class QuickCaptureOverlayView : public QWidget
 {
     Q_OBJECT
@@ -48,6 +51,10 @@ public:
     bool usesDynamicNotch() const { return m_usesDynamicNotch; }
     bool isHovering() const { return m_isHovering; }
     void setHovering(bool hovering);
+    // 0 ... 1: how far the hover look has come in.
+    qreal hoverProgress() const { return m_hoverProgress; }
+    QVariantAnimation *hoverAnimation() const { return m_hoverAnimation; }
+    QWidget *buttonColumn() const { return m_column; }
     // The thumbnail's frame in view coordinates (notch: while expanded).
     QRectF thumbnailRect() const;
     QList<PreviewActionButton *> buttons() const { return m_buttons; }
@@ -74,6 +81,8 @@ private:
     QPointer<DynamicNotchPresentationState> m_state;
     QImage m_image;
     bool m_isHovering = false;
+    qreal m_hoverProgress = 0;
+    QVariantAnimation *m_hoverAnimation;
     QWidget *m_shell = nullptr;
     QWidget *m_column = nullptr;
     ScreenshotFileDragSource *m_dragSource = nullptr;

@@ -5,7 +5,10 @@
 #include "preview/DynamicNotchOverlayGeometry.h"
 #include "preview/DynamicNotchShell.h"
 
+#include "canvas/SymbolIcon.h"
+
 #include <QPainter>
+#include <QTransform>
 #include <QVariantAnimation>
 
 namespace {
@@ -27,20 +30,68 @@ DynamicNotchShellView::DynamicNotchShellView(DynamicNotchPresentationState *stat
     , m_expandedRadius(expandedRadius)
     , m_expansionAnimation(new QVariantAnimation(this))
     , m_opacityAnimation(new QVariantAnimation(this))
+    , m_collapsedAnimation(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_expansion = state && state->isExpanded() ? 1 : 0;
     m_opacity = state && state->isVisible() ? 1 : 0;
+    m_collapsedOpacity = state && state->isVisible() && !state->isExpanded() ? 1 : 0;
     connect(m_expansionAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setExpansion(value.toReal()); });
     connect(m_opacityAnimation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { setShellOpacity(value.toReal()); });
+    connect(m_collapsedAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { setCollapsedOpacity(value.toReal()); });
     if (state) {
         connect(state, &DynamicNotchPresentationState::isExpandedChanged, this,
-                [this](bool value, DynamicNotchTransition how) { animate(m_expansionAnimation, value, how); });
+                [this](bool value, DynamicNotchTransition how) {
+                    animate(m_expansionAnimation, value, how);
+                    followFlagsWithCollapsedLayer(how);
+                });
         connect(state, &DynamicNotchPresentationState::isVisibleChanged, this,
-                [this](bool value, DynamicNotchTransition how) { animate(m_opacityAnimation, value, how); });
+                [this](bool value, DynamicNotchTransition how) {
+                    animate(m_opacityAnimation, value, how);
+                    followFlagsWithCollapsedLayer(how);
+                });
     }
+}
+
+void DynamicNotchShellView::followFlagsWithCollapsedLayer(DynamicNotchTransition transition)
+{
+    // One value of its own: flags that change together (pill to body and
+    // back) leave it where it is, so it never flashes up mid-way.
+    const bool shown = m_state && m_state->isVisible() && !m_state->isExpanded();
+    const qreal target = shown ? 1 : 0;
+    const bool running = m_collapsedAnimation->state() == QAbstractAnimation::Running;
+    if (running && qFuzzyCompare(1 + m_collapsedAnimation->endValue().toReal(), 1 + target))
+        return;
+    // Already there (the flags were written one after the other): stay.
+    if (qFuzzyCompare(1 + m_collapsedOpacity, 1 + target)) {
+        m_collapsedAnimation->stop();
+        return;
+    }
+    if (transition == DynamicNotchTransition::immediate) {
+        m_collapsedAnimation->stop();
+        setCollapsedOpacity(target);
+        return;
+    }
+    const DynamicNotchAnimation::Timing &timing = transition == DynamicNotchTransition::open
+        ? DynamicNotchAnimation::open()
+        : DynamicNotchAnimation::close();
+    m_collapsedAnimation->stop();
+    m_collapsedAnimation->setEasingCurve(timing.curve);
+    m_collapsedAnimation->setDuration(timing.durationMs);
+    m_collapsedAnimation->setStartValue(m_collapsedOpacity);
+    m_collapsedAnimation->setEndValue(target);
+    m_collapsedAnimation->start();
+}
+
+void DynamicNotchShellView::setCollapsedOpacity(qreal value)
+{
+    if (qFuzzyCompare(1 + m_collapsedOpacity, 1 + value))
+        return;
+    m_collapsedOpacity = value;
+    update();
 }
 
 void DynamicNotchShellView::animate(QVariantAnimation *animation, bool value, DynamicNotchTransition transition)
@@ -134,6 +185,48 @@ void DynamicNotchShellView::updateInputShape()
     m_inputPanel->setInputShape(hitShape().translated(offset));
 }
 
+QTransform DynamicNotchShellView::expandedLayerTransform() const
+{
+    // Scaled about the top centre of the open view, 20 points up when closed.
+    const qreal e = m_expansion;
+    const qreal sx = 0.34 + (1 - 0.34) * e;
+    const qreal sy = 0.06 + (1 - 0.06) * e;
+    const qreal centre = width() / 2.0;
+    QTransform transform;
+    transform.translate(centre, -20 * (1 - e));
+    transform.scale(sx, sy);
+    transform.translate(-centre, 0);
+    return transform;
+}
+
+void DynamicNotchShellView::paintCollapsedLayer(QPainter &painter, const QRectF &shell) const
+{
+    // A row spaced 8 apart, centred in the shell's width, hanging from its
+    // top: the symbol (13 points), a 46 × 4 capsule and, where asked, a dot.
+    const qreal symbolSide = 16;
+    const qreal rowWidth = symbolSide + 8 + 46 + (m_collapsedDot ? 8 + 5 : 0);
+    const qreal rowHeight = symbolSide;
+    const qreal e = m_expansion;
+    painter.save();
+    painter.setOpacity(painter.opacity() * m_collapsedOpacity);
+    painter.translate(shell.center().x(), shell.top());
+    painter.scale(1 - (1 - 0.68) * e, 1 - (1 - 0.78) * e);
+    const qreal left = -rowWidth / 2;
+    const QImage symbol = SymbolIcon::image(QStringLiteral("camera.viewfinder"), int(symbolSide),
+                                            QColor::fromRgbF(1, 1, 1, 0.82), devicePixelRatioF());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(left, 0, symbolSide, symbolSide), symbol);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.28));
+    const QRectF capsule(left + symbolSide + 8, rowHeight / 2 - 2, 46, 4);
+    painter.drawRoundedRect(capsule, 2, 2);
+    if (m_collapsedDot) {
+        painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.22));
+        painter.drawEllipse(QRectF(capsule.right() + 8, rowHeight / 2 - 2.5, 5, 5));
+    }
+    painter.restore();
+}
+
 void DynamicNotchShellView::paintEvent(QPaintEvent *)
 {
     if (m_opacity <= 0)
@@ -143,7 +236,28 @@ void DynamicNotchShellView::paintEvent(QPaintEvent *)
     painter.setOpacity(m_opacity);
     const QRectF rect = shellRect();
     DynamicNotchShell::paint(painter, rect, shellShape(), m_expansion, [this, rect](QPainter &p) {
+        if (m_hasCollapsedLayer && m_collapsedOpacity > 0)
+            paintCollapsedLayer(p, rect);
         paintContent(p, rect);
+        if (m_expansion <= 0.001)
+            return;
+        p.save();
+        p.setTransform(expandedLayerTransform(), true);
+        p.setOpacity(p.opacity() * m_expansion);
+        paintExpandedLayer(p);
+        // The layer's widgets are hidden until the shell is open: drawn here
+        // through the layer's transform meanwhile.
+        if (!isFullyOpen()) {
+            for (QWidget *widget : expandedLayerWidgets()) {
+                if (!widget)
+                    continue;
+                const QPoint at = widget->parentWidget() == this
+                    ? widget->pos()
+                    : widget->pos() - (parentWidget() == widget->parentWidget() ? pos() : QPoint());
+                widget->render(&p, at, QRegion(), QWidget::DrawChildren);
+            }
+        }
+        p.restore();
     });
 }
 
@@ -154,3 +268,5 @@ void DynamicNotchShellView::resizeEvent(QResizeEvent *event)
 }
 
 void DynamicNotchShellView::paintContent(QPainter &, const QRectF &) {}
+
+void DynamicNotchShellView::paintExpandedLayer(QPainter &) {}

@@ -22,6 +22,17 @@ class QVariantAnimation;
 // child widgets by shellRect(). followWithInputShape() keeps a panel's input
 // shape on the drawn shell while it animates, so clicks outside it fall
 // through to the desktop.
+//
+// Two optional layers sit inside the shell. The collapsed layer (turned on
+// with showCollapsedLayer(): the "camera.viewfinder" symbol and a small
+// capsule, with a dot where asked) is opaque only while the view is visible
+// and not expanded; it fades with the transition of the flag
+// change that moves it, and shrinks to 0.68 × 0.78 about the top as the shell
+// expands. The expanded layer fades with the expansion, growing from 0.34 ×
+// 0.06 about the top centre and 20 points higher; its child widgets
+// (expandedLayerWidgets()) are shown only once the shell is fully open, and
+// are drawn through that transform while it opens or closes, after
+// paintExpandedLayer().
 class DynamicNotchShellView : public QWidget
 {
     Q_OBJECT
@@ -43,12 +54,26 @@ public:
     QRectF shellRect() const;
     // The drawn shell in view coordinates; empty while fully transparent.
     QPainterPath hitShape() const;
+    // 0 ... 1, the animated opacity of the collapsed layer.
+    qreal collapsedOpacity() const { return m_collapsedOpacity; }
+    // Draws the collapsed layer, with a dot after its capsule or without.
+    void showCollapsedLayer(bool dot)
+    {
+        m_hasCollapsedLayer = true;
+        m_collapsedDot = dot;
+    }
+    // True once the shell is fully open: the expanded layer's widgets show.
+    bool isFullyOpen() const { return m_expansion >= 1 && m_opacity >= 1; }
+    // The expanded layer's placement at the current expansion, mapping the
+    // layer's own coordinates (those of the open view) into the view.
+    QTransform expandedLayerTransform() const;
 
     // Keeps panel's input shape on hitShape(), mapped into the panel.
     void followWithInputShape(OverlayPanel *panel);
 
     QVariantAnimation *expansionAnimation() const { return m_expansionAnimation; }
     QVariantAnimation *opacityAnimation() const { return m_opacityAnimation; }
+    QVariantAnimation *collapsedAnimation() const { return m_collapsedAnimation; }
 
 signals:
     // The shell's size, shape or opacity moved.
@@ -59,11 +84,21 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     // Draws the view's layers inside the shell (already clipped to it).
     virtual void paintContent(QPainter &painter, const QRectF &shellRect);
+    // Draws the expanded layer's own drawing, after paintContent(), already
+    // transformed by expandedLayerTransform() and faded with the expansion,
+    // in the coordinates of the open view.
+    virtual void paintExpandedLayer(QPainter &painter);
+    // The widgets of the expanded layer, in paint order. They are drawn
+    // through the layer's transform while the shell is not fully open.
+    virtual QList<QWidget *> expandedLayerWidgets() const { return {}; }
 
 private:
     void animate(QVariantAnimation *animation, bool value, DynamicNotchTransition transition);
     void setExpansion(qreal value);
     void setShellOpacity(qreal value);
+    void setCollapsedOpacity(qreal value);
+    void followFlagsWithCollapsedLayer(DynamicNotchTransition transition);
+    void paintCollapsedLayer(QPainter &painter, const QRectF &shellRect) const;
     void updateInputShape();
 
     QPointer<DynamicNotchPresentationState> m_state;
@@ -71,7 +106,11 @@ private:
     qreal m_expandedRadius;
     qreal m_expansion = 0;
     qreal m_opacity = 0;
+    qreal m_collapsedOpacity = 0;
+    bool m_hasCollapsedLayer = false;
+    bool m_collapsedDot = false;
     QVariantAnimation *m_expansionAnimation;
     QVariantAnimation *m_opacityAnimation;
+    QVariantAnimation *m_collapsedAnimation;
     QPointer<OverlayPanel> m_inputPanel;
 };

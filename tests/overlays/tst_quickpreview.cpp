@@ -16,6 +16,8 @@
 #include "preview/DynamicNotchPresentationState.h"
 #include "preview/NotchImageActionBar.h"
 #include "preview/ScreenshotFileDragSource.h"
+#include "preview/SmoothAnimation.h"
+#include "preview/DynamicNotchAnimation.h"
 #include "preview/SymbolActionButton.h"
 
 #include <QApplication>
@@ -27,8 +29,27 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
+
+// Runs every running animation under root to its end, as if its time had
+// passed (animations finishing may start others: a few rounds).
+void settle(QObject *root)
+{
+    for (int round = 0; round < 3; ++round) {
+        for (QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>()) {
+            if (animation->state() == QAbstractAnimation::Running)
+                animation->setCurrentTime(animation->totalDuration());
+        }
+    }
+}
+
+// Moves a running animation to a fraction of its duration.
+void stepTo(QVariantAnimation *animation, qreal fraction)
+{
+    animation->setCurrentTime(int(std::lround(animation->duration() * fraction)));
+}
 
 ScreenDescription plainScreen()
 {
@@ -284,6 +305,7 @@ private slots:
                                     QStringLiteral("Open in Velmorax"), QStringLiteral("Delete screenshot")}));
         if (!help.isEmpty()) {
             view->setHovering(true);
+            settle(view);
             const auto buttons = view->buttons();
             auto found = std::find_if(buttons.begin(), buttons.end(),
                                       [&](PreviewActionButton *button) { return button->toolTip() == help; });
@@ -321,9 +343,11 @@ private slots:
         QWidget *column = view.buttons().first()->parentWidget();
         QVERIFY(!column->isVisibleTo(&view));
         view.setHovering(true);
+        settle(&view);
         QVERIFY(column->isVisibleTo(&view));
         QCOMPARE(column->geometry(), QRect(308, 20, 38, 169));
         view.setHovering(false);
+        settle(&view);
         QVERIFY(!column->isVisibleTo(&view));
 
         const QImage shot = view.grab().toImage();
@@ -355,6 +379,7 @@ private slots:
         QVERIFY(effect);
         QCOMPARE(effect->opacity(), 0.82);
         view.setHovering(true);
+        settle(&view);
         QCOMPARE(effect->opacity(), 1.0);
         saveShot(&view, QStringLiteral("notch-preview"));
     }
@@ -406,6 +431,7 @@ private slots:
         QVERIFY(f.panels.shelf);
         f.scheduler.runNextTurn();
         DynamicQuickCaptureShelfView *view = f.panels.shelf->view();
+        settle(view);
         QCOMPARE(view->cards().size(), count);
         QTEST(DynamicQuickCaptureShelfView::contentWidth(count), "contentWidth");
         QTEST(view->viewportRect().height(), "viewportHeight");
@@ -426,10 +452,19 @@ private slots:
         saveShot(view, QStringLiteral("shelf-%1").arg(count));
 
         if (count == 6) {
+            // A card across the body's right side (x 450) is cut there: its
+            // shadow and picture stay inside the shell, and so do its clicks.
+            DynamicQuickCaptureShelfCard *third = view->cards().at(2);
+            QVERIFY(view->cardRect(2).right() > 450);
+            QVERIFY(!third->mask().isEmpty());
+            QCOMPARE(third->mask().translated(third->pos()).boundingRect().right(), 449);
+            QVERIFY(view->cards().at(0)->mask().isEmpty());
             view->scrollBar()->setValue(300);
             f.captures(1);
             QCOMPARE(view->scrollAnimation()->state(), QAbstractAnimation::Running);
             QCOMPARE(view->scrollAnimation()->endValue().toInt(), 0);
+            QCOMPARE(view->scrollAnimation()->duration(), 180);
+            QCOMPARE(view->scrollAnimation()->easingCurve().type(), QEasingCurve::Custom);
         }
     }
 
@@ -440,9 +475,11 @@ private slots:
         f.captures(2);
         f.scheduler.runNextTurn();
         DynamicQuickCaptureShelfView *view = f.panels.shelf->view();
+        settle(view);
         DynamicQuickCaptureShelfCard *second = view->cards().at(1);
         QVERIFY(!second->actionBar()->isVisibleTo(second));
         second->setHovering(true);
+        settle(view);
         QVERIFY(second->actionBar()->isVisibleTo(second));
         QVERIFY(!view->cards().at(0)->actionBar()->isVisibleTo(view->cards().at(0)));
         const QUuid id = f.store->quickPreviewItems().at(1).id;
@@ -464,6 +501,174 @@ private slots:
         QVERIFY(f.store->quickPreviewItems().first().id != id);
         QVERIFY(QFileInfo::exists(file.toLocalFile()));
         QCOMPARE(view->cards().size(), 1);
+    }
+
+    // Hover looks come in and go out over the smooth curve: 0.16 s on a
+    // quick preview, 0.14 s on a shelf card, stepped through their animation.
+    void hoverMotion_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("duration");
+        QTest::newRow("classic preview") << "classic" << 160;
+        QTest::newRow("notch preview") << "notch" << 160;
+        QTest::newRow("shelf card") << "card" << 140;
+    }
+
+    void hoverMotion()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, duration);
+        DynamicNotchPresentationState state;
+        state.setFlags(true, true, DynamicNotchTransition::immediate);
+        std::unique_ptr<QWidget> owner;
+        QVariantAnimation *animation = nullptr;
+        std::function<void(bool)> hover;
+        // The moving part and what it looks like at a given progress.
+        std::function<void(qreal)> check;
+        if (kind == "card") {
+            QuickCapturePreviewItem item(picture(QSize(600, 340), Qt::darkCyan), QUrl(), QDateTime());
+            auto *card = new DynamicQuickCaptureShelfCard(item, QSize(142, 92), {}, nullptr);
+            owner.reset(card);
+            animation = card->hoverAnimation();
+            hover = [card](bool on) { card->setHovering(on); };
+            check = [card](qreal p) {
+                QWidget *bar = card->actionBar();
+                QCOMPARE(bar->isVisibleTo(card), p > 0);
+                // Slides up from the lower edge, fading in.
+                const int rest = card->cardRect().bottom() + 1 - NotchImageActionBar::barHeight;
+                QCOMPARE(bar->y(), rest + int(std::lround((1 - p) * NotchImageActionBar::barHeight)));
+                QCOMPARE(qobject_cast<QGraphicsOpacityEffect *>(bar->graphicsEffect())->opacity(), p);
+            };
+        } else {
+            auto *view = new QuickCaptureOverlayView(kind == "notch", &state, picture(QSize(600, 340), Qt::darkCyan),
+                                                     QUrl(), {});
+            owner.reset(view);
+            animation = view->hoverAnimation();
+            hover = [view](bool on) { view->setHovering(on); };
+            const bool notch = kind == "notch";
+            check = [view, notch](qreal p) {
+                QWidget *column = view->buttonColumn();
+                auto *effect = qobject_cast<QGraphicsOpacityEffect *>(column->graphicsEffect());
+                if (notch) {
+                    // Always there, from 0.82 to full opacity.
+                    QVERIFY(column->isVisibleTo(view));
+                    QCOMPARE(effect->opacity(), 0.82 + 0.18 * p);
+                    return;
+                }
+                // Fades in, scaling from 0.96 about its leading edge.
+                QCOMPARE(column->isVisibleTo(view), p > 0);
+                QCOMPARE(effect->opacity(), p);
+                const qreal scale = 0.96 + 0.04 * p;
+                QCOMPARE(column->geometry(),
+                         QRectF(308, 20 + 169 * (1 - scale) / 2, 38 * scale, 169 * scale).toRect());
+            };
+        }
+        check(0);
+        hover(true);
+        QCOMPARE(animation->state(), QAbstractAnimation::Running);
+        QCOMPARE(animation->duration(), duration);
+        QCOMPARE(animation->easingCurve().type(), QEasingCurve::Custom);
+        stepTo(animation, 0.5);
+        const qreal half = SmoothAnimation::value(0.5);
+        QCOMPARE(animation->currentValue().toReal(), half);
+        check(half);
+        stepTo(animation, 1);
+        check(1);
+        // Leaving half way in goes back from there.
+        hover(false);
+        QCOMPARE(animation->startValue().toReal(), 1.0);
+        QCOMPARE(animation->endValue().toReal(), 0.0);
+        stepTo(animation, 0.25);
+        hover(true);
+        QCOMPARE(animation->startValue().toReal(), 1 - SmoothAnimation::value(0.25));
+        stepTo(animation, 1);
+        hover(false);
+        stepTo(animation, 1);
+        check(0);
+    }
+
+    // A change of the list animates over the smooth 0.18 s: a new card comes
+    // down into place fading in from 0.96, the others slide and shrink to
+    // their new places, a removed card rises and fades and is gone at the
+    // end, taking no clicks meanwhile.
+    void shelfListMotion()
+    {
+        ShelfFixture f;
+        f.captures(1);
+        DynamicQuickCaptureShelfView *view = f.panels.shelf->view();
+        settle(view);
+        QVERIFY(view->isFullyOpen());
+        DynamicQuickCaptureShelfCard *first = view->cards().at(0);
+        const QRectF firstWasAt = view->cardRect(0);
+        QCOMPARE(firstWasAt.size(), QSizeF(292, 124));
+
+        f.captures(1);
+        QVariantAnimation *motion = view->listAnimation();
+        QCOMPARE(motion->state(), QAbstractAnimation::Running);
+        QCOMPARE(motion->duration(), 180);
+        QCOMPARE(motion->easingCurve().type(), QEasingCurve::Custom);
+        DynamicQuickCaptureShelfCard *added = view->cards().at(0);
+        QCOMPARE(view->cards().at(1), first);
+        const auto drawnAt = [view](DynamicQuickCaptureShelfCard *card) {
+            return QRectF(card->geometry().topLeft() + card->cardRect().topLeft(), QSizeF(card->cardSize()));
+        };
+        // At the start: the new card one card height above its place, clear.
+        QCOMPARE(added->appearanceOpacity(), 0.0);
+        QCOMPARE(added->appearanceScale(), 0.96);
+        QCOMPARE(drawnAt(added), view->cardRect(0).translated(0, -92).toRect().toRectF());
+        QCOMPARE(drawnAt(first), firstWasAt.toRect().toRectF());
+        stepTo(motion, 0.5);
+        const qreal p = SmoothAnimation::value(0.5);
+        QCOMPARE(added->appearanceOpacity(), p);
+        QCOMPARE(drawnAt(first).width(), std::round(292 + (142 - 292) * p));
+        stepTo(motion, 1);
+        QCOMPARE(drawnAt(added), view->cardRect(0).toRect().toRectF());
+        QCOMPARE(drawnAt(first), view->cardRect(1).toRect().toRectF());
+        QCOMPARE(added->appearanceOpacity(), 1.0);
+        QCOMPARE(added->appearanceScale(), 1.0);
+
+        // Removing the newer one: it leaves, the other grows back into the middle.
+        QPointer<DynamicQuickCaptureShelfCard> leaving = added;
+        const QRectF leftFrom = drawnAt(added);
+        f.store->removeQuickPreviewItemFromShelf(f.store->quickPreviewItems().first().id);
+        QCOMPARE(view->cards(), QList<DynamicQuickCaptureShelfCard *>{first});
+        QCOMPARE(view->leavingCards(), QList<DynamicQuickCaptureShelfCard *>{added});
+        QVERIFY(added->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(motion->state(), QAbstractAnimation::Running);
+        stepTo(motion, 0.5);
+        QCOMPARE(added->appearanceOpacity(), 1 - p);
+        QCOMPARE(drawnAt(added).top(), std::round(leftFrom.top() - 92 * p));
+        stepTo(motion, 1);
+        QVERIFY(view->leavingCards().isEmpty());
+        QCOMPARE(drawnAt(first), view->cardRect(0).toRect().toRectF());
+        QCOMPARE(first->cardSize(), QSize(292, 124));
+        QTRY_VERIFY(!leaving);
+    }
+
+    // While the shell opens and closes, the shelf's cards are drawn inside it
+    // (they are hidden widgets until it is fully open); before, nothing shows.
+    void shelfCardsGrowWithTheShell()
+    {
+        ShelfFixture f;
+        f.captures(1);
+        DynamicQuickCaptureShelfView *view = f.panels.shelf->view();
+        QVariantAnimation *grow = view->expansionAnimation();
+        QCOMPARE(grow->state(), QAbstractAnimation::Running);
+        QVERIFY(!view->cards().first()->isVisibleTo(view));
+        grow->setCurrentTime(320);
+        view->opacityAnimation()->setCurrentTime(320);
+        QVERIFY(!view->isFullyOpen());
+        const QImage mid = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // The capture is a grey desktop picture: look for its light pixels
+        // where the single card lies, inside the still black shell.
+        int light = 0;
+        const QRect around = view->cardRect(0).toRect().adjusted(-30, -30, 30, 10) & mid.rect();
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                light += qGray(mid.pixel(x, y)) > 90 && qAlpha(mid.pixel(x, y)) > 200;
+        QVERIFY2(light > 1000, qPrintable(QString::number(light)));
+        settle(view);
+        QVERIFY(view->cards().first()->isVisibleTo(view));
     }
 
     // Two dismisses make one close: onClose once, 0.28 s after the first,

@@ -1,10 +1,15 @@
-// Quick previews on the real X server: the panel on the pointer's screen and
-// a real drag of the capture file (xdotool presses and moves the pointer)
-// onto an in-process target.
+// Quick previews on the real X server: the panels of the classic preview, the
+// notch preview and the notch shelf as another X client reads them (window
+// type, states, override-redirect, placement on the pointer's screen, the
+// keyboard focus left where it was), and a real drag of the capture file
+// (xdotool presses and moves the pointer) onto an in-process target.
 #include "support/TestSupport.h"
 
 #include "canvas/LevelRegistry.h"
 #include "canvas/OverlayPanel.h"
+#include "capture/CapturePanelFactory.h"
+#include "capture/CaptureStore.h"
+#include "overlays/DynamicQuickCaptureShelfController.h"
 #include "overlays/QuickCaptureOverlayController.h"
 #include "overlays/QuickCaptureOverlayView.h"
 #include "platform/Scheduler.h"
@@ -13,13 +18,113 @@
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace {
+
+QString xprop(WId window, const QString &property)
+{
+    QProcess process;
+    process.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), property});
+    process.waitForFinished(5000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// A second X client: another program holding the keyboard focus, and a
+// reader of what the server knows about our windows.
+class OtherClient
+{
+public:
+    OtherClient() : m_connection(xcb_connect(nullptr, nullptr)) {}
+    ~OtherClient() { xcb_disconnect(m_connection); }
+
+    xcb_window_t focusOwnWindow()
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(m_connection, window);
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+        return window;
+    }
+
+    xcb_window_t focus()
+    {
+        auto *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const xcb_window_t window = reply ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return window;
+    }
+
+    bool overrideRedirect(WId window)
+    {
+        auto *reply = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, xcb_window_t(window)), nullptr);
+        const bool result = reply && reply->override_redirect;
+        std::free(reply);
+        return result;
+    }
+
+    // The window's rectangle in root coordinates, as the server has it.
+    QRect rootGeometry(WId window)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        auto *geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, xcb_window_t(window)),
+                                                nullptr);
+        auto *origin = xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, xcb_window_t(window), screen->root, 0, 0),
+            nullptr);
+        QRect rect;
+        if (geometry && origin)
+            rect = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        std::free(geometry);
+        std::free(origin);
+        return rect;
+    }
+
+private:
+    xcb_connection_t *m_connection;
+};
+
+// Sets an environment variable for one test and restores it after.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 
 // A window that takes text/uri-list drops (or refuses everything).
 class DropTarget : public QWidget
@@ -47,6 +152,60 @@ protected:
     }
 };
 
+// Real preview panels and shelf for a store on the real screen.
+struct ServerPanels : CapturePanelFactory
+{
+    ServerPanels(const ScreenInfo &screens, Scheduler &scheduler) : screens(screens), scheduler(scheduler) {}
+    TimerCountdownOverlay *createTimerCountdownOverlay(int) override { return nullptr; }
+    QuickCaptureOverlay *createQuickCaptureOverlay(const QImage &image, const QUrl &fileURL,
+                                                   QuickCaptureOverlay::Callbacks callbacks) override
+    {
+        auto *preview = new QuickCaptureOverlayController(image, fileURL, std::move(callbacks), screens, scheduler,
+                                                          &levels);
+        shown.append(preview->panel());
+        return preview;
+    }
+    QuickCaptureShelf *createQuickCaptureShelf(CaptureStore *store, QuickCaptureShelf::Callbacks callbacks) override
+    {
+        auto *shelf = new DynamicQuickCaptureShelfController(store, std::move(callbacks), screens, scheduler, &levels);
+        shown.append(shelf->panel());
+        return shelf;
+    }
+    const ScreenInfo &screens;
+    Scheduler &scheduler;
+    LevelRegistry levels;
+    QList<QPointer<OverlayPanel>> shown;
+};
+
+// Saves what the server shows (no compositor: clear parts come out black)
+// and the same panels laid over a desktop picture as a compositor would.
+void saveScreens(const QString &name, const QList<QPointer<OverlayPanel>> &panels)
+{
+    const QDir folder(qEnvironmentVariable("VELMORAX_SHOT_DIR"));
+    QScreen *screen = QGuiApplication::primaryScreen();
+    screen->grabWindow(0).save(folder.filePath(name + QStringLiteral("-server.png")));
+    QImage desk(screen->geometry().size(), QImage::Format_ARGB32_Premultiplied);
+    const QImage fixture(testsupport::sharedFixture(QStringLiteral("desktop-2880x1800.png")));
+    QPainter painter(&desk);
+    if (fixture.isNull())
+        desk.fill(QColor(0x6a, 0x8c, 0xaf));
+    else
+        painter.drawImage(desk.rect(), fixture);
+    for (const QPointer<OverlayPanel> &panel : panels) {
+        if (panel && panel->isVisible())
+            painter.drawPixmap(panel->frame().topLeft(), panel->grab());
+    }
+    painter.end();
+    desk.save(folder.filePath(name + QStringLiteral(".png")));
+    // The part around the panels, at its real size.
+    QRect around;
+    for (const QPointer<OverlayPanel> &panel : panels) {
+        if (panel && panel->isVisible())
+            around |= panel->frame().toRect();
+    }
+    desk.copy(around.adjusted(-40, -40, 40, 40) & desk.rect()).save(folder.filePath(name + QStringLiteral("-near.png")));
+}
+
 } // namespace
 
 class QuickPreviewX11Test : public QObject
@@ -55,6 +214,146 @@ class QuickPreviewX11Test : public QObject
 
 private slots:
     void init() { VELMORAX_REQUIRE_X11(); }
+
+    void panelsOnTheServer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("overrideRedirect");
+        QTest::newRow("classic preview") << "classic" << false;
+        QTest::newRow("notch preview") << "notch" << true;
+        QTest::newRow("notch shelf") << "shelf" << true;
+    }
+
+    // With another program focused, each panel appears where the pointer's
+    // screen puts it, typed and stated for the window manager before mapping,
+    // notch panels override-redirect, and the other program keeps the focus.
+    void panelsOnTheServer()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, overrideRedirect);
+        // A declared camera housing makes the screen a notched one.
+        ScopedEnvironment inset("VELMORAX_SCREEN_TOP_INSET", kind == "classic" ? QByteArray() : QByteArray("32"));
+        OtherClient other;
+        const xcb_window_t front = other.focusOwnWindow();
+        QTRY_COMPARE(other.focus(), front);
+
+        QtScreenInfo screens;
+        QVERIFY(!screens.screens().isEmpty());
+        const ScreenDescription screen = screens.screens().first();
+        const QPoint pointer = screen.frame.center().toPoint() + QPoint(-100, 60);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("mousemove"), QString::number(pointer.x()),
+                                    QString::number(pointer.y())}),
+                 0);
+        QTRY_COMPARE(screens.pointer().toPoint(), pointer);
+
+        QtScheduler scheduler;
+        LevelRegistry levels;
+        QImage image(600, 340, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        std::unique_ptr<QuickCaptureOverlayController> preview;
+        std::unique_ptr<DynamicQuickCaptureShelfController> shelf;
+        OverlayPanel *panel = nullptr;
+        QString title;
+        QRect expected;
+        if (kind == "shelf") {
+            shelf = std::make_unique<DynamicQuickCaptureShelfController>(nullptr, QuickCaptureShelf::Callbacks{},
+                                                                         screens, scheduler, &levels);
+            shelf->show();
+            panel = shelf->panel();
+            title = QStringLiteral("Velmorax Quick Capture Shelf");
+        } else {
+            preview = std::make_unique<QuickCaptureOverlayController>(image, QUrl(), QuickCaptureOverlay::Callbacks{},
+                                                                      screens, scheduler, &levels);
+            QCOMPARE(preview->usesDynamicNotch(), kind == "notch");
+            preview->show(0);
+            panel = preview->panel();
+            title = QStringLiteral("Velmorax Quick Capture");
+        }
+        if (kind == "classic") {
+            const QRectF visible = screen.visibleFrame;
+            expected = QRect(int(visible.left()) + 18, int(visible.bottom()) - 18 - 189, 356, 189);
+        } else {
+            // Hanging from the top edge of the full frame, centred.
+            expected = QRect(int(screen.frame.center().x()) - 250, int(screen.frame.top()), 500, 212);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QTRY_COMPARE(other.rootGeometry(panel->winId()), expected);
+
+        const QString type = xprop(panel->winId(), QStringLiteral("_NET_WM_WINDOW_TYPE"));
+        QVERIFY2(type.contains(QLatin1String("_NET_WM_WINDOW_TYPE_UTILITY")), qPrintable(type));
+        const QString states = xprop(panel->winId(), QStringLiteral("_NET_WM_STATE"));
+        for (const char *state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
+                                  "_NET_WM_STATE_SKIP_PAGER"})
+            QVERIFY2(states.contains(QLatin1String(state)), qPrintable(states));
+        QVERIFY(xprop(panel->winId(), QStringLiteral("_NET_WM_NAME")).endsWith(QStringLiteral("= \"%1\"").arg(title)));
+        QCOMPARE(other.overrideRedirect(panel->winId()), overrideRedirect);
+
+        // Opening (notch: on the next turn, 0.36 s) takes no focus either.
+        QTest::qWait(500);
+        QCOMPARE(other.focus(), front);
+        QVERIFY(!panel->isActiveWindow());
+        QVERIFY(QGuiApplication::focusWindow() == nullptr);
+    }
+
+    // Screenshots to look at (only with VELMORAX_SHOT_DIR set): the classic
+    // stack of three, and with a declared top inset the notch preview and the
+    // shelf holding 1, 2 and 6 captures.
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<int>("captures");
+        QTest::newRow("stack") << "stack" << 3;
+        QTest::newRow("notch preview") << "notch-preview" << 1;
+        QTest::newRow("shelf 1") << "shelf" << 1;
+        QTest::newRow("shelf 2") << "shelf" << 2;
+        QTest::newRow("shelf 6") << "shelf" << 6;
+    }
+
+    void screenshots()
+    {
+        QFETCH(QString, scene);
+        QFETCH(int, captures);
+        if (qEnvironmentVariableIsEmpty("VELMORAX_SHOT_DIR"))
+            QSKIP("screenshots are taken only with VELMORAX_SHOT_DIR set");
+        ScopedEnvironment inset("VELMORAX_SCREEN_TOP_INSET", scene == "stack" ? QByteArray() : QByteArray("32"));
+        QtScreenInfo screens;
+        QtScheduler scheduler;
+        const QRectF frame = screens.screens().first().frame;
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(frame.center().x()),
+                                                      QString::number(frame.bottom() - 40)});
+        ServerPanels panels(screens, scheduler);
+        QTemporaryDir cache;
+        if (scene == "notch-preview") {
+            QImage image(testsupport::sharedFixture(QStringLiteral("desktop-2880x1800.png")));
+            if (image.isNull()) {
+                image = QImage(1440, 900, QImage::Format_RGB32);
+                image.fill(Qt::darkCyan);
+            }
+            QuickCaptureOverlayController preview(image.scaledToWidth(680, Qt::SmoothTransformation), QUrl(), {},
+                                                  screens, scheduler, &panels.levels);
+            QVERIFY(preview.usesDynamicNotch());
+            preview.show(0);
+            QVERIFY(QTest::qWaitForWindowExposed(preview.panel()));
+            QTest::qWait(600);
+            saveScreens(scene, {preview.panel()});
+            return;
+        }
+        CaptureStore::Services services;
+        services.scheduler = &scheduler;
+        services.screenInfo = &screens;
+        services.panels = &panels;
+        services.cacheRoot = cache.path();
+        services.hideWindows = [] {};
+        CaptureStore store(services);
+        for (int i = 0; i < captures; ++i) {
+            store.simulateCapture();
+            QTest::qWait(400);
+        }
+        QTest::qWait(600);
+        const QString name = scene == "stack" ? scene : QStringLiteral("shelf-%1").arg(captures);
+        saveScreens(name, panels.shown);
+    }
 
     void dragOut_data()
     {

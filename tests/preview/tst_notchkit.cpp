@@ -12,6 +12,7 @@
 #include "preview/DynamicNotchShape.h"
 #include "preview/DynamicNotchShell.h"
 #include "preview/DynamicNotchShellView.h"
+#include "preview/SmoothAnimation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,6 +62,10 @@ private slots:
     void timingCurves();
     void flagsChangeTogether();
     void shellFollowsTheFlags();
+    void collapsedLayerFollowsBothFlags_data();
+    void collapsedLayerFollowsBothFlags();
+    void expandedLayerGrowsFromTheTop();
+    void smoothCurve();
     void inputShapeFollowsTheDrawnShell();
     void renderedShell();
 };
@@ -207,6 +212,105 @@ void TestNotchKit::shellFollowsTheFlags()
     state.setFlags(true, true, DynamicNotchTransition::immediate);
     QCOMPARE(view.expansion(), 1.0);
     QCOMPARE(view.shellOpacity(), 1.0);
+}
+
+void TestNotchKit::collapsedLayerFollowsBothFlags_data()
+{
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("expanded");
+    QTest::addColumn<int>("transition");
+    QTest::addColumn<double>("target");
+    QTest::addColumn<int>("duration");
+    // From both flags false: only "visible, not expanded" shows the layer.
+    QTest::newRow("pill shown") << true << false << int(DynamicNotchTransition::open) << 1.0 << 360;
+    QTest::newRow("pill shown, closing curve") << true << false << int(DynamicNotchTransition::close) << 1.0 << 280;
+    QTest::newRow("opened together: never shows") << true << true << int(DynamicNotchTransition::open) << 0.0 << 0;
+    QTest::newRow("expanded while hidden") << false << true << int(DynamicNotchTransition::open) << 0.0 << 0;
+}
+
+// The collapsed layer has a value of its own: the controllers change both
+// flags together, and then it stays hidden all through the animation instead
+// of flashing up half way.
+void TestNotchKit::collapsedLayerFollowsBothFlags()
+{
+    QFETCH(bool, visible);
+    QFETCH(bool, expanded);
+    QFETCH(int, transition);
+    QFETCH(double, target);
+    QFETCH(int, duration);
+    DynamicNotchPresentationState state;
+    DynamicNotchShellView view(&state, DynamicNotchOverlayGeometry::quickPreviewSize, 28);
+    view.resize(500, 212);
+    view.showCollapsedLayer(true);
+    QVariantAnimation *fade = view.collapsedAnimation();
+    state.setFlags(visible, expanded, DynamicNotchTransition(transition));
+    if (duration == 0) {
+        QCOMPARE(fade->state(), QAbstractAnimation::Stopped);
+        view.expansionAnimation()->setCurrentTime(view.expansionAnimation()->duration() / 2);
+        QCOMPARE(view.collapsedOpacity(), 0.0);
+        return;
+    }
+    QCOMPARE(fade->state(), QAbstractAnimation::Running);
+    QCOMPARE(fade->duration(), duration);
+    QCOMPARE(fade->easingCurve(), DynamicNotchAnimation::forChangeTo(transition == int(DynamicNotchTransition::open)).curve);
+    fade->setCurrentTime(duration);
+    QCOMPARE(view.collapsedOpacity(), target);
+    // Expanding from the pill fades it out with the opening curve.
+    state.setIsExpanded(true, DynamicNotchTransition::open);
+    QCOMPARE(fade->state(), QAbstractAnimation::Running);
+    QCOMPARE(fade->duration(), 360);
+    QCOMPARE(fade->endValue().toReal(), 0.0);
+    fade->setCurrentTime(360);
+    QCOMPARE(view.collapsedOpacity(), 0.0);
+}
+
+// The expanded layer grows out of the notch: at expansion e it is scaled by
+// 0.34 + 0.66e across and 0.06 + 0.94e down about the top centre and lifted
+// 20(1 - e) points; its widgets show only once the shell is fully open.
+void TestNotchKit::expandedLayerGrowsFromTheTop()
+{
+    DynamicNotchPresentationState state;
+    DynamicNotchShellView view(&state, DynamicNotchOverlayGeometry::quickPreviewSize, 28);
+    view.resize(500, 212);
+    QCOMPARE(view.expandedLayerTransform().map(QPointF(250, 0)), QPointF(250, -20));
+    QCOMPARE(view.expandedLayerTransform().map(QPointF(500, 100)), QPointF(250 + 250 * 0.34, -20 + 100 * 0.06));
+    state.setFlags(true, true, DynamicNotchTransition::open);
+    QVERIFY(!view.isFullyOpen());
+    view.expansionAnimation()->setCurrentTime(180);
+    view.opacityAnimation()->setCurrentTime(180);
+    const qreal e = view.expansion();
+    QVERIFY(e > 0 && e < 1);
+    QVERIFY(!view.isFullyOpen());
+    const QPointF corner = view.expandedLayerTransform().map(QPointF(500, 212));
+    QCOMPARE(corner.x(), 250 + 250 * (0.34 + 0.66 * e));
+    QCOMPARE(corner.y(), -20 * (1 - e) + 212 * (0.06 + 0.94 * e));
+    view.expansionAnimation()->setCurrentTime(360);
+    view.opacityAnimation()->setCurrentTime(360);
+    QVERIFY(view.isFullyOpen());
+    QVERIFY(view.expandedLayerTransform().isIdentity());
+}
+
+// The smooth curve rises without overshoot and lands exactly on its end.
+void TestNotchKit::smoothCurve()
+{
+    const QEasingCurve curve = SmoothAnimation::curve();
+    QCOMPARE(curve.valueForProgress(0), 0.0);
+    QCOMPARE(curve.valueForProgress(1), 1.0);
+    qreal previous = 0;
+    for (int i = 1; i <= 100; ++i) {
+        const qreal value = curve.valueForProgress(i / 100.0);
+        QVERIFY(value >= previous);
+        QVERIFY(value <= 1.0);
+        previous = value;
+    }
+    // A spring: most of the way there by half time.
+    QVERIFY(curve.valueForProgress(0.5) > 0.8);
+    QVariantAnimation animation;
+    SmoothAnimation::start(&animation, 0, 10, SmoothAnimation::listChangeMs);
+    QCOMPARE(animation.duration(), 180);
+    QCOMPARE(animation.state(), QAbstractAnimation::Running);
+    animation.setCurrentTime(180);
+    QCOMPARE(animation.currentValue().toReal(), 10.0);
 }
 
 void TestNotchKit::inputShapeFollowsTheDrawnShell()

@@ -1,0 +1,82 @@
+#include "inspector/AnnotationControls.h"
+
+#include "canvas/ChromeLook.h"
+#include "canvas/SectionTitle.h"
+#include "model/EditorState.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+AnnotationControls::AnnotationControls(const InspectorContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_toolLabel(new QLabel)
+    , m_textField(new QLineEdit)
+    , m_undo(new QPushButton(QStringLiteral("Undo")))
+    , m_clear(new QPushButton(QStringLiteral("Clear")))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(new SectionTitle(QStringLiteral("Annotation")));
+
+    QFont body = font();
+    body.setPixelSize(13);
+    body.setWeight(QFont::Medium);
+
+    auto *toolRow = new QHBoxLayout;
+    auto *caption = new QLabel(QStringLiteral("Tool"));
+    caption->setFont(body);
+    QPalette captionPalette = caption->palette();
+    captionPalette.setColor(QPalette::WindowText, ChromeLook::white(0.52));
+    caption->setPalette(captionPalette);
+    QFont semibold = body;
+    semibold.setWeight(QFont::DemiBold);
+    m_toolLabel->setFont(semibold);
+    m_toolLabel->setTextFormat(Qt::PlainText);
+    toolRow->addWidget(caption);
+    toolRow->addStretch(1);
+    toolRow->addWidget(m_toolLabel);
+    column->addLayout(toolRow);
+
+    m_textField->setFont(body);
+    m_textField->setPlaceholderText(QStringLiteral("Text"));
+    column->addWidget(m_textField);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    m_undo->setFont(body);
+    m_clear->setFont(body);
+    buttons->addWidget(m_undo);
+    buttons->addWidget(m_clear);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    if (EditorState *state = m_context.editorState) {
+        connect(state, &EditorState::selectedToolChanged, this, &AnnotationControls::syncTool);
+        connect(state, &EditorState::annotationTextChanged, this, &AnnotationControls::syncText);
+        // textEdited comes from typing only, so showing the model never writes it.
+        connect(m_textField, &QLineEdit::textEdited, state, &EditorState::setAnnotationText);
+        connect(m_undo, &QPushButton::clicked, state, &EditorState::undoAnnotation);
+        connect(m_clear, &QPushButton::clicked, state, &EditorState::clearAnnotations);
+    }
+    syncTool();
+    syncText();
+}
+
+void AnnotationControls::syncTool()
+{
+    const AnnotationTool tool = m_context.editorState ? m_context.editorState->selectedTool() : AnnotationTool::cursor;
+    m_toolLabel->setText(rawValue(tool));
+    m_textField->setVisible(tool == AnnotationTool::text);
+}
+
+void AnnotationControls::syncText()
+{
+    const QString text = m_context.editorState ? m_context.editorState->annotationText() : QStringLiteral("Text");
+    if (m_textField->text() != text)
+        m_textField->setText(text);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+// Two views side by side (top-aligned, `horizontalSpacing` apart) when the
+// width holds both at their preferred widths, else one above the other
+// (leading-aligned, `verticalSpacing` apart), first view first. A view with
+// an expanding width policy and a maximum width is preferred at that maximum
+// (it grows up to it where there is room); the other keeps its size hint.
+class FitsWidthRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FitsWidthRow(QWidget *first, QWidget *second, int horizontalSpacing, int verticalSpacing,
+                 QWidget *parent = nullptr);
+
+    bool isSideBySide() const { return fitsSideBySide(width()); }
+    // The width both need side by side.
+    int sideBySideWidth() const;
+    bool fitsSideBySide(int width) const { return width >= sideBySideWidth(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void arrange();
+
+    QWidget *m_first;
+    QWidget *m_second;
+    int m_horizontalSpacing;
+    int m_verticalSpacing;
+};
