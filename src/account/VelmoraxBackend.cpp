@@ -660,10 +660,32 @@ void VelmoraxBackend::loadPreferences(std::function<void(VelmoraxPreferencesLoad
 
 void VelmoraxBackend::savePreferences(const VelmoraxShortcutSnapshot &shortcuts, std::function<void(bool)> done)
 {
-    auto finish = [done](bool accepted) {
-        if (done)
-            done(accepted);
-    };
+    QPointer<VelmoraxBackend> self(this);
+    m_pendingPreferenceSaves.append([self, shortcuts, done] {
+        self->sendPreferences(shortcuts, [self, done](bool accepted) {
+            // The next save starts once this one's outcome is published.
+            if (done)
+                done(accepted);
+            if (self) {
+                self->m_preferenceSaveRunning = false;
+                self->startNextPreferenceSave();
+            }
+        });
+    });
+    startNextPreferenceSave();
+}
+
+void VelmoraxBackend::startNextPreferenceSave()
+{
+    if (m_preferenceSaveRunning || m_pendingPreferenceSaves.isEmpty())
+        return;
+    m_preferenceSaveRunning = true;
+    const std::function<void()> next = m_pendingPreferenceSaves.takeFirst();
+    next();
+}
+
+void VelmoraxBackend::sendPreferences(const VelmoraxShortcutSnapshot &shortcuts, std::function<void(bool)> finish)
+{
     ensureSession([this, shortcuts, finish](std::optional<VelmoraxAuthSession> session) {
         if (!session)
             return finish(false);

@@ -91,6 +91,10 @@ public:
 
     // Preferences and preset assignments.
     void loadPreferences(std::function<void(VelmoraxPreferencesLoad)> done);
+    // Saves go to the server one at a time, in the order they were asked
+    // for: each is a whole-row upsert, so two sent at once could land
+    // reversed and leave the older row on the server. A save builds its row
+    // from the assignments current when its turn comes.
     void savePreferences(const VelmoraxShortcutSnapshot &shortcuts, std::function<void(bool)> done = {});
     void setDefaultPreset(const std::optional<VelmoraxCloudPreset> &preset, const VelmoraxShortcutSnapshot &shortcuts,
                           Done done = {});
@@ -175,4 +179,10 @@ private:
 
     // Callers waiting for the token refresh in flight (at most one runs).
     QList<SessionCallback> m_refreshWaiters;
+
+    // Preference saves waiting for the one in flight to end.
+    QList<std::function<void()>> m_pendingPreferenceSaves;
+    bool m_preferenceSaveRunning = false;
+    void sendPreferences(const VelmoraxShortcutSnapshot &shortcuts, std::function<void(bool)> finish);
+    void startNextPreferenceSave();
 };

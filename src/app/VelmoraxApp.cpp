@@ -47,6 +47,7 @@
 #include "platform/SystemTray.h"
 #include "platform/X11HotKeyRegistrar.h"
 #include "platform/XcbScreenGrabber.h"
+#include "settings/SettingsWindow.h"
 #include "update/AppUpdateInstaller.h"
 
 #include <QApplication>
@@ -58,12 +59,26 @@
 
 namespace {
 
-// Until the settings window arrives there is nothing to open: the request is
-// ignored, as a missing settings scene ignores it.
-class NoSettingsWindow : public SettingsOpener
+// Opens the settings window, built on the first request with the program's
+// shared objects and kept for the rest of the run.
+class SettingsWindowOpener : public SettingsOpener
 {
 public:
-    void openSettings() override {}
+    explicit SettingsWindowOpener(std::function<SettingsServices()> services) : m_services(std::move(services)) {}
+
+    void openSettings() override
+    {
+        if (!m_window) {
+            m_window = std::make_unique<SettingsWindow>(m_services());
+            m_window->setWindowIcon(
+                SymbolIcon::icon(QStringLiteral("camera.viewfinder"), QColor(0x20, 0x21, 0x24)));
+        }
+        m_window->openSettings();
+    }
+
+private:
+    std::function<SettingsServices()> m_services;
+    std::unique_ptr<SettingsWindow> m_window;
 };
 
 } // namespace
@@ -108,8 +123,19 @@ struct VelmoraxApp::Parts
     NotificationHub hub;
     QtSystemTray tray;
     WindowPresenter presenter{&activation, &hub};
-    NoSettingsWindow settingsOpener;
     std::unique_ptr<VelmoraxServices> services;
+    // Declared after the services: the window goes first at the end.
+    SettingsWindowOpener settingsOpener{[this] {
+        SettingsServices shared;
+        shared.shortcuts = services->shortcutSettings();
+        shared.backend = services->backend();
+        shared.updateChecker = services->updateChecker();
+        shared.screenRecording = services->screenRecording();
+        shared.settings = &settingsStore;
+        shared.keys = &keyMonitor;
+        shared.hotKeys = services->hotKeyDiversion();
+        return shared;
+    }};
     std::unique_ptr<ScreenRecordingPermission> permission;
     std::unique_ptr<ShellActions> actions;
     std::unique_ptr<EditorWindow> editor;

@@ -54,6 +54,7 @@ VelmoraxServices::VelmoraxServices(const Dependencies &dependencies, QObject *pa
     permissionDeps.executablePath = m_deps.executablePath;
     m_screenRecording = std::make_unique<ScreenRecordingPermissionStore>(permissionDeps);
     m_hotKeyManager = std::make_unique<GlobalHotKeyManager>(m_deps.hotKeys);
+    m_hotKeyManager->setDiversion(&m_hotKeyDiversion);
 
     // A registration on the next turn; did-finish-launching adds its own.
     m_deps.scheduler->nextTurn(this, [this] { registerSystemHotKeys(); });

@@ -4,6 +4,7 @@
 #include "editor/CaptureActions.h"
 #include "model/CaptureMode.h"
 #include "platform/Scheduler.h"
+#include "shortcuts/HotKeyDiversion.h"
 
 #include <QObject>
 #include <QPointer>
@@ -87,6 +88,8 @@ public:
     VelmoraxBackend *backend() const { return m_backend.get(); }
     AppUpdateChecker *updateChecker() const { return m_updateChecker.get(); }
     ScreenRecordingPermissionStore *screenRecording() const { return m_screenRecording.get(); }
+    // Where the shortcuts pane takes the system-wide shortcuts while it records.
+    HotKeyDiversion *hotKeyDiversion() { return &m_hotKeyDiversion; }
 
     void capture(CaptureMode mode) override;
     void showCaptureLauncher();
@@ -118,6 +121,7 @@ private:
     void reportCaptureFailure(const QString &status);
 
     Dependencies m_deps;
+    HotKeyDiversion m_hotKeyDiversion;
     std::unique_ptr<CaptureStore> m_captureStore;
     std::unique_ptr<EditorState> m_editorState;
     std::unique_ptr<ShortcutSettings> m_shortcutSettings;

@@ -3,6 +3,7 @@
 #include "platform/HotKeyRegistrar.h"
 #include "platform/KeyCodes.h"
 #include "platform/X11HotKeyRegistrar.h"
+#include "shortcuts/HotKeyDiversion.h"
 #include "shortcuts/ShortcutSettings.h"
 
 #include <QPointer>
@@ -59,6 +60,7 @@ quint32 GlobalHotKeyManager::carbonModifiers(const CaptureShortcut &shortcut)
 QList<HotKeyRegistrationResult> GlobalHotKeyManager::registerShortcuts(const ShortcutSettings &shortcuts, Action action)
 {
     m_registrar->ungrabAll();
+    m_registered.clear();
     m_action = std::move(action);
     if (!m_installed)
         m_installed = m_registrar->install();
@@ -98,6 +100,9 @@ HotKeyRegistrationResult GlobalHotKeyManager::registerShortcut(const CaptureShor
     switch (m_registrar->grab(hotKeyID(target), combination)) {
     case HotKeyRegistrar::GrabStatus::grabbed:
         result.success = true;
+        // What a press of this combination records while diverted: the
+        // keys pressed, so the key code the grab was made with.
+        m_registered.insert(target, shortcut.normalizedForSystemHotKey());
         break;
     case HotKeyRegistrar::GrabStatus::alreadyUsed:
         result.statusCode = HotKeyRegistrationResult::alreadyUsedStatus;
@@ -122,7 +127,12 @@ void GlobalHotKeyManager::handlePress(quint32 id)
     QMetaObject::invokeMethod(
         this,
         [guard = QPointer<GlobalHotKeyManager>(this), target = *target] {
-            if (guard && guard->m_action)
+            if (!guard)
+                return;
+            if (guard->m_diversion && guard->m_registered.contains(target)
+                && guard->m_diversion->deliver(guard->m_registered.value(target)))
+                return;
+            if (guard->m_action)
                 guard->m_action(target);
         },
         Qt::QueuedConnection);

@@ -3,12 +3,14 @@
 #include "shortcuts/HotKeyRegistrationResult.h"
 #include "shortcuts/ScreenshotShortcutTarget.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 
 #include <functional>
 #include <optional>
 
+class HotKeyDiversion;
 class HotKeyRegistrar;
 class ShortcutSettings;
 
@@ -36,6 +38,11 @@ public:
     // target, in target order; a failure does not stop the others.
     QList<HotKeyRegistrationResult> registerShortcuts(const ShortcutSettings &shortcuts, Action action);
 
+    // While diversion diverts, a press goes to its receiver as the
+    // combination registered for it, and no action runs. Not owned; null
+    // for none.
+    void setDiversion(HotKeyDiversion *diversion) { m_diversion = diversion; }
+
     // Hot-key ids: area 1 ... captureHistory 7.
     static quint32 hotKeyID(ScreenshotShortcutTarget target);
     static std::optional<ScreenshotShortcutTarget> targetForHotKeyID(quint32 id);
@@ -52,5 +59,8 @@ private:
 
     HotKeyRegistrar *m_registrar;
     Action m_action;
+    HotKeyDiversion *m_diversion = nullptr;
+    // What each target's hot key was registered with.
+    QHash<ScreenshotShortcutTarget, CaptureShortcut> m_registered;
     bool m_installed = false;
 };

@@ -121,6 +121,23 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(captureFiles(home + "/cache").size(), 1);
 
+        // "Settings…" of the editor's menu opens the settings window.
+        QVERIFY(run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"}).isEmpty());
+        run("xdotool", {"windowactivate", "--sync", window});
+        run("xdotool", {"mousemove", "--window", window, "30", "12", "click", "1"});
+        QTest::qWait(400);
+        run("xdotool", {"key", "Down", "Return"});
+        QString settings;
+        QDeadlineTimer settingsDeadline(5000);
+        while (settings.isEmpty() && !settingsDeadline.hasExpired()) {
+            settings = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"});
+            if (settings.isEmpty())
+                QTest::qWait(100);
+        }
+        QVERIFY2(!settings.isEmpty(), "the settings window is not mapped");
+        const QString geometry = run("xdotool", {"getwindowgeometry", settings.section(QLatin1Char(10), 0, 0)});
+        QVERIFY2(geometry.contains("680x660"), qPrintable(geometry));
+
         ::kill(pid_t(velmorax.processId()), SIGTERM);
         QVERIFY(velmorax.waitForFinished(5000));
     }

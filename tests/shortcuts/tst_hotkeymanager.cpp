@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include "shortcuts/GlobalHotKeyManager.h"
+#include "shortcuts/HotKeyDiversion.h"
 #include "shortcuts/ShortcutSettings.h"
 
 #include <QTest>
@@ -43,6 +44,7 @@ private slots:
     void installFailureFailsAllAndIsRetried();
     void withoutX11EveryTargetFails();
     void pressRunsTheActionOnALaterTurn();
+    void divertedPressReachesTheRecorderInstead();
     void idsAndModifierBits();
 };
 
@@ -214,6 +216,35 @@ void TestHotKeyManager::pressRunsTheActionOnALaterTurn()
     QTRY_COMPARE(f.pressed, (QList<T>{T::captureHistory, T::launcher}));
     QTest::qWait(50);
     QCOMPARE(f.pressed.size(), 2);
+}
+
+void TestHotKeyManager::divertedPressReachesTheRecorderInstead()
+{
+    Fixture f;
+    HotKeyDiversion diversion;
+    f.manager.setDiversion(&diversion);
+    // A stored symbol without key code is grabbed as its base key.
+    f.store.setShortcut(CaptureShortcut{"$", false, false, false, true, std::nullopt}, T::window);
+    f.manager.registerShortcuts(f.store, f.action);
+    QList<CaptureShortcut> recorded;
+    diversion.divert([&](const CaptureShortcut &pressed) {
+        recorded.append(pressed);
+        diversion.stop();
+    });
+    f.registrar->press(GlobalHotKeyManager::hotKeyID(T::app));
+    QTRY_COMPARE(recorded, QList<CaptureShortcut>{CaptureShortcut::defaultApp()});
+    QTest::qWait(50);
+    QCOMPARE(f.pressed, QList<T>());
+
+    // The receiver stopped the diversion: the next press runs its action.
+    f.registrar->press(GlobalHotKeyManager::hotKeyID(T::app));
+    QTRY_COMPARE(f.pressed, QList<T>{T::app});
+
+    diversion.divert([&](const CaptureShortcut &pressed) { recorded.append(pressed); });
+    f.registrar->press(GlobalHotKeyManager::hotKeyID(T::window));
+    QTRY_COMPARE(recorded.size(), 2);
+    QCOMPARE(recorded[1], (CaptureShortcut{"4", false, false, false, true, 21u}));
+    QCOMPARE(f.pressed, QList<T>{T::app});
 }
 
 void TestHotKeyManager::idsAndModifierBits()

@@ -1,0 +1,155 @@
+#include "settings/AccountSettingsPane.h"
+
+#include "account/VelmoraxBackend.h"
+#include "canvas/PanelDecoration.h"
+#include "settings/SettingsButton.h"
+#include "settings/SettingsCard.h"
+#include "settings/SettingsLook.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+using namespace SettingsLook;
+
+namespace {
+
+QLineEdit *field(const QString &placeholder)
+{
+    auto *edit = new QLineEdit;
+    edit->setPlaceholderText(placeholder);
+    edit->setFont(font(14, QFont::Medium));
+    edit->setFixedHeight(42);
+    edit->setTextMargins(14, 0, 14, 0);
+    edit->setFrame(false);
+    edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 20); border-radius: 16px;"
+                                       " color: rgba(255, 255, 255, 235); }"));
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::PlaceholderText, white(0.4));
+    edit->setPalette(palette);
+    softDepth(edit, 16);
+    return edit;
+}
+
+} // namespace
+
+AccountSettingsPane::AccountSettingsPane(VelmoraxBackend *backend, QWidget *parent)
+    : SettingsPane(paneSpacing, parent), m_backend(backend)
+{
+    column()->addWidget(header(QStringLiteral("Account"), 30,
+                               QStringLiteral("Sync presets and preferred screenshot shortcuts.")));
+
+    auto *card = new SettingsCard(16);
+    auto *views = new QWidget;
+    m_views = new QStackedLayout(views);
+    m_signInView = makeSignInView();
+    m_signedInView = makeSignedInView();
+    m_views->addWidget(m_signInView);
+    m_views->addWidget(m_signedInView);
+    card->column()->addWidget(views);
+    column()->addWidget(card);
+
+    m_status = label(QString(), 12, QFont::DemiBold, white(0.58), true);
+    m_status->setObjectName(QStringLiteral("status"));
+    column()->addWidget(m_status);
+    column()->addStretch(1);
+
+    connect(m_backend, &VelmoraxBackend::authEmailChanged, this, [this] {
+        if (m_email->text() != m_backend->authEmail())
+            m_email->setText(m_backend->authEmail());
+    });
+    connect(m_backend, &VelmoraxBackend::authPasswordChanged, this, [this] {
+        if (m_password->text() != m_backend->authPassword())
+            m_password->setText(m_backend->authPassword());
+    });
+    for (auto signal : {&VelmoraxBackend::sessionChanged, &VelmoraxBackend::isBusyChanged,
+                        &VelmoraxBackend::statusChanged})
+        connect(m_backend, signal, this, &AccountSettingsPane::showBackend);
+
+    m_email->setText(m_backend->authEmail());
+    m_password->setText(m_backend->authPassword());
+    showBackend();
+}
+
+QWidget *AccountSettingsPane::makeSignInView()
+{
+    auto *view = new QWidget;
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    m_email = field(QStringLiteral("Email"));
+    m_password = field(QStringLiteral("Password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    layout->addWidget(m_email);
+    layout->addWidget(m_password);
+    // The fields write through to the backend; they have no submit action.
+    connect(m_email, &QLineEdit::textEdited, m_backend, &VelmoraxBackend::setAuthEmail);
+    connect(m_password, &QLineEdit::textEdited, m_backend, &VelmoraxBackend::setAuthPassword);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    m_signIn = new SettingsButton(QStringLiteral("Sign in"), QStringLiteral("person.crop.circle.badge.checkmark"));
+    m_signUp = new SettingsButton(QStringLiteral("Create account"), QStringLiteral("person.badge.plus"));
+    buttons->addWidget(m_signIn);
+    buttons->addWidget(m_signUp);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(m_signIn, &SettingsButton::clicked, m_backend, [backend = m_backend] { backend->signIn(); });
+    connect(m_signUp, &SettingsButton::clicked, m_backend, [backend = m_backend] { backend->signUp(); });
+
+    m_note = label(configurationNote, 12, QFont::Medium, white(0.48), true);
+    layout->addWidget(m_note);
+    return view;
+}
+
+QWidget *AccountSettingsPane::makeSignedInView()
+{
+    auto *view = new QWidget;
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(symbolTile(QStringLiteral("checkmark.seal.fill"), 42, 24,
+                              QColor::fromRgbF(0.20f, 0.78f, 0.35f, 0.88f), 0.08));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(label(QStringLiteral("Signed in"), 15, QFont::Bold, white(0.9)));
+    m_account = label(QString(), 12, QFont::Medium, white(0.52));
+    texts->addWidget(m_account);
+    row->addLayout(texts, 1);
+    layout->addLayout(row);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    m_refresh = new SettingsButton(QStringLiteral("Refresh"), QStringLiteral("arrow.clockwise"));
+    m_signOut = new SettingsButton(QStringLiteral("Sign out"), QStringLiteral("rectangle.portrait.and.arrow.right"));
+    buttons->addWidget(m_refresh);
+    buttons->addWidget(m_signOut);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(m_refresh, &SettingsButton::clicked, m_backend, [backend = m_backend] { backend->loadPresets(); });
+    connect(m_signOut, &SettingsButton::clicked, m_backend, [backend = m_backend] { backend->signOut(); });
+    return view;
+}
+
+bool AccountSettingsPane::showsSignedIn() const
+{
+    return m_views->currentWidget() == m_signedInView;
+}
+
+void AccountSettingsPane::showBackend()
+{
+    const bool signedIn = m_backend->isSignedIn();
+    m_views->setCurrentWidget(signedIn ? m_signedInView : m_signInView);
+    m_account->setText(m_backend->accountLabel());
+    m_signIn->setEnabled(!m_backend->isBusy());
+    m_signUp->setEnabled(!m_backend->isBusy());
+    m_note->setVisible(!m_backend->isConfigured());
+    m_status->setText(m_backend->status());
+    m_status->setVisible(!m_backend->status().isEmpty());
+}

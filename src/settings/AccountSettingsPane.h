@@ -1,0 +1,57 @@
+#pragma once
+
+#include "settings/SettingsPane.h"
+
+class QLabel;
+class QLineEdit;
+class QStackedLayout;
+class SettingsButton;
+class VelmoraxBackend;
+
+// The Account tab: signed out, the e-mail and password form with "Sign in"
+// and "Create account"; signed in, the account row with "Refresh" and
+// "Sign out"; under the card the backend's status line. The form edits the
+// backend's authEmail and authPassword directly and follows them both ways
+// (a password the backend drops leaves the field empty). The password is
+// masked; Return in a field starts nothing. Only isBusy disables the form
+// buttons; "Refresh" and "Sign out" are never disabled.
+class AccountSettingsPane : public SettingsPane
+{
+    Q_OBJECT
+
+public:
+    static inline const QString configurationNote = QStringLiteral(
+        "Supabase is connected to the Velmorax project, but the app needs its publishable key at launch.");
+
+    explicit AccountSettingsPane(VelmoraxBackend *backend, QWidget *parent = nullptr);
+
+    QLineEdit *emailField() const { return m_email; }
+    QLineEdit *passwordField() const { return m_password; }
+    SettingsButton *signInButton() const { return m_signIn; }
+    SettingsButton *signUpButton() const { return m_signUp; }
+    SettingsButton *refreshButton() const { return m_refresh; }
+    SettingsButton *signOutButton() const { return m_signOut; }
+    QLabel *statusLabel() const { return m_status; }
+    QLabel *noteLabel() const { return m_note; }
+    QLabel *accountLabel() const { return m_account; }
+    bool showsSignedIn() const;
+
+private:
+    QWidget *makeSignInView();
+    QWidget *makeSignedInView();
+    void showBackend();
+
+    VelmoraxBackend *m_backend;
+    QStackedLayout *m_views;
+    QWidget *m_signInView;
+    QWidget *m_signedInView;
+    QLineEdit *m_email;
+    QLineEdit *m_password;
+    SettingsButton *m_signIn;
+    SettingsButton *m_signUp;
+    QLabel *m_note;
+    QLabel *m_account;
+    SettingsButton *m_refresh;
+    SettingsButton *m_signOut;
+    QLabel *m_status;
+};

@@ -1,0 +1,27 @@
+#include "settings/SettingsSwitch.h"
+
+#include "settings/SettingsLook.h"
+
+#include <QPainter>
+
+SettingsSwitch::SettingsSwitch(QWidget *parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void SettingsSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = track.height() / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isChecked() ? QColor(0x30, 0xD1, 0x58) : SettingsLook::white(0.18));
+    painter.drawRoundedRect(track, radius, radius);
+    const qreal knob = track.height() - 4;
+    const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+    painter.setBrush(isEnabled() ? QColor(Qt::white) : SettingsLook::white(0.6));
+    painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+}

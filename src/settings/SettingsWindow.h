@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/SettingsOpener.h"
+#include "settings/SettingsServices.h"
+
+#include <QWidget>
+
+class VelmoraxSettingsView;
+
+// The settings window: the settings view at its fixed 680 × 660. Opening
+// shows it, or brings it to the front when it is already open; closing
+// hides it (the panes see that as going away) and keeps it for the next
+// opening.
+class SettingsWindow : public QWidget, public SettingsOpener
+{
+    Q_OBJECT
+
+public:
+    static inline const QString windowTitleText = QStringLiteral("Velmorax Settings");
+
+    explicit SettingsWindow(const SettingsServices &services, QWidget *parent = nullptr);
+
+    VelmoraxSettingsView *view() const { return m_view; }
+
+    void openSettings() override;
+
+private:
+    VelmoraxSettingsView *m_view;
+};

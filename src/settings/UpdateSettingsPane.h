@@ -1,0 +1,47 @@
+#pragma once
+
+#include "settings/SettingsPane.h"
+
+class AppUpdateChecker;
+class QLabel;
+class SettingsButton;
+
+// The Updates tab: whether a newer release is available, the installed and
+// the latest version, the checker's status line, "Check again" and, while
+// an update is available, "Update now". Everything shown is read from the
+// update checker and follows its every change. Each time the pane appears
+// it asks the checker for a fresh check.
+//
+// Leaving the pane does not cancel its check: a cancelled request would be
+// reported as "Could not check for updates right now." for a check that did
+// not fail; the check simply runs to its end.
+class UpdateSettingsPane : public SettingsPane
+{
+    Q_OBJECT
+
+public:
+    explicit UpdateSettingsPane(AppUpdateChecker *checker, QWidget *parent = nullptr);
+
+    QString title() const;
+    QString iconSymbol() const;
+    QString statusLine() const;
+    QString installedLabel() const;
+    QString latestLabel() const;
+    SettingsButton *checkButton() const { return m_checkButton; }
+    SettingsButton *updateButton() const { return m_updateButton; }
+
+protected:
+    void appeared() override;
+
+private:
+    void showChecker();
+
+    AppUpdateChecker *m_checker;
+    QLabel *m_icon;
+    QLabel *m_title;
+    QLabel *m_status;
+    QLabel *m_installed;
+    QLabel *m_latest;
+    SettingsButton *m_checkButton;
+    SettingsButton *m_updateButton;
+};

@@ -1,0 +1,604 @@
+// The settings window's panes against the real objects behind them: the
+// update checker against a stand-in release host, the account client against
+// the account server of tools/, the permission store with hand-completed
+// probes, the stored privacy switch; preset choices against a scripted server.
+#include "AccountServer.h"
+#include "PermissionStoreFixture.h"
+#include "AccountDatabase.h"
+#include "BackendFixture.h"
+
+#include "model/VelmoraxPrivacySettings.h"
+#include "platform/KeyMonitor.h"
+#include "platform/SettingsStore.h"
+#include "settings/AccountSettingsPane.h"
+#include "settings/PermissionsSettingsPane.h"
+#include "settings/PrivacySettingsPane.h"
+#include "settings/ScreenRecordingPermissionStore.h"
+#include "settings/SettingsButton.h"
+#include "settings/SettingsSwitch.h"
+#include "settings/SettingsWindow.h"
+#include "settings/ShortcutRow.h"
+#include "settings/ShortcutSettingsView.h"
+#include "settings/UpdateSettingsPane.h"
+#include "settings/VelmoraxSettingsView.h"
+#include "shortcuts/ShortcutSettings.h"
+#include "support/FakeScreenCaptureAccess.h"
+#include "support/ReleaseServer.h"
+#include "support/StubHttpServer.h"
+#include "support/TestSupport.h"
+#include "update/AppUpdateChecker.h"
+#include "update/AppUpdateInstaller.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace accounttest;
+using testsupport::ReleaseServer;
+
+namespace {
+
+QByteArray manifestJson(const QString &version, qint64 build)
+{
+    return QStringLiteral(R"({"version":"%1","build":%2,"minimum_system_version":"1.0",)"
+                          R"("released_at":"2025-01-01T00:00:00Z",)"
+                          R"("download_url":"http://127.0.0.1:1/Velmorax-update-%2.tar.gz",)"
+                          R"("sha256":"00","release_notes":[]})")
+        .arg(version)
+        .arg(build)
+        .toUtf8();
+}
+
+// Keeps installations instead of running them.
+class HeldInstaller : public AppUpdateInstaller
+{
+public:
+    using AppUpdateInstaller::AppUpdateInstaller;
+    void install(const VelmoraxUpdateManifest &manifest) override { installed.append(manifest); }
+    QList<VelmoraxUpdateManifest> installed;
+};
+
+// The update checker of version 1.0.0 (build 1), pointed at a stand-in host.
+struct UpdateFixture
+{
+    UpdateFixture()
+    {
+        started = server.start();
+        info.setValue(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0.0"));
+        info.setValue(QStringLiteral("CFBundleVersion"), QStringLiteral("1"));
+        info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"), server.url("/manifest.json").toString());
+        checker = std::make_unique<AppUpdateChecker>(info, &network, &installer);
+    }
+    void refreshAndWait()
+    {
+        bool done = false;
+        checker->refresh([&done] { done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    }
+
+    ReleaseServer server;
+    bool started = false;
+    StaticBundleInfo info;
+    QNetworkAccessManager network;
+    HeldInstaller installer{&network};
+    std::unique_ptr<AppUpdateChecker> checker;
+};
+
+// The account server of tools/, in-process on a free loopback port.
+struct AccountServerFixture
+{
+    AccountServerFixture()
+    {
+        QString error;
+        opened = database.open(dir.filePath("accounts.sqlite"), &error);
+        AccountServer::Options options;
+        options.publishableKey = "test-key";
+        options.passwordIterations = 1000;
+        server = std::make_unique<AccountServer>(database, options);
+        port = server->listen(QHostAddress::LocalHost, 0);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+
+    QTemporaryDir dir;
+    AccountDatabase database;
+    bool opened = false;
+    std::unique_ptr<AccountServer> server;
+    quint16 port = 0;
+};
+
+
+QStringList tabTexts(const QTabWidget &tabs)
+{
+    QStringList texts;
+    for (int i = 0; i < tabs.count(); ++i)
+        texts << tabs.tabText(i) + QLatin1Char('|') + tabs.widget(i)->property("symbolName").toString();
+    return texts;
+}
+
+// A presets reply holding one preset per (id, name).
+QByteArray presetsJson(const QList<QPair<QString, QString>> &presets)
+{
+    QByteArray json = "[";
+    for (const auto &[id, name] : presets) {
+        VelmoraxCloudPreset preset;
+        preset.id = id;
+        preset.userID = QStringLiteral("u1");
+        preset.name = name;
+        preset.settings = editorDefaults();
+        if (json.size() > 1)
+            json += ",";
+        json += preset.toJson().toJson();
+    }
+    return json + "]";
+}
+
+QJsonObject assignmentsIn(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body).object().value("settings").toObject().value("shortcut_preset_ids").toObject();
+}
+
+} // namespace
+
+class TestSettingsPanes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowHasFiveTabsAtAFixedSize();
+
+    void privacySwitchReadsAndWritesTheStoredValue();
+
+    void updatesPaneFollowsTheChecker_data();
+    void updatesPaneFollowsTheChecker();
+    void updatesPaneShowsAnInstallation();
+    void updatesPaneChecksEachTimeItAppears();
+    void leavingTheUpdatesPaneLetsItsCheckFinish();
+
+    void permissionsPaneRefreshesEachTimeItAppears();
+
+    void accountPaneSignsUpInAndOut();
+    void accountPaneFormButtonsWaitWhileBusy();
+    void accountPaneShowsTheMissingKeyNote();
+
+    void presetChoicesReachTheServerInOrder();
+    void presetMenuShowsNamesAsTheyAre();
+};
+
+void TestSettingsPanes::windowHasFiveTabsAtAFixedSize()
+{
+    UpdateFixture updates;
+    BackendFixture account(QStringLiteral("http://127.0.0.1:1"));
+    testsupport::TempSettings stored;
+    SettingsStore settings(stored.settings());
+    ShortcutSettings shortcuts(stored.settings());
+    PermissionStoreFixture permission;
+    KeyMonitor keys(QCoreApplication::instance());
+    SettingsWindow window(
+        {&shortcuts, &account.make(), updates.checker.get(), permission.store.get(), &settings, &keys, nullptr});
+    window.openSettings();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    VelmoraxSettingsView *view = window.view();
+    QCOMPARE(tabTexts(*view), (QStringList{"Account|person.crop.circle", "Privacy|eye.slash", "Shortcuts|keyboard",
+                                           "Permissions|lock.shield", "Updates|arrow.down.app"}));
+    QCOMPARE(view->currentIndex(), 0);
+    for (int i = 0; i < view->count(); ++i) {
+        view->setCurrentIndex(i);
+        QTest::qWait(20);
+        QCOMPARE(window.size(), QSize(680, 660));
+        QCOMPARE(view->size(), QSize(680, 660));
+    }
+    QCOMPARE(view->shortcutsPane()->size(), QSize(700, 594));
+
+    // Leaving the Shortcuts tab, or closing the window on it, ends recording.
+    for (bool closeWindow : {false, true}) {
+        view->setCurrentIndex(2);
+        QTest::mouseClick(view->shortcutsPane()->row(ScreenshotShortcutTarget::area)->recordButton(), Qt::LeftButton);
+        QVERIFY(view->shortcutsPane()->recordingTarget());
+        QCOMPARE(keys.handlerCount(), 1);
+        if (closeWindow)
+            window.close();
+        else
+            view->setCurrentIndex(3);
+        QVERIFY(!view->shortcutsPane()->recordingTarget());
+        QCOMPARE(keys.handlerCount(), 0);
+        window.openSettings();
+    }
+}
+
+void TestSettingsPanes::privacySwitchReadsAndWritesTheStoredValue()
+{
+    testsupport::TempSettings stored;
+    SettingsStore settings(stored.settings());
+    PrivacySettingsPane pane(&settings);
+    const QString key = VelmoraxPrivacySettings::autoRedactSensitiveTextKey;
+
+    // Nothing stored: off.
+    QVERIFY(!pane.autoRedactSwitch()->isChecked());
+    QCOMPARE(pane.caption(), QString("Smart Redact is still available from the editor toolbar."));
+    QVERIFY(!stored.settings()->contains(key));
+
+    pane.resize(680, 600);
+    pane.show();
+    QTest::mouseClick(pane.autoRedactSwitch(), Qt::LeftButton);
+    QCOMPARE(stored.settings()->value(key).toBool(), true);
+    QCOMPARE(pane.caption(), QString("New captures are checked on-device before the quick preview appears."));
+
+    // A change made elsewhere shows at once; a value written as text after
+    // a restart reads like the bool.
+    settings.setValue(key, QStringLiteral("false"));
+    QVERIFY(!pane.autoRedactSwitch()->isChecked());
+    QCOMPARE(pane.caption(), PrivacySettingsPane::offCaption);
+}
+
+void TestSettingsPanes::updatesPaneFollowsTheChecker_data()
+{
+    QTest::addColumn<QByteArray>("manifest");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("latest");
+    QTest::addColumn<bool>("updateButtonShown");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("up to date") << manifestJson("1.0.0", 1) << 0 << "You're up to date"
+                                << "checkmark.seal.fill" << "Velmorax V1.0.0" << false
+                                << "Velmorax is up to date.";
+    QTest::newRow("newer release") << manifestJson("1.2.0", 7) << 0 << "Update now" << "arrow.down.app.fill"
+                                   << "Velmorax V1.2.0" << true << "Velmorax V1.2.0 is ready to install.";
+    // Before any manifest the latest label is the installed one.
+    QTest::newRow("host unreachable") << QByteArray() << 0 << "You're up to date" << "checkmark.seal.fill"
+                                      << "Velmorax V1.0.0" << false << "Could not check for updates right now.";
+}
+
+void TestSettingsPanes::updatesPaneFollowsTheChecker()
+{
+    QFETCH(QByteArray, manifest);
+    QFETCH(int, delayMs);
+    QFETCH(QString, title);
+    QFETCH(QString, symbol);
+    QFETCH(QString, latest);
+    QFETCH(bool, updateButtonShown);
+    QFETCH(QString, status);
+
+    UpdateFixture f;
+    QVERIFY(f.started);
+    if (manifest.isEmpty())
+        f.info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"),
+                        ReleaseServer::closedPortUrl("/manifest.json").toString());
+    else
+        f.server.setResponse("/manifest.json", {200, manifest, "application/json", {}, delayMs});
+    f.checker = std::make_unique<AppUpdateChecker>(f.info, &f.network, &f.installer);
+    UpdateSettingsPane pane(f.checker.get());
+    QCOMPARE(pane.title(), QString("You're up to date"));
+    QCOMPARE(pane.latestLabel(), pane.installedLabel());
+    QVERIFY(pane.updateButton()->isHidden());
+
+    f.refreshAndWait();
+    QCOMPARE(pane.title(), title);
+    QCOMPARE(pane.iconSymbol(), symbol);
+    QCOMPARE(pane.installedLabel(), QString("Velmorax V1.0.0"));
+    QCOMPARE(pane.latestLabel(), latest);
+    QCOMPARE(!pane.updateButton()->isHidden(), updateButtonShown);
+    QCOMPARE(pane.statusLine(), f.checker->status());
+    QCOMPARE(pane.statusLine(), status);
+    QCOMPARE(pane.checkButton()->text(), QString("Check again"));
+    QVERIFY(pane.checkButton()->isEnabled());
+}
+
+void TestSettingsPanes::updatesPaneShowsAnInstallation()
+{
+    UpdateFixture f;
+    QVERIFY(f.started);
+    f.server.setJson("/manifest.json", manifestJson("2.0.0", 9));
+    UpdateSettingsPane pane(f.checker.get());
+    f.refreshAndWait();
+    QVERIFY(!pane.updateButton()->isHidden());
+
+    // A check in flight: "Checking", disabled; the update button stays usable.
+    f.server.setResponse("/manifest.json", {200, manifestJson("2.0.0", 9), "application/json", {}, 500});
+    bool done = false;
+    f.checker->refresh([&done] { done = true; });
+    QCOMPARE(pane.checkButton()->text(), QString("Checking"));
+    QVERIFY(!pane.checkButton()->isEnabled());
+    QVERIFY(pane.updateButton()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+
+    QTest::mouseClick(pane.updateButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.installer.installed.size(), 1);
+    QCOMPARE(pane.updateButton()->text(), QString("Installing\u2026"));
+    QVERIFY(!pane.updateButton()->isEnabled());
+    QVERIFY(!pane.checkButton()->isEnabled());
+    QCOMPARE(pane.checkButton()->text(), QString("Check again"));
+}
+
+void TestSettingsPanes::updatesPaneChecksEachTimeItAppears()
+{
+    UpdateFixture f;
+    QVERIFY(f.started);
+    f.server.setJson("/manifest.json", manifestJson("1.0.0", 1));
+    QTabWidget tabs;
+    auto *other = new QWidget;
+    tabs.addTab(other, "Other");
+    tabs.addTab(new UpdateSettingsPane(f.checker.get()), "Updates");
+    tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+    QTest::qWait(200);
+    QCOMPARE(f.server.requestCount("/manifest.json"), 0);
+
+    for (int shown = 1; shown <= 2; ++shown) {
+        tabs.setCurrentIndex(1);
+        QTRY_COMPARE(f.server.requestCount("/manifest.json"), shown);
+        QTRY_VERIFY(!f.checker->isChecking());
+        tabs.setCurrentIndex(0);
+    }
+}
+
+void TestSettingsPanes::leavingTheUpdatesPaneLetsItsCheckFinish()
+{
+    UpdateFixture f;
+    QVERIFY(f.started);
+    f.server.setResponse("/manifest.json", {200, manifestJson("1.3.0", 4), "application/json", {}, 600});
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, "Other");
+    auto *pane = new UpdateSettingsPane(f.checker.get());
+    tabs.addTab(pane, "Updates");
+    tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+
+    tabs.setCurrentIndex(1);
+    QTRY_VERIFY(f.checker->isChecking());
+    tabs.setCurrentIndex(0); // left while the manifest is on its way
+    tabs.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.checker->isChecking(), 10000);
+    QVERIFY2(f.checker->status() != "Could not check for updates right now.", qPrintable(f.checker->status()));
+    QVERIFY(f.checker->isUpdateAvailable());
+    QCOMPARE(pane->title(), QString("Update now"));
+}
+
+void TestSettingsPanes::permissionsPaneRefreshesEachTimeItAppears()
+{
+    PermissionStoreFixture permission;
+    FakeScreenCaptureAccess &access = permission.access;
+    access.preflightAnswer = true;
+    ScreenRecordingPermissionStore &store = *permission.store;
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, "Other");
+    auto *pane = new PermissionsSettingsPane(&store);
+    tabs.addTab(pane, "Permissions");
+    QVERIFY(pane->panel());
+    tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+    QCOMPARE(access.pendingProbes(), 0);
+
+    tabs.setCurrentIndex(1);
+    QCOMPARE(access.pendingProbes(), 1);
+    // The probe answers later; the pane read isReady before that.
+    QVERIFY(!store.isReady());
+    access.completeProbe(1);
+    QTRY_VERIFY(store.isReady());
+
+    tabs.setCurrentIndex(0);
+    tabs.setCurrentIndex(1);
+    QCOMPARE(access.pendingProbes(), 1);
+    access.completeProbe(1);
+    tabs.close();
+    QCOMPARE(access.pendingProbes(), 0);
+}
+
+void TestSettingsPanes::accountPaneSignsUpInAndOut()
+{
+    AccountServerFixture server;
+    QVERIFY(server.opened && server.port != 0);
+    BackendFixture f(server.url());
+    VelmoraxBackend &backend = f.make();
+    AccountSettingsPane pane(&backend);
+    pane.resize(680, 620);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+
+    QVERIFY(!pane.showsSignedIn());
+    QVERIFY(pane.statusLabel()->isHidden()); // empty status: no line
+    QVERIFY(pane.noteLabel()->isHidden());
+    QCOMPARE(pane.passwordField()->echoMode(), QLineEdit::Password);
+    QCOMPARE(pane.emailField()->placeholderText(), QString("Email"));
+    QCOMPARE(pane.passwordField()->placeholderText(), QString("Password"));
+
+    // Typing goes straight to the backend; Return starts nothing.
+    QTest::keyClicks(pane.emailField(), "ada@example.com");
+    QTest::keyClicks(pane.passwordField(), "correct horse");
+    QCOMPARE(backend.authEmail(), QString("ada@example.com"));
+    QCOMPARE(backend.authPassword(), QString("correct horse"));
+    QTest::keyClick(pane.passwordField(), Qt::Key_Return);
+    QTest::keyClick(pane.emailField(), Qt::Key_Return);
+    QTest::qWait(200);
+    QVERIFY(!backend.isBusy());
+    QVERIFY(backend.status().isEmpty());
+
+    QTest::mouseClick(pane.signUpButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.showsSignedIn(), 15000);
+    QCOMPARE(pane.accountLabel()->text(), QString("ada@example.com"));
+    QVERIFY(!pane.statusLabel()->isHidden());
+    QCOMPARE(pane.statusLabel()->text(), backend.status());
+    // The backend dropped the password after using it: the field is empty.
+    QVERIFY(backend.authPassword().isEmpty());
+    QVERIFY(pane.passwordField()->text().isEmpty());
+    QCOMPARE(pane.emailField()->text(), QString("ada@example.com"));
+
+    QVERIFY(pane.refreshButton()->isEnabled());
+    QTest::mouseClick(pane.signOutButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.showsSignedIn(), 15000);
+    QCOMPARE(pane.statusLabel()->text(), QString("Signed out."));
+
+    // A wrong password: the server's answer in the status line, still signed out.
+    QTest::keyClicks(pane.passwordField(), "wrong <b>horse</b>");
+    QTest::mouseClick(pane.signInButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.isBusy() && !backend.status().isEmpty()
+                                 && backend.status() != "Signed out.", 15000);
+    QVERIFY(!pane.showsSignedIn());
+    QCOMPARE(pane.statusLabel()->text(), backend.status());
+    QCOMPARE(pane.statusLabel()->textFormat(), Qt::PlainText);
+}
+
+void TestSettingsPanes::accountPaneFormButtonsWaitWhileBusy()
+{
+    testsupport::StubHttpServer server;
+    QVERIFY(server.listen());
+    server.setFallback({400, R"({"error_description":"Invalid login credentials"})",
+                        testsupport::StubReply::Action::respond, 600});
+    BackendFixture f(server.baseUrl());
+    VelmoraxBackend &backend = f.make();
+    AccountSettingsPane pane(&backend);
+    backend.setAuthEmail("ada@example.com");
+    backend.setAuthPassword("secret");
+    QCOMPARE(pane.emailField()->text(), QString("ada@example.com"));
+    QCOMPARE(pane.passwordField()->text(), QString("secret"));
+
+    QVERIFY(pane.signInButton()->isEnabled() && pane.signUpButton()->isEnabled());
+    pane.show();
+    QTest::mouseClick(pane.signInButton(), Qt::LeftButton);
+    QTRY_VERIFY(backend.isBusy());
+    QVERIFY(!pane.signInButton()->isEnabled());
+    QVERIFY(!pane.signUpButton()->isEnabled());
+    QVERIFY(pane.emailField()->isEnabled() && pane.passwordField()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.isBusy(), 10000);
+    QVERIFY(pane.signInButton()->isEnabled() && pane.signUpButton()->isEnabled());
+    QCOMPARE(pane.statusLabel()->text(), backend.status());
+    QVERIFY(!pane.statusLabel()->isHidden());
+}
+
+void TestSettingsPanes::accountPaneShowsTheMissingKeyNote()
+{
+    BackendFixture f(QStringLiteral("http://127.0.0.1:1"), QString());
+    VelmoraxBackend &backend = f.make();
+    QVERIFY(!backend.isConfigured());
+    AccountSettingsPane pane(&backend);
+    pane.show();
+    QVERIFY(!pane.noteLabel()->isHidden());
+    QCOMPARE(pane.noteLabel()->text(), AccountSettingsPane::configurationNote);
+    // The note disables nothing; pressing shows the backend's message.
+    QVERIFY(pane.signInButton()->isEnabled());
+    QTest::mouseClick(pane.signInButton(), Qt::LeftButton);
+    QTRY_VERIFY(!pane.statusLabel()->isHidden());
+    QCOMPARE(pane.statusLabel()->text(), backend.status());
+}
+
+void TestSettingsPanes::presetChoicesReachTheServerInOrder()
+{
+    // The first save is answered slowly: a second save sent at once would
+    // reach the server before the first one ends and could be overtaken.
+    testsupport::StubHttpServer server;
+    QVERIFY(server.listen());
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> arrivals;
+    QList<qint64> answered;
+    const QByteArray presets = presetsJson({{"p1", "Bright"}, {"p2", "Dark"}});
+    server.setHandler([&](const testsupport::RecordedRequest &request) {
+        if (request.method == "POST" && request.path().endsWith("/velmorax_user_preferences")) {
+            arrivals.append(clock.elapsed());
+            const int delay = arrivals.size() == 1 ? 700 : 0;
+            answered.append(clock.elapsed() + delay);
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            return testsupport::StubReply{
+                200, "[" + QJsonDocument(body).toJson(QJsonDocument::Compact) + "]",
+                testsupport::StubReply::Action::respond, delay};
+        }
+        return testsupport::StubReply::json(200, presets);
+    });
+
+    BackendFixture f(server.baseUrl());
+    f.storeSession(session("token", QDateTime::currentDateTimeUtc().addSecs(3600)));
+    VelmoraxBackend &backend = f.make();
+    QVERIFY(backend.isSignedIn());
+    QVERIFY(await([&](auto done) { backend.loadPresets(done); }));
+    QCOMPARE(backend.presets().size(), 2);
+
+    testsupport::TempSettings stored;
+    ShortcutSettings shortcuts(stored.settings());
+    KeyMonitor keys(QCoreApplication::instance());
+    ShortcutSettingsView view(&shortcuts, &backend, &keys, nullptr);
+    ShortcutRow *area = view.row(ScreenshotShortcutTarget::area);
+    QVERIFY(area->presetButton()->isEnabled());
+    auto item = [&](ScreenshotShortcutTarget target, const QString &id) -> QAction * {
+        for (QAction *action : view.row(target)->presetMenu()->actions()) {
+            if (action->property("presetID").toString() == id)
+                return action;
+        }
+        return nullptr;
+    };
+    QVERIFY(item(ScreenshotShortcutTarget::area, "p1"));
+    item(ScreenshotShortcutTarget::area, "p1")->trigger();
+    // The menu follows the choice before the server has answered.
+    QCOMPARE(area->presetButton()->text(), QString("Bright"));
+    item(ScreenshotShortcutTarget::window, "p2")->trigger();
+
+    QTRY_COMPARE_WITH_TIMEOUT(arrivals.size(), 2, 10000);
+    QVERIFY2(arrivals[1] >= answered[0], "the second save went out before the first was answered");
+    const QList<testsupport::RecordedRequest> saves = [&] {
+        QList<testsupport::RecordedRequest> list;
+        for (const auto &request : server.requests()) {
+            if (request.method == "POST")
+                list.append(request);
+        }
+        return list;
+    }();
+    QCOMPARE(saves.size(), 2);
+    QCOMPARE(assignmentsIn(saves[0].body).value("area").toString(), QString("p1"));
+    // The last row the server keeps holds both choices.
+    QCOMPARE(assignmentsIn(saves[1].body).value("area").toString(), QString("p1"));
+    QCOMPARE(assignmentsIn(saves[1].body).value("window").toString(), QString("p2"));
+    QTRY_COMPARE(shortcuts.notice(), QString("Window screenshot now uses Dark."));
+    QCOMPARE(view.statusText(), shortcuts.notice());
+}
+
+void TestSettingsPanes::presetMenuShowsNamesAsTheyAre()
+{
+    testsupport::StubHttpServer server;
+    QVERIFY(server.listen());
+    server.setFallback(testsupport::StubReply::json(200, presetsJson({{"p1", "R&D <b>x</b>"}})));
+    BackendFixture f(server.baseUrl());
+    testsupport::TempSettings stored;
+    ShortcutSettings shortcuts(stored.settings());
+    KeyMonitor keys(QCoreApplication::instance());
+
+    // Signed out: dimmed, no separator, only the default item.
+    VelmoraxBackend &signedOut = f.make();
+    {
+        ShortcutSettingsView view(&shortcuts, &signedOut, &keys, nullptr);
+        ShortcutRow *area = view.row(ScreenshotShortcutTarget::area);
+        QVERIFY(!area->presetButton()->isEnabled());
+        QCOMPARE(area->presetButton()->toolTip(), QString("Sign in and save a preset first"));
+        QCOMPARE(area->presetButton()->text(), QString("Default preset"));
+        QCOMPARE(area->presetMenu()->actions().size(), 1);
+        QCOMPARE(area->presetMenu()->actions().first()->text(), QString("Use default preset"));
+        QVERIFY(!view.row(ScreenshotShortcutTarget::launcher)->presetButton());
+        QVERIFY(!view.row(ScreenshotShortcutTarget::captureHistory)->presetButton());
+    }
+
+    f.storeSession(session("token", QDateTime::currentDateTimeUtc().addSecs(3600)));
+    VelmoraxBackend &backend = f.make();
+    QVERIFY(await([&](auto done) { backend.loadPresets(done); }));
+    ShortcutSettingsView view(&shortcuts, &backend, &keys, nullptr);
+    ShortcutRow *area = view.row(ScreenshotShortcutTarget::area);
+    QVERIFY(area->presetButton()->isEnabled());
+    QCOMPARE(area->presetButton()->toolTip(), QString("Choose the preset this shortcut applies before capture"));
+    const QList<QAction *> actions = area->presetMenu()->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions[0]->property("symbolName").toString(), QString("checkmark"));
+    QVERIFY(actions[1]->isSeparator());
+    QCOMPARE(actions[2]->text(), QString("R&&D <b>x</b>"));
+    QCOMPARE(actions[2]->iconText(), QString("R&D <b>x</b>"));
+}
+
+QTEST_MAIN(TestSettingsPanes)
+#include "tst_settingspanes.moc"
