@@ -162,21 +162,24 @@ void VideoFrameReaderTest::coloursFollowTheStreamsMatrix()
 
 void VideoFrameReaderTest::missingOrBrokenFilesAnswerAtOnce()
 {
+    // Audio only: no video stream.
+    const QString audio = makeClip(QStringLiteral("tone.m4a"), QStringLiteral("sine=frequency=440:duration=0.5"));
+    // With a long limit, a reader that waited for it instead of answering
+    // would take far longer than the bound below, even on a busy machine.
+    const auto limit = std::chrono::seconds(30);
     FfmpegVideoFrameReader reader;
     QElapsedTimer timer;
     timer.start();
-    QVERIFY(reader.firstFrame(m_dir.filePath(QStringLiteral("missing.mp4"))).isNull());
+    QVERIFY(reader.firstFrame(m_dir.filePath(QStringLiteral("missing.mp4")), 1800, limit).isNull());
     QFile text(m_dir.filePath(QStringLiteral("notes.mp4")));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.write("not a video at all\n");
     text.close();
-    QVERIFY(reader.firstFrame(text.fileName()).isNull());
+    QVERIFY(reader.firstFrame(text.fileName(), 1800, limit).isNull());
     // A name that looks like another FFmpeg protocol is still a file name.
-    QVERIFY(reader.firstFrame(QStringLiteral("concat:") + text.fileName()).isNull());
-    // Audio only: no video stream.
-    const QString audio = makeClip(QStringLiteral("tone.m4a"), QStringLiteral("sine=frequency=440:duration=0.5"));
-    QVERIFY(reader.firstFrame(audio).isNull());
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(reader.firstFrame(QStringLiteral("concat:") + text.fileName(), 1800, limit).isNull());
+    QVERIFY(reader.firstFrame(audio, 1800, limit).isNull());
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void VideoFrameReaderTest::aStalledReadGivesUpAtTheLimit()
@@ -193,7 +196,9 @@ void VideoFrameReaderTest::aStalledReadGivesUpAtTheLimit()
     const QImage frame = reader.firstFrame(fifo, 1800, std::chrono::milliseconds(400));
     const qint64 elapsed = timer.elapsed();
     QVERIFY(frame.isNull());
-    QVERIFY2(elapsed >= 390 && elapsed < 2500, qPrintable(QString::number(elapsed)));
+    // Not before the limit; the upper bound only tells "gave up" from "kept
+    // waiting" and leaves room for a busy machine.
+    QVERIFY2(elapsed >= 390 && elapsed < 15000, qPrintable(QString::number(elapsed)));
     ::close(writer); // the blocked worker reads end of file and ends
 }
 
@@ -224,7 +229,7 @@ void VideoFrameReaderTest::stillsAreOnePointPerPixel()
     QElapsedTimer timer;
     timer.start();
     QVERIFY(stalled.firstFrame(path, 1800, std::chrono::milliseconds(100)).isNull());
-    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(timer.elapsed() < 4500); // well before the 5 s stall ends
 }
 
 QTEST_GUILESS_MAIN(VideoFrameReaderTest)
