@@ -119,10 +119,13 @@ private slots:
     void startUpContentAndOwnWrites()
     {
         QtPasteboard reader(QGuiApplication::clipboard());
+        const auto before = reader.changeCount();
         Owner owner({"text", "there before"});
         QVERIFY(owner.ready());
-        // This process has heard of the new owner (its clipboard cache is fresh).
-        QTRY_VERIFY_WITH_TIMEOUT(reader.changeCount() > 0, 10000);
+        // This process has heard of the new owner (its clipboard cache is
+        // fresh), not just of an owner an earlier case left behind.
+        QTRY_VERIFY_WITH_TIMEOUT(reader.changeCount() > before, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("there before"), 10000);
         QtScheduler scheduler;
         ClipboardHistory history(reader, scheduler);
         history.start();
