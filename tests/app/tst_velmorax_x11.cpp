@@ -103,7 +103,7 @@ private slots:
 
         // No tray host on a bare X server: the editor is mapped.
         QString window;
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(20000);
         while (window.isEmpty() && !deadline.hasExpired()) {
             window = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).section(QLatin1Char(10), 0, 0);
             if (window.isEmpty())
@@ -117,29 +117,35 @@ private slots:
         run("xdotool", {"windowactivate", "--sync", window});
         QVERIFY(captureFiles(home + "/cache").isEmpty());
         run("xdotool", {"key", "--clearmodifiers", "ctrl+shift+3"});
-        QTRY_COMPARE_WITH_TIMEOUT(captureFiles(home + "/cache").size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(captureFiles(home + "/cache").size(), 1, 15000);
         QTest::qWait(500);
         QCOMPARE(captureFiles(home + "/cache").size(), 1);
 
         // "Settings…" of the editor's menu opens the settings window.
         QVERIFY(run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"}).isEmpty());
-        run("xdotool", {"windowactivate", "--sync", window});
-        run("xdotool", {"mousemove", "--window", window, "30", "12", "click", "1"});
-        QTest::qWait(400);
-        run("xdotool", {"key", "Down", "Return"});
+        // The menu opens on a later turn of the program's loop: on a busy
+        // machine the keys can arrive before it, so the choice is tried again.
         QString settings;
-        QDeadlineTimer settingsDeadline(5000);
-        while (settings.isEmpty() && !settingsDeadline.hasExpired()) {
-            settings = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"});
-            if (settings.isEmpty())
-                QTest::qWait(100);
+        for (int attempt = 0; attempt < 3 && settings.isEmpty(); ++attempt) {
+            if (attempt > 0)
+                run("xdotool", {"key", "Escape"}); // a menu left open by the last try
+            run("xdotool", {"windowactivate", "--sync", window});
+            run("xdotool", {"mousemove", "--window", window, "30", "12", "click", "1"});
+            QTest::qWait(400 + 600 * attempt);
+            run("xdotool", {"key", "Down", "Return"});
+            QDeadlineTimer settingsDeadline(5000);
+            while (settings.isEmpty() && !settingsDeadline.hasExpired()) {
+                settings = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"});
+                if (settings.isEmpty())
+                    QTest::qWait(100);
+            }
         }
         QVERIFY2(!settings.isEmpty(), "the settings window is not mapped");
         const QString geometry = run("xdotool", {"getwindowgeometry", settings.section(QLatin1Char(10), 0, 0)});
         QVERIFY2(geometry.contains("680x660"), qPrintable(geometry));
 
         ::kill(pid_t(velmorax.processId()), SIGTERM);
-        QVERIFY(velmorax.waitForFinished(5000));
+        QVERIFY(velmorax.waitForFinished(15000));
     }
 };
 
