@@ -1,8 +1,7 @@
 #pragma once
 
-#include "AccountDatabase.h"
-#include "AccountServer.h"
 #include "account/BackendFixture.h"
+#include "account/LoopbackAccountServer.h"
 #include "editor/EditorFixture.h"
 #include "inspector/InspectorContext.h"
 #include "shortcuts/ShortcutSettings.h"
@@ -12,29 +11,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-
-// The account server of tools/, in-process on a free loopback port with a
-// temporary database.
-struct LoopbackAccountServer
-{
-    LoopbackAccountServer()
-    {
-        QString error;
-        opened = database.open(dir.filePath("accounts.sqlite"), &error);
-        AccountServer::Options options;
-        options.publishableKey = "test-key";
-        options.passwordIterations = 1000;
-        server = std::make_unique<AccountServer>(database, options);
-        port = server->listen(QHostAddress::LocalHost, 0);
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
-
-    QTemporaryDir dir;
-    AccountDatabase database;
-    bool opened = false;
-    std::unique_ptr<AccountServer> server;
-    quint16 port = 0;
-};
 
 // The editor's shared objects (EditorFixture), the shortcut store, scripted
 // preset questions and an account client pointed at baseUrl.

@@ -2,9 +2,8 @@
 // update checker against a stand-in release host, the account client against
 // the account server of tools/, the permission store with hand-completed
 // probes, the stored privacy switch; preset choices against a scripted server.
-#include "AccountServer.h"
+#include "account/LoopbackAccountServer.h"
 #include "PermissionStoreFixture.h"
-#include "AccountDatabase.h"
 #include "BackendFixture.h"
 
 #include "model/VelmoraxPrivacySettings.h"
@@ -92,29 +91,6 @@ struct UpdateFixture
     HeldInstaller installer{&network};
     std::unique_ptr<AppUpdateChecker> checker;
 };
-
-// The account server of tools/, in-process on a free loopback port.
-struct AccountServerFixture
-{
-    AccountServerFixture()
-    {
-        QString error;
-        opened = database.open(dir.filePath("accounts.sqlite"), &error);
-        AccountServer::Options options;
-        options.publishableKey = "test-key";
-        options.passwordIterations = 1000;
-        server = std::make_unique<AccountServer>(database, options);
-        port = server->listen(QHostAddress::LocalHost, 0);
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
-
-    QTemporaryDir dir;
-    AccountDatabase database;
-    bool opened = false;
-    std::unique_ptr<AccountServer> server;
-    quint16 port = 0;
-};
-
 
 QStringList tabTexts(const QTabWidget &tabs)
 {
@@ -397,7 +373,7 @@ void TestSettingsPanes::permissionsPaneRefreshesEachTimeItAppears()
 
 void TestSettingsPanes::accountPaneSignsUpInAndOut()
 {
-    AccountServerFixture server;
+    LoopbackAccountServer server;
     QVERIFY(server.opened && server.port != 0);
     BackendFixture f(server.url());
     VelmoraxBackend &backend = f.make();
