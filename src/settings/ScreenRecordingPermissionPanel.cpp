@@ -4,6 +4,7 @@
 #include "canvas/SymbolIcon.h"
 #include "model/ColorHex.h"
 #include "settings/ScreenRecordingPermissionStore.h"
+#include "settings/SettingsLook.h"
 #include "settings/SmallProgressIndicator.h"
 
 #include <QHBoxLayout>
@@ -12,30 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QColor white(qreal opacity)
-{
-    return QColor::fromRgbF(1, 1, 1, float(opacity));
-}
-
-QFont fontOf(int points, QFont::Weight weight)
-{
-    QFont result;
-    result.setPixelSize(points);
-    result.setWeight(weight);
-    return result;
-}
-
-QLabel *textLabel(const QString &text, int points, QFont::Weight weight, const QColor &color)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(fontOf(points, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 QColor readyGreen()
 {
@@ -64,14 +41,14 @@ ScreenRecordingPermissionPanel::ScreenRecordingPermissionPanel(Context context, 
     header->addWidget(m_symbol, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    m_title = textLabel(QString(), 20, QFont::Bold, white(1));
-    m_status = textLabel(QString(), 13, QFont::Medium, white(0.58));
+    m_title = SettingsLook::label(QString(), 20, QFont::Bold, SettingsLook::white(1));
+    m_status = SettingsLook::label(QString(), 13, QFont::Medium, SettingsLook::white(0.58));
     m_status->setWordWrap(true);
     m_status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     texts->addWidget(m_title);
     texts->addWidget(m_status);
     if (m_context == Context::onboarding) {
-        m_note = textLabel(QString(), 12, QFont::Medium, white(0.58));
+        m_note = SettingsLook::label(QString(), 12, QFont::Medium, SettingsLook::white(0.58));
         m_note->setWordWrap(true);
         texts->addWidget(m_note);
     }
@@ -89,7 +66,8 @@ ScreenRecordingPermissionPanel::ScreenRecordingPermissionPanel(Context context, 
                                            devicePixelRatioF()));
         icon->setProperty("symbolName", QStringLiteral("checkmark.circle.fill"));
         readyRow->addWidget(icon);
-        readyRow->addWidget(textLabel(QStringLiteral("Screen Recording is ready"), 14, QFont::DemiBold, readyGreen()));
+        readyRow->addWidget(
+            SettingsLook::label(QStringLiteral("Screen Recording is ready"), 14, QFont::DemiBold, readyGreen()));
         readyRow->addStretch(1);
     }
     stack->addWidget(m_ready);
@@ -99,7 +77,7 @@ ScreenRecordingPermissionPanel::ScreenRecordingPermissionPanel(Context context, 
     m_primary->setFlat(true);
     m_primary->setFocusPolicy(Qt::TabFocus);
     m_primary->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_primary->setFont(fontOf(13, QFont::Normal));
+    m_primary->setFont(SettingsLook::font(13, QFont::Normal));
     m_primary->setIconSize(QSize(15, 15));
     m_primary->setStyleSheet(QStringLiteral(
         "QPushButton { border: none; background: transparent; color: white;"
@@ -117,7 +95,7 @@ ScreenRecordingPermissionPanel::ScreenRecordingPermissionPanel(Context context, 
     m_link = new QPushButton(QStringLiteral("Open Screen Recording settings"));
     m_link->setFlat(true);
     m_link->setCursor(Qt::PointingHandCursor);
-    m_link->setFont(fontOf(12, QFont::DemiBold));
+    m_link->setFont(SettingsLook::font(12, QFont::DemiBold));
     m_link->setStyleSheet(QStringLiteral(
         "QPushButton { border: none; background: transparent; color: rgba(255,255,255,133);"
         " padding: 0px; text-align: left; }"));
@@ -131,11 +109,11 @@ ScreenRecordingPermissionPanel::ScreenRecordingPermissionPanel(Context context, 
         row->setSpacing(8);
         m_spinner = new SmallProgressIndicator;
         QPalette spinnerPalette = m_spinner->palette();
-        spinnerPalette.setColor(QPalette::WindowText, white(1));
+        spinnerPalette.setColor(QPalette::WindowText, SettingsLook::white(1));
         m_spinner->setPalette(spinnerPalette);
         row->addWidget(m_spinner, 0, Qt::AlignVCenter);
-        row->addWidget(textLabel(QStringLiteral("Checking Screen Recording access\u2026"), 12, QFont::Medium,
-                                 white(0.5)),
+        row->addWidget(SettingsLook::label(QStringLiteral("Checking Screen Recording access\u2026"), 12,
+                                           QFont::Medium, SettingsLook::white(0.5)),
                        0, Qt::AlignVCenter);
         row->addStretch(1);
     }
@@ -168,7 +146,7 @@ void ScreenRecordingPermissionPanel::sync()
                                                           : QStringLiteral("rectangle.dashed.badge.record");
         m_primary->setText(m_primaryRelaunches ? QStringLiteral("Restart Velmorax")
                                                : QStringLiteral("Allow Screen Recording"));
-        m_primary->setIcon(SymbolIcon::icon(primarySymbol, white(1)));
+        m_primary->setIcon(SymbolIcon::icon(primarySymbol, SettingsLook::white(1)));
         m_primary->setProperty("symbolName", primarySymbol);
         m_primary->setEnabled(m_primaryRelaunches || !m_store->isChecking());
     }
