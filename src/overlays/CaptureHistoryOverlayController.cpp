@@ -6,6 +6,7 @@
 #include "overlays/CaptureHistoryPanel.h"
 #include "overlays/CaptureHistorySource.h"
 #include "overlays/ClassicCaptureHistoryView.h"
+#include "platform/KeyCodes.h"
 #include "platform/NotificationHub.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenInfo.h"
@@ -17,21 +18,6 @@
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QVariant>
-
-namespace {
-
-// Virtual key codes of the routed keys.
-constexpr quint32 vkEscape = 53;
-constexpr quint32 vkReturn = 36;
-constexpr quint32 vkKeypadEnter = 76;
-constexpr quint32 vkDelete = 51;
-constexpr quint32 vkForwardDelete = 117;
-constexpr quint32 vkLeft = 123;
-constexpr quint32 vkRight = 124;
-constexpr quint32 vkDown = 125;
-constexpr quint32 vkUp = 126;
-
-} // namespace
 
 CaptureHistoryOverlayController::CaptureHistoryOverlayController(CaptureHistorySource *source,
                                                                  const OverlayServices &services,
@@ -193,25 +179,25 @@ bool CaptureHistoryOverlayController::handle(const KeyDown &key)
             hub->post(name, payload);
     };
     switch (*key.keyCode) {
-    case vkEscape:
+    case KeyCodes::vkEscape:
         close();
         return true;
-    case vkReturn:
-    case vkKeypadEnter:
+    case KeyCodes::vkReturn:
+    case KeyCodes::vkKeypadEnter:
         post(CaptureHistoryNotifications::restoreSelection);
         close();
         return true;
-    case vkDelete:
-    case vkForwardDelete:
+    case KeyCodes::vkDelete:
+    case KeyCodes::vkForwardDelete:
         post(CaptureHistoryNotifications::removeSelection);
         return true;
-    case vkLeft:
-    case vkUp:
+    case KeyCodes::vkLeft:
+    case KeyCodes::vkUp:
         post(CaptureHistoryNotifications::moveSelection,
              QVariant::fromValue(CaptureHistorySelectionDirection::previous));
         return true;
-    case vkRight:
-    case vkDown:
+    case KeyCodes::vkRight:
+    case KeyCodes::vkDown:
         post(CaptureHistoryNotifications::moveSelection, QVariant::fromValue(CaptureHistorySelectionDirection::next));
         return true;
     default:

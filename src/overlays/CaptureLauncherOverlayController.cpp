@@ -3,6 +3,7 @@
 #include "overlays/CaptureLauncherNotifications.h"
 #include "overlays/CaptureLauncherPanel.h"
 #include "overlays/CaptureLauncherView.h"
+#include "platform/KeyCodes.h"
 #include "platform/NotificationHub.h"
 #include "platform/ScreenInfo.h"
 #include "preview/ClassicOverlayGeometry.h"
@@ -10,16 +11,6 @@
 
 #include <QPointer>
 #include <QPropertyAnimation>
-
-namespace {
-
-constexpr quint32 vkEscape = 53;
-constexpr quint32 vkReturn = 36;
-constexpr quint32 vkKeypadEnter = 76;
-constexpr quint32 vkLeft = 123;
-constexpr quint32 vkRight = 124;
-
-} // namespace
 
 CaptureLauncherOverlayController::CaptureLauncherOverlayController(const OverlayServices &services,
                                                                    std::function<void(CaptureMode)> onCapture,
@@ -116,20 +107,20 @@ bool CaptureLauncherOverlayController::handle(const KeyDown &key)
     NotificationHub *hub = m_services.hub;
     if (key.keyCode) {
         switch (*key.keyCode) {
-        case vkEscape:
+        case KeyCodes::vkEscape:
             close();
             return true;
-        case vkReturn:
-        case vkKeypadEnter:
+        case KeyCodes::vkReturn:
+        case KeyCodes::vkKeypadEnter:
             if (hub)
                 hub->post(CaptureLauncherNotifications::confirmSelection);
             return true;
-        case vkLeft:
+        case KeyCodes::vkLeft:
             if (hub)
                 hub->post(CaptureLauncherNotifications::moveSelection,
                           QVariant::fromValue(CaptureLauncherSelectionDirection::previous));
             return true;
-        case vkRight:
+        case KeyCodes::vkRight:
             if (hub)
                 hub->post(CaptureLauncherNotifications::moveSelection,
                           QVariant::fromValue(CaptureLauncherSelectionDirection::next));

@@ -15,6 +15,17 @@
 // by the letter the active layout puts on it.
 namespace KeyCodes {
 
+// Virtual key codes the program's own key handling names.
+inline constexpr quint32 vkReturn = 36;
+inline constexpr quint32 vkDelete = 51;
+inline constexpr quint32 vkEscape = 53;
+inline constexpr quint32 vkKeypadEnter = 76;
+inline constexpr quint32 vkForwardDelete = 117;
+inline constexpr quint32 vkLeft = 123;
+inline constexpr quint32 vkRight = 124;
+inline constexpr quint32 vkDown = 125;
+inline constexpr quint32 vkUp = 126;
+
 // The virtual key code of an X11 key code, or none for keys that have no
 // counterpart (modifiers, media keys, ...). Several X keys may share one code
 // (Insert and Help; Print and F13).

@@ -2,6 +2,7 @@
 
 #include "account/VelmoraxBackend.h"
 #include "canvas/PanelDecoration.h"
+#include "platform/KeyCodes.h"
 #include "settings/SettingsButton.h"
 #include "settings/SettingsLook.h"
 #include "settings/ShortcutRow.h"
@@ -18,12 +19,6 @@
 #include <QVBoxLayout>
 
 using namespace SettingsLook;
-
-namespace {
-
-constexpr quint32 escapeKeyCode = 53;
-
-} // namespace
 
 ShortcutSettingsView::ShortcutSettingsView(ShortcutSettings *shortcuts, VelmoraxBackend *backend, KeyMonitor *keys,
                                            HotKeyDiversion *diversion, QWidget *parent)
@@ -152,7 +147,7 @@ void ShortcutSettingsView::removeEventMonitor()
 
 bool ShortcutSettingsView::handleKeyDown(ScreenshotShortcutTarget target, const KeyDown &key)
 {
-    if (key.keyCode == escapeKeyCode) {
+    if (key.keyCode == KeyCodes::vkEscape) {
         setRecordingTarget(std::nullopt);
         return true;
     }
