@@ -101,8 +101,6 @@ private:
     Reply issueSession(const AccountDatabase::User &user, const QString &sessionId);
     // Fills caller from an Authorization header; a reply when it is refused.
     std::optional<Reply> authenticate(const QByteArray &authorization, Caller *caller);
-    QJsonObject rowToJson(const AccountDatabase::Table &table, const AccountDatabase::Row &row,
-                          const QStringList &columns) const;
 
     void onNewConnection();
     void onReadyRead(Connection *connection);
