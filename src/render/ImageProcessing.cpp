@@ -6,6 +6,7 @@
 #include "render/AnnotationPainter.h"
 #include "render/Pens.h"
 #include "render/PixelFilters.h"
+#include "render/PointPainting.h"
 #include "render/ShadowPainter.h"
 #include "render/Typeface.h"
 
@@ -23,9 +24,9 @@
 
 namespace ImageProcessing {
 
-namespace {
+using namespace PointPainting;
 
-constexpr qreal kPi = 3.14159265358979323846;
+namespace {
 
 qreal clampValue(qreal x, qreal lo, qreal hi)
 {
@@ -35,78 +36,6 @@ qreal clampValue(qreal x, qreal lo, qreal hi)
 bool finite(qreal v)
 {
     return std::isfinite(v);
-}
-
-QPainterPath roundedRect(const QRectF &rect, qreal radius)
-{
-    QPainterPath path;
-    if (!(radius > 0) || !finite(radius))
-        path.addRect(rect);
-    else
-        path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
-QPen strokePen(const QColor &color, qreal width, Qt::PenCapStyle cap = Qt::FlatCap,
-               Qt::PenJoinStyle join = Qt::MiterJoin)
-{
-    return Pens::stroke(color, width, cap, join);
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(clampValue(alpha, 0, 1)));
-    return color;
-}
-
-// A new transparent bitmap for a picture of `size` points at `scale` pixels
-// per point, or a null image when the size is unusable or too large.
-QImage newBitmap(const QSizeF &size, qreal scale)
-{
-    const qreal w = std::ceil(size.width() * scale), h = std::ceil(size.height() * scale);
-    if (!(w >= 1) || !(h >= 1) || !finite(w) || !finite(h) || w * h > kMaxCanvasPixels)
-        return {};
-    QImage bitmap(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
-    if (bitmap.isNull())
-        return {};
-    bitmap.fill(Qt::transparent);
-    return bitmap;
-}
-
-// A painter in points (y downward) on `bitmap`, high-quality interpolation on.
-void beginPoints(QPainter &painter, qreal scale)
-{
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.scale(scale, scale);
-}
-
-// Draws `picture` into `target` (points). A picture drawn at its own size on
-// a device of its own density is placed 1:1, its bitmap on the nearest whole
-// device pixel: the geometry stays fractional, the pixels stay sharp (a
-// fraction of a pixel of offset or of size, from the ceil of the bitmap's
-// size, would otherwise resample the whole capture). Anything else is
-// scaled into the target.
-void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target)
-{
-    const QTransform transform = painter.worldTransform();
-    const qreal deviceScale = std::sqrt(std::abs(transform.determinant()));
-    const bool sameSize = std::abs(target.width() - picture.width()) <= 1e-9 * std::max<qreal>(1, picture.width())
-        && std::abs(target.height() - picture.height()) <= 1e-9 * std::max<qreal>(1, picture.height());
-    const bool axisAligned = transform.type() <= QTransform::TxScale && transform.m11() > 0 && transform.m22() > 0;
-    if (sameSize && axisAligned && std::abs(deviceScale - picture.scale()) <= 1e-9 * deviceScale) {
-        const QPointF origin = transform.map(target.topLeft());
-        if (std::isfinite(origin.x()) && std::isfinite(origin.y()) && std::abs(origin.x()) < 1e9
-            && std::abs(origin.y()) < 1e9) {
-            painter.save();
-            painter.resetTransform();
-            painter.drawImage(QPoint(int(std::lround(origin.x())), int(std::lround(origin.y()))), picture.bitmap());
-            painter.restore();
-            return;
-        }
-    }
-    painter.drawImage(target, picture.bitmap(), QRectF(QPointF(0, 0), picture.pixelSize()));
 }
 
 // The bitmap region under `points` (a rectangle in points), grown by one pixel
@@ -190,18 +119,6 @@ private:
 };
 
 // --- composition ---------------------------------------------------------
-
-// A linear gradient over `rect` along `degrees` (counter-clockwise from the
-// x axis as seen on screen); the corners get the pure end colours.
-QLinearGradient angledGradient(const QRectF &rect, qreal degrees)
-{
-    const qreal a = degrees * kPi / 180;
-    // Screen angles grow counter-clockwise while y grows downward.
-    const QPointF direction(std::cos(a), -std::sin(a));
-    const qreal half = std::abs(rect.width() / 2 * std::cos(a)) + std::abs(rect.height() / 2 * std::sin(a));
-    const QPointF c = rect.center();
-    return QLinearGradient(c - direction * half, c + direction * half);
-}
 
 void drawAspectFill(QPainter &p, const Picture &image, const QRectF &rect)
 {
@@ -287,86 +204,6 @@ void drawSurfaceShadow(QPainter &p, const QRectF &rect, qreal cornerRadius, qrea
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgbF(0, 0, 0, float(bodyAlpha)));
     p.drawPath(roundedRect(rect, cornerRadius));
-}
-
-// --- device frames -------------------------------------------------------
-
-Picture drawnFrame(const Picture &image, DeviceFrameStyle style)
-{
-    const DrawnFrameGeometry g = drawnFrameGeometry(style, image.size());
-    const qreal scale = image.scale();
-    QImage bitmap = newBitmap(g.frameSize, scale);
-    if (bitmap.isNull())
-        return image;
-    {
-        QPainter p(&bitmap);
-        beginPoints(p, scale);
-        const QRectF frame(QPointF(0, 0), g.frameSize);
-        const QPainterPath shell = roundedRect(frame, g.frameRadius);
-        QLinearGradient fill = angledGradient(frame, -90);
-        fill.setColorAt(0, QColor::fromRgbF(0.98f, 0.98f, 0.98f));
-        fill.setColorAt(1, QColor::fromRgbF(0.70f, 0.70f, 0.70f));
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawPath(shell);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(strokePen(QColor::fromRgbF(1, 1, 1, 0.45f), g.outlineWidth));
-        p.drawPath(shell);
-
-        p.save();
-        p.setClipPath(roundedRect(g.screenRect, g.screenClipRadius), Qt::IntersectClip);
-        drawPicture(p, image, g.screenRect);
-        p.restore();
-
-        p.setBrush(Qt::NoBrush);
-        p.setPen(strokePen(QColor::fromRgbF(0, 0, 0, 0.10f), 2));
-        p.drawPath(roundedRect(g.screenRect.adjusted(-1, -1, 1, 1), g.borderRadius));
-        p.setPen(Qt::NoPen);
-        if (!g.baseBar.isEmpty()) {
-            p.setBrush(QColor::fromRgbF(0, 0, 0, 0.16f));
-            p.drawPath(roundedRect(g.baseBar, g.baseBar.height() / 2));
-        }
-        if (!g.topBar.isEmpty()) {
-            p.setBrush(QColor::fromRgbF(0, 0, 0, 0.82f));
-            p.drawPath(roundedRect(g.topBar, g.topBar.height() / 2));
-        }
-        const QColor dots[3] = {StandardColor::red(), StandardColor::yellow(), StandardColor::green()};
-        for (int i = 0; i < g.browserDots.size() && i < 3; ++i) {
-            p.setBrush(withAlpha(dots[i], 0.82));
-            p.drawEllipse(g.browserDots[i]);
-        }
-    }
-    return Picture(bitmap, g.frameSize);
-}
-
-std::optional<Picture> renderDeviceArtwork(const Picture &image, const DeviceFrameArtwork &artwork)
-{
-    const QUrl location = ResourceLocator::url(artwork.overlayResourceName, QStringLiteral("png"),
-                                               QStringLiteral("Resources/DeviceFrames"));
-    if (location.isEmpty() || !location.isLocalFile())
-        return std::nullopt;
-    const QImage overlay(location.toLocalFile());
-    if (overlay.isNull())
-        return std::nullopt;
-    const ArtworkGeometry g = artworkGeometry(artwork, image.size());
-    const qreal scale = image.scale();
-    QImage bitmap = newBitmap(g.canvasSize, scale);
-    if (bitmap.isNull())
-        return std::nullopt;
-    {
-        QPainter p(&bitmap);
-        beginPoints(p, scale);
-        const QPainterPath screen = roundedRect(g.screenRect, g.screenRadius);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgbF(0.06f, 0.07f, 0.08f));
-        p.drawPath(screen);
-        p.save();
-        p.setClipPath(screen, Qt::IntersectClip);
-        drawPicture(p, image, g.imageRect);
-        p.restore();
-        p.drawImage(QRectF(QPointF(0, 0), g.canvasSize), overlay, QRectF(overlay.rect()));
-    }
-    return Picture(bitmap, g.canvasSize);
 }
 
 } // namespace
@@ -610,98 +447,6 @@ Picture compose(const Picture &image, const BackdropPreset &preset, qreal paddin
         p.restore();
     }
     return Picture(bitmap, g.canvasSize);
-}
-
-// --- device frames ---------------------------------------------------------
-
-qreal frameRadius(DeviceFrameStyle style, const QSizeF &size)
-{
-    const qreal s = std::min(size.width(), size.height());
-    switch (style) {
-    case DeviceFrameStyle::iPhone:
-        return 0.11 * s;
-    case DeviceFrameStyle::iPad:
-        return 0.075 * s;
-    case DeviceFrameStyle::macBook:
-    case DeviceFrameStyle::browser:
-    case DeviceFrameStyle::none:
-        break;
-    }
-    return 0.035 * s;
-}
-
-DrawnFrameGeometry drawnFrameGeometry(DeviceFrameStyle style, const QSizeF &imageSize)
-{
-    DrawnFrameGeometry g;
-    const qreal w = imageSize.width(), h = imageSize.height();
-    const qreal k = std::max(std::max(w, h) / 1200, 0.72);
-    const qreal b = 42 * k;
-    g.sideMargin = 28 * k;
-    g.bottomMargin = style == DeviceFrameStyle::macBook ? 1.25 * b : b;
-    g.topMargin = style == DeviceFrameStyle::browser ? 1.15 * b : b;
-    g.frameSize = QSizeF(w + 2 * g.sideMargin, h + g.bottomMargin + g.topMargin);
-    g.screenRect = QRectF(g.sideMargin, g.topMargin, w, h);
-    g.frameRadius = frameRadius(style, g.frameSize);
-    g.screenClipRadius = std::min(std::max(g.frameRadius - 0.35 * g.sideMargin, 8.0), 28.0);
-    g.borderRadius = std::max(0.45 * g.frameRadius, 8.0);
-    const qreal W = g.frameSize.width(), H = g.frameSize.height();
-    g.outlineWidth = std::max(1.5, 0.004 * std::min(W, H));
-    const qreal topGap = g.topMargin;
-    switch (style) {
-    case DeviceFrameStyle::macBook: {
-        const qreal barH = std::max(4.0, 0.012 * H);
-        g.baseBar = QRectF(0.34 * W, H - 8 - barH, 0.32 * W, barH);
-        break;
-    }
-    case DeviceFrameStyle::iPhone: {
-        const qreal barH = std::max(8.0, 0.018 * H);
-        g.topBar = QRectF(W / 2 - 0.11 * W, 0.66 * topGap - barH, 0.22 * W, barH);
-        break;
-    }
-    case DeviceFrameStyle::browser:
-        for (int i = 0; i < 3; ++i)
-            g.browserDots.append(QRectF(24 + 18 * i, 0.52 * topGap - 5, 10, 10));
-        break;
-    case DeviceFrameStyle::iPad:
-    case DeviceFrameStyle::none:
-        break;
-    }
-    return g;
-}
-
-QRectF fittedRect(const QSizeF &size, const QRectF &rect)
-{
-    if (!(size.width() > 0) || !(size.height() > 0) || !(rect.width() > 0) || !(rect.height() > 0))
-        return rect;
-    const qreal a = size.width() / size.height();
-    const qreal r = rect.width() / rect.height();
-    const QSizeF fitted = r < a ? QSizeF(rect.width(), rect.width() / a) : QSizeF(rect.height() * a, rect.height());
-    return QRectF(rect.center().x() - fitted.width() / 2, rect.center().y() - fitted.height() / 2, fitted.width(),
-                  fitted.height());
-}
-
-ArtworkGeometry artworkGeometry(const DeviceFrameArtwork &artwork, const QSizeF &imageSize)
-{
-    ArtworkGeometry g;
-    const qreal screenW = artwork.screenRect.width() * artwork.pixelSize.width();
-    const qreal screenH = artwork.screenRect.height() * artwork.pixelSize.height();
-    g.scale = std::max({imageSize.width() / std::max(screenW, 1.0), imageSize.height() / std::max(screenH, 1.0), 0.5});
-    g.canvasSize = QSizeF(artwork.pixelSize.width() * g.scale, artwork.pixelSize.height() * g.scale);
-    g.screenRect = artwork.screenRectIn(g.canvasSize);
-    g.imageRect = fittedRect(imageSize, g.screenRect);
-    g.screenRadius = artwork.screenCornerRadiusIn(g.canvasSize);
-    return g;
-}
-
-Picture applyDeviceFrame(const Picture &image, DeviceFrameStyle style)
-{
-    if (style == DeviceFrameStyle::none || image.isNull())
-        return image;
-    if (const std::optional<DeviceFrameArtwork> art = artwork(style)) {
-        if (std::optional<Picture> framed = renderDeviceArtwork(image, *art))
-            return *framed;
-    }
-    return drawnFrame(image, style);
 }
 
 // --- analysis --------------------------------------------------------------

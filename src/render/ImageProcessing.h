@@ -4,6 +4,7 @@
 #include "model/Alignment.h"
 #include "model/BackdropPreset.h"
 #include "model/DeviceFrameStyle.h"
+#include "render/DeviceFrame.h"
 #include "render/Picture.h"
 
 #include <QColor>
@@ -119,41 +120,14 @@ Picture compose(const Picture &image, const BackdropPreset &preset, qreal paddin
 
 // --- Device frames --------------------------------------------------------
 
-struct DrawnFrameGeometry
-{
-    QSizeF frameSize;
-    QRectF screenRect;
-    qreal frameRadius = 0;
-    qreal screenClipRadius = 0;
-    qreal borderRadius = 0;
-    qreal outlineWidth = 0;
-    qreal topMargin = 0;
-    qreal bottomMargin = 0;
-    qreal sideMargin = 0;
-    // Style details (empty when the style has none), y downward.
-    QRectF baseBar;             // laptop
-    QRectF topBar;              // phone
-    QList<QRectF> browserDots;  // browser: red, yellow, green
-};
-qreal frameRadius(DeviceFrameStyle style, const QSizeF &size);
-DrawnFrameGeometry drawnFrameGeometry(DeviceFrameStyle style, const QSizeF &imageSize);
-
-struct ArtworkGeometry
-{
-    qreal scale = 0;
-    QSizeF canvasSize;
-    QRectF screenRect;
-    QRectF imageRect;
-    qreal screenRadius = 0;
-};
-ArtworkGeometry artworkGeometry(const DeviceFrameArtwork &artwork, const QSizeF &imageSize);
-// The largest rectangle of `size`'s aspect inside `rect`, centred.
-QRectF fittedRect(const QSizeF &size, const QRectF &rect);
-
-// The capture in its device frame: `image` itself for `none`; the
-// photographic overlay for the device styles when its picture loads, else the
-// drawn frame of the style; the drawn frame for `browser`.
-Picture applyDeviceFrame(const Picture &image, DeviceFrameStyle style);
+// Declared in render/DeviceFrame.h.
+using DeviceFrame::DrawnFrameGeometry;
+using DeviceFrame::frameRadius;
+using DeviceFrame::drawnFrameGeometry;
+using DeviceFrame::ArtworkGeometry;
+using DeviceFrame::artworkGeometry;
+using DeviceFrame::fittedRect;
+using DeviceFrame::applyDeviceFrame;
 
 // --- Analysis and conversions ----------------------------------------------
 

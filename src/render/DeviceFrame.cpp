@@ -1,0 +1,190 @@
+#include "render/DeviceFrame.h"
+
+#include "model/ColorHex.h"
+#include "model/ResourceLocator.h"
+#include "render/PointPainting.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <optional>
+
+namespace DeviceFrame {
+
+using namespace PointPainting;
+
+namespace {
+
+Picture drawnFrame(const Picture &image, DeviceFrameStyle style)
+{
+    const DrawnFrameGeometry g = drawnFrameGeometry(style, image.size());
+    const qreal scale = image.scale();
+    QImage bitmap = newBitmap(g.frameSize, scale);
+    if (bitmap.isNull())
+        return image;
+    {
+        QPainter p(&bitmap);
+        beginPoints(p, scale);
+        const QRectF frame(QPointF(0, 0), g.frameSize);
+        const QPainterPath shell = roundedRect(frame, g.frameRadius);
+        QLinearGradient fill = angledGradient(frame, -90);
+        fill.setColorAt(0, QColor::fromRgbF(0.98f, 0.98f, 0.98f));
+        fill.setColorAt(1, QColor::fromRgbF(0.70f, 0.70f, 0.70f));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawPath(shell);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(strokePen(QColor::fromRgbF(1, 1, 1, 0.45f), g.outlineWidth));
+        p.drawPath(shell);
+
+        p.save();
+        p.setClipPath(roundedRect(g.screenRect, g.screenClipRadius), Qt::IntersectClip);
+        drawPicture(p, image, g.screenRect);
+        p.restore();
+
+        p.setBrush(Qt::NoBrush);
+        p.setPen(strokePen(QColor::fromRgbF(0, 0, 0, 0.10f), 2));
+        p.drawPath(roundedRect(g.screenRect.adjusted(-1, -1, 1, 1), g.borderRadius));
+        p.setPen(Qt::NoPen);
+        if (!g.baseBar.isEmpty()) {
+            p.setBrush(QColor::fromRgbF(0, 0, 0, 0.16f));
+            p.drawPath(roundedRect(g.baseBar, g.baseBar.height() / 2));
+        }
+        if (!g.topBar.isEmpty()) {
+            p.setBrush(QColor::fromRgbF(0, 0, 0, 0.82f));
+            p.drawPath(roundedRect(g.topBar, g.topBar.height() / 2));
+        }
+        const QColor dots[3] = {StandardColor::red(), StandardColor::yellow(), StandardColor::green()};
+        for (int i = 0; i < g.browserDots.size() && i < 3; ++i) {
+            p.setBrush(withAlpha(dots[i], 0.82));
+            p.drawEllipse(g.browserDots[i]);
+        }
+    }
+    return Picture(bitmap, g.frameSize);
+}
+
+std::optional<Picture> renderDeviceArtwork(const Picture &image, const DeviceFrameArtwork &artwork)
+{
+    const QUrl location = ResourceLocator::url(artwork.overlayResourceName, QStringLiteral("png"),
+                                               QStringLiteral("Resources/DeviceFrames"));
+    if (location.isEmpty() || !location.isLocalFile())
+        return std::nullopt;
+    const QImage overlay(location.toLocalFile());
+    if (overlay.isNull())
+        return std::nullopt;
+    const ArtworkGeometry g = artworkGeometry(artwork, image.size());
+    const qreal scale = image.scale();
+    QImage bitmap = newBitmap(g.canvasSize, scale);
+    if (bitmap.isNull())
+        return std::nullopt;
+    {
+        QPainter p(&bitmap);
+        beginPoints(p, scale);
+        const QPainterPath screen = roundedRect(g.screenRect, g.screenRadius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgbF(0.06f, 0.07f, 0.08f));
+        p.drawPath(screen);
+        p.save();
+        p.setClipPath(screen, Qt::IntersectClip);
+        drawPicture(p, image, g.imageRect);
+        p.restore();
+        p.drawImage(QRectF(QPointF(0, 0), g.canvasSize), overlay, QRectF(overlay.rect()));
+    }
+    return Picture(bitmap, g.canvasSize);
+}
+
+} // namespace
+
+qreal frameRadius(DeviceFrameStyle style, const QSizeF &size)
+{
+    const qreal s = std::min(size.width(), size.height());
+    switch (style) {
+    case DeviceFrameStyle::iPhone:
+        return 0.11 * s;
+    case DeviceFrameStyle::iPad:
+        return 0.075 * s;
+    case DeviceFrameStyle::macBook:
+    case DeviceFrameStyle::browser:
+    case DeviceFrameStyle::none:
+        break;
+    }
+    return 0.035 * s;
+}
+
+DrawnFrameGeometry drawnFrameGeometry(DeviceFrameStyle style, const QSizeF &imageSize)
+{
+    DrawnFrameGeometry g;
+    const qreal w = imageSize.width(), h = imageSize.height();
+    const qreal k = std::max(std::max(w, h) / 1200, 0.72);
+    const qreal b = 42 * k;
+    g.sideMargin = 28 * k;
+    g.bottomMargin = style == DeviceFrameStyle::macBook ? 1.25 * b : b;
+    g.topMargin = style == DeviceFrameStyle::browser ? 1.15 * b : b;
+    g.frameSize = QSizeF(w + 2 * g.sideMargin, h + g.bottomMargin + g.topMargin);
+    g.screenRect = QRectF(g.sideMargin, g.topMargin, w, h);
+    g.frameRadius = frameRadius(style, g.frameSize);
+    g.screenClipRadius = std::min(std::max(g.frameRadius - 0.35 * g.sideMargin, 8.0), 28.0);
+    g.borderRadius = std::max(0.45 * g.frameRadius, 8.0);
+    const qreal W = g.frameSize.width(), H = g.frameSize.height();
+    g.outlineWidth = std::max(1.5, 0.004 * std::min(W, H));
+    const qreal topGap = g.topMargin;
+    switch (style) {
+    case DeviceFrameStyle::macBook: {
+        const qreal barH = std::max(4.0, 0.012 * H);
+        g.baseBar = QRectF(0.34 * W, H - 8 - barH, 0.32 * W, barH);
+        break;
+    }
+    case DeviceFrameStyle::iPhone: {
+        const qreal barH = std::max(8.0, 0.018 * H);
+        g.topBar = QRectF(W / 2 - 0.11 * W, 0.66 * topGap - barH, 0.22 * W, barH);
+        break;
+    }
+    case DeviceFrameStyle::browser:
+        for (int i = 0; i < 3; ++i)
+            g.browserDots.append(QRectF(24 + 18 * i, 0.52 * topGap - 5, 10, 10));
+        break;
+    case DeviceFrameStyle::iPad:
+    case DeviceFrameStyle::none:
+        break;
+    }
+    return g;
+}
+
+QRectF fittedRect(const QSizeF &size, const QRectF &rect)
+{
+    if (!(size.width() > 0) || !(size.height() > 0) || !(rect.width() > 0) || !(rect.height() > 0))
+        return rect;
+    const qreal a = size.width() / size.height();
+    const qreal r = rect.width() / rect.height();
+    const QSizeF fitted = r < a ? QSizeF(rect.width(), rect.width() / a) : QSizeF(rect.height() * a, rect.height());
+    return QRectF(rect.center().x() - fitted.width() / 2, rect.center().y() - fitted.height() / 2, fitted.width(),
+                  fitted.height());
+}
+
+ArtworkGeometry artworkGeometry(const DeviceFrameArtwork &artwork, const QSizeF &imageSize)
+{
+    ArtworkGeometry g;
+    const qreal screenW = artwork.screenRect.width() * artwork.pixelSize.width();
+    const qreal screenH = artwork.screenRect.height() * artwork.pixelSize.height();
+    g.scale = std::max({imageSize.width() / std::max(screenW, 1.0), imageSize.height() / std::max(screenH, 1.0), 0.5});
+    g.canvasSize = QSizeF(artwork.pixelSize.width() * g.scale, artwork.pixelSize.height() * g.scale);
+    g.screenRect = artwork.screenRectIn(g.canvasSize);
+    g.imageRect = fittedRect(imageSize, g.screenRect);
+    g.screenRadius = artwork.screenCornerRadiusIn(g.canvasSize);
+    return g;
+}
+
+Picture applyDeviceFrame(const Picture &image, DeviceFrameStyle style)
+{
+    if (style == DeviceFrameStyle::none || image.isNull())
+        return image;
+    if (const std::optional<DeviceFrameArtwork> art = artwork(style)) {
+        if (std::optional<Picture> framed = renderDeviceArtwork(image, *art))
+            return *framed;
+    }
+    return drawnFrame(image, style);
+}
+
+} // namespace DeviceFrame

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "render/Picture.h"
+
+#include <QColor>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QRectF>
+#include <QSizeF>
+
+// Small drawing steps shared by the export renderer and the device frames:
+// every painter here works in points with y downward on a bitmap of
+// `scale` pixels per point. Synchronous, no state.
+namespace PointPainting {
+
+// A rounded rectangle; a plain one when `radius` is not a positive number.
+QPainterPath roundedRect(const QRectF &rect, qreal radius);
+QPen strokePen(const QColor &color, qreal width, Qt::PenCapStyle cap = Qt::FlatCap,
+               Qt::PenJoinStyle join = Qt::MiterJoin);
+// `color` with its alpha set to `alpha` clamped into [0, 1].
+QColor withAlpha(QColor color, qreal alpha);
+
+// A new transparent bitmap for a picture of `size` points at `scale` pixels
+// per point, or a null image when the size is unusable or larger than
+// ImageProcessing::kMaxCanvasPixels.
+QImage newBitmap(const QSizeF &size, qreal scale);
+// Sets `painter` up in points (y downward), high-quality interpolation on.
+void beginPoints(QPainter &painter, qreal scale);
+// Draws `picture` into `target` (points); pixel-exact when it is drawn at its
+// own size and density, scaled otherwise.
+void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target);
+
+// A linear gradient over `rect` along `degrees` (counter-clockwise from the
+// x axis as seen on screen); the corners get the pure end colours.
+QLinearGradient angledGradient(const QRectF &rect, qreal degrees);
+
+} // namespace PointPainting
