@@ -126,4 +126,11 @@ std::variant<QString, CaptureFailure> makeQuickActionPath(const QString &cacheRo
     return reserveUniqueFile(std::get<QString>(folder), quickActionBaseName(localTime), QStringLiteral("png"));
 }
 
+void removeIfEmpty(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && !info.isSymLink() && info.size() == 0)
+        QFile::remove(path);
+}
+
 } // namespace CaptureFiles

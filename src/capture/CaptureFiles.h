@@ -59,4 +59,8 @@ bool isOwnCaptureFile(const QUrl &url, const QString &folder);
 // The same against the capture folder in the user's cache folder.
 bool isOwnCaptureFile(const QUrl &url);
 
+// Removes a reserved file that nothing filled (a regular, empty file, not a
+// symbolic link); anything written stays.
+void removeIfEmpty(const QString &path);
+
 } // namespace CaptureFiles

@@ -7,6 +7,7 @@
 #include "capture/QuickCaptureOverlay.h"
 #include "capture/QuickCaptureShelf.h"
 #include "capture/SimulatedCapture.h"
+#include "capture/SystemCaptureRequest.h"
 #include "capture/TimerCountdown.h"
 #include "capture/TimerCountdownOverlay.h"
 #include "model/EditorState.h"
@@ -14,21 +15,13 @@
 #include "platform/Clock.h"
 #include "platform/DisplayFlush.h"
 #include "platform/EditorPresenter.h"
-#include "platform/PngWriter.h"
-#include "platform/ScreenGrabber.h"
 #include "platform/ScreenInfo.h"
 #include "platform/SoundPlayer.h"
-#include "platform/SystemScreenshotTool.h"
 #include "render/ImageProcessing.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <cmath>
 
 namespace {
 
@@ -42,96 +35,6 @@ QString lowerName(CaptureMode mode)
 bool isInteractive(CaptureMode mode)
 {
     return mode == CaptureMode::area || mode == CaptureMode::app || mode == CaptureMode::window;
-}
-
-// One planned system capture, built on the main thread.
-struct SystemCaptureRequest
-{
-    CaptureMode mode = CaptureMode::area;
-    QString path;
-    // For full screen and timer: the screen under the pointer.
-    bool wholeScreen = false;
-    QString screenName;
-    QRect screenGeometry; // device pixels
-};
-
-using CaptureOutcome = std::variant<SystemCaptureResult, CaptureFailure>;
-
-CaptureOutcome loadCapture(const QString &path)
-{
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull())
-        return CaptureFailure::of(CaptureError::noImage);
-    return SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(path)};
-}
-
-// The still of the screen through the grabber, written as the capture file;
-// a failure lets the screenshot program take the same screen.
-std::optional<SystemCaptureResult> grabScreen(const SystemCaptureRequest &request, ScreenGrabber *grabber)
-{
-    if (!grabber)
-        return std::nullopt;
-    const ScreenGrabber::Result grabbed = grabber->grab(request.screenName, true);
-    if (grabbed.image.isNull())
-        return std::nullopt;
-    QFile file(request.path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return std::nullopt;
-    QString error;
-    if (!PngWriter::write(grabbed.image, &file, &error) || !file.flush())
-        return std::nullopt;
-    file.close();
-    return SystemCaptureResult{grabbed.image, CaptureScaling::previewImage(grabbed.image, 600),
-                               QUrl::fromLocalFile(request.path)};
-}
-
-SystemScreenshotTool::Selection selectionFor(const SystemCaptureRequest &request)
-{
-    if (request.wholeScreen)
-        return SystemScreenshotTool::Selection::screen;
-    switch (request.mode) {
-    case CaptureMode::area:
-        return SystemScreenshotTool::Selection::area;
-    case CaptureMode::app:
-    case CaptureMode::window:
-        return SystemScreenshotTool::Selection::window;
-    default:
-        return SystemScreenshotTool::Selection::other;
-    }
-}
-
-// Runs on a worker thread.
-CaptureOutcome performSystemCapture(const SystemCaptureRequest &request, ScreenGrabber *grabber,
-                                    SystemScreenshotTool *tool)
-{
-    if (request.wholeScreen) {
-        if (std::optional<SystemCaptureResult> still = grabScreen(request, grabber))
-            return *still;
-    }
-    if (!tool)
-        return CaptureFailure::system(QStringLiteral("No screenshot program is available."));
-    const SystemScreenshotTool::Result ran = tool->run(selectionFor(request), request.screenGeometry, request.path);
-    switch (ran.outcome) {
-    case SystemScreenshotTool::Result::Outcome::failedToStart:
-        return CaptureFailure::system(ran.errorString);
-    case SystemScreenshotTool::Result::Outcome::crashed:
-        return CaptureFailure::of(CaptureError::cancelled);
-    case SystemScreenshotTool::Result::Outcome::exited:
-        break;
-    }
-    if (ran.exitCode != 0)
-        return CaptureFailure::of(CaptureError::cancelled);
-    return loadCapture(request.path);
-}
-
-// A reserved capture file that nothing filled is removed; anything written
-// stays.
-void removeIfEmpty(const QString &path)
-{
-    const QFileInfo info(path);
-    if (info.isFile() && !info.isSymLink() && info.size() == 0)
-        QFile::remove(path);
 }
 
 } // namespace
@@ -355,25 +258,6 @@ void CaptureStore::prepareForSystemCapture(std::function<void()> completion)
     hideQuickOverlaysForCapture(std::move(completion));
 }
 
-void CaptureStore::hideQuickOverlaysForCapture(std::function<void()> completion)
-{
-    for (const QPointer<QuickCaptureOverlay> &overlay : std::as_const(m_quickOverlayControllers)) {
-        if (overlay)
-            overlay->hideForCapture();
-    }
-    dismissDynamicQuickShelfForReplacement(true, std::move(completion));
-}
-
-void CaptureStore::revealQuickOverlays()
-{
-    if (!m_quickPreviewItems.isEmpty() && m_dynamicQuickShelfController && !m_dynamicQuickShelfClosing)
-        m_dynamicQuickShelfController->show();
-    for (int i = 0; i < m_quickOverlayControllers.size(); ++i) {
-        if (QuickCaptureOverlay *overlay = m_quickOverlayControllers.at(i))
-            overlay->show(i);
-    }
-}
-
 void CaptureStore::runSystemCapture(CaptureMode mode)
 {
     SystemCaptureRequest request;
@@ -386,38 +270,23 @@ void CaptureStore::runSystemCapture(CaptureMode mode)
     request.path = std::get<QString>(path);
     if (mode == CaptureMode::fullscreen || mode == CaptureMode::timer) {
         request.wholeScreen = true;
-        const QList<ScreenDescription> screens =
-            m_services.screenInfo ? m_services.screenInfo->screens() : QList<ScreenDescription>();
-        int index = m_services.screenInfo ? m_services.screenInfo->screenIndexAt(m_services.screenInfo->pointer()) : -1;
-        if (index < 0 && m_services.screenInfo)
-            index = m_services.screenInfo->mainScreenIndex();
-        if (index < 0 && !screens.isEmpty())
-            index = 0;
-        if (index >= 0 && index < screens.size()) {
-            const ScreenDescription &screen = screens.at(index);
-            const qreal ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1;
-            request.screenName = screen.name;
-            request.screenGeometry = QRect(int(std::lround(screen.frame.x() * ratio)),
-                                           int(std::lround(screen.frame.y() * ratio)),
-                                           int(std::lround(screen.frame.width() * ratio)),
-                                           int(std::lround(screen.frame.height() * ratio)));
-        }
+        request.aimAtPointerScreen(m_services.screenInfo);
     }
 
     // The windows were hidden (and the display flushed) before this pause.
     m_services.scheduler->after(120, this, [this, request] {
         ScreenGrabber *grabber = m_services.screenGrabber;
         SystemScreenshotTool *tool = m_services.screenshotTool;
-        auto *watcher = new QFutureWatcher<CaptureOutcome>(this);
-        connect(watcher, &QFutureWatcher<CaptureOutcome>::finished, this, [this, watcher, request] {
-            const CaptureOutcome outcome = watcher->result();
+        auto *watcher = new QFutureWatcher<SystemCaptureRequest::Outcome>(this);
+        connect(watcher, &QFutureWatcher<SystemCaptureRequest::Outcome>::finished, this, [this, watcher, request] {
+            const SystemCaptureRequest::Outcome outcome = watcher->result();
             watcher->deleteLater();
             if (std::holds_alternative<CaptureFailure>(outcome))
-                removeIfEmpty(request.path);
+                CaptureFiles::removeIfEmpty(request.path);
             finishSystemCapture(request.mode, outcome);
         });
         watcher->setFuture(QtConcurrent::run([request, grabber, tool] {
-            return performSystemCapture(request, grabber, tool);
+            return request.perform(grabber, tool);
         }));
     });
 }
@@ -494,7 +363,7 @@ void CaptureStore::simulateCapture(CaptureMode mode)
     }
     const QString file = std::get<QString>(path);
     if (const std::optional<CaptureFailure> failure = ImageFileEncoder::write(image, file, ExportFormat::png)) {
-        removeIfEmpty(file);
+        CaptureFiles::removeIfEmpty(file);
         reportFailure(QStringLiteral("Simulated capture"), *failure, true);
         return;
     }
@@ -643,7 +512,7 @@ void CaptureStore::persistQuickActionImage(const Picture &image, const QuickActi
         if (written)
             quickActionImage->setUrl(QUrl::fromLocalFile(file));
         else
-            removeIfEmpty(file);
+            CaptureFiles::removeIfEmpty(file);
     });
     watcher->setFuture(QtConcurrent::run([bitmap, file] {
         return !ImageFileEncoder::write(bitmap, file, ExportFormat::png).has_value();
@@ -654,278 +523,6 @@ void CaptureStore::playScreenshotSound()
 {
     if (m_services.soundPlayer)
         m_services.soundPlayer->play();
-}
-
-// ---- Quick previews ------------------------------------------------------------
-
-bool CaptureStore::pointerScreenHasNotch() const
-{
-    const ScreenInfo *info = m_services.screenInfo;
-    if (!info)
-        return false;
-    const QList<ScreenDescription> screens = info->screens();
-    int index = info->screenIndexAt(info->pointer());
-    if (index < 0)
-        index = info->mainScreenIndex();
-    if (index < 0 && !screens.isEmpty())
-        index = 0;
-    return index >= 0 && index < screens.size() && screens.at(index).safeAreaTop > 0;
-}
-
-void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
-                                    const QuickActionImageReferencePtr &actionImage)
-{
-    if (pointerScreenHasNotch()) {
-        showDynamicQuickShelf(image, fileURL, actionImage);
-        return;
-    }
-    if (!m_services.panels)
-        return;
-    // The oldest previews leave the list before they are closed, so a close
-    // that takes its time (a notch-style preview stays 0.28 s) cannot keep
-    // this loop turning.
-    while (m_quickOverlayControllers.size() >= maximumQuickOverlays) {
-        QPointer<QuickCaptureOverlay> oldest = m_quickOverlayControllers.takeFirst();
-        if (oldest)
-            oldest->close();
-        restackQuickOverlays();
-    }
-    auto slot = std::make_shared<QPointer<QuickCaptureOverlay>>();
-    QPointer<CaptureStore> self(this);
-    QuickCaptureOverlay::Callbacks callbacks;
-    callbacks.onCopy = [self, actionImage] {
-        if (self)
-            self->copyQuickActionImage(actionImage, false);
-    };
-    callbacks.onCopyAndSave = [self, actionImage] {
-        if (self)
-            self->copyQuickActionImage(actionImage, true);
-    };
-    callbacks.onEdit = [self] {
-        if (self && self->m_services.editorPresenter)
-            self->m_services.editorPresenter->showEditor();
-    };
-    // The capture this preview shows, never currentURL: the editor may hold
-    // a user's file opened from the clipboard history by now.
-    callbacks.onDelete = [self, fileURL] {
-        if (self)
-            self->deleteCapture(fileURL);
-    };
-    callbacks.onClose = [self, slot] {
-        if (!self)
-            return;
-        self->m_quickOverlayControllers.removeAll(*slot);
-        self->restackQuickOverlays();
-        if (QuickCaptureOverlay *overlay = *slot)
-            overlay->deleteLater();
-    };
-    QuickCaptureOverlay *overlay = m_services.panels->createQuickCaptureOverlay(image, fileURL, callbacks);
-    if (!overlay)
-        return;
-    *slot = overlay;
-    overlay->setParent(this);
-    m_quickOverlayControllers.append(overlay);
-    revealQuickOverlays();
-}
-
-void CaptureStore::restackQuickOverlays()
-{
-    for (int i = 0; i < m_quickOverlayControllers.size(); ++i) {
-        if (QuickCaptureOverlay *overlay = m_quickOverlayControllers.at(i))
-            overlay->moveToStackPosition(i, true);
-    }
-}
-
-void CaptureStore::showDynamicQuickShelf(const QImage &image, const QUrl &fileURL,
-                                         const QuickActionImageReferencePtr &actionImage)
-{
-    const QuickCapturePreviewItem item(image, fileURL, now());
-    m_quickPreviewActionImages.insert(item.id, actionImage);
-    QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
-    items.prepend(item);
-    while (items.size() > maximumQuickShelfItems)
-        m_quickPreviewActionImages.remove(items.takeLast().id);
-    setQuickPreviewItems(items);
-    // A shelf that is closing finishes alone; this capture opens a new one
-    // (showing the closing one again would be undone by its pending close).
-    if ((!m_dynamicQuickShelfController || m_dynamicQuickShelfClosing) && m_services.panels) {
-        QPointer<CaptureStore> self(this);
-        auto slot = std::make_shared<QPointer<QuickCaptureShelf>>();
-        QuickCaptureShelf::Callbacks callbacks;
-        callbacks.onCopy = [self](const QUuid &id) {
-            if (self)
-                self->copyQuickPreviewItem(id);
-        };
-        callbacks.onCopyAndSave = [self](const QUuid &id) {
-            if (self)
-                self->copyAndSaveQuickPreviewItem(id);
-        };
-        callbacks.onEdit = [self](const QUuid &id) {
-            if (self)
-                self->openQuickPreviewItem(id);
-        };
-        callbacks.onDelete = [self](const QUuid &id) {
-            if (self)
-                self->deleteQuickPreviewItem(id);
-        };
-        callbacks.onDragOut = [self](const QUuid &id) {
-            if (self)
-                self->removeQuickPreviewItemFromShelf(id);
-        };
-        callbacks.onClose = [self, slot] {
-            if (!self)
-                return;
-            QuickCaptureShelf *closed = *slot;
-            if (closed)
-                closed->deleteLater();
-            // A shelf that was replaced while it closed leaves the new one's
-            // items alone.
-            if (!closed || self->m_dynamicQuickShelfController != closed)
-                return;
-            self->m_dynamicQuickShelfController = nullptr;
-            self->m_dynamicQuickShelfClosing = false;
-            self->setQuickPreviewItems({});
-            self->m_quickPreviewActionImages.clear();
-        };
-        QuickCaptureShelf *shelf = m_services.panels->createQuickCaptureShelf(this, callbacks);
-        if (shelf) {
-            *slot = shelf;
-            shelf->setParent(this);
-            m_dynamicQuickShelfController = shelf;
-            m_dynamicQuickShelfClosing = false;
-        }
-    }
-    if (m_dynamicQuickShelfController && !m_dynamicQuickShelfClosing)
-        m_dynamicQuickShelfController->show();
-}
-
-QImage CaptureStore::quickActionImage(const QuickActionImageReferencePtr &reference)
-{
-    return reference ? loadImage(reference->url()) : QImage();
-}
-
-void CaptureStore::copyQuickActionImage(const QuickActionImageReferencePtr &reference, bool andSave)
-{
-    const QImage image = quickActionImage(reference);
-    if (image.isNull()) {
-        setStatus(QStringLiteral("That screenshot is no longer available."));
-        return;
-    }
-    // A copy the clipboard refused is told and goes no further.
-    if (!copyToClipboard(image)) {
-        setStatus(copyFailedText());
-        return;
-    }
-    if (!andSave) {
-        setStatus(QStringLiteral("Copied screenshot to clipboard."));
-        return;
-    }
-    const QString error = saveToDownloads(image);
-    setStatus(error.isEmpty() ? QStringLiteral("Copied and saved to Downloads.")
-                              : QStringLiteral("Quick save failed: ") + error);
-}
-
-void CaptureStore::copyQuickPreviewItem(const QUuid &id)
-{
-    copyQuickActionImage(m_quickPreviewActionImages.value(id), false);
-}
-
-void CaptureStore::copyAndSaveQuickPreviewItem(const QUuid &id)
-{
-    copyQuickActionImage(m_quickPreviewActionImages.value(id), true);
-}
-
-void CaptureStore::openQuickPreviewItem(const QUuid &id)
-{
-    auto found = std::find_if(m_quickPreviewItems.cbegin(), m_quickPreviewItems.cend(),
-                              [&id](const QuickCapturePreviewItem &item) { return item.id == id; });
-    const QImage image = found == m_quickPreviewItems.cend() ? QImage() : loadImage(found->fileURL);
-    if (image.isNull()) {
-        setStatus(QStringLiteral("That screenshot is no longer available."));
-        return;
-    }
-    makeCurrentCapture(Picture(image, QSizeF(image.size())), found->fileURL);
-    if (m_services.editorPresenter)
-        m_services.editorPresenter->showEditor();
-    removeQuickPreviewItemFromShelf(id);
-}
-
-void CaptureStore::removeQuickPreviewItemFromShelf(const QUuid &id)
-{
-    m_quickPreviewActionImages.remove(id);
-    QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
-    if (items.removeIf([&id](const QuickCapturePreviewItem &item) { return item.id == id; }) > 0)
-        setQuickPreviewItems(items);
-    closeDynamicQuickShelfIfNeeded();
-}
-
-void CaptureStore::closeDynamicQuickShelfIfNeeded()
-{
-    if (!m_quickPreviewItems.isEmpty() || !m_dynamicQuickShelfController)
-        return;
-    m_dynamicQuickShelfClosing = true;
-    m_dynamicQuickShelfController->dismiss(true, nullptr);
-}
-
-void CaptureStore::deleteCapture(const QUrl &fileURL)
-{
-    m_deletedCaptureURLs.insert(fileURL);
-    // Only a capture file we made is removed; anything else is the user's.
-    if (CaptureFiles::isOwnCaptureFile(fileURL, CaptureFiles::captureFolder(m_services.cacheRoot)))
-        QFile::remove(fileURL.toLocalFile());
-    QList<CaptureItem> history = m_history;
-    if (history.removeIf([&fileURL](const CaptureItem &item) { return item.url == fileURL; }) > 0)
-        setHistory(history);
-    if (m_currentURL == fileURL) {
-        const QImage newest = m_history.isEmpty() ? QImage() : loadImage(m_history.first().url);
-        if (!newest.isNull())
-            makeCurrentCapture(Picture(newest, QSizeF(newest.size())), m_history.first().url);
-        else {
-            emit currentCaptureWillChange();
-            ++m_currentCaptureSerial;
-            setCurrentImage(Picture());
-            setCurrentURL(QUrl());
-        }
-    }
-    setStatus(QStringLiteral("Deleted screenshot."));
-}
-
-void CaptureStore::deleteQuickPreviewItem(const QUuid &id)
-{
-    auto found = std::find_if(m_quickPreviewItems.cbegin(), m_quickPreviewItems.cend(),
-                              [&id](const QuickCapturePreviewItem &item) { return item.id == id; });
-    if (found == m_quickPreviewItems.cend())
-        return;
-    const QUrl fileURL = found->fileURL;
-    m_quickPreviewActionImages.remove(id);
-    QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
-    items.removeIf([&id](const QuickCapturePreviewItem &item) { return item.id == id; });
-    setQuickPreviewItems(items);
-    deleteCapture(fileURL);
-    closeDynamicQuickShelfIfNeeded();
-}
-
-void CaptureStore::dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion)
-{
-    if (!m_dynamicQuickShelfController) {
-        if (completion)
-            completion();
-        return;
-    }
-    const QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
-    const QHash<QUuid, QuickActionImageReferencePtr> actionImages = m_quickPreviewActionImages;
-    QPointer<CaptureStore> self(this);
-    m_dynamicQuickShelfClosing = true;
-    m_dynamicQuickShelfController->dismiss(true, [self, preservingQuickItems, items, actionImages, completion] {
-        // The items go back only when no new shelf took over meanwhile (a
-        // new shelf already lists them).
-        if (preservingQuickItems && self && !self->m_dynamicQuickShelfController) {
-            self->setQuickPreviewItems(items);
-            self->m_quickPreviewActionImages = actionImages;
-        }
-        if (completion)
-            completion();
-    });
 }
 
 // ---- Crop ------------------------------------------------------------------------

@@ -319,7 +319,7 @@ private:
     void persistQuickActionImage(const Picture &image, const QuickActionImageReferencePtr &quickActionImage);
     void playScreenshotSound();
 
-    // ---- Quick previews (the store's side of the panels) ----
+    // ---- Quick previews, the store's side of the panels (CaptureStoreQuickPreviews.cpp) ----
     void showQuickOverlay(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
     void showDynamicQuickShelf(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
     void restackQuickOverlays();

@@ -1,0 +1,304 @@
+// CaptureStore: the quick previews, the store's side of the panels: the
+// stacked corner previews, the top-centre shelf and its items, the actions
+// both offer (copy, copy and save, edit, delete), and hiding them around a
+// system capture.
+#include "capture/CaptureStore.h"
+
+#include "capture/CaptureFiles.h"
+#include "capture/CapturePanelFactory.h"
+#include "capture/QuickCaptureOverlay.h"
+#include "capture/QuickCaptureShelf.h"
+#include "platform/EditorPresenter.h"
+#include "platform/ScreenInfo.h"
+
+#include <QFile>
+
+void CaptureStore::hideQuickOverlaysForCapture(std::function<void()> completion)
+{
+    for (const QPointer<QuickCaptureOverlay> &overlay : std::as_const(m_quickOverlayControllers)) {
+        if (overlay)
+            overlay->hideForCapture();
+    }
+    dismissDynamicQuickShelfForReplacement(true, std::move(completion));
+}
+
+void CaptureStore::revealQuickOverlays()
+{
+    if (!m_quickPreviewItems.isEmpty() && m_dynamicQuickShelfController && !m_dynamicQuickShelfClosing)
+        m_dynamicQuickShelfController->show();
+    for (int i = 0; i < m_quickOverlayControllers.size(); ++i) {
+        if (QuickCaptureOverlay *overlay = m_quickOverlayControllers.at(i))
+            overlay->show(i);
+    }
+}
+
+
+bool CaptureStore::pointerScreenHasNotch() const
+{
+    const ScreenInfo *info = m_services.screenInfo;
+    if (!info)
+        return false;
+    const QList<ScreenDescription> screens = info->screens();
+    int index = info->screenIndexAt(info->pointer());
+    if (index < 0)
+        index = info->mainScreenIndex();
+    if (index < 0 && !screens.isEmpty())
+        index = 0;
+    return index >= 0 && index < screens.size() && screens.at(index).safeAreaTop > 0;
+}
+
+void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
+                                    const QuickActionImageReferencePtr &actionImage)
+{
+    if (pointerScreenHasNotch()) {
+        showDynamicQuickShelf(image, fileURL, actionImage);
+        return;
+    }
+    if (!m_services.panels)
+        return;
+    // The oldest previews leave the list before they are closed, so a close
+    // that takes its time (a notch-style preview stays 0.28 s) cannot keep
+    // this loop turning.
+    while (m_quickOverlayControllers.size() >= maximumQuickOverlays) {
+        QPointer<QuickCaptureOverlay> oldest = m_quickOverlayControllers.takeFirst();
+        if (oldest)
+            oldest->close();
+        restackQuickOverlays();
+    }
+    auto slot = std::make_shared<QPointer<QuickCaptureOverlay>>();
+    QPointer<CaptureStore> self(this);
+    QuickCaptureOverlay::Callbacks callbacks;
+    callbacks.onCopy = [self, actionImage] {
+        if (self)
+            self->copyQuickActionImage(actionImage, false);
+    };
+    callbacks.onCopyAndSave = [self, actionImage] {
+        if (self)
+            self->copyQuickActionImage(actionImage, true);
+    };
+    callbacks.onEdit = [self] {
+        if (self && self->m_services.editorPresenter)
+            self->m_services.editorPresenter->showEditor();
+    };
+    // The capture this preview shows, never currentURL: the editor may hold
+    // a user's file opened from the clipboard history by now.
+    callbacks.onDelete = [self, fileURL] {
+        if (self)
+            self->deleteCapture(fileURL);
+    };
+    callbacks.onClose = [self, slot] {
+        if (!self)
+            return;
+        self->m_quickOverlayControllers.removeAll(*slot);
+        self->restackQuickOverlays();
+        if (QuickCaptureOverlay *overlay = *slot)
+            overlay->deleteLater();
+    };
+    QuickCaptureOverlay *overlay = m_services.panels->createQuickCaptureOverlay(image, fileURL, callbacks);
+    if (!overlay)
+        return;
+    *slot = overlay;
+    overlay->setParent(this);
+    m_quickOverlayControllers.append(overlay);
+    revealQuickOverlays();
+}
+
+void CaptureStore::restackQuickOverlays()
+{
+    for (int i = 0; i < m_quickOverlayControllers.size(); ++i) {
+        if (QuickCaptureOverlay *overlay = m_quickOverlayControllers.at(i))
+            overlay->moveToStackPosition(i, true);
+    }
+}
+
+void CaptureStore::showDynamicQuickShelf(const QImage &image, const QUrl &fileURL,
+                                         const QuickActionImageReferencePtr &actionImage)
+{
+    const QuickCapturePreviewItem item(image, fileURL, now());
+    m_quickPreviewActionImages.insert(item.id, actionImage);
+    QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
+    items.prepend(item);
+    while (items.size() > maximumQuickShelfItems)
+        m_quickPreviewActionImages.remove(items.takeLast().id);
+    setQuickPreviewItems(items);
+    // A shelf that is closing finishes alone; this capture opens a new one
+    // (showing the closing one again would be undone by its pending close).
+    if ((!m_dynamicQuickShelfController || m_dynamicQuickShelfClosing) && m_services.panels) {
+        QPointer<CaptureStore> self(this);
+        auto slot = std::make_shared<QPointer<QuickCaptureShelf>>();
+        QuickCaptureShelf::Callbacks callbacks;
+        callbacks.onCopy = [self](const QUuid &id) {
+            if (self)
+                self->copyQuickPreviewItem(id);
+        };
+        callbacks.onCopyAndSave = [self](const QUuid &id) {
+            if (self)
+                self->copyAndSaveQuickPreviewItem(id);
+        };
+        callbacks.onEdit = [self](const QUuid &id) {
+            if (self)
+                self->openQuickPreviewItem(id);
+        };
+        callbacks.onDelete = [self](const QUuid &id) {
+            if (self)
+                self->deleteQuickPreviewItem(id);
+        };
+        callbacks.onDragOut = [self](const QUuid &id) {
+            if (self)
+                self->removeQuickPreviewItemFromShelf(id);
+        };
+        callbacks.onClose = [self, slot] {
+            if (!self)
+                return;
+            QuickCaptureShelf *closed = *slot;
+            if (closed)
+                closed->deleteLater();
+            // A shelf that was replaced while it closed leaves the new one's
+            // items alone.
+            if (!closed || self->m_dynamicQuickShelfController != closed)
+                return;
+            self->m_dynamicQuickShelfController = nullptr;
+            self->m_dynamicQuickShelfClosing = false;
+            self->setQuickPreviewItems({});
+            self->m_quickPreviewActionImages.clear();
+        };
+        QuickCaptureShelf *shelf = m_services.panels->createQuickCaptureShelf(this, callbacks);
+        if (shelf) {
+            *slot = shelf;
+            shelf->setParent(this);
+            m_dynamicQuickShelfController = shelf;
+            m_dynamicQuickShelfClosing = false;
+        }
+    }
+    if (m_dynamicQuickShelfController && !m_dynamicQuickShelfClosing)
+        m_dynamicQuickShelfController->show();
+}
+
+QImage CaptureStore::quickActionImage(const QuickActionImageReferencePtr &reference)
+{
+    return reference ? loadImage(reference->url()) : QImage();
+}
+
+void CaptureStore::copyQuickActionImage(const QuickActionImageReferencePtr &reference, bool andSave)
+{
+    const QImage image = quickActionImage(reference);
+    if (image.isNull()) {
+        setStatus(QStringLiteral("That screenshot is no longer available."));
+        return;
+    }
+    // A copy the clipboard refused is told and goes no further.
+    if (!copyToClipboard(image)) {
+        setStatus(copyFailedText());
+        return;
+    }
+    if (!andSave) {
+        setStatus(QStringLiteral("Copied screenshot to clipboard."));
+        return;
+    }
+    const QString error = saveToDownloads(image);
+    setStatus(error.isEmpty() ? QStringLiteral("Copied and saved to Downloads.")
+                              : QStringLiteral("Quick save failed: ") + error);
+}
+
+void CaptureStore::copyQuickPreviewItem(const QUuid &id)
+{
+    copyQuickActionImage(m_quickPreviewActionImages.value(id), false);
+}
+
+void CaptureStore::copyAndSaveQuickPreviewItem(const QUuid &id)
+{
+    copyQuickActionImage(m_quickPreviewActionImages.value(id), true);
+}
+
+void CaptureStore::openQuickPreviewItem(const QUuid &id)
+{
+    auto found = std::find_if(m_quickPreviewItems.cbegin(), m_quickPreviewItems.cend(),
+                              [&id](const QuickCapturePreviewItem &item) { return item.id == id; });
+    const QImage image = found == m_quickPreviewItems.cend() ? QImage() : loadImage(found->fileURL);
+    if (image.isNull()) {
+        setStatus(QStringLiteral("That screenshot is no longer available."));
+        return;
+    }
+    makeCurrentCapture(Picture(image, QSizeF(image.size())), found->fileURL);
+    if (m_services.editorPresenter)
+        m_services.editorPresenter->showEditor();
+    removeQuickPreviewItemFromShelf(id);
+}
+
+void CaptureStore::removeQuickPreviewItemFromShelf(const QUuid &id)
+{
+    m_quickPreviewActionImages.remove(id);
+    QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
+    if (items.removeIf([&id](const QuickCapturePreviewItem &item) { return item.id == id; }) > 0)
+        setQuickPreviewItems(items);
+    closeDynamicQuickShelfIfNeeded();
+}
+
+void CaptureStore::closeDynamicQuickShelfIfNeeded()
+{
+    if (!m_quickPreviewItems.isEmpty() || !m_dynamicQuickShelfController)
+        return;
+    m_dynamicQuickShelfClosing = true;
+    m_dynamicQuickShelfController->dismiss(true, nullptr);
+}
+
+void CaptureStore::deleteCapture(const QUrl &fileURL)
+{
+    m_deletedCaptureURLs.insert(fileURL);
+    // Only a capture file we made is removed; anything else is the user's.
+    if (CaptureFiles::isOwnCaptureFile(fileURL, CaptureFiles::captureFolder(m_services.cacheRoot)))
+        QFile::remove(fileURL.toLocalFile());
+    QList<CaptureItem> history = m_history;
+    if (history.removeIf([&fileURL](const CaptureItem &item) { return item.url == fileURL; }) > 0)
+        setHistory(history);
+    if (m_currentURL == fileURL) {
+        const QImage newest = m_history.isEmpty() ? QImage() : loadImage(m_history.first().url);
+        if (!newest.isNull())
+            makeCurrentCapture(Picture(newest, QSizeF(newest.size())), m_history.first().url);
+        else {
+            emit currentCaptureWillChange();
+            ++m_currentCaptureSerial;
+            setCurrentImage(Picture());
+            setCurrentURL(QUrl());
+        }
+    }
+    setStatus(QStringLiteral("Deleted screenshot."));
+}
+
+void CaptureStore::deleteQuickPreviewItem(const QUuid &id)
+{
+    auto found = std::find_if(m_quickPreviewItems.cbegin(), m_quickPreviewItems.cend(),
+                              [&id](const QuickCapturePreviewItem &item) { return item.id == id; });
+    if (found == m_quickPreviewItems.cend())
+        return;
+    const QUrl fileURL = found->fileURL;
+    m_quickPreviewActionImages.remove(id);
+    QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
+    items.removeIf([&id](const QuickCapturePreviewItem &item) { return item.id == id; });
+    setQuickPreviewItems(items);
+    deleteCapture(fileURL);
+    closeDynamicQuickShelfIfNeeded();
+}
+
+void CaptureStore::dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion)
+{
+    if (!m_dynamicQuickShelfController) {
+        if (completion)
+            completion();
+        return;
+    }
+    const QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
+    const QHash<QUuid, QuickActionImageReferencePtr> actionImages = m_quickPreviewActionImages;
+    QPointer<CaptureStore> self(this);
+    m_dynamicQuickShelfClosing = true;
+    m_dynamicQuickShelfController->dismiss(true, [self, preservingQuickItems, items, actionImages, completion] {
+        // The items go back only when no new shelf took over meanwhile (a
+        // new shelf already lists them).
+        if (preservingQuickItems && self && !self->m_dynamicQuickShelfController) {
+            self->setQuickPreviewItems(items);
+            self->m_quickPreviewActionImages = actionImages;
+        }
+        if (completion)
+            completion();
+    });
+}

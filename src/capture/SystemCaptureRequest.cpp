@@ -1,0 +1,102 @@
+#include "capture/SystemCaptureRequest.h"
+
+#include "capture/CaptureScaling.h"
+#include "platform/PngWriter.h"
+#include "platform/ScreenGrabber.h"
+#include "platform/ScreenInfo.h"
+#include "platform/SystemScreenshotTool.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QUrl>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+SystemCaptureRequest::Outcome loadCapture(const QString &path)
+{
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return CaptureFailure::of(CaptureError::noImage);
+    return SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(path)};
+}
+
+// The still of the screen through the grabber, written as the capture file;
+// a failure lets the screenshot program take the same screen.
+std::optional<SystemCaptureResult> grabScreen(const SystemCaptureRequest &request, ScreenGrabber *grabber)
+{
+    if (!grabber)
+        return std::nullopt;
+    const ScreenGrabber::Result grabbed = grabber->grab(request.screenName, true);
+    if (grabbed.image.isNull())
+        return std::nullopt;
+    QFile file(request.path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return std::nullopt;
+    QString error;
+    if (!PngWriter::write(grabbed.image, &file, &error) || !file.flush())
+        return std::nullopt;
+    file.close();
+    return SystemCaptureResult{grabbed.image, CaptureScaling::previewImage(grabbed.image, 600),
+                               QUrl::fromLocalFile(request.path)};
+}
+
+SystemScreenshotTool::Selection selectionFor(const SystemCaptureRequest &request)
+{
+    if (request.wholeScreen)
+        return SystemScreenshotTool::Selection::screen;
+    switch (request.mode) {
+    case CaptureMode::area:
+        return SystemScreenshotTool::Selection::area;
+    case CaptureMode::app:
+    case CaptureMode::window:
+        return SystemScreenshotTool::Selection::window;
+    default:
+        return SystemScreenshotTool::Selection::other;
+    }
+}
+
+} // namespace
+
+void SystemCaptureRequest::aimAtPointerScreen(const ScreenInfo *screenInfo)
+{
+    const QList<ScreenDescription> screens = screenInfo ? screenInfo->screens() : QList<ScreenDescription>();
+    int index = screenInfo ? screenInfo->screenIndexAt(screenInfo->pointer()) : -1;
+    if (index < 0 && screenInfo)
+        index = screenInfo->mainScreenIndex();
+    if (index < 0 && !screens.isEmpty())
+        index = 0;
+    if (index >= 0 && index < screens.size()) {
+        const ScreenDescription &screen = screens.at(index);
+        const qreal ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1;
+        screenName = screen.name;
+        screenGeometry = QRect(int(std::lround(screen.frame.x() * ratio)), int(std::lround(screen.frame.y() * ratio)),
+                               int(std::lround(screen.frame.width() * ratio)),
+                               int(std::lround(screen.frame.height() * ratio)));
+    }
+}
+
+SystemCaptureRequest::Outcome SystemCaptureRequest::perform(ScreenGrabber *grabber, SystemScreenshotTool *tool) const
+{
+    if (wholeScreen) {
+        if (std::optional<SystemCaptureResult> still = grabScreen(*this, grabber))
+            return *still;
+    }
+    if (!tool)
+        return CaptureFailure::system(QStringLiteral("No screenshot program is available."));
+    const SystemScreenshotTool::Result ran = tool->run(selectionFor(*this), screenGeometry, path);
+    switch (ran.outcome) {
+    case SystemScreenshotTool::Result::Outcome::failedToStart:
+        return CaptureFailure::system(ran.errorString);
+    case SystemScreenshotTool::Result::Outcome::crashed:
+        return CaptureFailure::of(CaptureError::cancelled);
+    case SystemScreenshotTool::Result::Outcome::exited:
+        break;
+    }
+    if (ran.exitCode != 0)
+        return CaptureFailure::of(CaptureError::cancelled);
+    return loadCapture(path);
+}
