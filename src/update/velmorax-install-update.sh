@@ -11,19 +11,31 @@
 #   REASON_FILE  where a failed install leaves its reason, for the program
 #                started again to show once
 #
-# The new folder is unpacked beside the old one and swapped in by renaming.
-# The old folder is removed only once the new one is in place, and is put
-# back when the swap fails. Staging folders of earlier runs that were killed
-# are removed first. Members lose set-user-ID and set-group-ID bits.
+# The new folder is unpacked beside the old one and swapped in by exchanging
+# the two names in one step (velmorax-exchange-folders, from the package), so
+# the install path never stands empty. Where the file system cannot exchange,
+# or the package has no such helper, the old folder is renamed aside and the
+# new one renamed in; a run killed between those two renames is repaired by
+# the next run, which first puts the old copy back. The old folder is removed
+# only once the new one is in place, and is put back when the swap fails.
+# Staging folders of earlier runs that were killed are removed first.
+# Members are unpacked with this script's umask (022), never with the modes of
+# the package, and lose set-user-ID and set-group-ID bits; a package that
+# holds device nodes, FIFOs or sockets is refused.
 #
 # Once the old program has exited, every failure starts it again, as the new
 # one would have been started, and writes the reason to REASON_FILE.
 #
 # Exit status: 0 installed; 3 the package holds no Velmorax program; 4 the old
 # program did not exit; 5 the new folder could not be moved in (old one
-# restored); 6 the arguments were refused (nothing was touched); any other:
-# the failing command's (nothing was replaced).
+# restored); 6 the arguments were refused (nothing was touched); 7 the package
+# holds files of a kind an install never has; any other: the failing
+# command's (nothing was replaced).
+#
+# Once the old program has quit, a failed install removes its package and
+# this script, as a finished one does: only the reason stays behind.
 set -euo pipefail
+umask 022
 
 if [[ $# -lt 3 || $# -gt 4 ]]; then
   exit 6
@@ -53,9 +65,34 @@ is_install() {
   [[ "$(tr -d '[:space:]' < "$1/$MARKER")" == "$IDENTIFIER" ]]
 }
 
+# A staging folder this script named (its prefix and mktemp's six
+# characters), a real folder of this user's.
+is_own_stage() {
+  [[ "${1##*/}" =~ ^\.$APP_DIR-update\.[A-Za-z0-9]{6}$ ]] || return 1
+  [[ -d "$1" && ! -L "$1" && -O "$1" ]]
+}
+
+# A run killed between renaming the old copy aside and the new one in left
+# the install path empty and the old copy in its staging folder: put it back
+# before anything else, so the path holds a program again.
+restore_killed_swap() {
+  [[ -e "$DEST" || -L "$DEST" ]] && return 0
+  local stage
+  for stage in "$(dirname -- "$DEST")/.$APP_DIR-update."??????; do
+    is_own_stage "$stage" || continue
+    if [[ ! -L "$stage/previous" ]] && is_install "$stage/previous"; then
+      mv -T -- "$stage/previous" "$DEST" && return 0
+    fi
+  done
+  return 0
+}
+
 # Only absolute paths: a relative one would depend on the folder this script
 # was started in, and one that starts with a dash reads as an option to the
 # tools below. The destination must be an existing folder.
+if [[ "$DEST" == /* && "$DEST" != */ ]]; then
+  restore_killed_swap
+fi
 if [[ "$DEST" != /* || ! -d "$DEST" || "$PACKAGE" != /* || ! -f "$PACKAGE" ]] \
   || [[ -n "$REASON_FILE" && "$REASON_FILE" != /* ]] || [[ ! "$OLD_PID" =~ ^[1-9][0-9]*$ ]]; then
   exit 6
@@ -68,6 +105,7 @@ reason_text() {
   case "$1" in
     3) echo "The update could not be installed: the package holds no Velmorax program." ;;
     5) echo "The update could not be installed: the new version could not be moved into place." ;;
+    7) echo "The update could not be installed: the package holds files that an install never has." ;;
     130) echo "The update could not be installed: the installation was interrupted." ;;
     *) echo "The update could not be installed: could not $STEP." ;;
   esac
@@ -93,8 +131,7 @@ start_program() {
 remove_stale_stages() {
   local stage
   for stage in "$(dirname -- "$DEST")/.$APP_DIR-update."??????; do
-    [[ "${stage##*/}" =~ ^\.$APP_DIR-update\.[A-Za-z0-9]{6}$ ]] || continue
-    [[ -d "$stage" && ! -L "$stage" && -O "$stage" ]] || continue
+    is_own_stage "$stage" || continue
     rm -rf -- "$stage" || true
   done
 }
@@ -106,6 +143,13 @@ done
 if old_program_running; then
   exit 4
 fi
+
+# The package and this script sit in a work folder of their own, made for
+# this install; it goes with them when it is empty.
+remove_package_and_script() {
+  rm -f -- "$PACKAGE" "$0" || true
+  rmdir -- "$(dirname -- "$PACKAGE")" 2>/dev/null || true
+}
 
 STAGE=""
 cleanup() {
@@ -120,9 +164,11 @@ cleanup() {
       rm -rf "$STAGE" || true
     fi
   fi
-  # The old program has quit: the user is not left without one.
+  # The old program has quit: the user is not left without one. Once the
+  # reason is recorded, the package and this script have done their part.
   if [[ $status -ne 0 ]]; then
     leave_reason "$status"
+    remove_package_and_script
     if is_install "$DEST" && [[ -x "$DEST/$PROGRAM" ]]; then
       start_program
     fi
@@ -143,27 +189,44 @@ remove_stale_stages
 STAGE="$(mktemp -d "$(dirname "$DEST")/.$APP_DIR-update.XXXXXX")"
 mkdir "$STAGE/package"
 STEP="unpack the package"
-tar -xzf "$PACKAGE" -C "$STAGE/package" --no-same-owner
-# Run as root, tar keeps set-user-ID and set-group-ID bits; an update never
-# installs such a program. The staging folder is private until then.
+# Run as root, tar would keep the packed modes (world-writable ones too)
+# and set-user-ID and set-group-ID bits; an update never installs such
+# files. The staging folder is private until then.
+tar -xzf "$PACKAGE" -C "$STAGE/package" --no-same-owner --no-same-permissions
 find "$STAGE/package" -perm /6000 ! -type l -exec chmod ug-s -- {} +
+STEP="check the package's files"
+if [[ -n "$(find "$STAGE/package" \( -type b -o -type c -o -type p -o -type s \) -print -quit)" ]]; then
+  exit 7
+fi
 NEW="$STAGE/package/$APP_DIR"
 if [[ -L "$NEW" ]] || ! is_install "$NEW" || [[ ! -f "$NEW/$PROGRAM" || ! -x "$NEW/$PROGRAM" ]]; then
   exit 3
 fi
 
-STEP="move the installed copy aside"
-mv -T "$DEST" "$STAGE/previous"
-if ! mv -T "$NEW" "$DEST"; then
-  mv -T "$STAGE/previous" "$DEST"
-  exit 5
+STEP="move the new version into place"
+EXCHANGE="$NEW/velmorax-exchange-folders"
+exchanged=2
+if [[ -f "$EXCHANGE" && -x "$EXCHANGE" && ! -L "$EXCHANGE" ]]; then
+  "$EXCHANGE" "$NEW" "$DEST" && exchanged=0 || exchanged=$?
 fi
+case $exchanged in
+  0) ;;
+  1) exit 5 ;;
+  *)
+    # No exchange here: two renames, the gap between them repaired by the
+    # next run if this one is killed there.
+    mv -T "$DEST" "$STAGE/previous"
+    if ! mv -T "$NEW" "$DEST"; then
+      mv -T "$STAGE/previous" "$DEST"
+      exit 5
+    fi
+    ;;
+esac
 
 # The new program is in place: the old copy, the package and this script go.
 rm -rf "$STAGE" || true
 STAGE=""
-rm -f "$PACKAGE" "$0" || true
-rmdir "$(dirname "$PACKAGE")" 2>/dev/null || true
+remove_package_and_script
 
 start_program
 exit 0

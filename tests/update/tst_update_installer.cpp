@@ -18,7 +18,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using testsupport::ReleaseServer;
@@ -134,7 +137,14 @@ private slots:
     void scriptRefusesItsArguments_data();
     void scriptRefusesItsArguments();
     void scriptRemovesItsStaleStagingFolders();
+    void scriptSwapsInOneStep();
+    void scriptRepairsAKilledSwap_data();
+    void scriptRepairsAKilledSwap();
     void scriptDropsSetIdBits();
+    void scriptUnpacksWithItsOwnModes_data();
+    void scriptUnpacksWithItsOwnModes();
+    void scriptRefusesSpecialFiles_data();
+    void scriptRefusesSpecialFiles();
     void choosesTheDestination_data();
     void choosesTheDestination();
     void reportsAScriptThatCannotStart();
@@ -156,7 +166,12 @@ private:
     QStringList leftovers() const;
     // Runs the replacement script directly, as if the old program had quit;
     // its exit status, or -1 when it did not end.
-    int runScript(const QStringList &arguments, const QString &workingDirectory = {});
+    int runScript(const QStringList &arguments, const QString &workingDirectory = {},
+                  const QProcessEnvironment &environment = {});
+    // A copy of the 1.2.0 package after change(tree) ran on its unpacked tree.
+    QString repack(const QString &name, const std::function<bool(const QString &tree)> &change);
+    // PATH with a folder first that holds an mv of the given body.
+    QProcessEnvironment withStandInMv(const QByteArray &body);
 
     // Packages are made once per suite: packing the real program takes a while.
     QTemporaryDir m_suite;
@@ -298,12 +313,15 @@ QStringList TestUpdateInstaller::leftovers() const
     return found;
 }
 
-int TestUpdateInstaller::runScript(const QStringList &arguments, const QString &workingDirectory)
+int TestUpdateInstaller::runScript(const QStringList &arguments, const QString &workingDirectory,
+                                   const QProcessEnvironment &environment)
 {
     const QString script = m_base->filePath(QStringLiteral("script/velmorax-install-update.sh"));
     if (!writeFile(script, AppUpdateInstaller::scriptText()))
         return -1;
     QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workingDirectory.isEmpty() ? m_base->path() : workingDirectory);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("/bin/bash"), QStringList{script} + arguments);
@@ -313,6 +331,34 @@ int TestUpdateInstaller::runScript(const QStringList &arguments, const QString &
     if (!output.isEmpty())
         qInfo().noquote() << output;
     return process.exitCode();
+}
+
+QString TestUpdateInstaller::repack(const QString &name, const std::function<bool(const QString &tree)> &change)
+{
+    const QString tree = m_base->filePath(name + QStringLiteral("-tree"));
+    if (!unpack(makePackage(QStringLiteral("1.2.0"), 7), tree) || !change(tree))
+        return {};
+    const QString package = m_base->filePath(name + QStringLiteral(".tar.gz"));
+    if (!run(QStringLiteral("tar"), {QStringLiteral("-czf"), package, QStringLiteral("Velmorax")}, tree))
+        return {};
+    return package;
+}
+
+QProcessEnvironment TestUpdateInstaller::withStandInMv(const QByteArray &body)
+{
+    const QString bin = m_base->filePath(QStringLiteral("fake-bin"));
+    if (!writeFile(bin + QStringLiteral("/mv"), "#!/bin/bash\n" + body)
+        || !QFile::setPermissions(bin + QStringLiteral("/mv"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return {};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    return environment;
+}
+
+bool removeExchangeHelper(const QString &tree)
+{
+    return QFile::remove(tree + QStringLiteral("/Velmorax/velmorax-exchange-folders"));
 }
 
 // A process id that no longer runs: the script's wait for the old program
@@ -546,10 +592,13 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage_data()
     QTest::newRow("member with ../ in its path") << "dot-dot member" << 2 << unpack;
     QTest::newRow("member written through a symlink") << "through a symlink" << 2 << unpack;
     QTest::newRow("program folder that is a symlink") << "linked program folder" << 3 << noProgram;
-    // A good package, but moving the new folder in fails: the old one is put back.
-    QTest::newRow("new folder cannot be moved in")
-        << "swap fails" << 5
-        << QStringLiteral("The update could not be installed: the new version could not be moved into place.");
+    // A good package, but moving the new folder in fails: the old one is put
+    // back (or was never moved).
+    const QString notMoved = QStringLiteral("The update could not be installed: the new version could not be moved into place.");
+    QTest::newRow("exchange of the two folders fails") << "exchange fails" << 5 << notMoved;
+    QTest::newRow("no exchange helper, new folder cannot be renamed in") << "swap fails" << 5 << notMoved;
+    QTest::newRow("package with a FIFO") << "fifo" << 7
+        << QStringLiteral("The update could not be installed: the package holds files that an install never has.");
 }
 
 void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
@@ -562,21 +611,30 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
     QVERIFY(!good.isEmpty());
     QString package = m_base->filePath(QStringLiteral("bad.tar.gz"));
     if (fault == QLatin1String("swap fails")) {
-        package = good;
-        // An mv first on PATH that fails its second use (the move of the new
-        // folder into place) and does its work otherwise.
-        const QString bin = m_base->filePath(QStringLiteral("fake-bin"));
+        // A package without the exchange helper, so the folders are renamed,
+        // and an mv first on PATH that fails its second use (the move of the
+        // new folder into place) and does its work otherwise.
+        package = repack(QStringLiteral("no-exchange"), removeExchangeHelper);
+        QVERIFY(!package.isEmpty());
         const QString count = m_base->filePath(QStringLiteral("mv-count"));
-        QVERIFY(writeFile(bin + QStringLiteral("/mv"),
-                          "#!/bin/bash\n"
-                          "n=$(( $(cat '" + count.toUtf8() + "' 2>/dev/null || echo 0) + 1 ))\n"
-                          "echo \"$n\" > '" + count.toUtf8() + "'\n"
-                          "if [[ $n -eq 2 ]]; then exit 1; fi\n"
-                          "exec /bin/mv \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(bin + QStringLiteral("/mv"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
-        m_launcher->environment = environment;
+        m_launcher->environment = withStandInMv(
+            "n=$(( $(cat '" + count.toUtf8() + "' 2>/dev/null || echo 0) + 1 ))\n"
+            "echo \"$n\" > '" + count.toUtf8() + "'\n"
+            "if [[ $n -eq 2 ]]; then exit 1; fi\n"
+            "exec /bin/mv \"$@\"\n");
+        QVERIFY(!m_launcher->environment.isEmpty());
+    } else if (fault == QLatin1String("exchange fails")) {
+        package = repack(QStringLiteral("failing-exchange"), [](const QString &tree) {
+            const QString helper = tree + QStringLiteral("/Velmorax/velmorax-exchange-folders");
+            return QFile::remove(helper) && writeFile(helper, "#!/bin/sh\nexit 1\n")
+                && QFile::setPermissions(helper, QFile::permissions(helper) | QFileDevice::ExeOwner);
+        });
+        QVERIFY(!package.isEmpty());
+    } else if (fault == QLatin1String("fifo")) {
+        package = repack(QStringLiteral("fifo"), [](const QString &tree) {
+            return ::mkfifo(QFile::encodeName(tree + QStringLiteral("/Velmorax/resources/pipe")).constData(), 0644) == 0;
+        });
+        QVERIFY(!package.isEmpty());
     } else if (fault == QLatin1String("truncated")) {
         QFile file(good);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -644,6 +702,8 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
     // The reason waits in the work folder and is read once.
     QCOMPARE(installer->takeFailureReason(), std::optional<QString>(reason));
     QCOMPARE(installer->takeFailureReason(), std::nullopt);
+    // The package and the script went once the reason was recorded.
+    QCOMPARE(leftovers(), QStringList());
     // No staging folder is left beside the install.
     const QStringList beside = QDir(m_base->filePath(QStringLiteral("apps")))
                                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -773,6 +833,120 @@ void TestUpdateInstaller::scriptDropsSetIdBits()
         // The other bits stay as packed: the program still runs.
         QVERIFY2((status.st_mode & 0111) != 0, qPrintable(relative));
     }
+}
+
+void TestUpdateInstaller::scriptSwapsInOneStep()
+{
+    // With the package's exchange helper the old copy is never renamed aside:
+    // an mv that would kill the script is not reached, and the install path
+    // never stands empty.
+    const QString package = m_base->filePath(QStringLiteral("update.tar.gz"));
+    QVERIFY(QFile::copy(makePackage(QStringLiteral("1.2.0"), 7), package));
+    const QProcessEnvironment killingMv = withStandInMv("kill -KILL $PPID\n");
+    QVERIFY(!killingMv.isEmpty());
+    QCOMPARE(runScript({package, m_installed, QString::number(goneProcessId())}, {}, killingMv), 0);
+    QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.2.0"));
+    QCOMPARE(QDir(m_base->filePath(QStringLiteral("apps"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("Velmorax")});
+}
+
+void TestUpdateInstaller::scriptRepairsAKilledSwap_data()
+{
+    QTest::addColumn<bool>("nextPackageIsGood");
+    QTest::addColumn<int>("nextExitCode");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("next run installs the update") << true << 0 << QStringLiteral("1.2.0");
+    QTest::newRow("next run fails and keeps the old copy") << false << 2 << QStringLiteral("1.0.0");
+}
+
+void TestUpdateInstaller::scriptRepairsAKilledSwap()
+{
+    QFETCH(bool, nextPackageIsGood);
+    QFETCH(int, nextExitCode);
+    QFETCH(QString, version);
+
+    // Where the folders can only be renamed, a kill right after the old copy
+    // was moved aside leaves the install path empty...
+    const QString renamed = repack(QStringLiteral("no-exchange"), removeExchangeHelper);
+    QVERIFY(!renamed.isEmpty());
+    const QProcessEnvironment killedAfterFirstMove = withStandInMv(
+        "/bin/mv \"$@\"\n"
+        "kill -KILL $PPID\n");
+    QVERIFY(!killedAfterFirstMove.isEmpty());
+    const QString reasonFile = m_base->filePath(QStringLiteral("work/last-install-failure.txt"));
+    QCOMPARE(runScript({renamed, m_installed, QString::number(goneProcessId()), reasonFile}, {}, killedAfterFirstMove), -1);
+    QVERIFY(!QFileInfo::exists(m_installed));
+
+    // ...and the next run of the script puts the old copy back before it
+    // does anything else.
+    QString next = m_base->filePath(QStringLiteral("next.tar.gz"));
+    if (nextPackageIsGood) {
+        QVERIFY(QFile::copy(makePackage(QStringLiteral("1.2.0"), 7), next));
+    } else {
+        QVERIFY(writeFile(next, "not a package"));
+    }
+    QCOMPARE(runScript({next, m_installed, QString::number(goneProcessId()), reasonFile}), nextExitCode);
+    QVERIFY(BundleLocator::isInstallFolder(m_installed));
+    QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), version);
+    QVERIFY(QFileInfo(m_installed + QStringLiteral("/velmorax")).isExecutable());
+    QCOMPARE(QDir(m_base->filePath(QStringLiteral("apps"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("Velmorax")});
+}
+
+void TestUpdateInstaller::scriptUnpacksWithItsOwnModes_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<int>("packed");
+    QTest::addColumn<int>("installed");
+    // The package's modes pass through the script's umask (022), also when
+    // it runs as root, where tar would otherwise keep them as packed.
+    QTest::newRow("world-writable program") << "velmorax" << 0777 << 0755;
+    QTest::newRow("world-writable folder") << "resources" << 0777 << 0755;
+    QTest::newRow("group-writable file") << "Info.json" << 0664 << 0644;
+    QTest::newRow("private file stays private") << "velmorax.install" << 0600 << 0600;
+}
+
+void TestUpdateInstaller::scriptUnpacksWithItsOwnModes()
+{
+    QFETCH(QString, relative);
+    QFETCH(int, packed);
+    QFETCH(int, installed);
+    const QString package = repack(QStringLiteral("modes"), [&](const QString &tree) {
+        return ::chmod(QFile::encodeName(tree + QStringLiteral("/Velmorax/") + relative).constData(), mode_t(packed)) == 0;
+    });
+    QVERIFY(!package.isEmpty());
+    QCOMPARE(runScript({package, m_installed, QString::number(goneProcessId())}), 0);
+    QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.2.0"));
+    struct stat status{};
+    QCOMPARE(::lstat(QFile::encodeName(m_installed + QLatin1Char('/') + relative).constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 07777), installed);
+}
+
+void TestUpdateInstaller::scriptRefusesSpecialFiles_data()
+{
+    // (A FIFO is refused through the installer, with its reason, above.)
+    QTest::addColumn<int>("type");
+    QTest::newRow("character device") << int(S_IFCHR);
+    QTest::newRow("block device") << int(S_IFBLK);
+}
+
+void TestUpdateInstaller::scriptRefusesSpecialFiles()
+{
+    QFETCH(int, type);
+    if (::geteuid() != 0)
+        QSKIP("only root makes device nodes to pack");
+    const QString package = repack(QStringLiteral("special"), [&](const QString &tree) {
+        const QByteArray path = QFile::encodeName(tree + QStringLiteral("/Velmorax/resources/node"));
+        return ::mknod(path.constData(), mode_t(type) | 0666, makedev(1, 3)) == 0;
+    });
+    QVERIFY(!package.isEmpty());
+    const QString reasonFile = m_base->filePath(QStringLiteral("work/last-install-failure.txt"));
+    QCOMPARE(runScript({package, m_installed, QString::number(goneProcessId()), reasonFile}), 7);
+    QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
+    QVERIFY(!QFileInfo::exists(m_installed + QStringLiteral("/resources/node")));
+    QCOMPARE(QDir(m_base->filePath(QStringLiteral("apps"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("Velmorax")});
+    QVERIFY(QFileInfo::exists(reasonFile));
 }
 
 void TestUpdateInstaller::choosesTheDestination_data()
