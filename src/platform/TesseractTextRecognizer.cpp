@@ -46,8 +46,8 @@ constexpr int maximumEngines = 4;
 // Below this letter height (pixels) the layout misses or merges lines, on
 // dark backgrounds first; a second layout pass then sees the page enlarged
 // so that letters are about layoutXHeight high.
-constexpr double smallLayoutXHeight = 14;
-constexpr double layoutXHeight = 17;
+constexpr double smallLayoutXHeight = 9;
+constexpr double layoutXHeight = 12;
 constexpr double maximumLayoutScale = 3;
 
 // A background darker than this (grey level) holds light text.

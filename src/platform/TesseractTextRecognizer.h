@@ -20,9 +20,9 @@ class TessBaseAPI;
 // layout (automatic page segmentation) on a grey copy of the image in which
 // dark backgrounds are inverted, and lists the text lines of its text blocks
 // with their words. When the smaller text of the page is too small for the
-// layout to find its lines (letters under 14 pixels, about a 0.9× view of
+// layout to find its lines (letters under 9 pixels, about half the size of
 // ordinary screen text), the layout runs once more on a copy enlarged until
-// those letters are 17 pixels high, by at most 3×. Lines are then cut into
+// those letters are 12 pixels high, by at most 3×. Lines are then cut into
 // runs where their words are far apart or change background (see
 // LayoutTextLine), and the runs are read as single raw lines, each cut from
 // the image with a small margin and scaled to Tesseract's best letter size
