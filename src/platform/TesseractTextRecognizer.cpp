@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -376,6 +377,24 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
     QElapsedTimer timer;
     timer.start();
 
+    // Helper engines not loaded yet load beside this thread's work, so a
+    // first recognition does not wait for them one after another. Each slot
+    // is touched by its loader only until the latch releases it.
+    int unloaded = 0;
+    for (int slot = 1; slot < engineCount(); ++slot)
+        unloaded += m_engines[std::size_t(slot)] ? 0 : 1;
+    std::latch helpersLoaded(unloaded);
+    for (int slot = 1; slot < engineCount(); ++slot) {
+        if (m_engines[std::size_t(slot)])
+            continue;
+        m_helpers.start([this, slot, &helpersLoaded]() {
+            QString helperError;
+            engineAt(slot, &helperError);
+            helpersLoaded.count_down();
+        });
+    }
+    const auto loadersDone = qScopeGuard([&helpersLoaded]() { helpersLoaded.wait(); });
+
     QString error;
     Engine *first = engineAt(0, &error);
     if (!first) {
@@ -444,6 +463,7 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
             api.Clear();
         }
     };
+    helpersLoaded.wait();
     const int workers = int(std::min<qsizetype>(engineCount(), runs.size()));
     std::latch helpersDone(std::max(0, workers - 1));
     for (int slot = 1; slot < workers; ++slot) {
