@@ -308,6 +308,29 @@ void invertDarkBackgrounds(Pix *page)
     }
 }
 
+// The text lines of the page, found on a grey copy with dark backgrounds
+// inverted; once more on a copy enlarged by layoutScale() when the page's
+// smaller text is too small for the layout to find its lines reliably.
+// `unreadable` is set when the page cannot be handed to Tesseract.
+QList<LayoutTextLine> pageLayout(tesseract::TessBaseAPI &api, const QImage &pixels, int dpi, bool *unreadable)
+{
+    const PixPointer grey = greyPage(pixels);
+    if (!grey) {
+        *unreadable = true;
+        return {};
+    }
+    invertDarkBackgrounds(grey.get());
+    QList<LayoutTextLine> lines = layoutLines(api, grey.get(), 1, 1, dpi);
+    const double scale = layoutScale(lines);
+    if (scale > 1) {
+        const PixPointer larger(pixScaleGrayLI(grey.get(), float(scale), float(scale)));
+        if (larger)
+            lines = layoutLines(api, larger.get(), double(pixGetWidth(larger.get())) / pixels.width(),
+                                double(pixGetHeight(larger.get())) / pixels.height(), int(dpi * scale));
+    }
+    return lines;
+}
+
 } // namespace
 
 struct TesseractTextRecognizer::Engine
@@ -405,25 +428,11 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
     const int dpi = resolutionOf(image);
 
     // Stage 1: the text lines of the page's text blocks, in reading order.
-    // When the page's smallest text is too small for the layout to find its
-    // lines reliably, the layout runs again on an enlarged copy of the page.
-    QList<LayoutTextLine> lines;
-    {
-        tesseract::TessBaseAPI &api = first->api;
-        const PixPointer grey = greyPage(pixels);
-        if (!grey) {
-            result.error = failedText();
-            return result;
-        }
-        invertDarkBackgrounds(grey.get());
-        lines = layoutLines(api, grey.get(), 1, 1, dpi);
-        const double scale = layoutScale(lines);
-        if (scale > 1) {
-            const PixPointer larger(pixScaleGrayLI(grey.get(), float(scale), float(scale)));
-            if (larger)
-                lines = layoutLines(api, larger.get(), double(pixGetWidth(larger.get())) / pixels.width(),
-                                    double(pixGetHeight(larger.get())) / pixels.height(), int(dpi * scale));
-        }
+    bool unreadable = false;
+    const QList<LayoutTextLine> lines = pageLayout(first->api, pixels, dpi, &unreadable);
+    if (unreadable) {
+        result.error = failedText();
+        return result;
     }
     if (times)
         times->layoutNs = timer.nsecsElapsed();
@@ -431,15 +440,43 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
     // A line that spans a wide gap or two backgrounds is read as its runs.
     const QList<LayoutTextLine> runs = LayoutTextLine::pageRuns(lines, pixels);
 
-    // Stage 2: every run read on its own, small text from an enlarged copy,
-    // by as many engines as there are runs to share. The widest runs are
-    // handed out first, so no engine is left with a long one at the end
-    // while the others wait.
+    // Stage 2: every run read on its own.
+    helpersLoaded.wait();
+    QList<QString> texts(runs.size());
+    const bool read = readRuns(first, pixels, dpi, runs, &texts);
+    if (times)
+        times->linesNs = timer.nsecsElapsed() - times->layoutNs;
+    if (!read) {
+        result.error = failedText();
+        return result;
+    }
+
+    const double width = pixels.width();
+    const double height = pixels.height();
+    for (int i = 0; i < runs.size(); ++i) {
+        QString text = texts[i];
+        // Tesseract ends every line with a line break of its own.
+        while (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        if (text.trimmed().isEmpty())
+            continue;
+        const QRectF &box = runs[i].box;
+        result.regions.append({text, QRectF(box.left() / width, box.top() / height, box.width() / width,
+                                            box.height() / height)});
+    }
+    return result;
+}
+
+bool TesseractTextRecognizer::readRuns(Engine *first, const QImage &pixels, int dpi,
+                                       const QList<LayoutTextLine> &runs, QList<QString> *texts)
+{
+    // Small text is read from an enlarged copy, by as many engines as there
+    // are runs to share. The widest runs are handed out first, so no engine
+    // is left with a long one at the end while the others wait.
     QList<int> order(runs.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return runs[a].box.width() > runs[b].box.width(); });
-    QList<QString> texts(runs.size());
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
     auto readLines = [&](Engine *engine) {
@@ -459,11 +496,10 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
                 api.Clear();
                 break;
             }
-            texts[index] = lineText(api, run, cut);
+            (*texts)[index] = lineText(api, run, cut);
             api.Clear();
         }
     };
-    helpersLoaded.wait();
     const int workers = int(std::min<qsizetype>(engineCount(), runs.size()));
     std::latch helpersDone(std::max(0, workers - 1));
     for (int slot = 1; slot < workers; ++slot) {
@@ -479,27 +515,7 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
     if (workers > 0)
         readLines(first);
     helpersDone.wait();
-    if (times)
-        times->linesNs = timer.nsecsElapsed() - times->layoutNs;
-    if (failed) {
-        result.error = failedText();
-        return result;
-    }
-
-    const double width = pixels.width();
-    const double height = pixels.height();
-    for (int i = 0; i < runs.size(); ++i) {
-        QString text = texts[i];
-        // Tesseract ends every line with a line break of its own.
-        while (text.endsWith(QLatin1Char('\n')))
-            text.chop(1);
-        if (text.trimmed().isEmpty())
-            continue;
-        const QRectF &box = runs[i].box;
-        result.regions.append({text, QRectF(box.left() / width, box.top() / height, box.width() / width,
-                                            box.height() / height)});
-    }
-    return result;
+    return !failed;
 }
 
 void TesseractTextRecognizer::recognize(const QImage &image, QObject *guard, Completion done)

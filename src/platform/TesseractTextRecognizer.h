@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LayoutTextLine.h"
 #include "platform/TextRecognizer.h"
 
 #include <QMutex>
@@ -71,6 +72,10 @@ private:
     // The engine in `slot`, loaded on first use; null (with `error` set) when
     // the language data cannot be loaded.
     Engine *engineAt(int slot, QString *error);
+    // Reads every run into `texts` (same order), with `first` and the helper
+    // engines at once; false when Tesseract failed on one.
+    bool readRuns(Engine *first, const QImage &pixels, int dpi, const QList<LayoutTextLine> &runs,
+                  QList<QString> *texts);
 
     QString m_dataPath;
     // Lives on the constructing thread: answers are delivered through it.
