@@ -330,18 +330,28 @@ private slots:
     }
 
     // A dark code editor and a light form side by side, their rows at nearly
-    // the same heights: every line stays within its own window, the card
-    // number is read as a line of its own and matched by the card rule, and
-    // the name beside the e-mail line of the code is left alone.
+    // the same heights, shown as they are and zoomed out: every line stays
+    // within its own window, the card number is read as a line of its own
+    // and matched by the card rule, and the name beside the e-mail line of
+    // the code is left alone.
+    void keepsTheLinesOfSideBySideWindowsApart_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addRow("1.0x") << 1.0;
+        QTest::addRow("0.7x") << 0.7;
+    }
+
     void keepsTheLinesOfSideBySideWindowsApart()
     {
+        QFETCH(double, scale);
         QList<DrawnLine> code, form;
-        const QImage image = sideBySideWindows(&code, &form);
+        const QImage image = sideBySideWindows(scale, &code, &form);
         TesseractTextRecognizer &recognizer = sharedRecognizer();
         const TextRecognition result = recognizer.recognizeNow(image);
         QVERIFY2(!result.error, qPrintable(result.error.value_or(QString())));
         const QString seen = describe(result.regions);
-        const double divide = double(windowsDivide) / image.width();
+        const QSize full(1500, 420);
+        const double divide = double(windowsDivide) / full.width();
         for (const RecognizedTextRegion &region : result.regions)
             QVERIFY2(region.rect.right() < divide || region.rect.left() > divide,
                      qPrintable(QStringLiteral("\"%1\" crosses from one window into the other; lines read:\n")
@@ -349,7 +359,7 @@ private slots:
                                 + seen));
 
         auto lineAt = [&](const DrawnLine &drawn) -> const RecognizedTextRegion * {
-            const QRectF unit = unitRect(drawn.box, image.size());
+            const QRectF unit = unitRect(drawn.box, full);
             for (const RecognizedTextRegion &region : result.regions)
                 if (meets(region.rect, unit, image.size()))
                     return &region;
@@ -361,7 +371,7 @@ private slots:
         QVERIFY2(email && SensitiveTextDetector::containsEmail(email->text), qPrintable(seen));
 
         const QList<RecognizedTextRegion> selected = SensitiveTextDetector::sensitiveTextRegions(result.regions);
-        const QRectF name = unitRect(form[emailRow].box, image.size());
+        const QRectF name = unitRect(form[emailRow].box, full);
         for (const RecognizedTextRegion &region : selected)
             QVERIFY2(!meets(SmartRedactor::redactionRect(region.rect), name, image.size()),
                      qPrintable(QStringLiteral("the name is covered with \"%1\"; lines read:\n").arg(region.text)
@@ -381,9 +391,11 @@ private:
     static constexpr int windowsDivide = 730;
 
     // A desktop with an editor (dark, fixed-width text) from x 40 to 700 and
-    // a form (light, proportional text) from 760 to 1460; row i of the form
-    // sits 3 pixels below row i of the code.
-    static QImage sideBySideWindows(QList<DrawnLine> *code, QList<DrawnLine> *form)
+    // a form (light, proportional text in white fields) from 760 to 1460; row
+    // i of the form sits 3 pixels below row i of the code. Drawn at full
+    // size, then scaled smoothly by `scale`; the boxes are those of the full
+    // size (the same in unit coordinates).
+    static QImage sideBySideWindows(double scale, QList<DrawnLine> *code, QList<DrawnLine> *form)
     {
         QImage image(1500, 420, QImage::Format_RGB32);
         QPainter painter(&image);
@@ -417,12 +429,19 @@ private:
             painter.drawText(codeOrigin, codeLines[row]);
             code->append({codeLines[row], QFontMetrics(mono).tightBoundingRect(codeLines[row]).translated(codeOrigin)});
             painter.setFont(sans);
+            painter.setPen(QColor(0xc9, 0xcd, 0xd3));
+            painter.setBrush(Qt::white);
+            painter.drawRect(QRect(790, baseline - 24, 600, 36));
             painter.setPen(QColor(0x22, 0x24, 0x28));
             const QPoint formOrigin(800, baseline + 3);
             painter.drawText(formOrigin, formLines[row]);
             form->append({formLines[row], QFontMetrics(sans).tightBoundingRect(formLines[row]).translated(formOrigin)});
         }
-        return image;
+        painter.end();
+        if (scale == 1)
+            return image;
+        return image.scaled(int(std::lround(image.width() * scale)), int(std::lround(image.height() * scale)),
+                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
 
     // One recogniser for the fixture tests: its engines are loaded once.
