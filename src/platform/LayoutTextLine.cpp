@@ -18,7 +18,7 @@ constexpr double maximumReadingScale = 4;
 
 using Colour = std::array<int, 3>;
 
-// Per-channel median of the pixels collected; nullopt-like {-1,…} when none.
+// Per-channel median of the pixels collected; {-1, -1, -1} when there are none.
 Colour medianColour(std::vector<QRgb> &samples)
 {
     if (samples.empty())

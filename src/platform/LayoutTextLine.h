@@ -17,14 +17,16 @@ struct LayoutTextLine
 {
     QRectF box;
     QList<QRectF> words;
-    // Median height of the line's letters: about the height of a lower-case
-    // "x" in ordinary text. 0 when the layout gave no letters.
+    // Median height of the line's letters (capitals and digits included):
+    // in ordinary text a little above the height of a lower-case "x". 0 when
+    // the layout gave no letters.
     double xHeight = 0;
 
     // The parts of this line that stand together: split between two words
-    // whose gap is wider than wideGap(), or whose backgrounds (the colour
-    // around each word, and the colour of the gap between them) differ. A
-    // line that holds together comes back unchanged; each part of a split
+    // whose gap is wider than wideGap(), or where the background changes
+    // between them (the colour just after the one and just before the
+    // other, over the line's rows, differ). A line that holds together
+    // comes back unchanged; each part of a split
     // line gets the box of its own words. `pixels` is the image the boxes
     // are on, scaled by `scale` (boxes × scale = pixels of `pixels`).
     QList<LayoutTextLine> runs(const QImage &pixels, double scale = 1) const;
