@@ -1,10 +1,26 @@
-// Text recognition benchmark. The desktop fixture (2880 × 1800) is read by
-// the program's recogniser, warm (its engines loaded beforehand; the load is
-// printed apart), and its lines go through sensitive-text detection: the
-// median of 5 runs, with the medians of its stages (page layout, reading the
-// lines) printed apart. The baseline, in the same run, is the tesseract command
-// line on the same file (`tesseract <fixture> <out>`), once with
-// OMP_THREAD_LIMIT=1 and once with its default, alternated; the faster counts.
+// Text recognition benchmark: the program's recogniser plus sensitive-text
+// detection against the tesseract command line, on the shared desktop
+// fixture (2880 × 1800) and on the same picture scaled smoothly to 0.66×.
+//
+// Baseline, both scales: `tesseract <png> <out> -l eng` with
+// OMP_THREAD_LIMIT=1, timed from process start to exit: it decodes the PNG,
+// loads the English model, analyses the page, reads it and writes the text.
+//
+// ocr-cold (the fixture at 1.0×): this executable started afresh with
+// --cold-run, timed the same way from process start to exit: it makes a
+// recogniser and loads its engines while it decodes the same PNG, recognises
+// the page, runs sensitive-text detection and ends its engines: the whole
+// first redaction of a freshly started program.
+//
+// ocr (warm, at 1.0× and 0.66×): recognition and detection of the decoded
+// picture in this process, with its engines loaded beforehand: what the
+// resident program does for each capture. The slower of the two scales
+// against its own baseline is printed.
+//
+// Every sample alternates with the others, round after round (baseline 1.0×,
+// cold, warm 1.0×, baseline 0.66×, warm 0.66×); each figure is the median of
+// its rounds (at least 5). Details go to stderr; stdout gets the two result
+// lines, the warm one last.
 #include "BenchSupport.h"
 #include "capture/SensitiveTextDetector.h"
 #include "platform/OpenMpThreadLimit.h"
@@ -16,28 +32,69 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
 
-// One run of the tesseract command line, in milliseconds; negative on failure.
-double tesseractMs(const QString &fixture, const QString &outBase, bool limitThreads)
+constexpr int rounds = 5;
+
+// Runs `program` with OMP_THREAD_LIMIT=1 and returns its wall time in
+// milliseconds; negative when it fails.
+double processMs(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
-    if (limitThreads)
-        env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    process.start(QStringLiteral("tesseract"), {fixture, outBase});
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    process.start(program, arguments);
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return -1;
-    return timer.nsecsElapsed() / 1e6;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// One recognition and detection with the engines loaded; milliseconds, or
+// negative on a recognition error.
+double warmMs(TesseractTextRecognizer &recognizer, const QImage &image, int *lines, int *selected)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const TextRecognition result = recognizer.recognizeNow(image);
+    const QList<RecognizedTextRegion> sensitive = SensitiveTextDetector::sensitiveTextRegions(result.regions);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    if (result.error) {
+        std::fprintf(stderr, "bench_ocr: %s\n", qPrintable(*result.error));
+        return -1;
+    }
+    *lines = int(result.regions.size());
+    *selected = int(sensitive.size());
+    return ms;
+}
+
+// The child of a cold sample: the first redaction of a fresh process. The
+// engines load while the picture is decoded, as a program that loads them
+// when it starts would have them loading while it captures.
+int coldRun(const QString &path)
+{
+    TesseractTextRecognizer recognizer;
+    std::thread loading([&recognizer]() { recognizer.warmUp(); });
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    loading.join();
+    if (image.isNull())
+        return 1;
+    const TextRecognition result = recognizer.recognizeNow(image);
+    const QList<RecognizedTextRegion> sensitive = SensitiveTextDetector::sensitiveTextRegions(result.regions);
+    if (result.error)
+        return 1;
+    std::printf("%d lines, %d selected\n", int(result.regions.size()), int(sensitive.size()));
+    return 0;
 }
 
 } // namespace
@@ -46,6 +103,8 @@ int main(int argc, char *argv[])
 {
     OpenMpThreadLimit::ensureSetAtStart(argv);
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--cold-run") == 0)
+        return coldRun(QString::fromLocal8Bit(argv[2]));
 
     const QString fixture = bench::fixturePath(QStringLiteral(VELMORAX_SOURCE_DIR));
     if (fixture.isEmpty()) {
@@ -58,48 +117,49 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_ocr: cannot read %s\n", qPrintable(fixture));
         return 1;
     }
-
-    TesseractTextRecognizer recognizer;
-    QElapsedTimer load;
-    load.start();
-    recognizer.warmUp();
-    std::printf("load: %.0f ms (%d engines, loaded once)\n", load.nsecsElapsed() / 1e6, recognizer.engineCount());
-
-    std::vector<double> times;
-    std::vector<double> layoutTimes;
-    std::vector<double> lineTimes;
-    int lines = 0;
-    int selected = 0;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        TesseractTextRecognizer::StageTimes stages;
-        const TextRecognition result = recognizer.recognizeNow(image, &stages);
-        const QList<RecognizedTextRegion> sensitive = SensitiveTextDetector::sensitiveTextRegions(result.regions);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-        layoutTimes.push_back(stages.layoutNs / 1e6);
-        lineTimes.push_back(stages.linesNs / 1e6);
-        if (result.error) {
-            std::fprintf(stderr, "bench_ocr: %s\n", qPrintable(*result.error));
-            return 1;
-        }
-        lines = int(result.regions.size());
-        selected = int(sensitive.size());
-    }
-    const double ours = bench::median(times);
-    std::printf("recognition + detection: %d lines, %d selected, median of 5 %.0f ms (layout %.0f ms, lines %.0f ms)\n",
-                lines, selected, ours, bench::median(layoutTimes), bench::median(lineTimes));
-
     QTemporaryDir dir;
-    const QString out = dir.filePath(QStringLiteral("out"));
-    const double limited = tesseractMs(fixture, out, true);
-    const double unlimited = tesseractMs(fixture, out, false);
-    if (limited < 0 && unlimited < 0) {
-        std::fprintf(stderr, "bench_ocr: the tesseract command failed (install tesseract-ocr)\n");
+    const QImage smaller = image.scaled(int(std::lround(image.width() * 0.66)), int(std::lround(image.height() * 0.66)),
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QString smallerPath = dir.filePath(QStringLiteral("desktop-0.66.png"));
+    if (!smaller.save(smallerPath)) {
+        std::fprintf(stderr, "bench_ocr: cannot write %s\n", qPrintable(smallerPath));
         return 1;
     }
-    std::printf("tesseract: OMP_THREAD_LIMIT=1 %.0f ms, default %.0f ms\n", limited, unlimited);
-    const double baseline = limited < 0 ? unlimited : unlimited < 0 ? limited : std::min(limited, unlimited);
-    std::printf("ocr: %.0f ms = %.2fx tesseract (goal <= 0.5)\n", ours, ours / baseline);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString self = QCoreApplication::applicationFilePath();
+
+    TesseractTextRecognizer recognizer;
+    recognizer.warmUp();
+
+    std::vector<double> tesseractFull, cold, warmFull, tesseractSmaller, warmSmaller;
+    int linesFull = 0, selectedFull = 0, linesSmaller = 0, selectedSmaller = 0;
+    for (int round = 0; round < rounds; ++round) {
+        tesseractFull.push_back(processMs(QStringLiteral("tesseract"), {fixture, out, QStringLiteral("-l"), QStringLiteral("eng")}));
+        cold.push_back(processMs(self, {QStringLiteral("--cold-run"), fixture}));
+        warmFull.push_back(warmMs(recognizer, image, &linesFull, &selectedFull));
+        tesseractSmaller.push_back(
+            processMs(QStringLiteral("tesseract"), {smallerPath, out, QStringLiteral("-l"), QStringLiteral("eng")}));
+        warmSmaller.push_back(warmMs(recognizer, smaller, &linesSmaller, &selectedSmaller));
+        for (const std::vector<double> *samples : {&tesseractFull, &cold, &warmFull, &tesseractSmaller, &warmSmaller})
+            if (samples->back() < 0) {
+                std::fprintf(stderr, "bench_ocr: a run failed (is tesseract-ocr installed?)\n");
+                return 1;
+            }
+    }
+
+    const double baseFull = bench::median(tesseractFull);
+    const double baseSmaller = bench::median(tesseractSmaller);
+    const double coldMs = bench::median(cold);
+    const double full = bench::median(warmFull);
+    const double small = bench::median(warmSmaller);
+    std::fprintf(stderr, "tesseract (OMP_THREAD_LIMIT=1): 1.0x %.0f ms, 0.66x %.0f ms\n", baseFull, baseSmaller);
+    std::fprintf(stderr, "cold 1.0x: %.0f ms; warm (%d engines): 1.0x %.0f ms (%d lines, %d selected), "
+                         "0.66x %.0f ms (%d lines, %d selected)\n",
+                 coldMs, recognizer.engineCount(), full, linesFull, selectedFull, small, linesSmaller, selectedSmaller);
+    std::printf("ocr-cold: %.0f ms = %.2fx tesseract\n", coldMs, coldMs / baseFull);
+    const bool smallerIsSlower = small / baseSmaller > full / baseFull;
+    const double warm = smallerIsSlower ? small : full;
+    std::fprintf(stderr, "warm figure: %s scale\n", smallerIsSlower ? "0.66x" : "1.0x");
+    std::printf("ocr: %.0f ms = %.2fx tesseract\n", warm, warm / (smallerIsSlower ? baseSmaller : baseFull));
     return 0;
 }

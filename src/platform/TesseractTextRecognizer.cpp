@@ -1,12 +1,16 @@
 #include "platform/TesseractTextRecognizer.h"
 
+#include "platform/LayoutTextLine.h"
+
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <latch>
@@ -15,6 +19,7 @@
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/pageiterator.h>
+#include <tesseract/resultiterator.h>
 
 namespace {
 
@@ -38,6 +43,16 @@ QString failedText()
 constexpr int linePadding = 4;
 
 constexpr int maximumEngines = 4;
+
+// Below this letter height (pixels) the layout misses or merges lines, on
+// dark backgrounds first; a second layout pass then sees the page enlarged
+// so that letters are about layoutXHeight high.
+constexpr double smallLayoutXHeight = 9;
+constexpr double layoutXHeight = 12;
+constexpr double maximumLayoutScale = 3;
+
+// A background darker than this (grey level) holds light text.
+constexpr int darkBackground = 112;
 
 // Screens are about 96 dpi. Without a resolution Tesseract guesses one from
 // the text size and then joins lines of neighbouring windows.
@@ -83,6 +98,237 @@ PixPointer greyPage(const QImage &pixels)
         }
     }
     return pix;
+}
+
+// The page layout of `page`, a copy of the image scaled by `scaleX` and
+// `scaleY`: the lines of its text blocks, in reading order, with their words
+// and letter heights, in pixels of the image. Lines of image, rule and noise
+// blocks are left out, as a whole-page recognition leaves them out.
+QList<LayoutTextLine> layoutLines(tesseract::TessBaseAPI &api, Pix *page, double scaleX, double scaleY, int dpi)
+{
+    QList<LayoutTextLine> lines;
+    api.SetPageSegMode(tesseract::PSM_AUTO);
+    // Tesseract keeps a copy of its own.
+    api.SetImage(page);
+    api.SetSourceResolution(dpi);
+    auto boxAt = [&](tesseract::PageIterator &it, tesseract::PageIteratorLevel level, QRectF *box) {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!it.BoundingBox(level, &left, &top, &right, &bottom) || right <= left || bottom <= top)
+            return false;
+        // Tesseract's boxes are in pixels from the top-left corner already.
+        *box = QRectF(left / scaleX, top / scaleY, (right - left) / scaleX, (bottom - top) / scaleY);
+        return true;
+    };
+    // Null for an empty page.
+    std::unique_ptr<tesseract::PageIterator> it(api.AnalyseLayout());
+    if (it) {
+        bool inText = false;
+        std::vector<double> heights;
+        auto finishLine = [&]() {
+            if (!inText || lines.isEmpty())
+                return;
+            if (!heights.empty()) {
+                auto middle = heights.begin() + std::ptrdiff_t(heights.size() / 2);
+                std::nth_element(heights.begin(), middle, heights.end());
+                lines.last().xHeight = *middle;
+            }
+            heights.clear();
+        };
+        do {
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                finishLine();
+                QRectF box;
+                inText = PTIsTextType(it->BlockType()) && boxAt(*it, tesseract::RIL_TEXTLINE, &box);
+                if (inText)
+                    lines.append({box, {}, 0});
+            }
+            if (!inText)
+                continue;
+            QRectF box;
+            if (it->IsAtBeginningOf(tesseract::RIL_WORD) && boxAt(*it, tesseract::RIL_WORD, &box))
+                lines.last().words.append(box);
+            if (boxAt(*it, tesseract::RIL_SYMBOL, &box))
+                heights.push_back(box.height());
+        } while (it->Next(tesseract::RIL_SYMBOL));
+        finishLine();
+    }
+    it.reset();
+    api.Clear();
+    return lines;
+}
+
+// How much the page is enlarged for a second layout pass: 1 (none) unless
+// the smaller text of the page (the letter height a fifth of the lines stay
+// under) is below what the layout finds reliably; then enough to bring it to
+// a comfortable height, by at most 3×.
+double layoutScale(const QList<LayoutTextLine> &lines)
+{
+    std::vector<double> heights;
+    for (const LayoutTextLine &line : lines)
+        if (line.xHeight > 0)
+            heights.push_back(line.xHeight);
+    if (heights.empty())
+        return 1;
+    auto fifth = heights.begin() + std::ptrdiff_t(heights.size() / 5);
+    std::nth_element(heights.begin(), fifth, heights.end());
+    if (*fifth >= smallLayoutXHeight)
+        return 1;
+    return std::min(layoutXHeight / *fifth, maximumLayoutScale);
+}
+
+// A run cut out for reading: its pixels with a small margin, scaled to the
+// size Tesseract reads best, dark backgrounds made light, as 8-bit RGB.
+struct LineCut
+{
+    QImage image;
+    // Where the cut's top-left pixel lies in the image, and its scale.
+    QPoint origin;
+    double scale = 1;
+};
+
+// The median brightness of an RGB888 image, from every other pixel.
+int medianGrey(const QImage &rgb)
+{
+    std::vector<int> greys;
+    greys.reserve(std::size_t(rgb.width() / 2 + 1) * std::size_t(rgb.height() / 2 + 1));
+    for (int y = 0; y < rgb.height(); y += 2) {
+        const uchar *row = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width(); x += 2)
+            greys.push_back((row[3 * x] * 299 + row[3 * x + 1] * 587 + row[3 * x + 2] * 114) / 1000);
+    }
+    if (greys.empty())
+        return 255;
+    auto middle = greys.begin() + std::ptrdiff_t(greys.size() / 2);
+    std::nth_element(greys.begin(), middle, greys.end());
+    return *middle;
+}
+
+LineCut lineCut(const QImage &pixels, const LayoutTextLine &run)
+{
+    LineCut cut;
+    cut.scale = LayoutTextLine::readingScale(run.xHeight);
+    const int padding = int(std::ceil(linePadding / cut.scale));
+    const QRect area = QRect(QPoint(int(std::floor(run.box.left())), int(std::floor(run.box.top()))),
+                             QPoint(int(std::ceil(run.box.right())) - 1, int(std::ceil(run.box.bottom())) - 1))
+                           .adjusted(-padding, -padding, padding, padding)
+        & pixels.rect();
+    cut.origin = area.topLeft();
+    QImage line = pixels.copy(area);
+    if (cut.scale != 1)
+        line = line.scaled(std::max(1, int(std::lround(line.width() * cut.scale))),
+                           std::max(1, int(std::lround(line.height() * cut.scale))), Qt::IgnoreAspectRatio,
+                           Qt::SmoothTransformation);
+    cut.image = line.convertToFormat(QImage::Format_RGB888);
+    // The line recogniser reads dark text on light more surely than light
+    // text on dark (dark editors, menu bars).
+    if (medianGrey(cut.image) < darkBackground)
+        cut.image.invertPixels();
+    return cut;
+}
+
+// The text Tesseract read from `cut`, with the spaces the page layout sees
+// beside marks. The line recogniser tends to read the blank around a full
+// stop, quote, bracket or underscore of a fixed-width font as a space
+// ("maria. lopez@example. com", "API_ KEY"); the layout, which measures gaps
+// against the font's pitch, keeps such a run as one word. So a space next to
+// a mark (anything but a letter or digit) is dropped where both read words
+// start in the same word of the layout. Spaces between letters and digits
+// are kept as read.
+QString lineText(tesseract::TessBaseAPI &api, const LayoutTextLine &run, const LineCut &cut)
+{
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    QString text;
+    if (!it)
+        return text;
+    // The layout word in which a read word starting at `x` begins: the last
+    // that starts before it (with a little slack for the read word's box).
+    const double slack = std::max(2.0, run.xHeight / 2);
+    auto layoutWord = [&](double x) {
+        int found = 0;
+        for (int i = 0; i < run.words.size(); ++i)
+            if (run.words[i].left() <= x + slack)
+                found = i;
+        return found;
+    };
+    int previous = -1;
+    do {
+        std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_WORD));
+        if (!utf8 || utf8[0] == '\0')
+            continue;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        const int word = it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)
+            ? layoutWord(cut.origin.x() + left / cut.scale)
+            : previous + 1;
+        const QString read = QString::fromUtf8(utf8.get());
+        if (previous >= 0
+            && (word != previous || (text.back().isLetterOrNumber() && read.front().isLetterOrNumber())))
+            text += QLatin1Char(' ');
+        text += read;
+        previous = word;
+    } while (it->Next(tesseract::RIL_WORD));
+    return text;
+}
+
+// Light text on dark backgrounds turned into dark text on light ones, in
+// place: every tile of the page whose background (the median of its pixels)
+// is dark is inverted. The layout then sees one kind of text everywhere;
+// left as it is, light text on a dark window thresholds into halos that run
+// into each other once the text is small, and its lines are lost.
+void invertDarkBackgrounds(Pix *page)
+{
+    constexpr int tile = 24;
+    const int width = pixGetWidth(page);
+    const int height = pixGetHeight(page);
+    l_uint32 *data = pixGetData(page);
+    const int wordsPerLine = pixGetWpl(page);
+    std::array<int, 256> histogram{};
+    for (int top = 0; top < height; top += tile) {
+        const int bottom = std::min(height, top + tile);
+        for (int left = 0; left < width; left += tile) {
+            const int right = std::min(width, left + tile);
+            histogram.fill(0);
+            for (int y = top; y < bottom; ++y) {
+                const l_uint32 *line = data + std::ptrdiff_t(y) * wordsPerLine;
+                for (int x = left; x < right; ++x)
+                    ++histogram[std::size_t(GET_DATA_BYTE(line, x))];
+            }
+            const int half = (bottom - top) * (right - left) / 2;
+            int seen = 0;
+            int median = 0;
+            while (median < 255 && (seen += histogram[std::size_t(median)]) <= half)
+                ++median;
+            if (median >= darkBackground)
+                continue;
+            for (int y = top; y < bottom; ++y) {
+                l_uint32 *line = data + std::ptrdiff_t(y) * wordsPerLine;
+                for (int x = left; x < right; ++x)
+                    SET_DATA_BYTE(line, x, 255 - GET_DATA_BYTE(line, x));
+            }
+        }
+    }
+}
+
+// The text lines of the page, found on a grey copy with dark backgrounds
+// inverted; once more on a copy enlarged by layoutScale() when the page's
+// smaller text is too small for the layout to find its lines reliably.
+// `unreadable` is set when the page cannot be handed to Tesseract.
+QList<LayoutTextLine> pageLayout(tesseract::TessBaseAPI &api, const QImage &pixels, int dpi, bool *unreadable)
+{
+    const PixPointer grey = greyPage(pixels);
+    if (!grey) {
+        *unreadable = true;
+        return {};
+    }
+    invertDarkBackgrounds(grey.get());
+    QList<LayoutTextLine> lines = layoutLines(api, grey.get(), 1, 1, dpi);
+    const double scale = layoutScale(lines);
+    if (scale > 1) {
+        const PixPointer larger(pixScaleGrayLI(grey.get(), float(scale), float(scale)));
+        if (larger)
+            lines = layoutLines(api, larger.get(), double(pixGetWidth(larger.get())) / pixels.width(),
+                                double(pixGetHeight(larger.get())) / pixels.height(), int(dpi * scale));
+    }
+    return lines;
 }
 
 } // namespace
@@ -154,6 +400,24 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
     QElapsedTimer timer;
     timer.start();
 
+    // Helper engines not loaded yet load beside this thread's work, so a
+    // first recognition does not wait for them one after another. Each slot
+    // is touched by its loader only until the latch releases it.
+    int unloaded = 0;
+    for (int slot = 1; slot < engineCount(); ++slot)
+        unloaded += m_engines[std::size_t(slot)] ? 0 : 1;
+    std::latch helpersLoaded(unloaded);
+    for (int slot = 1; slot < engineCount(); ++slot) {
+        if (m_engines[std::size_t(slot)])
+            continue;
+        m_helpers.start([this, slot, &helpersLoaded]() {
+            QString helperError;
+            engineAt(slot, &helperError);
+            helpersLoaded.count_down();
+        });
+    }
+    const auto loadersDone = qScopeGuard([&helpersLoaded]() { helpersLoaded.wait(); });
+
     QString error;
     Engine *first = engineAt(0, &error);
     if (!first) {
@@ -164,74 +428,79 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
     const int dpi = resolutionOf(image);
 
     // Stage 1: the text lines of the page's text blocks, in reading order.
-    // Lines of image, rule and noise blocks are left out, as a whole-page
-    // recognition leaves them out.
-    QList<QRect> lines;
-    {
-        tesseract::TessBaseAPI &api = first->api;
-        api.SetPageSegMode(tesseract::PSM_AUTO);
-        const PixPointer grey = greyPage(pixels);
-        if (!grey) {
-            result.error = failedText();
-            return result;
-        }
-        // Tesseract keeps a copy of its own.
-        api.SetImage(grey.get());
-        api.SetSourceResolution(dpi);
-        // Null for an empty page.
-        std::unique_ptr<tesseract::PageIterator> it(api.AnalyseLayout());
-        if (it) {
-            do {
-                if (!PTIsTextType(it->BlockType()))
-                    continue;
-                int left = 0, top = 0, right = 0, bottom = 0;
-                if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
-                    continue;
-                // Tesseract's boxes are in pixels from the top-left corner already.
-                const QRect box(QPoint(left, top), QPoint(right - 1, bottom - 1));
-                if (!box.isEmpty())
-                    lines.append(box);
-            } while (it->Next(tesseract::RIL_TEXTLINE));
-        }
-        it.reset();
-        api.Clear();
+    bool unreadable = false;
+    const QList<LayoutTextLine> lines = pageLayout(first->api, pixels, dpi, &unreadable);
+    if (unreadable) {
+        result.error = failedText();
+        return result;
     }
     if (times)
         times->layoutNs = timer.nsecsElapsed();
 
-    // Stage 2: every line read on its own, by as many engines as there are
-    // lines to share. The widest lines are handed out first, so no engine is
-    // left with a long line at the end while the others wait.
-    QList<int> order(lines.size());
+    // A line that spans a wide gap or two backgrounds is read as its runs.
+    const QList<LayoutTextLine> runs = LayoutTextLine::pageRuns(lines, pixels);
+
+    // Stage 2: every run read on its own.
+    helpersLoaded.wait();
+    QList<QString> texts(runs.size());
+    const bool read = readRuns(first, pixels, dpi, runs, &texts);
+    if (times)
+        times->linesNs = timer.nsecsElapsed() - times->layoutNs;
+    if (!read) {
+        result.error = failedText();
+        return result;
+    }
+
+    const double width = pixels.width();
+    const double height = pixels.height();
+    for (int i = 0; i < runs.size(); ++i) {
+        QString text = texts[i];
+        // Tesseract ends every line with a line break of its own.
+        while (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        if (text.trimmed().isEmpty())
+            continue;
+        const QRectF &box = runs[i].box;
+        result.regions.append({text, QRectF(box.left() / width, box.top() / height, box.width() / width,
+                                            box.height() / height)});
+    }
+    return result;
+}
+
+bool TesseractTextRecognizer::readRuns(Engine *first, const QImage &pixels, int dpi,
+                                       const QList<LayoutTextLine> &runs, QList<QString> *texts)
+{
+    // Small text is read from an enlarged copy, by as many engines as there
+    // are runs to share. The widest runs are handed out first, so no engine
+    // is left with a long one at the end while the others wait.
+    QList<int> order(runs.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lines[a].width() > lines[b].width(); });
-    QList<QString> texts(lines.size());
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return runs[a].box.width() > runs[b].box.width(); });
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
-    const QRect bounds = pixels.rect();
     auto readLines = [&](Engine *engine) {
         tesseract::TessBaseAPI &api = engine->api;
         api.SetPageSegMode(tesseract::PSM_RAW_LINE);
         for (int taken = next++; taken < order.size() && !failed; taken = next++) {
             const int index = order[taken];
-            const QRect cut = lines[index].adjusted(-linePadding, -linePadding, linePadding, linePadding) & bounds;
+            const LayoutTextLine &run = runs[index];
             // In colour, as the line recogniser reads a whole page. The
             // shared image is only read.
-            const QImage line = pixels.copy(cut).convertToFormat(QImage::Format_RGB888);
-            api.SetImage(line.constBits(), line.width(), line.height(), 3, int(line.bytesPerLine()));
-            api.SetSourceResolution(dpi);
+            const LineCut cut = lineCut(pixels, run);
+            api.SetImage(cut.image.constBits(), cut.image.width(), cut.image.height(), 3,
+                         int(cut.image.bytesPerLine()));
+            api.SetSourceResolution(int(std::lround(dpi * cut.scale)));
             if (api.Recognize(nullptr) != 0) {
                 failed = true;
                 api.Clear();
                 break;
             }
-            std::unique_ptr<char[]> utf8(api.GetUTF8Text());
-            if (utf8)
-                texts[index] = QString::fromUtf8(utf8.get());
+            (*texts)[index] = lineText(api, run, cut);
             api.Clear();
         }
     };
-    const int workers = int(std::min<qsizetype>(engineCount(), lines.size()));
+    const int workers = int(std::min<qsizetype>(engineCount(), runs.size()));
     std::latch helpersDone(std::max(0, workers - 1));
     for (int slot = 1; slot < workers; ++slot) {
         m_helpers.start([&, slot]() {
@@ -246,27 +515,7 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
     if (workers > 0)
         readLines(first);
     helpersDone.wait();
-    if (times)
-        times->linesNs = timer.nsecsElapsed() - times->layoutNs;
-    if (failed) {
-        result.error = failedText();
-        return result;
-    }
-
-    const double width = pixels.width();
-    const double height = pixels.height();
-    for (int i = 0; i < lines.size(); ++i) {
-        QString text = texts[i];
-        // Tesseract ends every line with a line break of its own.
-        while (text.endsWith(QLatin1Char('\n')))
-            text.chop(1);
-        if (text.trimmed().isEmpty())
-            continue;
-        const QRect &box = lines[i];
-        result.regions.append({text, QRectF(box.left() / width, box.top() / height, box.width() / width,
-                                            box.height() / height)});
-    }
-    return result;
+    return !failed;
 }
 
 void TesseractTextRecognizer::recognize(const QImage &image, QObject *guard, Completion done)

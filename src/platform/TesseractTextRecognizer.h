@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LayoutTextLine.h"
 #include "platform/TextRecognizer.h"
 
 #include <QMutex>
@@ -17,10 +18,18 @@ class TessBaseAPI;
 // share a row into one box, and loses lines on dark backgrounds).
 //
 // A recognition runs in two stages. First one engine analyses the page
-// layout (automatic page segmentation) and lists the text lines of its text
-// blocks; then the lines are read as single raw lines, each cut from the
-// image with a small margin, by all engines at once. Line boxes come from
-// the layout, so they are the boxes a whole-page recognition reports.
+// layout (automatic page segmentation) on a grey copy of the image in which
+// dark backgrounds are inverted, and lists the text lines of its text blocks
+// with their words. When the smaller text of the page is too small for the
+// layout to find its lines (letters under 9 pixels, about half the size of
+// ordinary screen text), the layout runs once more on a copy enlarged until
+// those letters are 12 pixels high, by at most 3×. Lines are then cut into
+// runs where their words are far apart or change background (see
+// LayoutTextLine), and the runs are read as single raw lines, each cut from
+// the image with a small margin and scaled to Tesseract's best letter size
+// (small text enlarged up to 4×), by all engines at once. Run boxes come from
+// the layout, mapped back to the image's pixels, so they do not depend on
+// the scale a run was read at.
 //
 // Engines are loaded once and kept for the life of the recogniser (loading
 // the language model costs more than reading a screen; each takes about
@@ -63,6 +72,10 @@ private:
     // The engine in `slot`, loaded on first use; null (with `error` set) when
     // the language data cannot be loaded.
     Engine *engineAt(int slot, QString *error);
+    // Reads every run into `texts` (same order), with `first` and the helper
+    // engines at once; false when Tesseract failed on one.
+    bool readRuns(Engine *first, const QImage &pixels, int dpi, const QList<LayoutTextLine> &runs,
+                  QList<QString> *texts);
 
     QString m_dataPath;
     // Lives on the constructing thread: answers are delivered through it.

@@ -8,11 +8,14 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <map>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -234,39 +237,74 @@ private slots:
         QVERIFY(!called);
     }
 
-    // The quality goal on the shared desktop screenshot: smart redaction covers
-    // every sensitive value of the kinds the rules name and no ordinary code
-    // line, except "def load(path: Path) -> dict:", which the pairing selects
-    // as a value under the API_KEY / DB_PASSWORD labels.
+    // The quality goal on the shared desktop screenshot, shown at the scales
+    // users capture it at (zoomed out, HiDPI, zoomed in): smart redaction
+    // covers every sensitive value of the kinds the rules name, and the line
+    // that covers it was read well enough to match that value's own rule.
+    void coversTheSensitiveValuesOfTheDesktopFixture_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QRect>("box");
+        QTest::addColumn<QString>("rule");
+        // Ink boxes of the values, in pixels of the full-size fixture.
+        const QList<std::tuple<QString, QRect, QString>> values = {
+            {"API token, code line 5", QRect(QPoint(230, 414), QPoint(1023, 439)), "label"},
+            {"password in code, line 6", QRect(QPoint(231, 460), QPoint(913, 485)), "label"},
+            {"e-mail in code, line 14", QRect(QPoint(295, 828), QPoint(1053, 853)), "e-mail"},
+            {"e-mail in the comment, line 21", QRect(QPoint(230, 1150), QPoint(838, 1175)), "e-mail"},
+            {"e-mail in the form", QRect(QPoint(1818, 445), QPoint(2193, 472)), "e-mail"},
+            {"password under its label", QRect(QPoint(1818, 625), QPoint(2027, 646)), "value of Password:"},
+            {"card number", QRect(QPoint(1816, 806), QPoint(2123, 826)), "card"},
+        };
+        for (double scale : desktopScales())
+            for (const auto &[name, box, rule] : values)
+                QTest::addRow("%.2fx %s", scale, qPrintable(name)) << scale << box << rule;
+    }
+
     void coversTheSensitiveValuesOfTheDesktopFixture()
     {
-        const QString path = testsupport::sharedFixture(QStringLiteral("desktop-2880x1800.png"));
-        if (path.isEmpty())
-            QSKIP("the shared fixtures folder is not beside the checkout");
-        QImageReader reader(path);
-        const QImage image = reader.read();
-        QVERIFY(!image.isNull());
-
-        TesseractTextRecognizer recognizer(1);
-        SmartRedactor redactor(recognizer);
-        EditorState editor(nullptr);
-        std::optional<SmartRedactionResult> result;
-        redactor.apply(&editor, false, image, {}, [&](const SmartRedactionResult &r) { result = r; });
-        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 120000);
-        const QList<RecognizedTextRegion> lines = recognizer.recognizeNow(image).regions;
+        QFETCH(double, scale);
+        QFETCH(QRect, box);
+        QFETCH(QString, rule);
+        const SmartRedactionResult *result = desktopRedaction(scale);
+        if (!result)
+            return;
         QCOMPARE(result->outcome, SmartRedactionOutcome::Kind::added);
+        const QRectF unit = unitRect(box, desktopSize());
+        QStringList covering;
+        bool matched = false;
+        for (const AnnotationElement &e : result->redactions) {
+            if (!contains(e.rect, unit))
+                continue;
+            covering << e.text;
+            matched = matched || matchesRule(rule, e.text, result->redactions);
+        }
+        QVERIFY2(matched, qPrintable(QStringLiteral("covered by %1 line(s) [%2], none matching the %3 rule; redacted:\n")
+                                         .arg(covering.size())
+                                         .arg(covering.join(QStringLiteral(" | ")), rule)
+                                     + redactedTexts(*result)));
+    }
 
-        // Ink boxes of the lines, in pixels, measured once on the fixture.
-        const QList<QPair<QString, QRect>> values = {
-            {"API token, code line 5", QRect(QPoint(230, 414), QPoint(1023, 439))},
-            {"password in code, line 6", QRect(QPoint(231, 460), QPoint(913, 485))},
-            {"e-mail in code, line 14", QRect(QPoint(295, 828), QPoint(1053, 853))},
-            {"e-mail in the comment, line 21", QRect(QPoint(230, 1150), QPoint(838, 1175))},
-            {"e-mail in the form", QRect(QPoint(1818, 445), QPoint(2193, 472))},
-            {"password under its label", QRect(QPoint(1818, 625), QPoint(2027, 646))},
-            {"card number", QRect(QPoint(1816, 806), QPoint(2123, 826))},
-        };
+    // No ordinary line of the fixture is touched by a redaction at any of
+    // those scales. The pairing of labels with the lines below them adds
+    // "def load(path: Path) -> dict:" (below API_KEY / DB_PASSWORD) and
+    // "One-time code:" (below "Card number:"); neither is listed here.
+    void leavesTheOrdinaryLinesOfTheDesktopFixture_data()
+    {
+        QTest::addColumn<double>("scale");
+        for (double scale : desktopScales())
+            QTest::addRow("%.2fx", scale) << scale;
+    }
+
+    void leavesTheOrdinaryLinesOfTheDesktopFixture()
+    {
+        QFETCH(double, scale);
+        const SmartRedactionResult *result = desktopRedaction(scale);
+        if (!result)
+            return;
         const QList<QPair<QString, QRect>> ordinary = {
+            {"menu bar", QRect(QPoint(24, 16), QPoint(433, 31))},
+            {"editor title", QRect(QPoint(725, 157), QPoint(1015, 180))},
             {"line 1", QRect(QPoint(232, 230), QPoint(367, 255))},
             {"line 2", QRect(QPoint(232, 276), QPoint(399, 301))},
             {"line 3", QRect(QPoint(232, 322), QPoint(602, 347))},
@@ -278,22 +316,207 @@ private slots:
             {"line 16", QRect(QPoint(357, 920), QPoint(928, 945))},
             {"line 18", QRect(QPoint(232, 1012), QPoint(630, 1037))},
             {"line 19", QRect(QPoint(294, 1058), QPoint(380, 1081))},
+            {"form title", QRect(QPoint(2119, 277), QPoint(2362, 300))},
+            {"Email: label", QRect(QPoint(1793, 378), QPoint(1873, 399))},
+            {"Sign in button", QRect(QPoint(2194, 1090), QPoint(2285, 1117))},
         };
-        const QString seen = describe(lines);
-        for (const auto &[name, box] : values) {
-            const QRectF unit = unitRect(box, image.size());
-            const bool covered = std::any_of(result->redactions.begin(), result->redactions.end(),
-                                             [&](const AnnotationElement &e) { return contains(e.rect, unit); });
-            QVERIFY2(covered, qPrintable(name + QStringLiteral(" is not covered; lines read:\n") + seen));
-        }
         for (const auto &[name, box] : ordinary) {
-            const QRectF unit = unitRect(box, image.size());
+            const QRectF unit = unitRect(box, desktopSize());
             for (const AnnotationElement &e : result->redactions)
-                QVERIFY2(!meets(e.rect, unit, image.size()),
+                QVERIFY2(!meets(e.rect, unit, desktopSize()),
                          qPrintable(name + QStringLiteral(" is touched by the redaction of \"") + e.text
-                                    + QStringLiteral("\"; lines read:\n") + seen));
+                                    + QStringLiteral("\"; redacted:\n") + redactedTexts(*result)));
         }
     }
+
+    // A dark code editor and a light form side by side, their rows at nearly
+    // the same heights, shown as they are and zoomed out: every line stays
+    // within its own window, the card number is read as a line of its own
+    // and matched by the card rule, and the name beside the e-mail line of
+    // the code is left alone.
+    void keepsTheLinesOfSideBySideWindowsApart_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addRow("1.0x") << 1.0;
+        QTest::addRow("0.7x") << 0.7;
+    }
+
+    void keepsTheLinesOfSideBySideWindowsApart()
+    {
+        QFETCH(double, scale);
+        QList<DrawnLine> code, form;
+        const QImage image = sideBySideWindows(scale, &code, &form);
+        TesseractTextRecognizer &recognizer = sharedRecognizer();
+        const TextRecognition result = recognizer.recognizeNow(image);
+        QVERIFY2(!result.error, qPrintable(result.error.value_or(QString())));
+        const QString seen = describe(result.regions);
+        const QSize full(1500, 420);
+        const double divide = double(windowsDivide) / full.width();
+        for (const RecognizedTextRegion &region : result.regions)
+            QVERIFY2(region.rect.right() < divide || region.rect.left() > divide,
+                     qPrintable(QStringLiteral("\"%1\" crosses from one window into the other; lines read:\n")
+                                    .arg(region.text)
+                                + seen));
+
+        auto lineAt = [&](const DrawnLine &drawn) -> const RecognizedTextRegion * {
+            const QRectF unit = unitRect(drawn.box, full);
+            for (const RecognizedTextRegion &region : result.regions)
+                if (meets(region.rect, unit, image.size()))
+                    return &region;
+            return nullptr;
+        };
+        const RecognizedTextRegion *card = lineAt(form[cardRow]);
+        QVERIFY2(card && SensitiveTextDetector::containsPaymentCardNumber(card->text), qPrintable(seen));
+        const RecognizedTextRegion *email = lineAt(code[emailRow]);
+        QVERIFY2(email && SensitiveTextDetector::containsEmail(email->text), qPrintable(seen));
+
+        const QList<RecognizedTextRegion> selected = SensitiveTextDetector::sensitiveTextRegions(result.regions);
+        const QRectF name = unitRect(form[emailRow].box, full);
+        for (const RecognizedTextRegion &region : selected)
+            QVERIFY2(!meets(SmartRedactor::redactionRect(region.rect), name, image.size()),
+                     qPrintable(QStringLiteral("the name is covered with \"%1\"; lines read:\n").arg(region.text)
+                                + seen));
+    }
+
+private:
+    static QList<double> desktopScales() { return {0.5, 0.66, 0.75, 1.0, 1.5}; }
+
+    static QSize desktopSize() { return {2880, 1800}; }
+
+    // The row of the code's e-mail address (beside the name in the form) and
+    // of the card number in the form, and the middle of the desktop between
+    // the two windows.
+    static constexpr int emailRow = 1;
+    static constexpr int cardRow = 3;
+    static constexpr int windowsDivide = 730;
+
+    // A desktop with an editor (dark, fixed-width text) from x 40 to 700 and
+    // a form (light, proportional text in white fields) from 760 to 1460; row
+    // i of the form sits 3 pixels below row i of the code. Drawn at full
+    // size, then scaled smoothly by `scale`; the boxes are those of the full
+    // size (the same in unit coordinates).
+    static QImage sideBySideWindows(double scale, QList<DrawnLine> *code, QList<DrawnLine> *form)
+    {
+        QImage image(1500, 420, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient desktop(0, 0, 1500, 420);
+        desktop.setColorAt(0, QColor(0x5b, 0x2a, 0x86));
+        desktop.setColorAt(1, QColor(0xe0, 0x7a, 0x70));
+        painter.fillRect(image.rect(), desktop);
+        painter.fillRect(QRect(QPoint(40, 40), QPoint(700, 380)), QColor(0x1e, 0x1f, 0x22));
+        painter.fillRect(QRect(QPoint(760, 40), QPoint(1460, 380)), QColor(0xf3, 0xf4, 0xf6));
+        QFont mono(QStringLiteral("DejaVu Sans Mono"));
+        mono.setPixelSize(20);
+        QFont sans(QStringLiteral("Inter"));
+        sans.setPixelSize(20);
+        const QStringList codeLines = {
+            QStringLiteral("for order in orders:"),
+            QStringLiteral("    notify(\"ops@northwind.example\")"),
+            QStringLiteral("    total += order.amount"),
+            QStringLiteral("    log.info(\"shipped\", order.id)"),
+            QStringLiteral("return total"),
+        };
+        const QStringList formLines = {
+            QStringLiteral("Shipping address"),    QStringLiteral("Daniel Fischer"),
+            QStringLiteral("Payment"),             QStringLiteral("4242 4242 4242 4242"),
+            QStringLiteral("Delivery on Tuesday"),
+        };
+        for (int row = 0; row < codeLines.size(); ++row) {
+            const int baseline = 100 + 60 * row;
+            painter.setFont(mono);
+            painter.setPen(QColor(0xc8, 0xd3, 0xe0));
+            const QPoint codeOrigin(70, baseline);
+            painter.drawText(codeOrigin, codeLines[row]);
+            code->append({codeLines[row], QFontMetrics(mono).tightBoundingRect(codeLines[row]).translated(codeOrigin)});
+            painter.setFont(sans);
+            painter.setPen(QColor(0xc9, 0xcd, 0xd3));
+            painter.setBrush(Qt::white);
+            painter.drawRect(QRect(790, baseline - 24, 600, 36));
+            painter.setPen(QColor(0x22, 0x24, 0x28));
+            const QPoint formOrigin(800, baseline + 3);
+            painter.drawText(formOrigin, formLines[row]);
+            form->append({formLines[row], QFontMetrics(sans).tightBoundingRect(formLines[row]).translated(formOrigin)});
+        }
+        painter.end();
+        if (scale == 1)
+            return image;
+        return image.scaled(int(std::lround(image.width() * scale)), int(std::lround(image.height() * scale)),
+                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+
+    // One recogniser for the fixture tests: its engines are loaded once.
+    TesseractTextRecognizer &sharedRecognizer()
+    {
+        if (!m_recognizer)
+            m_recognizer = std::make_unique<TesseractTextRecognizer>();
+        return *m_recognizer;
+    }
+
+    // Smart redaction of the shared fixture scaled smoothly by `scale`, run
+    // once per scale; null (with the test skipped or failed) when it cannot run.
+    const SmartRedactionResult *desktopRedaction(double scale)
+    {
+        const int key = int(std::lround(scale * 100));
+        if (auto found = m_desktopResults.find(key); found != m_desktopResults.end())
+            return &found->second;
+        if (m_desktop.isNull()) {
+            const QString path = testsupport::sharedFixture(QStringLiteral("desktop-2880x1800.png"));
+            if (path.isEmpty()) {
+                QTest::qSkip("the shared fixtures folder is not beside the checkout", __FILE__, __LINE__);
+                return nullptr;
+            }
+            QImageReader reader(path);
+            m_desktop = reader.read();
+            if (m_desktop.isNull() || m_desktop.size() != desktopSize()) {
+                QTest::qFail("the desktop fixture cannot be read", __FILE__, __LINE__);
+                return nullptr;
+            }
+        }
+        const QImage image = scale == 1 ? m_desktop
+                                        : m_desktop.scaled(int(std::lround(m_desktop.width() * scale)),
+                                                           int(std::lround(m_desktop.height() * scale)),
+                                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        SmartRedactor redactor(sharedRecognizer());
+        EditorState editor(nullptr);
+        std::optional<SmartRedactionResult> result;
+        redactor.apply(&editor, false, image, {}, [&](const SmartRedactionResult &r) { result = r; });
+        if (!QTest::qWaitFor([&]() { return result.has_value(); }, 120000)) {
+            QTest::qFail("smart redaction gave no answer", __FILE__, __LINE__);
+            return nullptr;
+        }
+        return &m_desktopResults.emplace(key, *result).first->second;
+    }
+
+    // Does `text`, the line of a redaction, match `rule`? A value under its
+    // label looks like a value, is nothing sensitive by itself, and its label
+    // was redacted too.
+    static bool matchesRule(const QString &rule, const QString &text, const QList<AnnotationElement> &redactions)
+    {
+        if (rule == QLatin1String("e-mail"))
+            return SensitiveTextDetector::containsEmail(text);
+        if (rule == QLatin1String("card"))
+            return SensitiveTextDetector::containsPaymentCardNumber(text);
+        if (rule == QLatin1String("label"))
+            return SensitiveTextDetector::isSensitiveLabel(text);
+        if (rule == QLatin1String("value of Password:"))
+            return SensitiveTextDetector::looksLikeSensitiveValueCandidate(text)
+                && !SensitiveTextDetector::looksSensitive(text)
+                && std::any_of(redactions.begin(), redactions.end(),
+                               [](const AnnotationElement &e) { return e.text.trimmed() == QLatin1String("Password:"); });
+        return false;
+    }
+
+    static QString redactedTexts(const SmartRedactionResult &result)
+    {
+        QStringList out;
+        for (const AnnotationElement &e : result.redactions)
+            out << e.text;
+        return out.join(QLatin1Char('\n'));
+    }
+
+    std::unique_ptr<TesseractTextRecognizer> m_recognizer;
+    QImage m_desktop;
+    std::map<int, SmartRedactionResult> m_desktopResults;
 };
 
 QTEST_MAIN(TextRecognitionTest)

@@ -1,0 +1,185 @@
+#include "platform/LayoutTextLine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Two backgrounds differ when one of their channels differs by more than
+// this: far above the shading of one window's face, far below the step from
+// a dark editor to a light form or to the desktop between windows.
+constexpr int backgroundStep = 40;
+
+constexpr double targetXHeight = 16;
+constexpr double largeXHeight = 24;
+constexpr double maximumReadingScale = 4;
+
+using Colour = std::array<int, 3>;
+
+// Per-channel median of the pixels collected; {-1, -1, -1} when there are none.
+Colour medianColour(std::vector<QRgb> &samples)
+{
+    if (samples.empty())
+        return {-1, -1, -1};
+    Colour result{};
+    std::vector<int> channel(samples.size());
+    for (int c = 0; c < 3; ++c) {
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            channel[i] = c == 0 ? qRed(samples[i]) : c == 1 ? qGreen(samples[i]) : qBlue(samples[i]);
+        auto middle = channel.begin() + std::ptrdiff_t(channel.size() / 2);
+        std::nth_element(channel.begin(), middle, channel.end());
+        result[std::size_t(c)] = *middle;
+    }
+    return result;
+}
+
+bool known(const Colour &colour)
+{
+    return colour[0] >= 0;
+}
+
+bool differ(const Colour &a, const Colour &b)
+{
+    if (!known(a) || !known(b))
+        return false;
+    for (std::size_t c = 0; c < 3; ++c)
+        if (std::abs(a[c] - b[c]) > backgroundStep)
+            return true;
+    return false;
+}
+
+QRgb pixelAt(const QImage &pixels, int x, int y)
+{
+    return reinterpret_cast<const QRgb *>(pixels.constScanLine(y))[x];
+}
+
+// The colour of a band of the line's rows, by its per-channel median.
+Colour backgroundOf(const QImage &pixels, const QRect &band)
+{
+    const QRect area = band & pixels.rect();
+    std::vector<QRgb> samples;
+    samples.reserve(std::size_t(std::max(0, area.width() * area.height())));
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            samples.push_back(pixelAt(pixels, x, y));
+    return medianColour(samples);
+}
+
+QRect onPixels(const QRectF &box, double scale)
+{
+    const QRectF scaled(box.topLeft() * scale, box.bottomRight() * scale);
+    return QRect(QPoint(int(std::floor(scaled.left())), int(std::floor(scaled.top()))),
+                 QPoint(int(std::ceil(scaled.right())) - 1, int(std::ceil(scaled.bottom())) - 1));
+}
+
+// The background just after `left` and just before `right`, over the rows
+// of `row`: a window's edge between them shows as two colours.
+bool backgroundChanges(const QImage &rgb, const QRectF &left, const QRectF &right, const QRectF &row, double scale)
+{
+    const QRect gap = onPixels(QRectF(QPointF(left.right(), row.top()), QPointF(right.left(), row.bottom())), scale);
+    if (gap.width() < 3)
+        return false;
+    const int band = std::min(3, gap.width() / 3);
+    const QRect after(gap.left() + 1, gap.top(), band, gap.height());
+    const QRect before(gap.right() - band, gap.top(), band, gap.height());
+    return differ(backgroundOf(rgb, after), backgroundOf(rgb, before));
+}
+
+QImage rgbPixels(const QImage &pixels)
+{
+    return pixels.format() == QImage::Format_RGB32 || pixels.format() == QImage::Format_ARGB32
+        ? pixels
+        : pixels.convertToFormat(QImage::Format_RGB32);
+}
+
+// Two runs of one row: they overlap vertically by most of the lower one's
+// height, and neither is much taller than the other.
+bool sameRow(const QRectF &a, const QRectF &b)
+{
+    const double overlap = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top());
+    const double lower = std::min(a.height(), b.height());
+    return lower > 0 && overlap > 0.6 * lower && std::max(a.height(), b.height()) < 1.6 * lower;
+}
+
+} // namespace
+
+QList<LayoutTextLine> LayoutTextLine::pageRuns(const QList<LayoutTextLine> &lines, const QImage &pixels)
+{
+    const QImage rgb = rgbPixels(pixels);
+    QList<LayoutTextLine> runs;
+    for (const LayoutTextLine &line : lines)
+        runs.append(line.runs(rgb));
+    // Joined repeatedly: a run can take its right neighbour, then that one's.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (qsizetype i = 0; i < runs.size() && !joined; ++i) {
+            for (qsizetype j = 0; j < runs.size() && !joined; ++j) {
+                LayoutTextLine &left = runs[i];
+                const LayoutTextLine &right = runs[j];
+                if (i == j || left.words.isEmpty() || right.words.isEmpty() || !sameRow(left.box, right.box))
+                    continue;
+                const double gap = right.box.left() - left.box.right();
+                const LayoutTextLine &wider = left.box.height() >= right.box.height() ? left : right;
+                if (gap < 0 || gap > std::min(left.wideGap(), right.wideGap()))
+                    continue;
+                if (backgroundChanges(rgb, left.words.last(), right.words.first(), left.box.united(right.box), 1))
+                    continue;
+                LayoutTextLine merged{left.box.united(right.box), left.words + right.words, wider.xHeight};
+                left = merged;
+                runs.removeAt(j);
+                joined = true;
+            }
+        }
+    }
+    return runs;
+}
+
+double LayoutTextLine::wideGap() const
+{
+    return xHeight > 0 ? 3 * xHeight : 2 * box.height();
+}
+
+double LayoutTextLine::readingScale(double xHeight)
+{
+    if (xHeight <= 0)
+        return 1;
+    if (xHeight > largeXHeight)
+        return largeXHeight / xHeight;
+    return std::clamp(targetXHeight / xHeight, 1.0, maximumReadingScale);
+}
+
+QList<LayoutTextLine> LayoutTextLine::runs(const QImage &pixels, double scale) const
+{
+    if (words.size() < 2)
+        return {*this};
+    const QImage rgb = rgbPixels(pixels);
+    auto backgroundsDiffer = [&](const QRectF &left, const QRectF &right) {
+        return backgroundChanges(rgb, left, right, box, scale);
+    };
+
+    QList<LayoutTextLine> result;
+    LayoutTextLine current{QRectF(), {}, xHeight};
+    auto close = [&]() {
+        QRectF united;
+        for (const QRectF &word : std::as_const(current.words))
+            united = united.isNull() ? word : united.united(word);
+        current.box = united;
+        result.append(current);
+        current.words.clear();
+    };
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0) {
+            const QRectF &left = words[i - 1];
+            const QRectF &right = words[i];
+            if (right.left() - left.right() > wideGap() || backgroundsDiffer(left, right))
+                close();
+        }
+        current.words.append(words[i]);
+    }
+    if (result.isEmpty())
+        return {*this};
+    close();
+    return result;
+}
