@@ -5,6 +5,12 @@
 #include <QTimer>
 #include <QWindow>
 
+namespace {
+
+const char showWithoutActivating[] = "_q_showWithoutActivating";
+
+} // namespace
+
 EditorCaptureReturn::EditorCaptureReturn(CaptureStore *store, std::function<bool()> hasTray, QObject *parent)
     : QObject(parent), m_store(store), m_hasTray(std::move(hasTray))
 {
@@ -43,15 +49,18 @@ void EditorCaptureReturn::bringBack()
     if (!m_editor || m_editor->isVisible())
         return;
     // Mapped with a user time of 0: the window manager leaves the focus
-    // where it is (on the quick preview, or wherever the user put it).
-    const bool quiet = m_editor->testAttribute(Qt::WA_ShowWithoutActivating);
-    m_editor->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    // where it is (on the quick preview, or wherever the user put it). The
+    // platform window reads this when it maps; the attribute alone only
+    // counts when the platform window is made.
+    QWindow *handle = m_editor->windowHandle();
+    const QVariant before = handle ? handle->property(showWithoutActivating) : QVariant();
+    if (handle)
+        handle->setProperty(showWithoutActivating, true);
     if (m_wasMinimized)
         m_editor->showMinimized();
     else
         m_editor->show();
-    m_editor->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
     // Later showings (showEditor()) take the focus as usual.
-    if (!quiet && m_editor->windowHandle())
-        m_editor->windowHandle()->setProperty("_q_showWithoutActivating", QVariant());
+    if (handle)
+        handle->setProperty(showWithoutActivating, before);
 }

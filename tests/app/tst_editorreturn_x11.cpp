@@ -6,6 +6,8 @@
 #include "capture/CaptureStoreFixture.h"
 #include "support/TestSupport.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -71,7 +73,16 @@ private slots:
         }
         QTRY_VERIFY(editor.isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
-        // Brought back quietly, but later showings take the keyboard again.
+        // Brought back quietly: mapped with a user time of 0, which tells the
+        // window manager not to give it the focus. Later showings take the
+        // keyboard again.
+        if (!QStandardPaths::findExecutable("xprop").isEmpty()) {
+            QProcess xprop;
+            xprop.start("xprop", {"-id", QString::number(editor.winId()), "_NET_WM_USER_TIME"});
+            QVERIFY(xprop.waitForFinished(10000));
+            QCOMPARE(QString::fromUtf8(xprop.readAllStandardOutput()).trimmed(),
+                     QStringLiteral("_NET_WM_USER_TIME(CARDINAL) = 0"));
+        }
         QVERIFY(!editor.testAttribute(Qt::WA_ShowWithoutActivating));
         QVERIFY(!editor.windowHandle()->property("_q_showWithoutActivating").toBool());
     }
