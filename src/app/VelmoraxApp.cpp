@@ -1,10 +1,12 @@
 #include "app/VelmoraxApp.h"
 
+#include "app/EditorCaptureReturn.h"
 #include "app/EditorWindow.h"
 #include "app/ShellActions.h"
 #include "app/ShellPanelFactory.h"
 #include "app/TrayController.h"
 #include "app/VelmoraxServices.h"
+#include "app/WindowPlacement.h"
 #include "app/WindowPresenter.h"
 #include "canvas/DeviceFramePreview.h"
 #include "editor/ContentView.h"
@@ -19,6 +21,7 @@
 #include "canvas/LevelRegistry.h"
 #include "canvas/SymbolIcon.h"
 #include "model/EditorState.h"
+#include "capture/CaptureStore.h"
 #include "capture/DownloadsAccessStore.h"
 #include "overlays/FloatingPinWindow.h"
 #include "platform/AppActivation.h"
@@ -59,6 +62,13 @@
 
 namespace {
 
+// Ends the run. Not quit(): that first asks every window to close, and the
+// editor answers a close by minimising (or hiding), which would cancel it.
+void endRun()
+{
+    QCoreApplication::exit(0);
+}
+
 // Opens the settings window, built on the first request with the program's
 // shared objects and kept for the rest of the run.
 class SettingsWindowOpener : public SettingsOpener
@@ -73,6 +83,7 @@ public:
             m_window->setWindowIcon(
                 SymbolIcon::icon(QStringLiteral("camera.viewfinder"), QColor(0x20, 0x21, 0x24)));
         }
+        WindowPlacement::openOnPointerScreen(m_window.get());
         m_window->openSettings();
     }
 
@@ -140,11 +151,13 @@ struct VelmoraxApp::Parts
     std::unique_ptr<ShellActions> actions;
     std::unique_ptr<EditorWindow> editor;
     std::unique_ptr<TrayController> trayController;
+    std::unique_ptr<EditorCaptureReturn> editorReturn;
     bool hasTray = false;
 };
 
 VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<Parts>())
 {
+    Parts *parts = d.get();
     VelmoraxServices::Dependencies deps;
     deps.settings = &d->settings;
     deps.info = &d->info;
@@ -171,6 +184,12 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     deps.capture.videoWriter = &d->videoWriter;
     deps.capture.downloadsAccess = &d->downloadsAccess;
     deps.capture.pinWindows = &d->pinWindows;
+    deps.capture.hideWindows = [parts] {
+        if (parts->editorReturn)
+            parts->editorReturn->hideForCapture();
+        else
+            CaptureStore::hideOwnWindows();
+    };
     deps.textRecognizer = &d->textRecognizer;
     OverlayServices overlayServices;
     overlayServices.screens = &d->screens;
@@ -186,8 +205,7 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     d->permission = std::make_unique<ScreenRecordingPermission>(d->services->screenRecording());
 
     d->actions = std::make_unique<ShellActions>(d->services.get(), &d->presenter, &d->settingsOpener,
-                                                [] { QCoreApplication::quit(); });
-    Parts *parts = d.get();
+                                                [] { endRun(); });
     d->editor = std::make_unique<EditorWindow>(d->services.get(), d->actions.get(), &d->presenter,
                                                [parts] { return parts->hasTray; });
     d->editor->setWindowIcon(SymbolIcon::icon(QStringLiteral("camera.viewfinder"), QColor(0x20, 0x21, 0x24)));
@@ -213,6 +231,9 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     root->setSidebar(new InspectorSidebar(inspector));
     d->editor->setRoot(root);
     d->presenter.addWindow(d->editor.get());
+    d->editorReturn = std::make_unique<EditorCaptureReturn>(d->services->captureStore(),
+                                                            [parts] { return parts->hasTray; });
+    d->editorReturn->setEditor(d->editor.get());
     d->trayController = std::make_unique<TrayController>(&d->tray, d->services.get(), d->actions.get());
 }
 
@@ -236,6 +257,11 @@ void VelmoraxApp::start()
         // Without a tray the editor is the way in: show it.
         d->presenter.showEditor();
     }
+}
+
+void VelmoraxApp::reopen()
+{
+    d->presenter.showEditor();
 }
 
 VelmoraxServices &VelmoraxApp::services()

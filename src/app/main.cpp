@@ -1,5 +1,6 @@
 #include "app/VelmoraxApp.h"
 #include "platform/OpenMpThreadLimit.h"
+#include "platform/RunningCopy.h"
 
 #include <QApplication>
 
@@ -34,8 +35,26 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Velmorax"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // One copy per user: a later start shows the running copy's editor and
+    // ends here, before anything heavy is built.
+    RunningCopy runningCopy(RunningCopy::defaultSocketPath());
+    switch (runningCopy.claim()) {
+    case RunningCopy::Role::first:
+        break;
+    case RunningCopy::Role::handedOver:
+        return 0;
+    case RunningCopy::Role::unanswered:
+        std::fprintf(stderr, "velmorax: %s\n", qPrintable(runningCopy.errorString()));
+        return 1;
+    case RunningCopy::Role::withoutChannel:
+        std::fprintf(stderr, "velmorax: %s; a later start will not find this copy\n",
+                     qPrintable(runningCopy.errorString()));
+        break;
+    }
+
     // The program stays resident in the tray until "Quit Velmorax".
     VelmoraxApp velmorax;
+    QObject::connect(&runningCopy, &RunningCopy::reopenRequested, &velmorax, &VelmoraxApp::reopen);
     velmorax.start();
     return app.exec();
 }

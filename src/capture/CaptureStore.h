@@ -197,6 +197,16 @@ public:
     static Picture scaled(const Picture &image, double percent);
     // "png", "jpg", "tiff", "mp4", "velmorax".
     static QString fileExtension(ExportFormat format);
+    // Where a save goes and how it is encoded, from the name chosen in the
+    // save panel and the editor's format: a PNG, JPEG or TIFF extension
+    // (any case; .jpeg, .tif too) is written in that type, except for a
+    // movie; any other name gets the format's extension added.
+    struct SavedFile
+    {
+        QString path;
+        ExportFormat encoding;
+    };
+    static SavedFile savedFile(const QString &chosenPath, ExportFormat format);
 
     // ---- Smart redaction (CaptureStoreRedaction.cpp) ----
     // The recogniser smart redaction reads text with (must outlive the

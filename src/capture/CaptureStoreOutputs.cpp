@@ -79,6 +79,23 @@ QString CaptureStore::fileExtension(ExportFormat format)
     return rawValue(format).toLower();
 }
 
+CaptureStore::SavedFile CaptureStore::savedFile(const QString &chosenPath, ExportFormat format)
+{
+    const QString suffix = QFileInfo(chosenPath).suffix().toLower();
+    if (format != ExportFormat::mp4) {
+        if (suffix == QLatin1String("png"))
+            return {chosenPath, ExportFormat::png};
+        if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+            return {chosenPath, ExportFormat::jpeg};
+        if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+            return {chosenPath, ExportFormat::tiff};
+    }
+    const QString extension = fileExtension(format);
+    if (suffix == extension)
+        return {chosenPath, format};
+    return {chosenPath + QLatin1Char('.') + extension, format};
+}
+
 Picture CaptureStore::scaled(const Picture &image, double percent)
 {
     if (image.isNull() || !std::isfinite(percent))
@@ -117,10 +134,20 @@ void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *edit
         ? QStringList{QStringLiteral("MPEG-4 movie (*.mp4)")}
         : QStringList{QStringLiteral("PNG image (*.png)"), QStringLiteral("JPEG image (*.jpg *.jpeg)"),
                       QStringLiteral("TIFF image (*.tiff *.tif)")};
-    const std::optional<QString> path =
+    const std::optional<QString> chosen =
         m_services.saveDialogs->savePath(QStringLiteral("Save Velmorax"), proposedName, filters);
-    if (!path || path->isEmpty())
+    if (!chosen || chosen->isEmpty())
         return;
+    // The content always matches the name: a still-image extension the
+    // panel allows decides the encoding; any other name gets the chosen
+    // format's extension.
+    const SavedFile saved = savedFile(*chosen, format);
+    const std::optional<QString> path = saved.path;
+    if (saved.path != *chosen && QFileInfo::exists(saved.path)) {
+        setStatus(QStringLiteral("Save failed: ")
+                  + QStringLiteral("The file \u201c%1\u201d already exists.").arg(QFileInfo(saved.path).fileName()));
+        return;
+    }
 
     QString error;
     if (format == ExportFormat::mp4) {
@@ -134,7 +161,9 @@ void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *edit
     } else {
         const Picture image = editorState ? scaled(rendered, editorState->exportSize()) : rendered;
         const double quality = editorState ? editorState->exportQuality() : 92;
-        if (const std::optional<CaptureFailure> failure = ImageFileEncoder::write(image.bitmap(), *path, format, quality))
+        // A file the user saves gets the modes the umask gives, like any other.
+        if (const std::optional<CaptureFailure> failure =
+                ImageFileEncoder::write(image.bitmap(), *path, saved.encoding, quality, FileAccess::usual))
             error = failure->description;
     }
     if (!error.isEmpty()) {
@@ -152,11 +181,12 @@ QString CaptureStore::saveToDownloads(const QImage &image)
     return m_services.downloadsAccess->withAuthorizedDownloadsDirectory([&](const QString &folder) -> QString {
         // Reserved first, so a second save in the same second gets "-2".
         const std::variant<QString, CaptureFailure> reserved =
-            CaptureFiles::reserveUniqueFile(folder, baseName, QStringLiteral("png"));
+            CaptureFiles::reserveUniqueFile(folder, baseName, QStringLiteral("png"), FileAccess::usual);
         if (const auto *failure = std::get_if<CaptureFailure>(&reserved))
             return failure->description;
         const QString path = std::get<QString>(reserved);
-        if (const std::optional<CaptureFailure> failure = ImageFileEncoder::write(image, path, ExportFormat::png)) {
+        if (const std::optional<CaptureFailure> failure =
+                ImageFileEncoder::write(image, path, ExportFormat::png, 92, FileAccess::usual)) {
             QFile::remove(path);
             return failure->description;
         }

@@ -59,7 +59,7 @@ int jpegQuality(double qualityPercent)
 }
 
 std::optional<CaptureFailure> write(const QImage &image, const QString &path, ExportFormat format,
-                                    double qualityPercent)
+                                    double qualityPercent, FileAccess access)
 {
     if (image.isNull())
         return CaptureFailure::of(CaptureError::noImage);
@@ -68,7 +68,8 @@ std::optional<CaptureFailure> write(const QImage &image, const QString &path, Ex
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return CaptureFailure::system(file.errorString());
-    if (!existed)
+    // QSaveFile makes a new file 0666 less the umask.
+    if (!existed && access == FileAccess::ownerOnly)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     const QByteArray type = fileType(format);

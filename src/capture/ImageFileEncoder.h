@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureError.h"
+#include "capture/FileAccess.h"
 #include "model/ExportFormat.h"
 
 #include <QImage>
@@ -21,8 +22,9 @@ int jpegQuality(double qualityPercent);
 
 // Writes image to path. Returns nothing on success; noImage when the image is
 // null or cannot be encoded; the file system's description when the file
-// cannot be written. New files get mode 0600.
+// cannot be written. A new file gets the modes `access` gives; a file that
+// is replaced keeps its own.
 std::optional<CaptureFailure> write(const QImage &image, const QString &path, ExportFormat format,
-                                    double qualityPercent = 92);
+                                    double qualityPercent = 92, FileAccess access = FileAccess::ownerOnly);
 
 } // namespace ImageFileEncoder

@@ -1,7 +1,8 @@
 // The built program, started from a copy of its runtime folder under the test
 // X server with a private home: it stays up, maps its editor when there is no
 // tray, takes a capture from a system-wide hot key and ends on SIGTERM.
-// Its update check goes to a release stand-in on 127.0.0.1.
+// Its update check goes to a release stand-in on 127.0.0.1. A second start
+// hands over to the running copy and ends.
 #include "support/ReleaseServer.h"
 #include "support/TestSupport.h"
 
@@ -17,7 +18,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QScopeGuard>
+#include <QWidget>
+
 #include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +56,65 @@ QString run(const QString &program, const QStringList &arguments)
 QStringList captureFiles(const QString &cacheHome)
 {
     return QDir(cacheHome + "/Velmorax").entryList({"Velmorax-*.png"}, QDir::Files);
+}
+
+// A private home (settings, caches, runtime folder) in `dir`.
+QProcessEnvironment privateHome(const QTemporaryDir &dir)
+{
+    const QString home = dir.filePath("home");
+    QDir().mkpath(home + "/config");
+    QDir().mkpath(home + "/cache");
+    QDir().mkpath(home + "/data");
+    QDir().mkpath(home + "/runtime");
+    QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_CACHE_HOME", home + "/cache");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    env.remove("VELMORAX_SUPABASE_URL");
+    env.remove("QT_QPA_PLATFORM");
+    // Accounts go to a closed loopback port: nobody is signed in.
+    env.insert("VELMORAX_SUPABASE_URL", "http://127.0.0.1:1");
+    return env;
+}
+
+// The first mapped top-level window titled exactly "Velmorax", or "".
+QString waitForEditor(int timeoutMs)
+{
+    QString window;
+    QDeadlineTimer deadline(timeoutMs);
+    while (window.isEmpty() && !deadline.hasExpired()) {
+        window = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).section(QLatin1Char(10), 0, 0);
+        if (window.isEmpty())
+            QTest::qWait(100);
+    }
+    return window;
+}
+
+// True when top-level window `upper` is stacked above `lower` (ids in
+// decimal; without a window manager the root's children are the top-levels,
+// listed by xwininfo top first).
+bool stackedAbove(const QString &upper, const QString &lower)
+{
+    QProcess tree;
+    tree.start("xwininfo", {"-root", "-children"});
+    tree.waitForFinished(10000);
+    const QString out = QString::fromUtf8(tree.readAllStandardOutput());
+    const auto position = [&out](const QString &decimal) {
+        const QString hex = QStringLiteral("0x") + QString::number(decimal.toULongLong(), 16) + QLatin1Char(' ');
+        return out.indexOf(hex);
+    };
+    const qsizetype up = position(upper);
+    const qsizetype down = position(lower);
+    return up >= 0 && down >= 0 && up < down;
+}
+
+// Mapped windows titled exactly "Velmorax".
+QStringList mappedEditors()
+{
+    return run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).split(QLatin1Char(10), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -91,6 +158,9 @@ private slots:
         env.insert("XDG_CONFIG_HOME", home + "/config");
         env.insert("XDG_CACHE_HOME", home + "/cache");
         env.insert("XDG_DATA_HOME", home + "/data");
+        QVERIFY(QDir().mkpath(home + "/runtime"));
+        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", home + "/runtime");
         env.remove("VELMORAX_SUPABASE_URL");
         env.remove("QT_QPA_PLATFORM");
         QProcess velmorax;
@@ -146,6 +216,90 @@ private slots:
 
         ::kill(pid_t(velmorax.processId()), SIGTERM);
         QVERIFY(velmorax.waitForFinished(15000));
+    }
+
+    // A second start finds the running copy, which brings its editor to the
+    // front (here: takes the keyboard focus back from another window), and
+    // ends with 0; a socket left behind by a copy that died is no obstacle.
+    void secondStartHandsOverToTheRunningCopy_data()
+    {
+        QTest::addColumn<bool>("staleSocket");
+        QTest::newRow("clean start") << false;
+        QTest::newRow("socket left by a crashed copy") << true;
+    }
+
+    void secondStartHandsOverToTheRunningCopy()
+    {
+        QFETCH(bool, staleSocket);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server scripts/test starts");
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+        QVERIFY2(mappedEditors().isEmpty(), "an editor of another run is still on the X server");
+
+        QTemporaryDir dir;
+        const QProcessEnvironment env = privateHome(dir);
+        const QString program = testsupport::runtimeDir() + "/velmorax";
+        if (staleSocket) {
+            // Bound and never listened on nor removed: what a killed copy leaves.
+            const QString folder = env.value("XDG_RUNTIME_DIR") + "/velmorax";
+            QVERIFY(QDir().mkpath(folder));
+            const QByteArray path = QFile::encodeName(folder + "/velmorax.socket");
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(fd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+            ::close(fd);
+            QVERIFY(QFileInfo::exists(QString::fromLocal8Bit(path)));
+        }
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(program, {});
+        QVERIFY(first.waitForStarted());
+        // Ended however the test ends.
+        const auto endFirst = qScopeGuard([&first] {
+            if (first.state() != QProcess::NotRunning) {
+                ::kill(pid_t(first.processId()), SIGTERM);
+                if (!first.waitForFinished(15000)) {
+                    first.kill();
+                    first.waitForFinished();
+                }
+            }
+        });
+        const QString editor = waitForEditor(20000);
+        QVERIFY2(!editor.isEmpty(), "the first copy's editor is not mapped");
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // Another window comes on top of the editor.
+        QWidget other;
+        other.setWindowTitle("Another program");
+        other.resize(200, 100);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        const QString otherId = QString::number(other.winId());
+        QTRY_VERIFY(stackedAbove(otherId, editor));
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(program, {});
+        QVERIFY(second.waitForStarted());
+        QVERIFY2(second.waitForFinished(5000), "the second start did not end within 5 s");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+
+        // The running copy shows its editor: in front of the other window.
+        QTRY_VERIFY_WITH_TIMEOUT(stackedAbove(editor, otherId), 5000);
+        QVERIFY(!run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).isEmpty());
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(mappedEditors().size(), 1);
+
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(15000));
     }
 };
 

@@ -26,6 +26,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ExportFormat)
@@ -277,26 +278,40 @@ private slots:
         QVERIFY(f.dialogs.busyChanges.isEmpty());
     }
 
-    // The file's encoding follows the format, whatever its name says; bitmap
-    // saves take the export size, an MP4 ignores it.
+    // The file's content always matches its name: a PNG, JPEG or TIFF
+    // extension decides the encoding, any other name gets the format's
+    // extension; bitmap saves take the export size, an MP4 ignores it.
     void savesEachFormat_data()
     {
         QTest::addColumn<ExportFormat>("format");
         QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("savedName");
         QTest::addColumn<QByteArray>("encoding");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("png") << ExportFormat::png << QStringLiteral("a.png") << QByteArray("png") << QSize(720, 460);
-        QTest::newRow("jpeg") << ExportFormat::jpeg << QStringLiteral("a.jpg") << QByteArray("jpeg") << QSize(720, 460);
-        QTest::newRow("tiff") << ExportFormat::tiff << QStringLiteral("a.tiff") << QByteArray("tiff") << QSize(720, 460);
+        const QSize half(720, 460);
+        QTest::newRow("png") << ExportFormat::png << "a.png" << "a.png" << QByteArray("png") << half;
+        QTest::newRow("jpeg") << ExportFormat::jpeg << "a.jpg" << "a.jpg" << QByteArray("jpeg") << half;
+        QTest::newRow("tiff") << ExportFormat::tiff << "a.tiff" << "a.tiff" << QByteArray("tiff") << half;
         QTest::newRow("velmorax is PNG data")
-            << ExportFormat::velmorax << QStringLiteral("a.velmorax") << QByteArray("png") << QSize(720, 460);
-        QTest::newRow("typed name without extension")
-            << ExportFormat::jpeg << QStringLiteral("shot") << QByteArray("jpeg") << QSize(720, 460);
+            << ExportFormat::velmorax << "a.velmorax" << "a.velmorax" << QByteArray("png") << half;
+        QTest::newRow("typed name without extension gets the format's")
+            << ExportFormat::jpeg << "shot" << "shot.jpg" << QByteArray("jpeg") << half;
+        QTest::newRow(".jpg typed while PNG is chosen is JPEG")
+            << ExportFormat::png << "a.jpg" << "a.jpg" << QByteArray("jpeg") << half;
+        QTest::newRow(".jpeg typed while TIFF is chosen is JPEG")
+            << ExportFormat::tiff << "a.jpeg" << "a.jpeg" << QByteArray("jpeg") << half;
+        QTest::newRow(".PNG typed while JPEG is chosen is PNG")
+            << ExportFormat::jpeg << "a.PNG" << "a.PNG" << QByteArray("png") << half;
+        QTest::newRow(".tif typed while the own format is chosen is TIFF")
+            << ExportFormat::velmorax << "a.tif" << "a.tif" << QByteArray("tiff") << half;
+        QTest::newRow("another extension gets the format's")
+            << ExportFormat::png << "notes.txt" << "notes.txt.png" << QByteArray("png") << half;
     }
     void savesEachFormat()
     {
         QFETCH(ExportFormat, format);
         QFETCH(QString, fileName);
+        QFETCH(QString, savedName);
         QFETCH(QByteArray, encoding);
         QFETCH(QSize, size);
         OutputsFixture f;
@@ -307,12 +322,74 @@ private slots:
         const QString path = QDir(f.output.path()).filePath(fileName);
         f.dialogs.saveAnswers = {path};
         f.store->saveCurrentImage(format, &state);
-        QCOMPARE(f.store->status(), QStringLiteral("Saved %1.").arg(fileName));
-        QImageReader reader(path);
+        QCOMPARE(f.store->status(), QStringLiteral("Saved %1.").arg(savedName));
+        QImageReader reader(QDir(f.output.path()).filePath(savedName));
         reader.setDecideFormatFromContent(true);
         QCOMPARE(reader.format(), encoding);
         QCOMPARE(reader.size(), size);
-        QCOMPARE(entries(f.output.path()), QStringList{fileName});
+        QCOMPARE(entries(f.output.path()), QStringList{savedName});
+    }
+
+    // A name the save corrects never replaces a file of that name.
+    void correctedNameKeepsAnExistingFile()
+    {
+        OutputsFixture f;
+        f.capture();
+        const QString existing = QDir(f.output.path()).filePath("notes.txt.png");
+        {
+            QFile file(existing);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keep");
+        }
+        f.dialogs.saveAnswers = {QDir(f.output.path()).filePath("notes.txt")};
+        f.store->saveCurrentImage(ExportFormat::png, nullptr);
+        QVERIFY(f.store->status().startsWith("Save failed: "));
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep"));
+        QCOMPARE(entries(f.output.path()), QStringList{"notes.txt.png"});
+    }
+
+    // Files the user saves (save panel, Downloads, MP4) get the modes the
+    // umask gives every new file; the capture cache stays the user's alone.
+    void savedFilesFollowTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("umask 022") << 022 << 0644;
+        QTest::newRow("umask 077") << 077 << 0600;
+        QTest::newRow("umask 002") << 002 << 0664;
+    }
+    void savedFilesFollowTheUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, expected);
+        const mode_t old = ::umask(mode_t(mask));
+        OutputsFixture f;
+        f.capture();
+        QTemporaryDir downloads;
+        f.dialogs.folderAnswers = {downloads.path()};
+        const QString still = QDir(f.output.path()).filePath("still.png");
+        const QString movie = QDir(f.output.path()).filePath("still.mp4");
+        f.dialogs.saveAnswers = {still, movie};
+        f.store->saveCurrentImage(ExportFormat::png, nullptr);
+        f.store->saveCurrentImage(ExportFormat::mp4, nullptr);
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString downloadsResult = f.store->saveToDownloads(image);
+        ::umask(old);
+        QCOMPARE(downloadsResult, QString());
+        const auto mode = [](const QString &path) {
+            struct stat info;
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+        };
+        QCOMPARE(mode(still), expected);
+        QCOMPARE(mode(movie), expected);
+        const QStringList saved = entries(downloads.path());
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(mode(QDir(downloads.path()).filePath(saved.first())), expected);
+        // The capture in the cache: 0600 whatever the umask.
+        QCOMPARE(mode(f.store->currentURL().toLocalFile()), 0600);
     }
 
     void jpegQualityFollowsTheEditor()
