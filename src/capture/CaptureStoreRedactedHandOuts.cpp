@@ -119,10 +119,10 @@ void CaptureStore::forgetUnlistedRedactedHandOuts()
 {
     for (auto it = m_redactedHandOuts.begin(); it != m_redactedHandOuts.end();) {
         const QUrl &url = it.key();
-        const bool listed = url == m_currentURL
-            || std::any_of(m_history.cbegin(), m_history.cend(), [&url](const CaptureItem &item) { return item.url == url; })
-            || std::any_of(m_quickPreviewItems.cbegin(), m_quickPreviewItems.cend(),
-                           [&url](const QuickCapturePreviewItem &item) { return item.fileURL == url; });
+        const auto inHistory = [&url](const CaptureItem &item) { return item.url == url; };
+        const auto onShelf = [&url](const QuickCapturePreviewItem &item) { return item.fileURL == url; };
+        const bool listed = url == m_currentURL || std::any_of(m_history.cbegin(), m_history.cend(), inHistory)
+            || std::any_of(m_quickPreviewItems.cbegin(), m_quickPreviewItems.cend(), onShelf);
         if (listed)
             ++it;
         else

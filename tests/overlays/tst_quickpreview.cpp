@@ -742,8 +742,8 @@ private slots:
         QApplication::sendEvent(source, &move);
         if (!written) {
             QVERIFY(f.panels.drags.dragged.isEmpty());
-            QCOMPARE(f.store->status(),
-                     QStringLiteral("Drag failed: The redacted screenshot is still being saved. Try again in a moment."));
+            QCOMPARE(f.store->status(), QStringLiteral("Drag failed: The redacted screenshot is still being saved. "
+                                                       "Try again in a moment."));
             return;
         }
         QCOMPARE(f.panels.drags.dragged.size(), 1);
