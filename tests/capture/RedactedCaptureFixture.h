@@ -123,7 +123,7 @@ struct Fixture
     {
         store->capture(CaptureMode::area);
         scheduler.advance(120);
-        QTRY_COMPARE(store->status(), QStringLiteral("Captured area."));
+        QVERIFY(QTest::qWaitFor([this] { return store->status() == QStringLiteral("Captured area."); }, 5000));
         scheduler.runNextTurn();
         scheduler.runNextTurn();
         QCOMPARE(recognizer.pending(), 1);

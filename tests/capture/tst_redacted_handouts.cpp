@@ -68,7 +68,7 @@ private slots:
             return;
         const CaptureItem entry = f.store->history().first();
         if (timing == Timing::fileWritten)
-            QTRY_VERIFY(!f.store->dragFile(entry).isEmpty());
+            QVERIFY(QTest::qWaitFor([&] { return !f.store->dragFile(entry).isEmpty(); }, 5000));
         else if (timing == Timing::folderBlocked)
             QTest::qWait(50); // nothing is on its way
 
