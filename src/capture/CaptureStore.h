@@ -150,7 +150,9 @@ public:
     std::function<Picture()> renderedQuickCaptureImage;
     // Whether to redact sensitive text after each capture (unset: no).
     std::function<bool()> shouldAutoRedactCapturedImage;
-    // The editor state automatic redaction adds to (unset or null: none).
+    // The editor state automatic redaction adds to, and that a redacted
+    // capture's redactions go back into when it is opened again (unset or
+    // null: none; a reopened capture then has them burned in).
     std::function<EditorState *()> autoRedactEditorState;
     // Redacts sensitive text of `image` (the capture that was current when
     // the run began) into `editorState`, writes its own status sentences and
