@@ -105,6 +105,7 @@ void CaptureStore::setCurrentURL(const QUrl &value)
     if (m_currentURL == value)
         return;
     m_currentURL = value;
+    forgetUnlistedRedactedHandOuts();
     emit currentURLChanged();
 }
 
@@ -112,6 +113,7 @@ void CaptureStore::setHistory(const QList<CaptureItem> &value)
 {
     emit willChange();
     m_history = value;
+    forgetUnlistedRedactedHandOuts();
     emit historyChanged();
 }
 
@@ -128,6 +130,7 @@ void CaptureStore::setQuickPreviewItems(const QList<QuickCapturePreviewItem> &va
     if (m_quickPreviewItems == value)
         return;
     m_quickPreviewItems = value;
+    forgetUnlistedRedactedHandOuts();
     emit quickPreviewItemsChanged();
 }
 
@@ -493,26 +496,50 @@ void CaptureStore::finishAutoRedaction(quint64 captureSerial, const SystemCaptur
     }
     if (rendered.isNull())
         return;
+    // What the preview shows redacted is what every hand-out of it uses,
+    // from this moment on (the file is written later).
+    if (outcome.kind == SmartRedactionOutcome::Kind::added || outcome.kind == SmartRedactionOutcome::Kind::allCovered)
+        sealRedactedHandOut(result.url, quickActionImage, rendered, redactionsOf(outcome, captureSerial));
     persistQuickActionImage(rendered, quickActionImage);
     showQuickOverlay(CaptureScaling::previewPicture(rendered, 680).bitmap(), result.url, quickActionImage);
     playScreenshotSound();
 }
 
+QList<AnnotationElement> CaptureStore::redactionsOf(const SmartRedactionOutcome &outcome, quint64 captureSerial) const
+{
+    if (!outcome.redactions.isEmpty() || captureSerial != m_currentCaptureSerial || !autoRedactEditorState)
+        return outcome.redactions;
+    // Everything found was covered already: the editor's own redactions cover it.
+    QList<AnnotationElement> covering;
+    if (const EditorState *editorState = autoRedactEditorState()) {
+        for (const AnnotationElement &element : editorState->annotations()) {
+            if (element.tool == AnnotationTool::smartRedact || element.tool == AnnotationTool::pixelate)
+                covering.append(element);
+        }
+    }
+    return covering;
+}
+
 void CaptureStore::persistQuickActionImage(const Picture &image, const QuickActionImageReferencePtr &quickActionImage)
 {
     const auto path = makeQuickActionPath();
-    if (!std::holds_alternative<QString>(path))
+    if (!std::holds_alternative<QString>(path)) {
+        quickActionImage->writingFailed();
         return;
+    }
     const QString file = std::get<QString>(path);
     const QImage bitmap = image.bitmap();
+    quickActionImage->beginWriting();
     auto *watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcher<bool>::finished, this, [watcher, file, quickActionImage] {
         const bool written = watcher->result();
         watcher->deleteLater();
-        if (written)
+        if (written) {
             quickActionImage->setUrl(QUrl::fromLocalFile(file));
-        else
+        } else {
+            quickActionImage->writingFailed();
             CaptureFiles::removeIfEmpty(file);
+        }
     });
     watcher->setFuture(QtConcurrent::run([bitmap, file] {
         return !ImageFileEncoder::write(bitmap, file, ExportFormat::png).has_value();

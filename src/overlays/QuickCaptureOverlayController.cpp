@@ -48,6 +48,11 @@ QuickCaptureOverlayController::QuickCaptureOverlayController(const QImage &image
         if (self)
             self->close();
     };
+    if (m_callbacks.dragFile) {
+        viewCallbacks.dragFile = [self] {
+            return self && self->m_callbacks.dragFile ? self->m_callbacks.dragFile() : QUrl();
+        };
+    }
     m_view = new QuickCaptureOverlayView(m_usesDynamicNotch, m_state, image, fileURL, viewCallbacks, dragStarter);
     m_panel->setContent(m_view);
     if (auto *shell = qobject_cast<DynamicNotchShellView *>(m_view->notchShell()))

@@ -87,6 +87,8 @@ QuickCaptureOverlayView::QuickCaptureOverlayView(bool usesDynamicNotch,
         m_shell->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     m_dragSource = new ScreenshotFileDragSource(image, fileURL, callbacks.onSuccessfulDrag, dragStarter, this);
+    if (callbacks.dragFile)
+        m_dragSource->setFileProvider(callbacks.dragFile);
     m_column = new QWidget(this);
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(4, usesDynamicNotch ? 10 : 9, 4, usesDynamicNotch ? 10 : 9);

@@ -37,6 +37,9 @@ public:
         std::function<void()> onEdit;
         std::function<void()> onDelete;
         std::function<void()> onSuccessfulDrag;
+        // The file the drag-out carries, asked as it starts; empty refuses
+        // it. Unset: the capture file.
+        std::function<QUrl()> dragFile;
     };
 
     static constexpr QSize classicSize{356, 189};

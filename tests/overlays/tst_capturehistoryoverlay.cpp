@@ -19,6 +19,7 @@
 #include "overlays/OverlayLook.h"
 #include "preview/SmoothAnimation.h"
 #include "platform/KeyMonitor.h"
+#include "preview/DragStarter.h"
 #include "platform/NotificationHub.h"
 #include "preview/DynamicNotchPresentationState.h"
 
@@ -119,6 +120,8 @@ private slots:
     void classicTrashVersusDelete();
     void notchBodyLayoutAndScroll();
     void notchCardHoverAndActions();
+    void cardDragCarriesWhatTheStoreHandsOut_data();
+    void cardDragCarriesWhatTheStoreHandsOut();
     void carouselSelectionAndHoverMotion();
     void carouselRemovalSlidesTheRow();
     void expandedLayerGrowsFromTheTopCentre();
@@ -507,6 +510,70 @@ void TestCaptureHistoryOverlay::notchCardHoverAndActions()
     QCOMPARE(f.log, QStringList{"showEditor"});
     f.scheduler.advance(280);
     QCOMPARE(f.log, (QStringList{"showEditor", "onClose"}));
+}
+
+namespace {
+
+// Records the drags it is asked for; every drop is accepted.
+struct RecordingDragStarter : DragStarter
+{
+    bool dragFile(QWidget *, const QUrl &fileURL, const QImage &) override
+    {
+        dragged.append(fileURL);
+        return true;
+    }
+    QList<QUrl> dragged;
+};
+
+} // namespace
+
+// A carousel card drags the file the store hands out for its entry (a
+// redacted capture's redacted file), and nothing when the store refuses.
+void TestCaptureHistoryOverlay::cardDragCarriesWhatTheStoreHandsOut_data()
+{
+    QTest::addColumn<bool>("shelfEntry");
+    QTest::addColumn<QString>("answer"); // "own", "other", "refused"
+    QTest::newRow("capture, its own file") << false << "own";
+    QTest::newRow("capture, another file") << false << "other";
+    QTest::newRow("capture, refused") << false << "refused";
+    QTest::newRow("shelf entry, another file") << true << "other";
+    QTest::newRow("shelf entry, refused") << true << "refused";
+}
+
+void TestCaptureHistoryOverlay::cardDragCarriesWhatTheStoreHandsOut()
+{
+    QFETCH(bool, shelfEntry);
+    QFETCH(QString, answer);
+    FakeCaptureHistorySource source;
+    const QUrl other = QUrl::fromLocalFile(QStringLiteral("/cache/QuickActions/Velmorax-Quick.png"));
+    std::optional<CaptureHistoryCarouselItem> item;
+    if (shelfEntry) {
+        source.quickList = {FakeCaptureHistorySource::quick(QStringLiteral("shelf.png"), 1)};
+        item.emplace(source.quickList.first());
+    } else {
+        source.historyList = {FakeCaptureHistorySource::capture(QStringLiteral("A"), CaptureMode::area,
+                                                                   QStringLiteral("a.png"), 1)};
+        item.emplace(source.historyList.first());
+    }
+    if (answer == QLatin1String("other"))
+        source.dragAnswers.insert(item->fileURL(), other);
+    else if (answer == QLatin1String("refused"))
+        source.dragAnswers.insert(item->fileURL(), QUrl());
+    source.changed();
+    CaptureHistoryModel model(true, &source, nullptr, [] {});
+    RecordingDragStarter drags;
+    CaptureHistoryCarouselCard card(*item, &drags);
+    card.setDragFileProvider([&model](const CaptureHistoryCarouselItem &entry) { return model.dragFile(entry); });
+    card.resize(card.cardRect().size() + QSize(2, 2) * CaptureHistoryCarouselCard::margin);
+    const QPoint inside = card.cardRect().center();
+    QTest::mousePress(&card, Qt::LeftButton, {}, inside);
+    QMouseEvent move(QEvent::MouseMove, QPointF(inside + QPoint(1, 0)), card.mapToGlobal(QPointF(inside)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&card, &move);
+    if (answer == QLatin1String("refused"))
+        QVERIFY(drags.dragged.isEmpty());
+    else
+        QCOMPARE(drags.dragged, QList<QUrl>{answer == QLatin1String("own") ? item->fileURL() : other});
 }
 
 void TestCaptureHistoryOverlay::carouselSelectionAndHoverMotion()
