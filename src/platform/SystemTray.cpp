@@ -143,7 +143,16 @@ bool QtSystemTray::checkDocked()
             widget->show();
         return true;
     }
-    repeatSizeHints(c, window);
+    // Taken in as a sliver: first ask the host to read the size hints again,
+    // then offer the icon once more as a new window (a host that raced with
+    // Qt's first window sizes a new one by its hints).
+    if (++m_slotRetries == 3 && !m_redocked) {
+        m_redocked = true;
+        m_icon->hide();
+        m_icon->show();
+    } else {
+        repeatSizeHints(c, window);
+    }
     return false;
 }
 

@@ -49,4 +49,6 @@ public:
 
 private:
     QSystemTrayIcon *m_icon = nullptr;
+    int m_slotRetries = 0;
+    bool m_redocked = false;
 };
