@@ -19,7 +19,6 @@
 #include "platform/QtVideoPlayer.h"
 #include "preview/DragStarter.h"
 #include "canvas/LevelRegistry.h"
-#include "canvas/SymbolIcon.h"
 #include "model/EditorState.h"
 #include "capture/CaptureStore.h"
 #include "capture/DownloadsAccessStore.h"
@@ -48,6 +47,7 @@
 #include "platform/SecretServiceKeychain.h"
 #include "platform/SettingsOpener.h"
 #include "platform/SystemTray.h"
+#include "platform/X11CompositorWatch.h"
 #include "platform/X11HotKeyRegistrar.h"
 #include "platform/XcbScreenGrabber.h"
 #include "settings/SettingsWindow.h"
@@ -80,8 +80,7 @@ public:
     {
         if (!m_window) {
             m_window = std::make_unique<SettingsWindow>(m_services());
-            m_window->setWindowIcon(
-                SymbolIcon::icon(QStringLiteral("camera.viewfinder"), QColor(0x20, 0x21, 0x24)));
+            m_window->setWindowIcon(TrayController::appIcon());
         }
         WindowPlacement::openOnPointerScreen(m_window.get());
         m_window->openSettings();
@@ -109,7 +108,8 @@ struct VelmoraxApp::Parts
     XcbScreenGrabber grabber;
     MaimScreenshotTool screenshotTool;
     MediaSoundPlayer sound{[] { return CaptureStore::screenshotSoundURL(); }};
-    LevelRegistry levels;
+    X11CompositorWatch compositor;
+    LevelRegistry levels{&compositor};
     MarkerBundleLocator bundleLocator;
     LinuxSystemSettings systemSettings;
     ScreenRecordingPermissionGuide permissionGuide{
@@ -125,7 +125,7 @@ struct VelmoraxApp::Parts
     QtOpenPanels openPanels;
     DownloadsAccessStore downloadsAccess{&settingsStore, saveDialogs,
                                          QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)};
-    FloatingPinWindowFactory pinWindows{screens};
+    FloatingPinWindowFactory pinWindows{screens, &compositor};
     TesseractTextRecognizer textRecognizer;
     KeyMonitor keyMonitor{QCoreApplication::instance()};
     QtDragStarter dragStarter;
@@ -208,7 +208,7 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
                                                 [] { endRun(); });
     d->editor = std::make_unique<EditorWindow>(d->services.get(), d->actions.get(), &d->presenter,
                                                [parts] { return parts->hasTray; });
-    d->editor->setWindowIcon(SymbolIcon::icon(QStringLiteral("camera.viewfinder"), QColor(0x20, 0x21, 0x24)));
+    d->editor->setWindowIcon(TrayController::appIcon());
     ContentView::Services view;
     view.editorState = d->services->editorState();
     view.captureStore = d->services->captureStore();
@@ -248,7 +248,13 @@ void VelmoraxApp::start()
     });
     QTimer::singleShot(0, this, [this] { d->services->applicationDidFinishLaunching(); });
 
+    QApplication::setWindowIcon(TrayController::appIcon());
     d->hasTray = d->trayController->install();
+    // A tray that never shows the icon is no tray: the editor is the way in.
+    connect(d->trayController.get(), &TrayController::notDocked, this, [this] {
+        d->hasTray = false;
+        d->presenter.showEditor();
+    });
     if (d->hasTray) {
         // A tray program: the editor stays unmapped until asked for.
         d->activation.setPolicy(AppActivation::Policy::accessory);

@@ -50,8 +50,10 @@ CaptureHistoryOverlayController::CaptureHistoryOverlayController(CaptureHistoryS
         m_panel->setContent(carousel);
         carousel->followWithInputShape(m_panel.get());
     } else {
-        m_view = new ClassicCaptureHistoryView(m_model);
-        m_panel->setContent(m_view);
+        auto *classic = new ClassicCaptureHistoryView(m_model);
+        m_view = classic;
+        m_panel->setContent(classic);
+        m_panel->setOutline([panel = m_panel.get(), classic] { return panel->outlineOf(classic->card()); });
     }
 
     m_fade = new QPropertyAnimation(m_panel.get(), "alpha", this);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr qreal classicPreviewRadius = 18;
 constexpr qreal previewRadius = 16;
 constexpr qreal actionRailRadius = 18;
 constexpr qreal notchShellRadius = 28;

@@ -46,6 +46,8 @@ public:
     static constexpr QSize notchSize{500, 212};
     static constexpr QSize classicPreviewSize{300, 169};
     static constexpr QSize notchPreviewSize{300, 132};
+    // The classic card's thumbnail corners.
+    static constexpr qreal classicPreviewRadius = 18;
 
     QuickCaptureOverlayView(bool usesDynamicNotch, DynamicNotchPresentationState *presentationState,
                             const QImage &image, const QUrl &fileURL, Callbacks callbacks,

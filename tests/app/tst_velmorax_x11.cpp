@@ -3,6 +3,8 @@
 // tray, takes a capture from a system-wide hot key and ends on SIGTERM.
 // Its update check goes to a release stand-in on 127.0.0.1. A second start
 // hands over to the running copy and ends.
+// With a tray host (trayer) its icon docks there, drawn in more than one
+// colour; with a tray that never takes the icon in, the editor is shown.
 #include "support/ReleaseServer.h"
 #include "support/TestSupport.h"
 
@@ -14,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,8 +24,12 @@
 #include <QScopeGuard>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -117,7 +124,192 @@ QStringList mappedEditors()
     return run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).split(QLatin1Char(10), Qt::SkipEmptyParts);
 }
 
+// A copy of the runtime folder with a private home whose account and update
+// addresses are closed loopback ports, ready to start.
+struct AppCopy
+{
+    QTemporaryDir dir;
+    QString program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    bool prepare()
+    {
+        const QString app = dir.filePath("Velmorax");
+        if (!copyTree(testsupport::runtimeDir(), app))
+            return false;
+        QFile infoFile(app + "/Info.json");
+        if (!infoFile.open(QIODevice::ReadOnly))
+            return false;
+        QJsonObject info = QJsonDocument::fromJson(infoFile.readAll()).object();
+        infoFile.close();
+        info.insert("VelmoraxUpdateManifestURL", "http://127.0.0.1:1/latest.json");
+        info.insert("VelmoraxSupabaseURL", "http://127.0.0.1:1");
+        if (!infoFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        infoFile.write(QJsonDocument(info).toJson());
+        infoFile.close();
+        const QString home = dir.filePath("home");
+        for (const char *sub : {"/config", "/cache", "/data", "/runtime"})
+            QDir().mkpath(home + sub);
+        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        env.insert("XDG_CACHE_HOME", home + "/cache");
+        env.insert("XDG_DATA_HOME", home + "/data");
+        // A running copy of another test would take this one's start over.
+        env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        env.remove("VELMORAX_SUPABASE_URL");
+        env.remove("QT_QPA_PLATFORM");
+        // Qt would show the icon through a StatusNotifier watcher on a session
+        // bus; these cases are about the X tray.
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
+        program = app + "/velmorax";
+        return true;
+    }
+};
+
+// A plain X connection of the test's own.
+class XClient
+{
+public:
+    XClient() : m_c(xcb_connect(nullptr, nullptr)), m_screen(xcb_setup_roots_iterator(xcb_get_setup(m_c)).data) {}
+    ~XClient() { xcb_disconnect(m_c); }
+
+    xcb_atom_t atom(const QByteArray &name)
+    {
+        auto *reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, quint16(name.size()), name.constData()),
+                                            nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    }
+
+    xcb_window_t selectionOwner(const QByteArray &selection)
+    {
+        auto *reply = xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, atom(selection)), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_NONE);
+        std::free(reply);
+        return owner;
+    }
+
+    // Takes the tray selection and announces it as a tray host does, then
+    // never embeds anything.
+    void ownTraySelection()
+    {
+        const xcb_window_t window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, m_screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, 0, nullptr);
+        const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
+        xcb_set_selection_owner(m_c, window, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t manager{};
+        manager.response_type = XCB_CLIENT_MESSAGE;
+        manager.format = 32;
+        manager.window = m_screen->root;
+        manager.type = atom("MANAGER");
+        manager.data.data32[0] = XCB_CURRENT_TIME;
+        manager.data.data32[1] = selection;
+        manager.data.data32[2] = window;
+        xcb_send_event(m_c, 0, m_screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&manager));
+        xcb_flush(m_c);
+    }
+
+    // A viewable window of process pid that some other window has taken in
+    // (its parent is not the root), or none.
+    xcb_window_t embeddedWindowOf(qint64 pid)
+    {
+        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+        std::function<xcb_window_t(xcb_window_t)> walk = [&](xcb_window_t parent) -> xcb_window_t {
+            auto *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, parent), nullptr);
+            if (!tree)
+                return XCB_NONE;
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            const int count = xcb_query_tree_children_length(tree);
+            xcb_window_t found = XCB_NONE;
+            for (int i = 0; i < count && found == XCB_NONE; ++i) {
+                const xcb_window_t child = children[i];
+                if (parent != m_screen->root && pidOf(child, pidAtom) == pid && isViewable(child))
+                    found = child;
+                else
+                    found = walk(child);
+            }
+            std::free(tree);
+            return found;
+        };
+        return walk(m_screen->root);
+    }
+
+    QImage image(xcb_window_t window)
+    {
+        auto *geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+        if (!geometry)
+            return QImage();
+        const int w = geometry->width;
+        const int h = geometry->height;
+        const int windowDepth = geometry->depth;
+        std::free(geometry);
+        auto *reply = xcb_get_image_reply(
+            m_c, xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, quint16(w), quint16(h), ~0u), nullptr);
+        if (!reply)
+            return QImage();
+        QImage image;
+        if (windowDepth == 24 || windowDepth == 32) {
+            image = QImage(xcb_get_image_data(reply), w, h, w * 4, QImage::Format_RGB32).copy();
+        }
+        std::free(reply);
+        return image;
+    }
+
+    QSize size(xcb_window_t window)
+    {
+        auto *geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+        const QSize result = geometry ? QSize(geometry->width, geometry->height) : QSize();
+        std::free(geometry);
+        return result;
+    }
+
+private:
+    qint64 pidOf(xcb_window_t window, xcb_atom_t pidAtom)
+    {
+        auto *reply = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        qint64 pid = -1;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            pid = *static_cast<const quint32 *>(xcb_get_property_value(reply));
+        std::free(reply);
+        return pid;
+    }
+
+    bool isViewable(xcb_window_t window)
+    {
+        auto *attributes =
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
+    }
+
+    xcb_connection_t *m_c;
+    xcb_screen_t *m_screen;
+};
+
+QString mappedEditor(int waitMs)
+{
+    QString window;
+    QDeadlineTimer deadline(waitMs);
+    do {
+        window = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).section(QLatin1Char(10), 0, 0);
+        if (window.isEmpty())
+            QTest::qWait(100);
+    } while (window.isEmpty() && !deadline.hasExpired());
+    return window;
+}
+
 } // namespace
+
+// How long the program waits for its tray icon to dock.
+constexpr int TrayWaitMs = 4000;
 
 class VelmoraxProcessTest : public QObject
 {
@@ -216,6 +408,110 @@ private slots:
 
         ::kill(pid_t(velmorax.processId()), SIGTERM);
         QVERIFY(velmorax.waitForFinished(15000));
+    }
+
+    // trayer started just before the program: the icon docks in it and shows
+    // a picture (not one flat colour), and no editor is forced open.
+    void iconDocksUnderTrayer()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server scripts/test starts");
+        if (QStandardPaths::findExecutable("trayer").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs trayer and xdotool (scripts/install-deps)");
+        XClient x;
+        QVERIFY2(x.selectionOwner("_NET_SYSTEM_TRAY_S0") == XCB_NONE, "a tray already runs on the test display");
+        QProcess trayer;
+        trayer.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
+        QVERIFY(trayer.waitForStarted());
+        const auto stopTrayer = qScopeGuard([&] {
+            trayer.terminate();
+            trayer.waitForFinished(3000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_NONE, 10000);
+
+        AppCopy app;
+        QVERIFY(app.prepare());
+        QProcess velmorax;
+        velmorax.setProcessEnvironment(app.env);
+        velmorax.setProcessChannelMode(QProcess::ForwardedChannels);
+        velmorax.start(app.program, {});
+        QVERIFY(velmorax.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            ::kill(pid_t(velmorax.processId()), SIGTERM);
+            velmorax.waitForFinished(15000);
+        });
+
+        // Docked: taken in by the host and given the slot's size.
+        xcb_window_t icon = XCB_NONE;
+        QSize slot;
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired()) {
+            icon = x.embeddedWindowOf(velmorax.processId());
+            slot = icon == XCB_NONE ? QSize() : x.size(icon);
+            if (slot.width() >= 16 && slot.height() >= 16)
+                break;
+            QTest::qWait(100);
+        }
+        QVERIFY2(icon != XCB_NONE, "the icon did not dock in trayer");
+        QVERIFY2(slot.width() >= 16 && slot.height() >= 16, qPrintable(QStringLiteral("%1x%2").arg(slot.width()).arg(slot.height())));
+
+        // Drawn: light and dark parts, and colour.
+        QImage picture;
+        int darkest = 255, lightest = 0, mostColourful = 0;
+        for (int attempt = 0; attempt < 30 && (lightest - darkest < 120 || mostColourful < 60); ++attempt) {
+            QTest::qWait(100);
+            picture = x.image(icon);
+            darkest = 255;
+            lightest = 0;
+            mostColourful = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int px = 0; px < picture.width(); ++px) {
+                    const QColor c = QColor::fromRgb(picture.pixel(px, y));
+                    darkest = std::min(darkest, c.value());
+                    lightest = std::max(lightest, c.value());
+                    mostColourful = std::max(mostColourful, c.hsvSaturation() * c.value() / 255);
+                }
+            }
+        }
+        QVERIFY2(!picture.isNull(), "the icon's window could not be read");
+        QVERIFY2(lightest - darkest >= 120, qPrintable(QStringLiteral("values %1 ... %2").arg(darkest).arg(lightest)));
+        QVERIFY2(mostColourful >= 60, "the icon has no colour");
+
+        // Docked: the program stays a tray program, its editor unmapped.
+        QTest::qWait(TrayWaitMs + 1000);
+        QVERIFY(mappedEditor(0).isEmpty());
+        QCOMPARE(velmorax.state(), QProcess::Running);
+    }
+
+    // A tray selection whose owner never takes the icon in: after a few
+    // seconds the program shows its editor, as without a tray.
+    void editorShownWhenTrayNeverEmbeds()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server scripts/test starts");
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+        XClient x;
+        QVERIFY2(x.selectionOwner("_NET_SYSTEM_TRAY_S0") == XCB_NONE, "a tray already runs on the test display");
+        x.ownTraySelection();
+        QVERIFY(x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_NONE);
+
+        AppCopy app;
+        QVERIFY(app.prepare());
+        QProcess velmorax;
+        velmorax.setProcessEnvironment(app.env);
+        velmorax.setProcessChannelMode(QProcess::ForwardedChannels);
+        velmorax.start(app.program, {});
+        QVERIFY(velmorax.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            ::kill(pid_t(velmorax.processId()), SIGTERM);
+            velmorax.waitForFinished(15000);
+        });
+        // Not at once: the tray gets its chance first.
+        QTest::qWait(1500);
+        QVERIFY(mappedEditor(0).isEmpty());
+        QVERIFY2(!mappedEditor(TrayWaitMs + 10000).isEmpty(), "the editor is not mapped");
+        QCOMPARE(velmorax.state(), QProcess::Running);
     }
 
     // A second start finds the running copy, which brings its editor to the
