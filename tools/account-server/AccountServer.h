@@ -81,6 +81,11 @@ public:
     Reply handle(const QByteArray &method, const QUrl &url, const Headers &headers, const QByteArray &body,
                  const QHostAddress &peer = {});
 
+    // Connections being served now (not those being refused).
+    int openConnections() const { return m_gate ? m_gate->openConnections() : 0; }
+    // Request bytes held now, across all connections.
+    qint64 bufferedBytes() const { return m_gate ? m_gate->bufferedBytes() : 0; }
+
     // What may be decided from the head alone: a refusal for a wrong route,
     // method, API key or token, or the largest body the request may carry.
     ConnectionGate::HeadVerdict checkHead(const ConnectionGate::Request &head);
