@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
@@ -26,17 +28,29 @@ struct World
 
 World *world = nullptr;
 
-QByteArray rowsOf(AccountDatabase &database, const QString &userId)
+// Every stored value of userId's rows, in one text, read on a connection of
+// the check's own.
+QByteArray rowsOf(const QString &userId)
 {
+    static QSqlQuery presets = [] {
+        QSqlQuery query(QSqlDatabase::database(QStringLiteral("fuzz-check")));
+        query.prepare(QStringLiteral("SELECT group_concat(seq || '|' || id || '|' || name || '|' || settings || '|' ||"
+                                     " is_favorite || '|' || coalesce(last_used_at, '-') || '|' || updated_at, '#')"
+                                     " FROM velmorax_presets WHERE user_id = ?"));
+        return query;
+    }();
+    static QSqlQuery preferences = [] {
+        QSqlQuery query(QSqlDatabase::database(QStringLiteral("fuzz-check")));
+        query.prepare(QStringLiteral("SELECT group_concat(seq || '|' || settings || '|' || updated_at, '#')"
+                                     " FROM velmorax_user_preferences WHERE user_id = ?"));
+        return query;
+    }();
     QByteArray all;
-    for (const AccountDatabase::Table *table : {&AccountDatabase::presetsTable(), &AccountDatabase::preferencesTable()}) {
-        QStringList columns;
-        for (const auto &c : table->columns)
-            columns << c.name;
-        const auto seqs = database.matchingSeqs(*table, userId, {}, QStringLiteral("seq ASC"), -1, 0);
-        FUZZ_CHECK(seqs.has_value());
-        for (const qint64 seq : *seqs)
-            all += TableRequest::rowJson(*table, *database.rowBySeq(*table, userId, seq), columns) + '\n';
+    for (QSqlQuery *query : {&presets, &preferences}) {
+        query->addBindValue(userId);
+        FUZZ_CHECK(query->exec() && query->next());
+        all += query->value(0).toString().toUtf8() + '\n';
+        query->finish();
     }
     return all;
 }
@@ -77,7 +91,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
         addRow(AccountDatabase::preferencesTable(), userId,
                {{QStringLiteral("settings"), QStringLiteral("{\"who\":\"%1\"}").arg(owner)}});
     }
-    world->bRows = rowsOf(world->database, world->b);
+    QSqlDatabase check = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fuzz-check"));
+    check.setDatabaseName(world->dir.filePath(QStringLiteral("accounts.sqlite")));
+    FUZZ_CHECK(check.open());
+    world->bRows = rowsOf(world->b);
+    FUZZ_CHECK(world->bRows.contains("bravo-secret"));
     world->bMarks = {world->b, QStringLiteral("bravo-secret")};
     const auto bSeqs = world->database.matchingSeqs(presets, world->b, {}, {}, -1, 0);
     for (const qint64 seq : *bSeqs)
@@ -112,6 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size)
     const QByteArrayView input(reinterpret_cast<const char *>(data), qsizetype(size));
     for (const QString &mark : world->bMarks)
         FUZZ_CHECK(!reply.body.contains(mark.toUtf8()) || input.contains(mark.toUtf8()));
-    FUZZ_CHECK(rowsOf(world->database, world->b) == world->bRows);
+    FUZZ_CHECK(rowsOf(world->b) == world->bRows);
     return 0;
 }
