@@ -38,10 +38,12 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <sys/resource.h>
 #include <functional>
@@ -320,6 +322,9 @@ Results listEach(quint16 port, const std::vector<QByteArray> &tokens)
         runClient(port, std::vector<QByteArray>(kListLoops, list(token)), 200,
                   [&](const Outcome &o) {
                       results.failures += o.status < 0;
+                      if (o.status < 0)
+                          std::fprintf(stderr, "account-load: a list failed with status %d after %lld ms\n", -o.status,
+                                       static_cast<long long>(o.ms));
                       if (o.status > 0)
                           results.listMs.push_back(o.ms);
                   },
@@ -413,38 +418,48 @@ Phase heavyPhase(const QString &program)
         for (int j = 0; j < 3; ++j)
             once(server.port, postWith("/rest/v1/velmorax_presets", token, "{\"name\":\"small\",\"settings\":{\"a\":1}}"));
     }
-    // The heavy user lists in a loop, 4 at a time, until the others are done.
-    bool stop = false;
-    int heavyFailures = 0;
-    int heavyLists = 0;
-    int heavyRunning = 0;
+    // The heavy user lists in a loop, 4 at a time, until the others are done:
+    // a client of its own, on a thread of its own, so that reading its large
+    // replies does not delay the measured clients.
+    QThread heavyThread;
+    QObject heavyContext;
+    heavyContext.moveToThread(&heavyThread);
+    heavyThread.start();
+    std::atomic<bool> stop = false;
+    std::atomic<int> heavyFailures = 0;
+    std::atomic<int> heavyLists = 0;
+    std::atomic<int> heavyRunning = 0;
+    std::atomic<qint64> heavySlowest = 0;
+    const quint16 port = server.port;
     std::function<void()> heavyLoop = [&] {
         if (stop)
             return;
         ++heavyRunning;
         new Request(
-            server.port, list(heavy),
+            port, list(heavy),
             [&](const Outcome &o) {
+                ++heavyLists;
+                heavyFailures += o.status != 200;
+                heavySlowest = std::max<qint64>(heavySlowest, o.ms);
                 --heavyRunning;
-                if (!stop) {
-                    ++heavyLists;
-                    heavyFailures += o.status != 200;
-                }
                 heavyLoop();
             },
             true);
     };
     for (int i = 0; i < 4; ++i)
-        heavyLoop();
+        QMetaObject::invokeMethod(&heavyContext, heavyLoop, Qt::QueuedConnection);
     wait(1000); // the heavy lists are under way
     phase.results = listEach(server.port, tokens);
     stop = true;
-    phase.results.failures += heavyFailures;
-    phase.peakMB = server.peakMB();
-    std::printf("account-load: heavy: %d lists of 500 x 256 KiB completed meanwhile, %d of them failed\n", heavyLists,
-                heavyFailures);
+    // The heavy lists under way end too, and count.
     while (heavyRunning > 0)
         wait(50);
+    phase.results.failures += heavyFailures;
+    phase.peakMB = server.peakMB();
+    std::printf("account-load: heavy: %d lists of 500 x 256 KiB, %d failed, the slowest took %lld ms\n",
+                int(heavyLists), int(heavyFailures), static_cast<long long>(heavySlowest));
+    heavyThread.quit();
+    heavyThread.wait();
     return phase;
 }
 
@@ -457,10 +472,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption serverOption(QStringLiteral("server"), QStringLiteral("The server program."),
                                           QStringLiteral("path"),
                                           QStringLiteral(VELMORAX_RUNTIME_DIR "/velmorax-account-server"));
-    parser.addOption(serverOption);
+    const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("Run only this phase (crowd, drip or heavy)."),
+                                        QStringLiteral("phase"));
+    parser.addOptions({serverOption, onlyOption});
     parser.addHelpOption();
     parser.process(app);
     const QString program = parser.value(serverOption);
+    const QString only = parser.value(onlyOption);
 
     // The drip phase holds over a thousand sockets in this process.
     rlimit files{};
@@ -472,7 +490,7 @@ int main(int argc, char *argv[])
     std::vector<Phase> phases;
 
     // baseline and loaded, alternately, on one server.
-    {
+    if (only.isEmpty() || only == QLatin1String("crowd")) {
         Server server;
         if (!server.start(program, {}))
             return fail("the server did not start");
@@ -503,7 +521,7 @@ int main(int argc, char *argv[])
     }
 
     // drip: a fresh server.
-    {
+    if (only.isEmpty() || only == QLatin1String("drip")) {
         Server server;
         if (!server.start(program, {QStringLiteral("--pbkdf2-iterations"), QStringLiteral("1000")}))
             return fail("the server did not start");
@@ -523,11 +541,13 @@ int main(int argc, char *argv[])
         phases.push_back(drip);
     }
 
-    const Phase heavy = heavyPhase(program);
-    if (heavy.results.failures < 0)
-        return fail("the heavy user's presets could not be stored");
-    report(heavy);
-    phases.push_back(heavy);
+    if (only.isEmpty() || only == QLatin1String("heavy")) {
+        const Phase heavy = heavyPhase(program);
+        if (heavy.results.failures < 0)
+            return fail("the heavy user's presets could not be stored");
+        report(heavy);
+        phases.push_back(heavy);
+    }
 
     int failures = 0;
     qint64 worstP95 = 0;
