@@ -16,7 +16,11 @@
 //   heavy     a fresh server; one user with 500 presets of 256 KiB settings
 //             lists them in a loop on 4 connections at once while 50 other
 //             users list their own (a few small presets) five times each. The
-//             heavy lists count as failures only when they do not complete.
+//             heavy user reads on a thread of its own, so its 128 MB replies
+//             do not slow the measured clients' reading; its lists count as
+//             failures when they do not complete.
+//   drip and heavy set their accounts up with 1000 PBKDF2 rounds (set-up is
+//   not measured; they sign no one in while measuring).
 //
 // Each phase prints its failures, list p95 and the server's peak resident
 // memory; the last line gives the worst of every phase:
