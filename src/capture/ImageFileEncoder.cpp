@@ -32,6 +32,27 @@ bool isOpaque(const QImage &image)
     return true;
 }
 
+// What the system said when it refused part of what was written, or nothing
+// when everything written reached the file. A short write (a disk that
+// fills up midway) sets no error on the file, and encoders may not notice
+// it; the system gives its reason at the next write. So what reached the
+// file is compared with what was written, and one more byte is tried.
+std::optional<QString> writeFailure(QSaveFile &file)
+{
+    if (file.error() == QFileDevice::NoError) {
+        file.flush();
+        if (file.error() == QFileDevice::NoError && file.size() >= file.pos())
+            return std::nullopt;
+        if (file.error() == QFileDevice::NoError) {
+            file.write("", 1);
+            file.flush();
+        }
+        if (file.error() == QFileDevice::NoError)
+            return QStringLiteral("The file was not written completely.");
+    }
+    return file.errorString();
+}
+
 } // namespace
 
 QByteArray fileType(ExportFormat format)
@@ -74,27 +95,26 @@ std::optional<CaptureFailure> write(const QImage &image, const QString &path, Ex
     const QByteArray type = fileType(format);
     // Opaque pictures (captures) go through the fast RGB writer; pictures
     // with transparent parts (rounded corners without a backdrop) keep them.
+    bool encoded = false;
     if (type == "png" && isOpaque(image)) {
         QString error;
-        if (!PngWriter::write(image, &file, &error)) {
-            file.cancelWriting();
-            if (file.error() != QFileDevice::NoError)
-                return CaptureFailure::system(file.errorString());
-            return CaptureFailure::of(CaptureError::noImage);
-        }
+        encoded = PngWriter::write(image, &file, &error);
     } else {
         // PNG quality would be read as a compression level: none is given.
         QImageWriter writer(&file, type);
         if (type == "jpeg")
             writer.setQuality(jpegQuality(qualityPercent));
-        if (!writer.write(image)) {
-            const bool deviceError = writer.error() == QImageWriter::DeviceError;
-            const QString description = file.errorString();
-            file.cancelWriting();
-            if (deviceError)
-                return CaptureFailure::system(description);
-            return CaptureFailure::of(CaptureError::noImage);
-        }
+        encoded = writer.write(image);
+    }
+    // Read before cancelling: cancelWriting() puts its own error in place of
+    // the one that stopped the write.
+    if (const std::optional<QString> failure = writeFailure(file)) {
+        file.cancelWriting();
+        return CaptureFailure::system(*failure);
+    }
+    if (!encoded) {
+        file.cancelWriting();
+        return CaptureFailure::of(CaptureError::noImage);
     }
     if (!file.commit())
         return CaptureFailure::system(file.errorString());
