@@ -41,11 +41,11 @@ std::optional<QString> CaptureStore::exportRefusal(const EditorState *editorStat
                                                    const QList<AnnotationElement> &annotations,
                                                    std::optional<double> percent) const
 {
-    const QSizeF rendered = ExportBudget::renderedPixelSize(m_currentImage, editorState, annotations);
-    const QSizeF output = percent ? ExportBudget::scaledPixelSize(rendered, *percent) : QSizeF();
+    const ExportBudget::RenderPlan rendered = ExportBudget::renderPlan(m_currentImage, editorState, annotations);
+    const QSizeF output = percent ? ExportBudget::scaledPixelSize(rendered.pixels, *percent) : QSizeF();
     const std::optional<qint64> available =
         m_services.availableMemory ? m_services.availableMemory() : SystemMemory::availableBytes();
-    return ExportBudget::refusal(rendered, output == rendered ? QSizeF() : output, available);
+    return ExportBudget::refusal(rendered, output == rendered.pixels ? QSizeF() : output, available);
 }
 
 QString CaptureStore::copyFailedText()

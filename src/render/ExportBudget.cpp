@@ -30,46 +30,44 @@ QString megabytes(qreal bytes)
     return QString::number(std::ceil(bytes / (1024.0 * 1024.0)), 'f', 0);
 }
 
-// The point size of the capture in its device frame (the photographic
-// overlay's canvas, or the drawn frame when larger, which is what a missing
-// overlay picture falls back to).
-QSizeF framedSize(const QSizeF &size, DeviceFrameStyle style)
-{
-    if (style == DeviceFrameStyle::none)
-        return size;
-    QSizeF framed = DeviceFrame::drawnFrameGeometry(style, size).frameSize;
-    if (const std::optional<DeviceFrameArtwork> art = artwork(style))
-        framed = framed.expandedTo(DeviceFrame::artworkGeometry(*art, size).canvasSize);
-    return framed;
-}
-
 } // namespace
 
-QSizeF renderedPixelSize(const Picture &currentImage, const EditorState *editorState,
-                         const QList<AnnotationElement> &annotations)
+RenderPlan renderPlan(const Picture &currentImage, const EditorState *editorState,
+                      const QList<AnnotationElement> &annotations)
 {
     if (currentImage.isNull())
         return {};
-    const qreal scale = currentImage.scale();
+    // Each drawing step makes a bitmap of its point size at the scale of its
+    // input, rounded up; the new picture's scale is its bitmap's width over
+    // its point width.
     QSizeF points = currentImage.size();
+    qreal scale = currentImage.scale();
+    RenderPlan plan{QSizeF(currentImage.pixelSize()), false};
+    const auto drawStep = [&](const QSizeF &next) {
+        const QSizeF pixels(std::ceil(next.width() * scale), std::ceil(next.height() * scale));
+        if (!usable(pixels))
+            return; // not drawn: the step hands back its input
+        points = next;
+        scale = pixels.width() / next.width();
+        plan = RenderPlan{pixels, true};
+    };
     const QList<AnnotationElement> &drawn = editorState ? editorState->annotations() : annotations;
+    if (!drawn.isEmpty())
+        drawStep(points);
     if (!editorState)
-        return drawn.isEmpty() ? QSizeF(currentImage.pixelSize())
-                               : QSizeF(std::ceil(points.width() * scale), std::ceil(points.height() * scale));
+        return plan;
 
     const DeviceFrameStyle style = editorState->selectedDeviceFrame();
-    points = framedSize(points, style);
+    if (style != DeviceFrameStyle::none)
+        drawStep(DeviceFrame::framedSize(points, style));
     const bool hasBackground = !editorState->customBackgroundImage().isNull();
     if (editorState->selectedPreset() != BackdropPreset::none() || hasBackground) {
         const bool flattened = hasBackground && style != DeviceFrameStyle::none;
-        points = ImageProcessing::composeGeometry(points, editorState->padding(),
-                                                  flattened ? 0 : editorState->inset(), editorState->ratio(),
-                                                  editorState->alignment())
-                     .canvasSize;
+        drawStep(ImageProcessing::composeGeometry(points, editorState->padding(), flattened ? 0 : editorState->inset(),
+                                                  editorState->ratio(), editorState->alignment())
+                     .canvasSize);
     }
-    const QSizeF result(std::ceil(points.width() * scale), std::ceil(points.height() * scale));
-    // A geometry that is no size at all is drawn as the capture itself.
-    return usable(result) ? result : QSizeF(currentImage.pixelSize());
+    return plan;
 }
 
 QSizeF scaledPixelSize(const QSizeF &rendered, double percent)
@@ -83,14 +81,15 @@ QSizeF scaledPixelSize(const QSizeF &rendered, double percent)
                   std::max(1.0, std::round(rendered.height() * factor)));
 }
 
-qreal bytesNeeded(const QSizeF &rendered, const QSizeF &output)
+qreal bytesNeeded(const RenderPlan &rendered, const QSizeF &output)
 {
-    return bytesPerPixel * (2 * pixels(rendered) + pixels(output));
+    return bytesPerPixel * ((rendered.drawn ? 2 * pixels(rendered.pixels) : 0) + pixels(output));
 }
 
-std::optional<QString> refusal(const QSizeF &rendered, const QSizeF &output, std::optional<qint64> availableBytes)
+std::optional<QString> refusal(const RenderPlan &rendered, const QSizeF &output,
+                               std::optional<qint64> availableBytes)
 {
-    const QSizeF largest = pixels(output) > pixels(rendered) ? output : rendered;
+    const QSizeF largest = pixels(output) > pixels(rendered.pixels) ? output : rendered.pixels;
     if (!usable(largest) || pixels(largest) > maximumPixels) {
         const QString size = usable(largest)
             ? QStringLiteral("%1 × %2 pixels (%3 megapixels)")
