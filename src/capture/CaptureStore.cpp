@@ -370,7 +370,8 @@ void CaptureStore::simulateCapture(CaptureMode mode)
         return;
     }
     const QString file = std::get<QString>(path);
-    if (const std::optional<CaptureFailure> failure = ImageFileEncoder::write(image, file, ExportFormat::png)) {
+    if (const std::optional<CaptureFailure> failure =
+            ImageFileEncoder::write(image, file, ExportFormat::png, 92, ImageFileEncoder::Commit::cached)) {
         CaptureFiles::removeIfEmpty(file);
         reportFailure(QStringLiteral("Simulated capture"), *failure, true);
         return;
@@ -525,7 +526,8 @@ void CaptureStore::persistQuickActionImage(const Picture &image, const QuickActi
             CaptureFiles::removeIfEmpty(file);
     });
     watcher->setFuture(QtConcurrent::run([bitmap, file] {
-        return !ImageFileEncoder::write(bitmap, file, ExportFormat::png).has_value();
+        return !ImageFileEncoder::write(bitmap, file, ExportFormat::png, 92, ImageFileEncoder::Commit::cached)
+                    .has_value();
     }));
 }
 

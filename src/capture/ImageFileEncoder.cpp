@@ -5,9 +5,13 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace ImageFileEncoder {
 
@@ -37,7 +41,7 @@ bool isOpaque(const QImage &image)
 // fills up midway) sets no error on the file, and encoders may not notice
 // it; the system gives its reason at the next write. So what reached the
 // file is compared with what was written, and one more byte is tried.
-std::optional<QString> writeFailure(QSaveFile &file)
+std::optional<QString> writeFailure(QFileDevice &file)
 {
     if (file.error() == QFileDevice::NoError) {
         file.flush();
@@ -79,19 +83,13 @@ int jpegQuality(double qualityPercent)
     return int(std::lround(factor * 100.0));
 }
 
-std::optional<CaptureFailure> write(const QImage &image, const QString &path, ExportFormat format,
-                                    double qualityPercent)
+namespace {
+
+// Encodes `image` into the open `file`: nothing when all of it reached the
+// file, else why not.
+std::optional<CaptureFailure> encodeInto(QFileDevice &file, const QImage &image, ExportFormat format,
+                                         double qualityPercent)
 {
-    if (image.isNull())
-        return CaptureFailure::of(CaptureError::noImage);
-
-    const bool existed = QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return CaptureFailure::system(file.errorString());
-    if (!existed)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-
     const QByteArray type = fileType(format);
     // Opaque pictures (captures) go through the fast RGB writer; pictures
     // with transparent parts (rounded corners without a backdrop) keep them.
@@ -106,19 +104,57 @@ std::optional<CaptureFailure> write(const QImage &image, const QString &path, Ex
             writer.setQuality(jpegQuality(qualityPercent));
         encoded = writer.write(image);
     }
+    if (const std::optional<QString> failure = writeFailure(file))
+        return CaptureFailure::system(*failure);
+    if (!encoded)
+        return CaptureFailure::of(CaptureError::noImage);
+    return std::nullopt;
+}
+
+std::optional<CaptureFailure> writeDurable(const QImage &image, const QString &path, ExportFormat format,
+                                           double qualityPercent)
+{
+    const bool existed = QFileInfo::exists(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return CaptureFailure::system(file.errorString());
+    if (!existed)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Read before cancelling: cancelWriting() puts its own error in place of
     // the one that stopped the write.
-    if (const std::optional<QString> failure = writeFailure(file)) {
+    if (std::optional<CaptureFailure> failure = encodeInto(file, image, format, qualityPercent)) {
         file.cancelWriting();
-        return CaptureFailure::system(*failure);
-    }
-    if (!encoded) {
-        file.cancelWriting();
-        return CaptureFailure::of(CaptureError::noImage);
+        return failure;
     }
     if (!file.commit())
         return CaptureFailure::system(file.errorString());
     return std::nullopt;
+}
+
+std::optional<CaptureFailure> writeCached(const QImage &image, const QString &path, ExportFormat format,
+                                          double qualityPercent)
+{
+    // Beside the target, mode 0600, removed unless it is renamed in place.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return CaptureFailure::system(file.errorString());
+    if (std::optional<CaptureFailure> failure = encodeInto(file, image, format, qualityPercent))
+        return failure;
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return CaptureFailure::system(QString::fromLocal8Bit(std::strerror(errno)));
+    file.setAutoRemove(false);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<CaptureFailure> write(const QImage &image, const QString &path, ExportFormat format,
+                                    double qualityPercent, Commit commit)
+{
+    if (image.isNull())
+        return CaptureFailure::of(CaptureError::noImage);
+    return commit == Commit::durable ? writeDurable(image, path, format, qualityPercent)
+                                     : writeCached(image, path, format, qualityPercent);
 }
 
 } // namespace ImageFileEncoder

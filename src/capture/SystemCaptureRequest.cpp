@@ -36,8 +36,10 @@ std::optional<SystemCaptureRequest::Outcome> grabScreen(const SystemCaptureReque
     if (grabbed.image.isNull())
         return std::nullopt;
     // Written whole beside the reserved file and renamed over it: a failed
-    // write leaves the reservation empty and no partial picture.
-    if (std::optional<CaptureFailure> failure = ImageFileEncoder::write(grabbed.image, request.path, ExportFormat::png))
+    // write leaves the reservation empty and no partial picture. The user
+    // waits for it: no wait for the disk as well.
+    if (std::optional<CaptureFailure> failure = ImageFileEncoder::write(
+            grabbed.image, request.path, ExportFormat::png, 92, ImageFileEncoder::Commit::cached))
         return SystemCaptureRequest::Outcome(*failure);
     return SystemCaptureRequest::Outcome(SystemCaptureResult{
         grabbed.image, CaptureScaling::previewImage(grabbed.image, 600), QUrl::fromLocalFile(request.path)});
