@@ -7,6 +7,8 @@
 #include "platform/SystemScreenshotTool.h"
 
 #include <QFile>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QImageReader>
 #include <QUrl>
 
@@ -35,14 +37,18 @@ std::optional<SystemCaptureRequest::Outcome> grabScreen(const SystemCaptureReque
     const ScreenGrabber::Result grabbed = grabber->grab(request.screenName, true);
     if (grabbed.image.isNull())
         return std::nullopt;
+    // The preview is scaled on another thread while the file is written.
+    QFuture<QImage> preview = QtConcurrent::run([image = grabbed.image] { return CaptureScaling::previewImage(image, 600); });
     // Written whole beside the reserved file and renamed over it: a failed
     // write leaves the reservation empty and no partial picture. The user
     // waits for it: no wait for the disk as well.
-    if (std::optional<CaptureFailure> failure = ImageFileEncoder::write(
-            grabbed.image, request.path, ExportFormat::png, 92, ImageFileEncoder::Commit::cached))
+    const std::optional<CaptureFailure> failure = ImageFileEncoder::write(
+        grabbed.image, request.path, ExportFormat::png, 92, ImageFileEncoder::Commit::cached);
+    const QImage previewImage = preview.result();
+    if (failure)
         return SystemCaptureRequest::Outcome(*failure);
-    return SystemCaptureRequest::Outcome(SystemCaptureResult{
-        grabbed.image, CaptureScaling::previewImage(grabbed.image, 600), QUrl::fromLocalFile(request.path)});
+    return SystemCaptureRequest::Outcome(
+        SystemCaptureResult{grabbed.image, previewImage, QUrl::fromLocalFile(request.path)});
 }
 
 SystemScreenshotTool::Selection selectionFor(const SystemCaptureRequest &request)
