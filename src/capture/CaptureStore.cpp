@@ -180,6 +180,14 @@ std::variant<QString, CaptureFailure> CaptureStore::makeCapturePath(CaptureMode 
     return CaptureFiles::makeCapturePath(m_services.cacheRoot, mode, now());
 }
 
+std::variant<QString, CaptureFailure> CaptureStore::reserveCapturePath(CaptureMode mode)
+{
+    auto path = makeCapturePath(mode);
+    if (const QString *file = std::get_if<QString>(&path))
+        m_deletedCaptureURLs.remove(QUrl::fromLocalFile(*file));
+    return path;
+}
+
 std::variant<QString, CaptureFailure> CaptureStore::makeQuickActionPath() const
 {
     return CaptureFiles::makeQuickActionPath(m_services.cacheRoot, now());
@@ -265,7 +273,7 @@ void CaptureStore::runSystemCapture(CaptureMode mode)
 {
     SystemCaptureRequest request;
     request.mode = mode;
-    const auto path = makeCapturePath(mode);
+    const auto path = reserveCapturePath(mode);
     if (const auto *failure = std::get_if<CaptureFailure>(&path)) {
         finishSystemCapture(mode, *failure);
         return;
@@ -359,13 +367,15 @@ void CaptureStore::simulateCapture(CaptureMode mode)
         applyPresetBeforeCapture(mode);
     const int index = ++m_simulatedCaptureIndex;
     const QImage image = SimulatedCapture::image(index, mode);
-    const auto path = makeCapturePath(mode);
+    const auto path = reserveCapturePath(mode);
     if (const auto *failure = std::get_if<CaptureFailure>(&path)) {
         reportFailure(QStringLiteral("Simulated capture"), *failure, true);
         return;
     }
     const QString file = std::get<QString>(path);
-    if (const std::optional<CaptureFailure> failure = ImageFileEncoder::write(image, file, ExportFormat::png)) {
+    if (const std::optional<CaptureFailure> failure =
+            ImageFileEncoder::write(image, file, ExportFormat::png, 92, FileAccess::ownerOnly,
+                                    ImageFileEncoder::Commit::cached)) {
         CaptureFiles::removeIfEmpty(file);
         reportFailure(QStringLiteral("Simulated capture"), *failure, true);
         return;
@@ -386,6 +396,7 @@ void CaptureStore::accept(const SystemCaptureResult &result, CaptureMode mode)
     const bool autoRedact = shouldAutoRedactCapturedImage ? shouldAutoRedactCapturedImage() : false;
     EditorState *editorState = autoRedact && autoRedactEditorState ? autoRedactEditorState() : nullptr;
     setCurrentURL(result.url);
+    m_pendingHousekeepingURLs.insert(result.url);
     updateIsCapturing();
     setStatus(QStringLiteral("Captured ") + lowerName(mode) + QLatin1Char('.'));
     auto quickActionImage = std::make_shared<QuickActionImageReference>(result.url);
@@ -410,6 +421,7 @@ void CaptureStore::finishCaptureHousekeeping(const SystemCaptureResult &result, 
                                              EditorState *editorStateForAutoRedaction)
 {
     const Picture fullImage(result.image, QSizeF(result.image.size()));
+    m_pendingHousekeepingURLs.remove(result.url);
     if (m_deletedCaptureURLs.remove(result.url))
         return;
     makeCurrentCapture(fullImage, result.url, quickPreview);
@@ -542,7 +554,9 @@ void CaptureStore::persistQuickActionImage(const Picture &image, const QuickActi
         }
     });
     watcher->setFuture(QtConcurrent::run([bitmap, file] {
-        return !ImageFileEncoder::write(bitmap, file, ExportFormat::png).has_value();
+        return !ImageFileEncoder::write(bitmap, file, ExportFormat::png, 92, FileAccess::ownerOnly,
+                                        ImageFileEncoder::Commit::cached)
+                    .has_value();
     }));
 }
 

@@ -111,6 +111,9 @@ public:
         StillVideoWriter *videoWriter = nullptr;
         DownloadsAccessStore *downloadsAccess = nullptr;
         PinWindowFactory *pinWindows = nullptr;
+        // The memory the machine can spare for an export, in bytes (nothing:
+        // unknown); empty: SystemMemory::availableBytes().
+        std::function<std::optional<qint64>()> availableMemory;
     };
 
     explicit CaptureStore(const Services &services, QObject *parent = nullptr);
@@ -187,6 +190,8 @@ public:
     bool copyToClipboard(const QImage &image);
     static QString copyFailedText();
     void pinCurrentImage(const EditorState *editorState, const QList<AnnotationElement> &annotations = {});
+    // Copy, pin and save refuse, with the reason in `status`, an export over
+    // ExportBudget's limits before anything is drawn.
     // Asks where to save and writes the rendered capture in `format`.
     void saveCurrentImage(ExportFormat format, const EditorState *editorState,
                           const QList<AnnotationElement> &annotations = {});
@@ -375,6 +380,14 @@ private:
     void forgetUnlistedRedactedHandOuts();
 
     QDateTime now() const;
+    // Why an export of the current capture (scaled to `percent` when given) is
+    // not made, or nothing; see ExportBudget.
+    std::optional<QString> exportRefusal(const EditorState *editorState, const QList<AnnotationElement> &annotations,
+                                         std::optional<double> percent) const;
+    // makeCapturePath for a capture about to be taken: a name handed out
+    // again (its earlier capture was deleted) is a new capture, never a
+    // deleted one.
+    std::variant<QString, CaptureFailure> reserveCapturePath(CaptureMode mode);
 
     Services m_services;
 
@@ -401,7 +414,11 @@ private:
     // The references of redacted captures, by capture file, while a list
     // (history, shelf) or the editor still names the capture.
     QHash<QUrl, QuickActionImageReferencePtr> m_redactedHandOuts;
+    // Captures deleted while their housekeeping was still to run; the
+    // housekeeping drops them instead of adding them to the history.
     QSet<QUrl> m_deletedCaptureURLs;
+    // Captures accepted whose housekeeping has not run yet.
+    QSet<QUrl> m_pendingHousekeepingURLs;
     QPointer<TimerCountdownOverlay> m_countdownOverlayController;
 
     // What is under way.

@@ -7,8 +7,10 @@
 #include "capture/ImageFileEncoder.h"
 #include "model/EditorState.h"
 #include "platform/Pasteboard.h"
+#include "platform/SystemMemory.h"
 #include "platform/SaveDialogs.h"
 #include "platform/StillVideoWriter.h"
+#include "render/ExportBudget.h"
 #include "render/RenderedImage.h"
 
 #include <QFile>
@@ -24,6 +26,28 @@ Picture CaptureStore::renderedImage(const EditorState *editorState,
     return ImageProcessing::renderedImage(m_currentImage, m_currentInsetColor, editorState, annotations);
 }
 
+namespace {
+
+// A render that came back empty for a capture that is there: its pictures
+// could not be allocated.
+QString notDrawnText()
+{
+    return QStringLiteral("The picture could not be drawn: not enough memory.");
+}
+
+} // namespace
+
+std::optional<QString> CaptureStore::exportRefusal(const EditorState *editorState,
+                                                   const QList<AnnotationElement> &annotations,
+                                                   std::optional<double> percent) const
+{
+    const ExportBudget::RenderPlan rendered = ExportBudget::renderPlan(m_currentImage, editorState, annotations);
+    const QSizeF output = percent ? ExportBudget::scaledPixelSize(rendered.pixels, *percent) : QSizeF();
+    const std::optional<qint64> available =
+        m_services.availableMemory ? m_services.availableMemory() : SystemMemory::availableBytes();
+    return ExportBudget::refusal(rendered, output == rendered.pixels ? QSizeF() : output, available);
+}
+
 QString CaptureStore::copyFailedText()
 {
     return QStringLiteral("Copy failed: The clipboard did not accept the image.");
@@ -36,9 +60,17 @@ bool CaptureStore::copyToClipboard(const QImage &image)
 
 void CaptureStore::copyCurrentImage(const EditorState *editorState, const QList<AnnotationElement> &annotations)
 {
+    if (m_currentImage.isNull()) {
+        setStatus(QStringLiteral("No screenshot to copy yet."));
+        return;
+    }
+    if (const std::optional<QString> refusal = exportRefusal(editorState, annotations, std::nullopt)) {
+        setStatus(QStringLiteral("Copy failed: ") + *refusal);
+        return;
+    }
     const Picture rendered = renderedImage(editorState, annotations);
     if (rendered.isNull()) {
-        setStatus(QStringLiteral("No screenshot to copy yet."));
+        setStatus(QStringLiteral("Copy failed: ") + notDrawnText());
         return;
     }
     setStatus(copyToClipboard(rendered.bitmap()) ? QStringLiteral("Copied screenshot to clipboard.")
@@ -47,9 +79,17 @@ void CaptureStore::copyCurrentImage(const EditorState *editorState, const QList<
 
 void CaptureStore::pinCurrentImage(const EditorState *editorState, const QList<AnnotationElement> &annotations)
 {
+    if (m_currentImage.isNull()) {
+        setStatus(QStringLiteral("No screenshot to pin yet."));
+        return;
+    }
+    if (const std::optional<QString> refusal = exportRefusal(editorState, annotations, std::nullopt)) {
+        setStatus(QStringLiteral("Pin failed: ") + *refusal);
+        return;
+    }
     const Picture rendered = renderedImage(editorState, annotations);
     if (rendered.isNull()) {
-        setStatus(QStringLiteral("No screenshot to pin yet."));
+        setStatus(QStringLiteral("Pin failed: ") + notDrawnText());
         return;
     }
     QList<Picture> pinned = m_pinnedImages;
@@ -122,9 +162,20 @@ Picture CaptureStore::scaled(const Picture &image, double percent)
 void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *editorState,
                                     const QList<AnnotationElement> &annotations)
 {
+    if (m_currentImage.isNull()) {
+        setStatus(QStringLiteral("No screenshot to save yet."));
+        return;
+    }
+    // An MP4 holds the rendered picture as it is; the other formats take the export size.
+    const std::optional<double> percent =
+        editorState && format != ExportFormat::mp4 ? std::optional<double>(editorState->exportSize()) : std::nullopt;
+    if (const std::optional<QString> refusal = exportRefusal(editorState, annotations, percent)) {
+        setStatus(QStringLiteral("Save failed: ") + *refusal);
+        return;
+    }
     const Picture rendered = renderedImage(editorState, annotations);
     if (rendered.isNull()) {
-        setStatus(QStringLiteral("No screenshot to save yet."));
+        setStatus(QStringLiteral("Save failed: ") + notDrawnText());
         return;
     }
     if (!m_services.saveDialogs)
@@ -160,6 +211,13 @@ void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *edit
         }
     } else {
         const Picture image = editorState ? scaled(rendered, editorState->exportSize()) : rendered;
+        if (editorState && image.isSameObject(rendered)
+            && ExportBudget::scaledPixelSize(QSizeF(rendered.pixelSize()), editorState->exportSize())
+                   != QSizeF(rendered.pixelSize())) {
+            // The scaled picture could not be allocated: nothing is written at the wrong size.
+            setStatus(QStringLiteral("Save failed: ") + notDrawnText());
+            return;
+        }
         const double quality = editorState ? editorState->exportQuality() : 92;
         // A file the user saves gets the modes the umask gives, like any other.
         if (const std::optional<CaptureFailure> failure =

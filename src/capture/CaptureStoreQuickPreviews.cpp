@@ -244,7 +244,10 @@ void CaptureStore::closeDynamicQuickShelfIfNeeded()
 
 void CaptureStore::deleteCapture(const QUrl &fileURL)
 {
-    m_deletedCaptureURLs.insert(fileURL);
+    // Only a capture still on its way into the history is remembered; one
+    // already housekept is simply taken out of it below.
+    if (m_pendingHousekeepingURLs.contains(fileURL))
+        m_deletedCaptureURLs.insert(fileURL);
     // Only a capture file we made is removed; anything else is the user's.
     if (CaptureFiles::isOwnCaptureFile(fileURL, CaptureFiles::captureFolder(m_services.cacheRoot)))
         QFile::remove(fileURL.toLocalFile());

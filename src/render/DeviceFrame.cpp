@@ -5,6 +5,7 @@
 #include "render/PointPainting.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -65,10 +66,15 @@ Picture drawnFrame(const Picture &image, DeviceFrameStyle style)
     return Picture(bitmap, g.frameSize);
 }
 
+QUrl overlayLocation(const DeviceFrameArtwork &artwork)
+{
+    return ResourceLocator::url(artwork.overlayResourceName, QStringLiteral("png"),
+                                QStringLiteral("Resources/DeviceFrames"));
+}
+
 std::optional<Picture> renderDeviceArtwork(const Picture &image, const DeviceFrameArtwork &artwork)
 {
-    const QUrl location = ResourceLocator::url(artwork.overlayResourceName, QStringLiteral("png"),
-                                               QStringLiteral("Resources/DeviceFrames"));
+    const QUrl location = overlayLocation(artwork);
     if (location.isEmpty() || !location.isLocalFile())
         return std::nullopt;
     const QImage overlay(location.toLocalFile());
@@ -174,6 +180,18 @@ ArtworkGeometry artworkGeometry(const DeviceFrameArtwork &artwork, const QSizeF 
     g.imageRect = fittedRect(imageSize, g.screenRect);
     g.screenRadius = artwork.screenCornerRadiusIn(g.canvasSize);
     return g;
+}
+
+QSizeF framedSize(const QSizeF &size, DeviceFrameStyle style)
+{
+    if (style == DeviceFrameStyle::none)
+        return size;
+    if (const std::optional<DeviceFrameArtwork> art = artwork(style)) {
+        const QUrl location = overlayLocation(*art);
+        if (!location.isEmpty() && location.isLocalFile() && QImageReader(location.toLocalFile()).size().isValid())
+            return artworkGeometry(*art, size).canvasSize;
+    }
+    return drawnFrameGeometry(style, size).frameSize;
 }
 
 Picture applyDeviceFrame(const Picture &image, DeviceFrameStyle style)

@@ -48,5 +48,8 @@ QRectF fittedRect(const QSizeF &size, const QRectF &rect);
 // photographic overlay for the device styles when its picture loads, else the
 // drawn frame of the style; the drawn frame for `browser`.
 Picture applyDeviceFrame(const Picture &image, DeviceFrameStyle style);
+// The point size applyDeviceFrame() gives a picture of `size`, without
+// drawing (the overlay picture's header is read, not the picture).
+QSizeF framedSize(const QSizeF &size, DeviceFrameStyle style);
 
 } // namespace DeviceFrame

@@ -5,6 +5,7 @@
 #include "model/BackdropPreset.h"
 #include "model/DeviceFrameStyle.h"
 #include "render/DeviceFrame.h"
+#include "render/ExportBudget.h"
 #include "render/Picture.h"
 
 #include <QColor>
@@ -106,8 +107,9 @@ struct SurfaceShadow
 };
 std::optional<SurfaceShadow> surfaceShadow(qreal shadow);
 
-// Largest canvas compose will allocate, in bitmap pixels.
-constexpr qreal kMaxCanvasPixels = 100e6;
+// Largest canvas compose will allocate, in bitmap pixels: the export limit,
+// so whatever an export lets through is drawn whole.
+constexpr qreal kMaxCanvasPixels = ExportBudget::maximumPixels;
 
 // The capture on its rounded surface on the backdrop. Returns `image` itself
 // (the same object) for the empty backdrop without a background image, and

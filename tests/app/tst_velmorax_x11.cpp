@@ -31,6 +31,7 @@
 #include <cstring>
 #include <functional>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -596,6 +597,82 @@ private slots:
 
         ::kill(pid_t(first.processId()), SIGTERM);
         QVERIFY(first.waitForFinished(15000));
+    }
+
+    // Whatever stands in place of Info.json, the program comes up on its
+    // built-in settings (here: no update check, no account) and says once
+    // why; a FIFO there must not block its start.
+    void startsWithUnusableInfoJson_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo") << "fifo" << "is not a regular file";
+        QTest::newRow("directory") << "directory" << "is not a regular file";
+        QTest::newRow("truncated") << "truncated" << "is not a JSON object";
+    }
+
+    void startsWithUnusableInfoJson()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server scripts/test starts");
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+
+        QTemporaryDir dir;
+        const QString app = dir.filePath("Velmorax");
+        QVERIFY(copyTree(testsupport::runtimeDir(), app));
+        const QString infoPath = app + "/Info.json";
+        QFile infoFile(infoPath);
+        QVERIFY(infoFile.open(QIODevice::ReadOnly));
+        const QByteArray whole = infoFile.readAll();
+        infoFile.close();
+        QVERIFY(QFile::remove(infoPath));
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(infoPath).constData(), 0600), 0);
+        } else if (kind == "directory") {
+            QVERIFY(QDir().mkpath(infoPath));
+        } else {
+            QVERIFY(infoFile.open(QIODevice::WriteOnly));
+            infoFile.write(whole.left(whole.size() / 2));
+            infoFile.close();
+        }
+
+        const QString home = dir.filePath("home");
+        QVERIFY(QDir().mkpath(home + "/config") && QDir().mkpath(home + "/cache") && QDir().mkpath(home + "/data"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/config");
+        env.insert("XDG_CACHE_HOME", home + "/cache");
+        env.insert("XDG_DATA_HOME", home + "/data");
+        QVERIFY(QDir().mkpath(home + "/runtime"));
+        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        env.remove("VELMORAX_SUPABASE_URL");
+        env.remove("VELMORAX_SUPABASE_PUBLISHABLE_KEY");
+        env.remove("QT_QPA_PLATFORM");
+        QProcess velmorax;
+        velmorax.setProcessEnvironment(env);
+        velmorax.setProcessChannelMode(QProcess::MergedChannels);
+        velmorax.start(app + "/velmorax", {});
+        QVERIFY(velmorax.waitForStarted());
+
+        QString window;
+        QDeadlineTimer deadline(20000);
+        while (window.isEmpty() && !deadline.hasExpired() && velmorax.state() == QProcess::Running) {
+            window = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).section(QLatin1Char(10), 0, 0);
+            if (window.isEmpty())
+                QTest::qWait(100);
+        }
+        QVERIFY2(!window.isEmpty(), "the editor window is not mapped");
+        ::kill(pid_t(velmorax.processId()), SIGTERM);
+        QVERIFY(velmorax.waitForFinished(15000));
+
+        const QString output = QString::fromLocal8Bit(velmorax.readAll());
+        const QString warning = QStringLiteral("Velmorax: %1 %2; using the built-in settings.").arg(infoPath, reason);
+        QVERIFY2(output.count(warning) == 1, qPrintable(output));
+        QVERIFY2(output.count(QStringLiteral("Info.json")) == 1, qPrintable(output));
     }
 };
 

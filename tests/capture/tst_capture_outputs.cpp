@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/FfmpegStillVideoWriter.h"
 #include "platform/SettingsStore.h"
+#include "platform/SystemMemory.h"
 #include "render/ImageProcessing.h"
 
 #include "support/FakePasteboard.h"
@@ -25,6 +26,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +57,9 @@ struct OutputsFixture
         services.videoWriter = &videoWriter;
         services.downloadsAccess = &downloads;
         services.pinWindows = &pins;
+        services.availableMemory = [this]() -> std::optional<qint64> {
+            return freeMemory < 0 ? SystemMemory::availableBytes() : std::optional<qint64>(freeMemory);
+        };
         store = std::make_unique<CaptureStore>(services);
     }
 
@@ -76,8 +82,35 @@ struct OutputsFixture
     SettingsStore settingsStore;
     DownloadsAccessStore downloads;
     RecordingPinWindowFactory pins;
+    // The memory the store is told is free; negative: the machine's own.
+    qint64 freeMemory = -1;
     std::unique_ptr<CaptureStore> store;
 };
+
+// The most this process held in memory while `work` ran, over what it held
+// before, in bytes; nothing when the kernel cannot reset its peak.
+std::optional<qint64> peakGrowth(const std::function<void()> &work)
+{
+    const auto status = [](const QByteArray &key) -> qint64 {
+        QFile file(QStringLiteral("/proc/self/status"));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith(key))
+                return line.mid(key.size()).simplified().split(' ').value(0).toLongLong() * 1024;
+        }
+        return -1;
+    };
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    const bool canReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+    reset.close();
+    const qint64 before = status("VmRSS:");
+    work();
+    const qint64 peak = status("VmHWM:");
+    if (!canReset || before < 0 || peak < 0)
+        return std::nullopt;
+    return peak - before;
+}
 
 QStringList entries(const QString &folder)
 {
@@ -144,6 +177,69 @@ private slots:
             QCOMPARE(copied->size(), rendered.pixelSize());
             QCOMPARE(copied->size(), f.store->currentImage().pixelSize() + QSize(40, 40));
         }
+    }
+
+    // An export whose picture would pass the pixel limit, or need more
+    // memory than is free, is refused before anything is drawn or asked:
+    // the status says why, nothing reaches the clipboard, a pin window or a
+    // dialog, and the process's memory does not grow by the picture.
+    void exportOverTheLimit_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QSize>("capture");
+        QTest::addColumn<double>("padding");
+        QTest::addColumn<double>("exportSize");
+        QTest::addColumn<qint64>("freeMemory");
+        QTest::addColumn<QString>("status");
+        const QString over = QStringLiteral("The picture would be %1, over the limit of 250 megapixels.");
+        QTest::newRow("copy") << "copy" << QSize(1000, 1000) << 7500.0 << 100.0 << qint64(-1)
+            << QStringLiteral("Copy failed: ") + over.arg("16000 × 16000 pixels (256 megapixels)");
+        QTest::newRow("pin") << "pin" << QSize(1000, 1000) << 7500.0 << 100.0 << qint64(-1)
+            << QStringLiteral("Pin failed: ") + over.arg("16000 × 16000 pixels (256 megapixels)");
+        QTest::newRow("save at 200 %") << "save" << QSize(1000, 1000) << 5000.0 << 200.0 << qint64(-1)
+            << QStringLiteral("Save failed: ") + over.arg("22000 × 22000 pixels (484 megapixels)");
+        QTest::newRow("save short of memory") << "save" << QSize(2000, 1000) << 20.0 << 100.0 << qint64(4 << 20)
+            << QStringLiteral("Save failed: The picture would need 17 MB of memory; this computer has 4 MB free.");
+        QTest::newRow("copy short of memory") << "copy" << QSize(2000, 1000) << 20.0 << 100.0 << qint64(4 << 20)
+            << QStringLiteral("Copy failed: The picture would need 17 MB of memory; this computer has 4 MB free.");
+    }
+    void exportOverTheLimit()
+    {
+        QFETCH(QString, action);
+        QFETCH(QSize, capture);
+        QFETCH(double, padding);
+        QFETCH(double, exportSize);
+        QFETCH(qint64, freeMemory);
+        QFETCH(QString, status);
+        OutputsFixture f;
+        f.freeMemory = freeMemory;
+        QImage bitmap(capture, QImage::Format_RGB32);
+        bitmap.fill(Qt::darkCyan);
+        f.store->restore(ClipboardHistoryItem(QStringLiteral("capture"), QDateTime::currentDateTime(), QImage(),
+                                              ClipboardHistoryPayload::fromImage(bitmap)));
+        QCOMPARE(f.store->currentImage().pixelSize(), capture);
+        EditorState state(nullptr);
+        state.setSelectedPreset(BackdropPreset::plain(QStringLiteral("Test"), Qt::white));
+        state.setPadding(padding);
+        state.setExportSize(exportSize);
+        f.dialogs.saveAnswers = {QDir(f.output.path()).filePath(QStringLiteral("big.png"))};
+
+        const std::optional<qint64> growth = peakGrowth([&] {
+            if (action == "copy")
+                f.store->copyCurrentImage(&state);
+            else if (action == "pin")
+                f.store->pinCurrentImage(&state);
+            else
+                f.store->saveCurrentImage(ExportFormat::png, &state);
+        });
+        QCOMPARE(f.store->status(), status);
+        QCOMPARE(f.pasteboard.writes, 0);
+        QVERIFY(f.pins.made().isEmpty());
+        QVERIFY(f.store->pinnedImages().isEmpty());
+        QVERIFY(f.dialogs.saveRequests.isEmpty());
+        QVERIFY(entries(f.output.path()).isEmpty());
+        if (growth)
+            QVERIFY2(*growth < (8 << 20), qPrintable(QStringLiteral("grew by %1 bytes").arg(*growth)));
     }
 
     void pin()
