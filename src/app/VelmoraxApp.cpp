@@ -2,6 +2,7 @@
 
 #include "app/EditorWindow.h"
 #include "app/ShellActions.h"
+#include "app/ScrollWheelGuard.h"
 #include "app/ShellPanelFactory.h"
 #include "app/TrayController.h"
 #include "app/VelmoraxServices.h"
@@ -117,6 +118,7 @@ struct VelmoraxApp::Parts
     FloatingPinWindowFactory pinWindows{screens};
     TesseractTextRecognizer textRecognizer;
     KeyMonitor keyMonitor{QCoreApplication::instance()};
+    ScrollWheelGuard wheelGuard{QCoreApplication::instance()};
     QtDragStarter dragStarter;
     std::unique_ptr<ShellOverlayFactory> overlays;
     QtAppActivation activation;

@@ -1,3 +1,4 @@
+#include "app/ApplicationLook.h"
 #include "app/VelmoraxApp.h"
 #include "platform/OpenMpThreadLimit.h"
 
@@ -33,6 +34,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Velmorax"));
     QApplication::setOrganizationName(QStringLiteral("Velmorax"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // One dark look for every window, before the first one is built.
+    ApplicationLook::apply(app);
 
     // The program stays resident in the tray until "Quit Velmorax".
     VelmoraxApp velmorax;
