@@ -8,10 +8,10 @@ namespace ApplicationLook {
 
 namespace {
 
-// Fills, darkest first: fields and lists, windows, buttons, and the bevels
-// Fusion draws around them.
-const QColor base(0x141517);
-const QColor alternateBase(0x1C1D20);
+// Fills: fields, lists and check boxes (light enough to stand out on the
+// darkest panels), windows, buttons, and the bevels Fusion draws around them.
+const QColor base(0x37383D);
+const QColor alternateBase(0x2C2D31);
 const QColor window(0x1E1F22);
 const QColor button(0x2C2D31);
 const QColor light(0x46474D);
