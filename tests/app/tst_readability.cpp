@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
@@ -131,7 +132,7 @@ Measure measure(QWidget *window, QWidget *widget)
     Measure result;
     QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
     // What a scroll area's viewport or a parent cuts off is not shown.
-    for (QWidget *p = widget->parentWidget(); p && p != window; p = p->parentWidget())
+    for (QWidget *p = widget == window ? nullptr : widget->parentWidget(); p && p != window; p = p->parentWidget())
         area &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
     area &= window->rect();
     if (area.isEmpty())
@@ -241,6 +242,7 @@ private slots:
 
     void everyTextIsReadable_data();
     void everyTextIsReadable();
+    void editorMenusAreReadable();
 
 private:
     std::unique_ptr<ProgramWindows> m_windows;
@@ -298,6 +300,36 @@ void TestReadability::everyTextIsReadable()
         QVERIFY2(measuredOne(walked, fragment), qPrintable(fragment + " not measured; measured: "
                                                            + walked.measured.join(", ")));
     QVERIFY2(walked.unreadable.isEmpty(), qPrintable(walked.unreadable.join("\n")));
+}
+
+void TestReadability::editorMenusAreReadable()
+{
+    ProgramWindows &w = *m_windows;
+    w.editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.editor.get()));
+    QStringList unreadable;
+    QStringList shown;
+    // A menu may rebuild its submenus while it opens: each is looked up anew.
+    QList<QPointer<QMenu>> menus;
+    for (QMenu *menu : w.editor->findChildren<QMenu *>())
+        menus << menu;
+    for (const QPointer<QMenu> &menu : menus) {
+        if (!menu)
+            continue;
+        menu->popup(w.editor->mapToGlobal(QPoint(200, 200)));
+        if (!QTest::qWaitForWindowExposed(menu) || !menu || menu->actions().isEmpty()) {
+            if (menu)
+                menu->hide();
+            continue;
+        }
+        const Walk walked = walk(menu);
+        shown += walked.measured;
+        unreadable += walked.unreadable;
+        menu->hide();
+    }
+    // The export menu and the preset menu at least.
+    QVERIFY2(shown.size() >= 2, qPrintable(shown.join(", ")));
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join("\n")));
 }
 
 QTEST_MAIN(TestReadability)
