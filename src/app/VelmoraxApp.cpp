@@ -3,6 +3,7 @@
 #include "app/EditorCaptureReturn.h"
 #include "app/EditorWindow.h"
 #include "app/ShellActions.h"
+#include "app/ScrollWheelGuard.h"
 #include "app/ShellPanelFactory.h"
 #include "app/TrayController.h"
 #include "app/VelmoraxServices.h"
@@ -128,6 +129,7 @@ struct VelmoraxApp::Parts
     FloatingPinWindowFactory pinWindows{screens, &compositor};
     TesseractTextRecognizer textRecognizer;
     KeyMonitor keyMonitor{QCoreApplication::instance()};
+    ScrollWheelGuard wheelGuard{QCoreApplication::instance()};
     QtDragStarter dragStarter;
     std::unique_ptr<ShellOverlayFactory> overlays;
     QtAppActivation activation;

@@ -1,3 +1,4 @@
+#include "app/ApplicationLook.h"
 #include "app/VelmoraxApp.h"
 #include "platform/OpenMpThreadLimit.h"
 #include "platform/RunningCopy.h"
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Velmorax"));
     QApplication::setOrganizationName(QStringLiteral("Velmorax"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // One dark look for every window, before the first one is built.
+    ApplicationLook::apply(app);
 
     // One copy per user: a later start shows the running copy's editor and
     // ends here, before anything heavy is built.

@@ -16,6 +16,7 @@
 #include "preview/DynamicNotchPresentationState.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QVariant>
 
@@ -191,6 +192,9 @@ bool CaptureHistoryOverlayController::handle(const KeyDown &key)
         return true;
     case KeyCodes::vkDelete:
     case KeyCodes::vkForwardDelete:
+        // A correction in the search field must never cost a capture.
+        if (searchFieldIsTypedIn() && !key.modifiers.testFlag(Qt::ControlModifier))
+            return false;
         post(CaptureHistoryNotifications::removeSelection);
         return true;
     case KeyCodes::vkLeft:
@@ -205,6 +209,12 @@ bool CaptureHistoryOverlayController::handle(const KeyDown &key)
     default:
         return false;
     }
+}
+
+bool CaptureHistoryOverlayController::searchFieldIsTypedIn() const
+{
+    const auto *classic = qobject_cast<const ClassicCaptureHistoryView *>(m_view);
+    return classic && classic->searchField()->hasFocus();
 }
 
 void CaptureHistoryOverlayController::fadeTo(qreal alpha, int msecs)
