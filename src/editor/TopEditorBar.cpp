@@ -176,7 +176,10 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     m_strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_strip->setFixedHeight(m_stripContent->sizeHint().height());
     row1->addWidget(m_strip, 1);
+    // At least 12 points before the gear; any width the strip does not need
+    // goes here, so the gear and the export controls keep to the trailing edge.
     row1->addSpacing(12);
+    row1->addStretch(1);
 
     auto *gear = new SymbolButton(QStringLiteral("gearshape"), 16, QSize(38, 32));
     gear->setToolTip(QStringLiteral("Settings"));

@@ -319,12 +319,36 @@ void TestEditorBars::exportMenuHidesTheSlidersForMp4()
     QVERIFY(!controls.sizeDivider()->isVisible());
     QVERIFY(!controls.sizeAction()->isVisible());
     QVERIFY(!controls.qualityAction()->isVisible());
+    // No empty rows where the sliders were: the menu is as tall as one
+    // holding only the picker, a divider and the five buttons.
+    {
+        QMenu reference(&controls);
+        reference.addMenu(QStringLiteral("Type"))->addAction(QStringLiteral("PNG"));
+        reference.addSeparator();
+        for (const char *name : {"PNG", "JPEG", "TIFF", "MP4", "Velmorax"})
+            reference.addAction(name);
+        controls.menu()->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(controls.menu()));
+        QCOMPARE(controls.menu()->height(), reference.sizeHint().height());
+        const QRect type = controls.menu()->actionGeometry(controls.typeMenu()->menuAction());
+        const QRect png = controls.menu()->actionGeometry(controls.formatActions().first());
+        QVERIFY2(png.top() - type.bottom() < 20, qPrintable(QString::number(png.top() - type.bottom())));
+        controls.menu()->hide();
+    }
     QCOMPARE(controls.exportButton()->toolTip(), QStringLiteral("Export settings: MP4, 150% size, 92% quality"));
     QCOMPARE(controls.saveButton()->text(), QStringLiteral("MP4"));
 
     controls.formatActions().at(1)->trigger(); // JPEG with its button
     QVERIFY(controls.sizeDivider()->isVisible() && controls.sizeAction()->isVisible()
             && controls.qualityAction()->isVisible());
+    // Back in their place: after the picker, before the format buttons.
+    const QList<QAction *> rows = controls.menu()->actions();
+    QCOMPARE(rows.indexOf(controls.sizeDivider()), 1);
+    QCOMPARE(rows.indexOf(controls.sizeAction()), 2);
+    QCOMPARE(rows.indexOf(controls.qualityAction()), 3);
+    QCOMPARE(rows.indexOf(controls.formatActions().first()), 5);
+    // The stored size shows as stored, not as the knob's nearest step.
+    QCOMPARE(controls.sizeSlider()->value(), 150.0);
     QCOMPARE(m_fixture->state.exportSize(), 150.0);
     QCOMPARE(controls.typeGroup()->checkedAction()->text(), QStringLiteral("JPEG"));
 }
