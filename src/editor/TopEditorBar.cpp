@@ -15,6 +15,8 @@
 #include "platform/SettingsOpener.h"
 
 #include <QEvent>
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -125,6 +127,7 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     }
 
     auto *caption = new QLabel(QStringLiteral("Local test"));
+    m_caption = caption;
     caption->setTextFormat(Qt::PlainText);
     caption->setFont(boldFont(font(), 11));
     caption->setContentsMargins(2, 0, 0, 0);
@@ -260,9 +263,29 @@ void TopEditorBar::refreshSelection()
 
 void TopEditorBar::resizeEvent(QResizeEvent *event)
 {
-    // The strip is as wide as its groups at most; what is left goes to the space before the gear.
-    m_strip->setMaximumWidth(m_stripContent->sizeHint().width());
+    // The export controls and the gear keep their widths and the 12 points
+    // before the gear; the strip takes what is left, at most its groups'
+    // width, and the rest of the row goes to the space before the gear.
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    const int fixed = 12 + m_settingsButton->sizeHint().width() + 10 + m_export->sizeHint().width();
+    const int room = width() - margins.left() - margins.right() - fixed;
+    // When the groups do not fit with their labels, the local test group
+    // shows its two buttons by their symbols alone (their help texts stay),
+    // so the strength slider stays in view at common widths.
+    setCompactLocalTest(false);
+    if (m_stripContent->sizeHint().width() > room)
+        setCompactLocalTest(true);
+    m_strip->setFixedWidth(std::max(0, std::min(m_stripContent->sizeHint().width(), room)));
     QWidget::resizeEvent(event);
+}
+
+void TopEditorBar::setCompactLocalTest(bool compact)
+{
+    m_caption->setVisible(!compact);
+    m_preview->setText(compact ? QString() : QStringLiteral("Preview"));
+    m_history->setText(compact ? QString() : QStringLiteral("History"));
+    m_stripContent->layout()->invalidate();
+    m_stripContent->layout()->activate();
 }
 
 void TopEditorBar::paintEvent(QPaintEvent *)
