@@ -281,9 +281,19 @@ void TopEditorBar::resizeEvent(QResizeEvent *event)
 
 void TopEditorBar::setCompactLocalTest(bool compact)
 {
+    if (m_caption->isHidden() == compact)
+        return;
     m_caption->setVisible(!compact);
     m_preview->setText(compact ? QString() : QStringLiteral("Preview"));
     m_history->setText(compact ? QString() : QStringLiteral("History"));
+    // The layouts keep their items' sizes: tell every level up to the strip.
+    for (QWidget *w : {static_cast<QWidget *>(m_preview), static_cast<QWidget *>(m_history)})
+        w->updateGeometry();
+    for (QWidget *w = m_preview->parentWidget(); w && w != m_stripContent; w = w->parentWidget()) {
+        if (w->layout())
+            w->layout()->invalidate();
+        w->updateGeometry();
+    }
     m_stripContent->layout()->invalidate();
     m_stripContent->layout()->activate();
 }

@@ -579,9 +579,12 @@ void TestEditorBars::rowOneAtCommonWidths()
     QFETCH(bool, sliderInView);
     TopEditorBar bar(&m_fixture->state, m_fixture->store.get(), &m_fixture->actions, nullptr, {});
     const int column = width - qRound(EditorLayout::sidebarWidth(width));
-    bar.resize(column, 124);
+    // Through the narrowest width first, as a user resizing the window does.
+    bar.resize(920 - 224, 124);
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    bar.resize(column, 124);
+    QCoreApplication::processEvents();
     const QRect inside = bar.rect().adjusted(18, 0, -18, 0);
     const auto place = [&bar](QWidget *w) { return QRect(w->mapTo(&bar, QPoint(0, 0)), w->size()); };
 
@@ -622,6 +625,8 @@ void TestEditorBars::rowOneAtCommonWidths()
                                                   .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
                                                   .arg(strip.width())));
         QVERIFY(bar.rect().contains(r));
+        // Never squeezed below what it asks for.
+        QVERIFY2(r.width() >= control->sizeHint().width(), control->metaObject()->className());
     }
     if (allInView)
         QCOMPARE(bar.controlStrip()->horizontalScrollBar()->value(), 0);
