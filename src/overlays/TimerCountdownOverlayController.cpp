@@ -1,10 +1,10 @@
 #include "overlays/TimerCountdownOverlayController.h"
 
+#include "canvas/OverlayPanel.h"
 #include "overlays/TimerCountdownView.h"
 #include "platform/ScreenInfo.h"
 
 #include <cmath>
-#include <QWidget>
 
 TimerCountdownOverlayController::TimerCountdownOverlayController(int initialCount, const ScreenInfo *screens,
                                                                  LevelRegistry *levels, QObject *parent)

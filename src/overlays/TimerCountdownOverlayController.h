@@ -19,6 +19,7 @@ class TimerCountdownOverlayController : public TimerCountdownOverlay
     Q_OBJECT
 
 public:
+    // `levels` (may be null) stacks the badge among the other panels.
     TimerCountdownOverlayController(int initialCount, const ScreenInfo *screens, LevelRegistry *levels = nullptr,
                                     QObject *parent = nullptr);
     ~TimerCountdownOverlayController() override;

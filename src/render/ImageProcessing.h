@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPainterPath>
 #include <QRect>
 #include <QRectF>
 #include <QSizeF>
@@ -18,6 +19,8 @@
 
 #include <functional>
 #include <optional>
+
+class QPainter;
 
 // The export renderer and the image services around it: burning the
 // annotations into a capture, putting a device frame around it, composing the
@@ -106,6 +109,21 @@ struct SurfaceShadow
     qreal blurRadius;
 };
 std::optional<SurfaceShadow> surfaceShadow(qreal shadow);
+
+// The layers of the composition, on a painter set up in the canvas's points
+// (PointPainting::beginPoints). The export draws them onto its bitmap; the
+// editor's preview draws them at its own scale.
+// The backdrop over `rect`: the background picture (aspect fill, darkened)
+// when there is one, else the preset's gradient or colour with its glow.
+void paintBackdrop(QPainter &painter, const BackdropPreset &preset, const Picture &backgroundImage,
+                   const QRectF &rect);
+// The surface's shadow and its rounded inset fill (`radius` already checked
+// to be a finite number of at least 0).
+void paintSurface(QPainter &painter, const QRectF &surfaceRect, qreal radius, qreal shadow,
+                  const QColor &insetColor);
+// The clip the surface's rounded corners put on `content`; empty when all
+// four of its corners lie inside the surface (nothing is cut).
+QPainterPath surfaceClip(const QRectF &surfaceRect, qreal radius, const QRectF &content);
 
 // Largest canvas compose will allocate, in bitmap pixels: the export limit,
 // so whatever an export lets through is drawn whole.
