@@ -37,28 +37,11 @@
 
 namespace {
 
-bool copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        if (it.fileInfo().isDir()) {
-            QDir().mkpath(target);
-        } else if (!QFile::copy(source, target)) {
-            return false;
-        }
-    }
-    return true;
-}
+using testsupport::copyTree;
 
 QString run(const QString &program, const QStringList &arguments)
 {
-    QProcess p;
-    p.start(program, arguments);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return testsupport::outputOf(program, arguments);
 }
 
 QStringList captureFiles(const QString &cacheHome)
@@ -66,7 +49,8 @@ QStringList captureFiles(const QString &cacheHome)
     return QDir(cacheHome + "/Velmorax").entryList({"Velmorax-*.png"}, QDir::Files);
 }
 
-// A private home (settings, caches, runtime folder) in `dir`.
+// A private home (settings, caches, runtime folder) in `dir`, with the
+// account at a closed loopback port.
 QProcessEnvironment privateHome(const QTemporaryDir &dir)
 {
     const QString home = dir.filePath("home");
@@ -149,18 +133,9 @@ struct AppCopy
             return false;
         infoFile.write(QJsonDocument(info).toJson());
         infoFile.close();
-        const QString home = dir.filePath("home");
-        for (const char *sub : {"/config", "/cache", "/data", "/runtime"})
-            QDir().mkpath(home + sub);
-        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", home + "/config");
-        env.insert("XDG_CACHE_HOME", home + "/cache");
-        env.insert("XDG_DATA_HOME", home + "/data");
-        // A running copy of another test would take this one's start over.
-        env.insert("XDG_RUNTIME_DIR", home + "/runtime");
-        env.remove("VELMORAX_SUPABASE_URL");
-        env.remove("QT_QPA_PLATFORM");
+        // Its own runtime folder too: a running copy of another test would
+        // take this one's start over.
+        env = privateHome(dir);
         // Qt would show the icon through a StatusNotifier watcher on a session
         // bus; these cases are about the X tray.
         env.remove("DBUS_SESSION_BUS_ADDRESS");
@@ -345,17 +320,7 @@ private slots:
         infoFile.close();
 
         const QString home = dir.filePath("home");
-        QVERIFY(QDir().mkpath(home + "/config") && QDir().mkpath(home + "/cache") && QDir().mkpath(home + "/data"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", home + "/config");
-        env.insert("XDG_CACHE_HOME", home + "/cache");
-        env.insert("XDG_DATA_HOME", home + "/data");
-        QVERIFY(QDir().mkpath(home + "/runtime"));
-        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert("XDG_RUNTIME_DIR", home + "/runtime");
-        env.remove("VELMORAX_SUPABASE_URL");
-        env.remove("QT_QPA_PLATFORM");
+        const QProcessEnvironment env = privateHome(dir);
         QProcess velmorax;
         velmorax.setProcessEnvironment(env);
         velmorax.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -461,6 +426,10 @@ private slots:
         int darkest = 255, lightest = 0, mostColourful = 0;
         for (int attempt = 0; attempt < 30 && (lightest - darkest < 120 || mostColourful < 60); ++attempt) {
             QTest::qWait(100);
+            // The program may offer its icon once more as a new window (when
+            // the host gave the first one no room): read the one docked now.
+            if (const xcb_window_t docked = x.embeddedWindowOf(velmorax.processId()); docked != XCB_NONE)
+                icon = docked;
             picture = x.image(icon);
             darkest = 255;
             lightest = 0;
@@ -639,19 +608,10 @@ private slots:
             infoFile.close();
         }
 
-        const QString home = dir.filePath("home");
-        QVERIFY(QDir().mkpath(home + "/config") && QDir().mkpath(home + "/cache") && QDir().mkpath(home + "/data"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", home + "/config");
-        env.insert("XDG_CACHE_HOME", home + "/cache");
-        env.insert("XDG_DATA_HOME", home + "/data");
-        QVERIFY(QDir().mkpath(home + "/runtime"));
-        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        // The built-in settings: no account address from the environment.
+        QProcessEnvironment env = privateHome(dir);
         env.remove("VELMORAX_SUPABASE_URL");
         env.remove("VELMORAX_SUPABASE_PUBLISHABLE_KEY");
-        env.remove("QT_QPA_PLATFORM");
         QProcess velmorax;
         velmorax.setProcessEnvironment(env);
         velmorax.setProcessChannelMode(QProcess::MergedChannels);
