@@ -1,5 +1,7 @@
 #include "platform/TesseractTextRecognizer.h"
 
+#include "platform/OpenMpSerialScope.h"
+
 #include "platform/LayoutTextLine.h"
 
 #include <QElapsedTimer>
@@ -397,6 +399,7 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
         return result;
     }
     QMutexLocker recognition(&m_recognition);
+    const OpenMpSerialScope serial;
     QElapsedTimer timer;
     timer.start();
 
@@ -504,6 +507,7 @@ bool TesseractTextRecognizer::readRuns(Engine *first, const QImage &pixels, int 
     std::latch helpersDone(std::max(0, workers - 1));
     for (int slot = 1; slot < workers; ++slot) {
         m_helpers.start([&, slot]() {
+            const OpenMpSerialScope serial;
             QString helperError;
             // A helper whose engine cannot be loaded reads nothing; the
             // others take its share.
