@@ -376,6 +376,7 @@ TesseractTextRecognizer::Engine *TesseractTextRecognizer::engineAt(int slot, QSt
     std::unique_ptr<Engine> &engine = m_engines[std::size_t(slot)];
     if (engine)
         return engine.get();
+    const OpenMpSerialScope serial;
     auto loaded = std::make_unique<Engine>();
     const QByteArray path = m_dataPath.toLocal8Bit();
     if (loaded->api.Init(path.isEmpty() ? nullptr : path.constData(), "eng", tesseract::OEM_LSTM_ONLY) != 0) {

@@ -6,7 +6,8 @@
 //            a recogniser with two engines, loaded first; then one
 //            recognition of a page of text, through recognize() (on the
 //            recogniser's job thread) or recognizeNow() (on this thread):
-//            "lines <n>" and "added <threads the recognition left running>"
+//            "lines <n>" and "added <threads the recogniser's loading and
+//            the recognition left running>"
 // OpenMP reads OMP_THREAD_LIMIT when it is loaded, so every case runs in a
 // process of its own with the environment the test gives it.
 #include "platform/OpenMpSerialScope.h"
@@ -61,10 +62,10 @@ QImage textPage()
 
 int recognize(bool onJobThread)
 {
-    TesseractTextRecognizer recognizer(2);
-    recognizer.warmUp();
     const QImage page = textPage();
     const int before = threadCount();
+    TesseractTextRecognizer recognizer(2);
+    recognizer.warmUp();
     TextRecognition result;
     if (onJobThread) {
         QEventLoop loop;

@@ -46,14 +46,15 @@ private slots:
         QCOMPARE(probe({QStringLiteral("region")}, limit), expected);
     }
 
-    // A recognition leaves no OpenMP workers behind on any thread it used:
-    // the only thread it may add is the recogniser's own job thread.
+    // Loading the engines and recognising leave no OpenMP workers behind on
+    // any thread they used: the only threads added are the recogniser's own,
+    // one helper for the second engine and, for recognize(), the job thread.
     void recognitionRunsNoOpenMpWorkers_data()
     {
         QTest::addColumn<QString>("thread");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("recognize() on the job thread") << "job" << QStringList{"lines 2", "added 1"};
-        QTest::newRow("recognizeNow() on the calling thread") << "caller" << QStringList{"lines 2", "added 0"};
+        QTest::newRow("recognize() on the job thread") << "job" << QStringList{"lines 2", "added 2"};
+        QTest::newRow("recognizeNow() on the calling thread") << "caller" << QStringList{"lines 2", "added 1"};
     }
 
     void recognitionRunsNoOpenMpWorkers()
