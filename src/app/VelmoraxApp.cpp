@@ -63,6 +63,9 @@
 
 namespace {
 
+// How long after start the capture sound is loaded: past the first window.
+constexpr int soundPreloadDelay = 1000; // ms
+
 // Ends the run. Not quit(): that first asks every window to close, and the
 // editor answers a close by minimising (or hiding), which would cancel it.
 void endRun()
@@ -265,6 +268,9 @@ void VelmoraxApp::start()
         // Without a tray the editor is the way in: show it.
         d->presenter.showEditor();
     }
+    // Qt Multimedia and the sound server are not needed for the first
+    // window: the capture sound loads once it is up.
+    QTimer::singleShot(soundPreloadDelay, this, [this] { d->sound.preload(); });
 }
 
 void VelmoraxApp::reopen()

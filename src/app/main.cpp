@@ -1,6 +1,5 @@
 #include "app/ApplicationLook.h"
 #include "app/VelmoraxApp.h"
-#include "platform/OpenMpThreadLimit.h"
 #include "platform/RunningCopy.h"
 
 #include <QApplication>
@@ -22,9 +21,6 @@ bool hasDisplay()
 
 int main(int argc, char *argv[])
 {
-    // Before anything else: may start the program again with the variable set.
-    OpenMpThreadLimit::ensureSetAtStart(argv);
-
     if (!hasDisplay()) {
         std::fprintf(stderr, "velmorax: no display found: set DISPLAY to an X server (Velmorax needs a desktop session).\n");
         return 1;
