@@ -178,6 +178,12 @@ void TestHistoryOverlaysX11::launcherDigitsAndMonitorOrder()
     QVERIFY(QTest::qWaitForWindowActive(&f.other));
     QPointer<CaptureHistoryOverlayController> history = f.history();
     history->show();
+    QVERIFY(QTest::qWaitForWindowExposed(history->panel()));
+    // Without a window manager the keyboard focus goes back to whatever lies
+    // under the pointer once the launcher's window is gone: the history here,
+    // wherever earlier suites left the pointer.
+    const QPoint overHistory = history->panel()->geometry().center();
+    xdotool({"mousemove", QString::number(overHistory.x()), QString::number(overHistory.y())});
     QPointer<CaptureLauncherOverlayController> launcher = new CaptureLauncherOverlayController(
         f.services, [&](CaptureMode mode) { f.log << "capture " + rawValue(mode); },
         [&] { f.log << "launcher closed"; });
