@@ -59,8 +59,7 @@ function(velmorax_add_test)
   set(env
     "QT_MEDIA_BACKEND=ffmpeg"
     "VELMORAX_RUNTIME_DIR=${VELMORAX_RUNTIME_DIR}"
-    "VELMORAX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    "OMP_THREAD_LIMIT=1")
+    "VELMORAX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(ARG_X11)
     # Without an X server the suite falls back to offscreen and skips its X11 cases.
     list(APPEND env "QT_QPA_PLATFORM=xcb\\;offscreen")

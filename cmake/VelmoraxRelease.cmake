@@ -54,3 +54,27 @@ velmorax_collect_targets("${CMAKE_SOURCE_DIR}/resources" resource_targets)
 if(resource_targets)
   add_dependencies(velmorax_release_package ${resource_targets})
 endif()
+
+# The desktop entry and the icons. The install folder carries them in
+# Velmorax/share (its entry starts "velmorax" from the PATH, so it survives a
+# move or an update of the folder; the README says how to link them), and the
+# prefix's own share/ gets them too, where desktops look for them
+# (share/applications, share/icons/hicolor), with an entry that starts the
+# installed executable by its full path.
+install(DIRECTORY "${VELMORAX_SHARE_DIR}/icons" DESTINATION Velmorax/share)
+install(DIRECTORY "${VELMORAX_SHARE_DIR}/icons" DESTINATION share)
+install(CODE "
+  set(template \"${VELMORAX_DESKTOP_TEMPLATE}\")
+  set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(VELMORAX_DESKTOP_EXEC velmorax)
+  set(VELMORAX_DESKTOP_TRYEXEC velmorax)
+  message(STATUS \"Installing: \${root}/Velmorax/share/applications/velmorax.desktop\")
+  configure_file(\"\${template}\" \"\${root}/Velmorax/share/applications/velmorax.desktop\" @ONLY)
+  set(VELMORAX_DESKTOP_TRYEXEC \"\${CMAKE_INSTALL_PREFIX}/Velmorax/velmorax\")
+  set(VELMORAX_DESKTOP_EXEC \"\${VELMORAX_DESKTOP_TRYEXEC}\")
+  if(VELMORAX_DESKTOP_EXEC MATCHES \" \")
+    set(VELMORAX_DESKTOP_EXEC \"\\\"\${VELMORAX_DESKTOP_EXEC}\\\"\")
+  endif()
+  message(STATUS \"Installing: \${root}/share/applications/velmorax.desktop\")
+  configure_file(\"\${template}\" \"\${root}/share/applications/velmorax.desktop\" @ONLY)
+")

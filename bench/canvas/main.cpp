@@ -1,10 +1,14 @@
 // Annotation canvas benchmark. A 5120 × 2880 capture (the shared desktop
 // fixture scaled up) in a 1600 × 900 canvas with two blur patches, two
-// pixelations, a smart redaction, a magnifier and an arrow. A drag frame is
-// one pointer move of a drag plus the canvas's synchronous repaint; its
-// median is printed against a baseline measured in the same run: one smooth
-// drawImage of the capture into the image rectangle. First for dragging a
-// blur patch, last for dragging the arrow.
+// pixelations, a smart redaction, a magnifier and an arrow. Our side: one
+// pointer move of a drag plus the canvas's synchronous repaint, which draws
+// its cached copy of the capture scaled to the image rectangle and every
+// annotation over it. The other side: drawing that same pre-scaled copy 1:1
+// into a 1600 × 900 image made beforehand, the least any frame of the canvas
+// does. Both warm (the canvas's layers are made by a first paint; the copy
+// and the target before the timing); medians of 120 frames and 41 draws.
+// First for dragging a blur patch (goal: at most 4 times the baseline), then
+// for dragging the arrow.
 #include "BenchSupport.h"
 #include "canvas/ScreenshotAnnotationCanvas.h"
 #include "model/EditorState.h"
@@ -111,14 +115,19 @@ int main(int argc, char **argv)
     canvas.repaint();
 
     const QRectF imageRect = canvas.imageRect();
-    QImage target(1600, 900, QImage::Format_ARGB32_Premultiplied);
+    // The canvas keeps the capture scaled to the image rectangle (one device
+    // pixel per point here): the same copy, made outside the timing.
+    const QImage prescaled = capture.bitmap()
+                                 .scaled(imageRect.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage target(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::black);
     std::vector<double> base;
     for (int i = 0; i < 41; ++i) {
         QElapsedTimer timer;
         timer.start();
         QPainter p(&target);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        p.drawImage(imageRect, capture.bitmap());
+        p.drawImage(imageRect.topLeft(), prescaled);
         p.end();
         base.push_back(timer.nsecsElapsed() / 1e6);
     }
@@ -132,8 +141,10 @@ int main(int argc, char **argv)
     std::printf("capture %dx%d in a %dx%d canvas, %lld annotations\n", capture.pixelSize().width(),
                 capture.pixelSize().height(), canvas.width(), canvas.height(),
                 static_cast<long long>(state.annotations().size()));
-    std::printf("baseline drawImage: %.2f ms\n", baseline);
-    std::printf("blur patch drag frame: %.2f ms, %.2fx baseline\n", blurFrame, blurFrame / baseline);
-    std::printf("drag frame: %.2f ms, %.2fx baseline\n", arrowFrame, arrowFrame / baseline);
+    std::printf("baseline: the pre-scaled %dx%d copy drawn 1:1: %.2f ms\n", prescaled.width(), prescaled.height(),
+                baseline);
+    std::printf("arrow drag frame: %.2f ms, %.2fx baseline\n", arrowFrame, arrowFrame / baseline);
+    std::printf("drag frame with blur and pixelate: %.2f ms = %.2fx baseline (goal <= 4x)\n", blurFrame,
+                blurFrame / baseline);
     return 0;
 }

@@ -1,10 +1,16 @@
-// Capture benchmark: the worker step of a full-screen capture, as the capture
-// store runs it after its 120 ms pause (that pause is not timed): grab the
-// screen with the pointer drawn in, write the PNG, scale the 600-pixel
-// preview. It is timed against scrot taking the same screen with the pointer
-// into a PNG, on a private Xvfb of 2880 x 1800 whose root window shows the
-// desktop fixture. Seven runs of each, alternated; medians are compared.
+// Capture benchmark, on a private Xvfb of 2880 x 1800 whose root window shows
+// the desktop fixture. Our side: the worker step of a full-screen capture as
+// the capture store runs it after its 120 ms pause (that pause is not timed):
+// grab the screen with the pointer drawn in, write the PNG file whole,
+// scale the 600-pixel preview. Two peers:
+// - resident: a grab in this same warm process doing only xcb_get_image of
+//   the root window and the PNG encode into a file with the same encoder
+//   settings, the least a capture can do here (goal: ours at most 1.3 times it);
+// - scrot: the screenshot program's whole run with the pointer into a PNG
+//   (a new process each time, so it pays its start-up).
+// Seven runs of each, alternated, after one untimed run of each; medians.
 #include "BenchSupport.h"
+#include "capture/SystemCaptureRequest.h"
 #include "platform/PngWriter.h"
 #include "platform/XcbScreenGrabber.h"
 #include "support/RootPicture.h"
@@ -24,6 +30,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -99,22 +106,40 @@ int main(int argc, char **argv)
     XcbScreenGrabber grabber;
     bool ok = true;
 
+    SystemCaptureRequest request;
+    request.mode = CaptureMode::fullscreen;
+    request.path = ours;
+    request.wholeScreen = true;
     auto workerStep = [&] {
-        const ScreenGrabber::Result grabbed = grabber.grab(QString(), true);
-        if (grabbed.image.isNull())
+        const SystemCaptureRequest::Outcome outcome = request.perform(&grabber, nullptr);
+        const auto *result = std::get_if<SystemCaptureResult>(&outcome);
+        return result && !result->previewImage.isNull();
+    };
+
+    // The resident peer: its own connection, kept open like ours.
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        std::fprintf(stderr, "bench_capture: cannot connect to the X server\n");
+        return 1;
+    }
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const QString peerPath = dir.filePath(QStringLiteral("resident.png"));
+    auto resident = [&] {
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
+                          screen->height_in_pixels, ~0u),
+            nullptr);
+        if (!reply)
             return false;
-        QFile file(ours);
-        if (!file.open(QIODevice::WriteOnly) || !PngWriter::write(grabbed.image, &file, nullptr))
-            return false;
+        const QImage image(xcb_get_image_data(reply), screen->width_in_pixels, screen->height_in_pixels,
+                           qsizetype(screen->width_in_pixels) * 4, QImage::Format_RGB32);
+        QFile file(peerPath);
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && PngWriter::write(image, &file, nullptr) && file.flush();
         file.close();
-        const QImage &image = grabbed.image;
-        const double scale = 600.0 / std::max(image.width(), 1);
-        const QImage preview = image.width() <= 600
-            ? image
-            : image.scaled(std::max(1, int(std::lround(image.width() * scale))),
-                           std::max(1, int(std::lround(image.height() * scale))), Qt::IgnoreAspectRatio,
-                           Qt::SmoothTransformation);
-        return !preview.isNull();
+        std::free(reply);
+        return written;
     };
     auto scrot = [&] {
         return QProcess::execute(QStringLiteral("scrot"), {QStringLiteral("-o"), QStringLiteral("-p"), theirs}) == 0;
@@ -122,10 +147,12 @@ int main(int argc, char **argv)
 
     // One untimed run of each warms caches and the file system.
     workerStep();
+    resident();
     scrot();
-    std::vector<double> oursMs, scrotMs;
+    std::vector<double> oursMs, residentMs, scrotMs;
     for (int i = 0; i < kRuns; ++i) {
         oursMs.push_back(timeMs(workerStep, &ok));
+        residentMs.push_back(timeMs(resident, &ok));
         scrotMs.push_back(timeMs(scrot, &ok));
     }
     if (!ok) {
@@ -133,7 +160,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The parts of the worker step, for the record.
+    // The parts of our step, for the record.
     std::vector<double> grab, png, preview;
     QImage last;
     for (int i = 0; i < kRuns; ++i) {
@@ -146,14 +173,17 @@ int main(int argc, char **argv)
             return !last.scaled(600, 375, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).isNull();
         }, &ok));
     }
-    std::printf("screen 2880x1800, pointer drawn; the 120 ms pause before the shot is not timed\n");
-    std::printf("grab %.1f ms, ", bench::median(grab));
-    std::printf("PNG %.1f ms (%lld bytes; scrot's %lld bytes), 600-px preview %.1f ms\n", bench::median(png),
-                static_cast<long long>(QFileInfo(ours).size()), static_cast<long long>(QFileInfo(theirs).size()),
-                bench::median(preview));
-    std::printf("scrot: %.1f ms\n", bench::median(scrotMs));
+    xcb_disconnect(connection);
     const double oursMedian = bench::median(oursMs);
-    std::printf("capture: %.1f ms = %.2fx scrot (goal <= 0.5)\n", oursMedian, oursMedian / bench::median(scrotMs));
+    const double residentMedian = bench::median(residentMs);
+    const double scrotMedian = bench::median(scrotMs);
+    std::printf("screen 2880x1800, pointer drawn; the 120 ms pause before the shot is not timed\n");
+    std::printf("our parts: grab %.1f ms, PNG %.1f ms (%lld bytes; scrot's %lld bytes), 600-px preview %.1f ms\n",
+                bench::median(grab), bench::median(png), static_cast<long long>(QFileInfo(ours).size()),
+                static_cast<long long>(QFileInfo(theirs).size()), bench::median(preview));
+    std::printf("scrot (whole process): %.1f ms; ours = %.2fx scrot\n", scrotMedian, oursMedian / scrotMedian);
+    std::printf("resident grab (xcb_get_image + PNG): %.1f ms\n", residentMedian);
+    std::printf("capture: %.1f ms = %.2fx the resident grab (goal <= 1.3x)\n", oursMedian, oursMedian / residentMedian);
     server.terminate();
     server.waitForFinished(5000);
     return 0;

@@ -7,7 +7,8 @@
 // loads the English model, analyses the page, reads it and writes the text.
 //
 // ocr-cold (the fixture at 1.0×): this executable started afresh with
-// --cold-run, timed the same way from process start to exit: it makes a
+// --cold-run, without OMP_THREAD_LIMIT as the program is started, timed the
+// same way from process start to exit: it makes a
 // recogniser and loads its engines while it decodes the same PNG, recognises
 // the page, runs sensitive-text detection and ends its engines: the whole
 // first redaction of a freshly started program.
@@ -23,7 +24,6 @@
 // lines, the warm one last.
 #include "BenchSupport.h"
 #include "capture/SensitiveTextDetector.h"
-#include "platform/OpenMpThreadLimit.h"
 #include "platform/TesseractTextRecognizer.h"
 
 #include <QCoreApplication>
@@ -41,13 +41,15 @@ namespace {
 
 constexpr int rounds = 5;
 
-// Runs `program` with OMP_THREAD_LIMIT=1 and returns its wall time in
-// milliseconds; negative when it fails.
-double processMs(const QString &program, const QStringList &arguments)
+// Runs `program` (with OMP_THREAD_LIMIT=1 when `limited`, else without it)
+// and returns its wall time in milliseconds; negative when it fails.
+double processMs(const QString &program, const QStringList &arguments, bool limited)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+    if (limited)
+        env.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -101,7 +103,6 @@ int coldRun(const QString &path)
 
 int main(int argc, char *argv[])
 {
-    OpenMpThreadLimit::ensureSetAtStart(argv);
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--cold-run") == 0)
         return coldRun(QString::fromLocal8Bit(argv[2]));
@@ -134,11 +135,11 @@ int main(int argc, char *argv[])
     std::vector<double> tesseractFull, cold, warmFull, tesseractSmaller, warmSmaller;
     int linesFull = 0, selectedFull = 0, linesSmaller = 0, selectedSmaller = 0;
     for (int round = 0; round < rounds; ++round) {
-        tesseractFull.push_back(processMs(QStringLiteral("tesseract"), {fixture, out, QStringLiteral("-l"), QStringLiteral("eng")}));
-        cold.push_back(processMs(self, {QStringLiteral("--cold-run"), fixture}));
+        tesseractFull.push_back(processMs(QStringLiteral("tesseract"), {fixture, out, QStringLiteral("-l"), QStringLiteral("eng")}, true));
+        cold.push_back(processMs(self, {QStringLiteral("--cold-run"), fixture}, false));
         warmFull.push_back(warmMs(recognizer, image, &linesFull, &selectedFull));
         tesseractSmaller.push_back(
-            processMs(QStringLiteral("tesseract"), {smallerPath, out, QStringLiteral("-l"), QStringLiteral("eng")}));
+            processMs(QStringLiteral("tesseract"), {smallerPath, out, QStringLiteral("-l"), QStringLiteral("eng")}, true));
         warmSmaller.push_back(warmMs(recognizer, smaller, &linesSmaller, &selectedSmaller));
         for (const std::vector<double> *samples : {&tesseractFull, &cold, &warmFull, &tesseractSmaller, &warmSmaller})
             if (samples->back() < 0) {

@@ -118,12 +118,25 @@ QDateTime VelmoraxBackend::now() const
 
 void VelmoraxBackend::restoreSession()
 {
-    if (const auto stored = m_sessionStorage.load()) {
-        if (const auto session = VelmoraxAuthSession::fromJson(*stored)) {
-            setSession(*session);
+    // The keyring answers when it can (at once for most, later for one that
+    // asks the user to unlock it). A session made or ended meanwhile wins.
+    m_sessionSettled = false;
+    m_sessionStorage.load(this, [this](const std::optional<QByteArray> &stored) {
+        if (m_sessionSettled)
             return;
+        m_sessionSettled = true;
+        if (stored) {
+            if (const auto session = VelmoraxAuthSession::fromJson(*stored)) {
+                setSession(*session);
+                return;
+            }
         }
-    }
+        restoreLegacySession();
+    });
+}
+
+void VelmoraxBackend::restoreLegacySession()
+{
     if (!m_dependencies.defaults)
         return;
     // Only a data value counts: text or any other type under the key is not
@@ -134,10 +147,27 @@ void VelmoraxBackend::restoreSession()
     const QByteArray bytes = legacy.toByteArray();
     if (const auto session = VelmoraxAuthSession::fromJson(bytes)) {
         setSession(*session);
-        m_sessionStorage.save(bytes);
+        storeInKeychain(bytes);
         m_dependencies.defaults->remove(sessionStorageKey);
         m_dependencies.defaults->sync();
     }
+}
+
+void VelmoraxBackend::storeInKeychain(const QByteArray &bytes)
+{
+    m_sessionStorage.save(bytes, this, [this](bool inTime) {
+        if (inTime)
+            return;
+        // The session stays in memory: signed in until the program quits.
+        const QString note = keychainTimeoutNote();
+        if (!m_status.contains(note))
+            setStatus(m_status.isEmpty() ? note : m_status + QLatin1Char(' ') + note);
+    });
+}
+
+QString VelmoraxBackend::keychainTimeoutNote()
+{
+    return QStringLiteral("The keyring did not answer in time: the session lasts until Velmorax quits.");
 }
 
 bool VelmoraxBackend::isConfigured() const
@@ -339,11 +369,12 @@ void VelmoraxBackend::sendJSONRequest(const QString &path, const QByteArray &met
 
 void VelmoraxBackend::save(const VelmoraxAuthSession &session)
 {
+    m_sessionSettled = true;
     setSession(session);
     const StrictJson::OrderedJsonObject json = session.toJson();
     if (!json.isValid())
         return;
-    m_sessionStorage.save(json.toJson());
+    storeInKeychain(json.toJson());
     if (m_dependencies.defaults) {
         m_dependencies.defaults->remove(sessionStorageKey);
         m_dependencies.defaults->sync();
@@ -435,6 +466,7 @@ void VelmoraxBackend::signOut(Done done)
     auto finish = [this, done](const std::optional<QString> &failure) {
         if (failure)
             setStatus(QStringLiteral("Signed out locally. Remote sign out failed: ") + *failure);
+        m_sessionSettled = true;
         setSession(std::nullopt);
         setPresets({});
         setDefaultPresetIDValue(std::nullopt);

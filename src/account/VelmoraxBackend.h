@@ -54,11 +54,15 @@ public:
     using Done = std::function<void()>;
 
     // Restores the stored session (keychain item, else the legacy copy, which
-    // is moved into the keychain). Sends nothing.
+    // is moved into the keychain), as soon as the keychain answers; a session
+    // stored or ended before that answer wins over it. Sends nothing.
     explicit VelmoraxBackend(Dependencies dependencies, QObject *parent = nullptr);
     ~VelmoraxBackend() override;
 
     static const QString sessionStorageKey; // "Velmorax.supabase-session.v1"
+    // Added to the status when the keyring did not take a new session within
+    // its time limit.
+    static QString keychainTimeoutNote();
 
     const std::optional<VelmoraxAuthSession> &session() const { return m_session; }
     const QList<VelmoraxCloudPreset> &presets() const { return m_presets; }
@@ -138,6 +142,8 @@ private:
 
     QDateTime now() const;
     void restoreSession();
+    void restoreLegacySession();
+    void storeInKeychain(const QByteArray &bytes);
     BackendResult<QNetworkRequest> request(const QString &path, const std::optional<QString> &accessToken) const;
     void send(const QNetworkRequest &request, const QByteArray &method, const std::optional<QByteArray> &body,
               std::function<void(BytesResult)> done);
@@ -169,6 +175,8 @@ private:
     int m_requestTimeout = 60000;
 
     std::optional<VelmoraxAuthSession> m_session;
+    // True once the stored session was read, or a newer one set or ended.
+    bool m_sessionSettled = false;
     QList<VelmoraxCloudPreset> m_presets;
     std::optional<QString> m_defaultPresetID;
     VelmoraxShortcutPresetAssignments m_shortcutPresetIDs;

@@ -1,23 +1,21 @@
 #include "account/VelmoraxSessionStorage.h"
 
-#include "platform/Keychain.h"
-
 VelmoraxSessionStorage::VelmoraxSessionStorage(Keychain &keychain)
     : m_keychain(keychain)
 {
 }
 
-std::optional<QByteArray> VelmoraxSessionStorage::load() const
+void VelmoraxSessionStorage::load(QObject *context, Keychain::Loaded done) const
 {
-    return m_keychain.load(service, account);
+    m_keychain.loadLater(service, account, context, std::move(done));
 }
 
-void VelmoraxSessionStorage::save(const QByteArray &data) const
+void VelmoraxSessionStorage::save(const QByteArray &data, QObject *context, Keychain::Written done) const
 {
-    m_keychain.save(service, account, data);
+    m_keychain.saveLater(service, account, data, context, std::move(done));
 }
 
 void VelmoraxSessionStorage::remove() const
 {
-    m_keychain.remove(service, account);
+    m_keychain.removeLater(service, account);
 }

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "platform/Keychain.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
 
-class Keychain;
-
 // The keychain item that holds the signed-in session between runs (the
 // session JSON as bytes; the storage never looks inside). It never reports
-// errors: a failed load reads as no item, failed writes are ignored.
+// errors: a failed load reads as no item, failed writes are ignored. Nothing
+// here waits for the keyring: answers come later on the context's thread.
 class VelmoraxSessionStorage
 {
 public:
@@ -18,8 +19,9 @@ public:
     const QString service = QStringLiteral("com.velmorax.auth");
     const QString account = QStringLiteral("supabase-session");
 
-    std::optional<QByteArray> load() const;
-    void save(const QByteArray &data) const;
+    void load(QObject *context, Keychain::Loaded done) const;
+    // `done` learns whether the keyring answered within its time limit.
+    void save(const QByteArray &data, QObject *context, Keychain::Written done = {}) const;
     void remove() const;
 
 private:

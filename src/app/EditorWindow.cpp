@@ -19,7 +19,8 @@ EditorWindow::EditorWindow(VelmoraxServices *services, ShellActions *actions, Wi
       m_trayAvailable(std::move(trayAvailable))
 {
     setWindowTitle(QStringLiteral("Velmorax"));
-    setMinimumSize(920, 620);
+    // The minimum of 920 × 620 belongs to the content (the root view sets
+    // it); the window adds its menu bar on top of that.
     resize(1280, 820);
 
     QMenu *appMenu = menuBar()->addMenu(QStringLiteral("Velmorax"));

@@ -6,7 +6,7 @@
 
 TimerCountdownOverlay *ShellPanelFactory::createTimerCountdownOverlay(int initialCount)
 {
-    return new TimerCountdownOverlayController(initialCount, m_screens);
+    return new TimerCountdownOverlayController(initialCount, m_screens, m_levels);
 }
 
 QuickCaptureOverlay *ShellPanelFactory::createQuickCaptureOverlay(const QImage &image, const QUrl &fileURL,

@@ -3,15 +3,18 @@
 #include "account/VelmoraxBackend.h"
 #include "app/ShellActions.h"
 #include "app/VelmoraxServices.h"
-#include "canvas/SymbolIcon.h"
 #include "platform/SystemTray.h"
 
 #include <QCursor>
 #include <QMenu>
+#include <QTimer>
 
 TrayController::TrayController(SystemTray *tray, VelmoraxServices *services, ShellActions *actions, QObject *parent)
-    : QObject(parent), m_tray(tray), m_services(services), m_actions(actions), m_menu(new QMenu)
+    : QObject(parent), m_tray(tray), m_services(services), m_actions(actions), m_menu(new QMenu),
+      m_dockWatch(new QTimer(this))
 {
+    m_dockWatch->setInterval(200);
+    connect(m_dockWatch, &QTimer::timeout, this, &TrayController::checkDocked);
     m_menu->setTitle(QStringLiteral("Velmorax"));
     connect(m_menu, &QMenu::aboutToShow, this, &TrayController::rebuild);
     connect(m_services, &VelmoraxServices::changed, this, &TrayController::rebuild);
@@ -29,9 +32,29 @@ bool TrayController::install()
 {
     if (!m_tray->isAvailable())
         return false;
-    m_tray->show(SymbolIcon::icon(QStringLiteral("camera.viewfinder"), QColor(Qt::white)), QStringLiteral("Velmorax"),
-                 m_menu);
+    m_tray->show(appIcon(), QStringLiteral("Velmorax"), m_menu);
+    m_sinceInstall.start();
+    m_dockWatch->start();
     return true;
+}
+
+QIcon TrayController::appIcon()
+{
+    // Drawn from the SVG at whatever size is asked (a tray host's slot, a
+    // window manager's title bar), never scaled from a bitmap.
+    return QIcon(QStringLiteral(":/icons/velmorax.svg"));
+}
+
+void TrayController::checkDocked()
+{
+    if (m_tray->checkDocked()) {
+        m_dockWatch->stop();
+        return;
+    }
+    if (m_sinceInstall.elapsed() >= dockWaitMs) {
+        m_dockWatch->stop();
+        emit notDocked();
+    }
 }
 
 void TrayController::rebuild()

@@ -1,10 +1,13 @@
 #include "app/VelmoraxApp.h"
 
+#include "app/EditorCaptureReturn.h"
 #include "app/EditorWindow.h"
 #include "app/ShellActions.h"
+#include "app/ScrollWheelGuard.h"
 #include "app/ShellPanelFactory.h"
 #include "app/TrayController.h"
 #include "app/VelmoraxServices.h"
+#include "app/WindowPlacement.h"
 #include "app/WindowPresenter.h"
 #include "canvas/DeviceFramePreview.h"
 #include "editor/ContentView.h"
@@ -17,8 +20,8 @@
 #include "platform/QtVideoPlayer.h"
 #include "preview/DragStarter.h"
 #include "canvas/LevelRegistry.h"
-#include "canvas/SymbolIcon.h"
 #include "model/EditorState.h"
+#include "capture/CaptureStore.h"
 #include "capture/DownloadsAccessStore.h"
 #include "overlays/FloatingPinWindow.h"
 #include "platform/AppActivation.h"
@@ -45,6 +48,7 @@
 #include "platform/SecretServiceKeychain.h"
 #include "platform/SettingsOpener.h"
 #include "platform/SystemTray.h"
+#include "platform/X11CompositorWatch.h"
 #include "platform/X11HotKeyRegistrar.h"
 #include "platform/XcbScreenGrabber.h"
 #include "settings/SettingsWindow.h"
@@ -59,6 +63,16 @@
 
 namespace {
 
+// How long after start the capture sound is loaded: past the first window.
+constexpr int soundPreloadDelay = 1000; // ms
+
+// Ends the run. Not quit(): that first asks every window to close, and the
+// editor answers a close by minimising (or hiding), which would cancel it.
+void endRun()
+{
+    QCoreApplication::exit(0);
+}
+
 // Opens the settings window, built on the first request with the program's
 // shared objects and kept for the rest of the run.
 class SettingsWindowOpener : public SettingsOpener
@@ -70,9 +84,9 @@ public:
     {
         if (!m_window) {
             m_window = std::make_unique<SettingsWindow>(m_services());
-            m_window->setWindowIcon(
-                SymbolIcon::icon(QStringLiteral("camera.viewfinder"), QColor(0x20, 0x21, 0x24)));
+            m_window->setWindowIcon(TrayController::appIcon());
         }
+        WindowPlacement::openOnPointerScreen(m_window.get());
         m_window->openSettings();
     }
 
@@ -98,7 +112,8 @@ struct VelmoraxApp::Parts
     XcbScreenGrabber grabber;
     MaimScreenshotTool screenshotTool;
     MediaSoundPlayer sound{[] { return CaptureStore::screenshotSoundURL(); }};
-    LevelRegistry levels;
+    X11CompositorWatch compositor;
+    LevelRegistry levels{&compositor};
     MarkerBundleLocator bundleLocator;
     LinuxSystemSettings systemSettings;
     ScreenRecordingPermissionGuide permissionGuide{
@@ -114,9 +129,10 @@ struct VelmoraxApp::Parts
     QtOpenPanels openPanels;
     DownloadsAccessStore downloadsAccess{&settingsStore, saveDialogs,
                                          QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)};
-    FloatingPinWindowFactory pinWindows{screens};
+    FloatingPinWindowFactory pinWindows{screens, &compositor};
     TesseractTextRecognizer textRecognizer;
     KeyMonitor keyMonitor{QCoreApplication::instance()};
+    ScrollWheelGuard wheelGuard{QCoreApplication::instance()};
     QtDragStarter dragStarter;
     std::unique_ptr<ShellOverlayFactory> overlays;
     QtAppActivation activation;
@@ -140,11 +156,13 @@ struct VelmoraxApp::Parts
     std::unique_ptr<ShellActions> actions;
     std::unique_ptr<EditorWindow> editor;
     std::unique_ptr<TrayController> trayController;
+    std::unique_ptr<EditorCaptureReturn> editorReturn;
     bool hasTray = false;
 };
 
 VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<Parts>())
 {
+    Parts *parts = d.get();
     VelmoraxServices::Dependencies deps;
     deps.settings = &d->settings;
     deps.info = &d->info;
@@ -171,6 +189,12 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     deps.capture.videoWriter = &d->videoWriter;
     deps.capture.downloadsAccess = &d->downloadsAccess;
     deps.capture.pinWindows = &d->pinWindows;
+    deps.capture.hideWindows = [parts] {
+        if (parts->editorReturn)
+            parts->editorReturn->hideForCapture();
+        else
+            CaptureStore::hideOwnWindows();
+    };
     deps.textRecognizer = &d->textRecognizer;
     OverlayServices overlayServices;
     overlayServices.screens = &d->screens;
@@ -186,11 +210,10 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     d->permission = std::make_unique<ScreenRecordingPermission>(d->services->screenRecording());
 
     d->actions = std::make_unique<ShellActions>(d->services.get(), &d->presenter, &d->settingsOpener,
-                                                [] { QCoreApplication::quit(); });
-    Parts *parts = d.get();
+                                                [] { endRun(); });
     d->editor = std::make_unique<EditorWindow>(d->services.get(), d->actions.get(), &d->presenter,
                                                [parts] { return parts->hasTray; });
-    d->editor->setWindowIcon(SymbolIcon::icon(QStringLiteral("camera.viewfinder"), QColor(0x20, 0x21, 0x24)));
+    d->editor->setWindowIcon(TrayController::appIcon());
     ContentView::Services view;
     view.editorState = d->services->editorState();
     view.captureStore = d->services->captureStore();
@@ -213,6 +236,9 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     root->setSidebar(new InspectorSidebar(inspector));
     d->editor->setRoot(root);
     d->presenter.addWindow(d->editor.get());
+    d->editorReturn = std::make_unique<EditorCaptureReturn>(d->services->captureStore(),
+                                                            [parts] { return parts->hasTray; });
+    d->editorReturn->setEditor(d->editor.get());
     d->trayController = std::make_unique<TrayController>(&d->tray, d->services.get(), d->actions.get());
 }
 
@@ -227,7 +253,13 @@ void VelmoraxApp::start()
     });
     QTimer::singleShot(0, this, [this] { d->services->applicationDidFinishLaunching(); });
 
+    QApplication::setWindowIcon(TrayController::appIcon());
     d->hasTray = d->trayController->install();
+    // A tray that never shows the icon is no tray: the editor is the way in.
+    connect(d->trayController.get(), &TrayController::notDocked, this, [this] {
+        d->hasTray = false;
+        d->presenter.showEditor();
+    });
     if (d->hasTray) {
         // A tray program: the editor stays unmapped until asked for.
         d->activation.setPolicy(AppActivation::Policy::accessory);
@@ -236,6 +268,14 @@ void VelmoraxApp::start()
         // Without a tray the editor is the way in: show it.
         d->presenter.showEditor();
     }
+    // Qt Multimedia and the sound server are not needed for the first
+    // window: the capture sound loads once it is up.
+    QTimer::singleShot(soundPreloadDelay, this, [this] { d->sound.preload(); });
+}
+
+void VelmoraxApp::reopen()
+{
+    d->presenter.showEditor();
 }
 
 VelmoraxServices &VelmoraxApp::services()

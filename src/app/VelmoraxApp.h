@@ -28,6 +28,9 @@ public:
     // Starts the program: registers the hot keys, then goes to the tray (or,
     // without a tray, shows the editor).
     void start();
+    // Another start of the program asked this one to show itself: the
+    // editor comes to the front, with a tray or without.
+    void reopen();
 
     VelmoraxServices &services();
     EditorWindow &editorWindow();

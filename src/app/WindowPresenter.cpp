@@ -1,5 +1,7 @@
 #include "app/WindowPresenter.h"
 
+#include "app/WindowPlacement.h"
+
 #include "platform/AppActivation.h"
 #include "platform/NotificationHub.h"
 
@@ -76,15 +78,19 @@ void WindowPresenter::showEditor()
 
 void WindowPresenter::placeVisibly(QWidget *window)
 {
-    QScreen *screen = window->screen();
+    // A window that opens goes to the screen under the pointer; one on
+    // screen stays on its own.
+    QScreen *screen = window->isVisible() ? window->screen() : WindowPlacement::screenUnderPointer();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const std::optional<QRectF> visible = screen ? std::optional<QRectF>(QRectF(screen->availableGeometry()))
                                                  : std::nullopt;
     // The decorated frame is what must fit; before the first mapping it equals
-    // the client geometry.
-    const QRect frame = window->frameGeometry();
+    // the client geometry, and a title bar is allowed for.
+    QRect frame = window->frameGeometry();
     const QRect client = window->geometry();
+    if (frame == client && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        frame.setTop(frame.top() - WindowPlacement::titleBarGuess);
     const QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
                                frame.right() - client.right(), frame.bottom() - client.bottom());
     const QRectF placed = keepWindowVisible(QRectF(frame), visible);

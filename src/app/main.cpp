@@ -1,5 +1,6 @@
+#include "app/ApplicationLook.h"
 #include "app/VelmoraxApp.h"
-#include "platform/OpenMpThreadLimit.h"
+#include "platform/RunningCopy.h"
 
 #include <QApplication>
 
@@ -20,9 +21,6 @@ bool hasDisplay()
 
 int main(int argc, char *argv[])
 {
-    // Before anything else: may start the program again with the variable set.
-    OpenMpThreadLimit::ensureSetAtStart(argv);
-
     if (!hasDisplay()) {
         std::fprintf(stderr, "velmorax: no display found: set DISPLAY to an X server (Velmorax needs a desktop session).\n");
         return 1;
@@ -33,9 +31,29 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Velmorax"));
     QApplication::setOrganizationName(QStringLiteral("Velmorax"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // One dark look for every window, before the first one is built.
+    ApplicationLook::apply(app);
+
+    // One copy per user: a later start shows the running copy's editor and
+    // ends here, before anything heavy is built.
+    RunningCopy runningCopy(RunningCopy::defaultSocketPath());
+    switch (runningCopy.claim()) {
+    case RunningCopy::Role::first:
+        break;
+    case RunningCopy::Role::handedOver:
+        return 0;
+    case RunningCopy::Role::unanswered:
+        std::fprintf(stderr, "velmorax: %s\n", qPrintable(runningCopy.errorString()));
+        return 1;
+    case RunningCopy::Role::withoutChannel:
+        std::fprintf(stderr, "velmorax: %s; a later start will not find this copy\n",
+                     qPrintable(runningCopy.errorString()));
+        break;
+    }
 
     // The program stays resident in the tray until "Quit Velmorax".
     VelmoraxApp velmorax;
+    QObject::connect(&runningCopy, &RunningCopy::reopenRequested, &velmorax, &VelmoraxApp::reopen);
     velmorax.start();
     return app.exec();
 }

@@ -30,6 +30,8 @@ constexpr std::size_t kMaxMasks = 8;
 constexpr std::size_t kMaxFilteredLayers = 6;
 constexpr std::size_t kMaxDrawings = 32;
 constexpr qint64 kMaxDrawingBytes = 64ll << 20;
+constexpr std::size_t kMaxPatches = 8;
+constexpr qint64 kMaxPatchBytes = 32ll << 20;
 
 } // namespace
 
@@ -74,6 +76,7 @@ void CanvasImagery::clear()
     m_pixelated.clear();
     m_blurred.clear();
     m_masks.clear();
+    m_patches.clear();
     m_crop.reset();
     m_piece.reset();
     m_drawings.clear();
@@ -81,7 +84,7 @@ void CanvasImagery::clear()
 
 int CanvasImagery::cachedCount() const
 {
-    return int(!m_scaled.isNull()) + int(m_pixelated.size() + m_blurred.size() + m_masks.size())
+    return int(!m_scaled.isNull()) + int(m_pixelated.size() + m_blurred.size() + m_masks.size() + m_patches.size())
         + int(m_crop.has_value()) + int(m_piece.has_value()) + int(m_drawings.size());
 }
 
@@ -247,20 +250,36 @@ bool CanvasImagery::drawFeathered(QPainter &painter, const QPainterPath &shape, 
     if (mask.isNull())
         return false;
     const QPoint target = snapped.toPoint() - QPoint(reach, reach);
-    QImage patch(mask.size(), QImage::Format_ARGB32_Premultiplied);
-    if (patch.isNull())
-        return false;
-    patch.fill(Qt::transparent);
-    {
-        QPainter t(&patch);
-        t.setCompositionMode(QPainter::CompositionMode_Source);
-        t.drawImage(QPoint(0, 0), *layer, QRect(target - origin->toPoint(), patch.size()));
-        t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        t.drawImage(QPoint(0, 0), mask);
+    const QRect source(target - origin->toPoint(), mask.size());
+    auto found = std::find_if(m_patches.begin(), m_patches.end(), [&](const FeatheredPatch &p) {
+        return p.layerKey == layer->cacheKey() && p.maskKey == mask.cacheKey() && p.source == source;
+    });
+    if (found != m_patches.end()) {
+        std::rotate(found, found + 1, m_patches.end());
+    } else {
+        QImage patch(mask.size(), QImage::Format_ARGB32_Premultiplied);
+        if (patch.isNull())
+            return false;
+        patch.fill(Qt::transparent);
+        {
+            QPainter t(&patch);
+            t.setCompositionMode(QPainter::CompositionMode_Source);
+            t.drawImage(QPoint(0, 0), *layer, source);
+            t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            t.drawImage(QPoint(0, 0), mask);
+        }
+        qint64 bytes = patch.sizeInBytes();
+        for (const FeatheredPatch &p : m_patches)
+            bytes += p.image.sizeInBytes();
+        while (!m_patches.empty() && (m_patches.size() >= kMaxPatches || bytes > kMaxPatchBytes)) {
+            bytes -= m_patches.front().image.sizeInBytes();
+            m_patches.erase(m_patches.begin());
+        }
+        m_patches.push_back(FeatheredPatch{layer->cacheKey(), mask.cacheKey(), source, patch});
     }
     painter.save();
     painter.resetTransform();
-    painter.drawImage(target, patch);
+    painter.drawImage(target, m_patches.back().image);
     painter.restore();
     return true;
 }

@@ -88,6 +88,18 @@ private:
         QImage image;
     };
     std::vector<Mask> m_masks;
+    // Feathered patches as last put down, least recently used first, by the
+    // layer and mask they were made of and the piece of the layer they show:
+    // a patch that did not move (while another annotation is dragged) is
+    // put down again instead of being made anew.
+    struct FeatheredPatch
+    {
+        qint64 layerKey;
+        qint64 maskKey;
+        QRect source;
+        QImage image;
+    };
+    std::vector<FeatheredPatch> m_patches;
     std::optional<std::pair<QRectF, std::optional<Picture>>> m_crop;
     // The last pop-out image, keyed by its source picture and pixel size.
     struct ScaledPiece

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 
+class CompositorWatch;
 class OverlayPanel;
 
 // Keeps the program's floating panels stacked by level, the way window levels
@@ -16,12 +17,21 @@ class OverlayPanel;
 // Use: the composition root makes one and hands it to every OverlayPanel,
 // which registers itself and calls restack() when needed. stackingOrder()
 // tells tests (and anyone curious) the order the registry asked for.
+//
+// The registry also hands every panel the program's compositor watch, so a
+// panel knows whether its transparent parts can show (OverlayPanel cuts
+// itself to its outline when they cannot). No watch: panels are never cut.
 class LevelRegistry : public QObject
 {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    explicit LevelRegistry(CompositorWatch *compositor = nullptr, QObject *parent = nullptr)
+        : QObject(parent), m_compositor(compositor)
+    {
+    }
+
+    CompositorWatch *compositor() const { return m_compositor; }
 
     void add(OverlayPanel *panel);
     void remove(OverlayPanel *panel);
@@ -38,6 +48,7 @@ private:
         QPointer<OverlayPanel> panel;
         quint64 frontSequence = 0;
     };
+    CompositorWatch *m_compositor = nullptr;
     QList<Entry> m_entries;
     quint64 m_sequence = 0;
 };

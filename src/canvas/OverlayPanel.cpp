@@ -1,6 +1,9 @@
 #include "canvas/OverlayPanel.h"
 
 #include "canvas/LevelRegistry.h"
+#include "canvas/PanelCutout.h"
+#include "canvas/PanelDecoration.h"
+#include "canvas/PanelShape.h"
 #include "platform/X11WindowHints.h"
 
 #include <QCloseEvent>
@@ -37,6 +40,7 @@ OverlayPanel::OverlayPanel(const Recipe &recipe, LevelRegistry *levels, QWidget 
     , m_level(recipe.level)
     , m_canBecomeKey(recipe.canBecomeKey)
     , m_bypass(recipe.bypassWindowManager && !recipe.canBecomeKey)
+    , m_cutout(new PanelCutout(this, levels ? levels->compositor() : nullptr))
 {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
         | Qt::NoDropShadowWindowHint;
@@ -90,8 +94,12 @@ void OverlayPanel::orderFrontRegardless()
 {
     if (!isVisible()) {
         X11WindowHints::addNetWmStates(windowHandle(), panelStates());
+        // Cut before mapping (with the layout of the last show), and again
+        // once the content is laid out for this one.
+        m_cutout->refresh();
         show();
         applyInputShape();
+        m_cutout->refresh();
     }
     m_hasBeenShown = true;
     if (m_levels) {
@@ -140,6 +148,26 @@ void OverlayPanel::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_content)
         m_content->setGeometry(rect());
+    m_cutout->refresh();
+}
+
+void OverlayPanel::setOutline(std::function<QPainterPath()> outline)
+{
+    m_cutout->setOutline(std::move(outline));
+}
+
+void OverlayPanel::updateOutline()
+{
+    m_cutout->refresh();
+}
+
+QPainterPath OverlayPanel::outlineOf(const QWidget *descendant) const
+{
+    if (!descendant || !isAncestorOf(descendant) || descendant->isHidden())
+        return QPainterPath();
+    const auto *decoration = descendant->findChild<PanelDecoration *>(QString(), Qt::FindDirectChildrenOnly);
+    const QRectF rect(QRect(descendant->mapTo(this, QPoint(0, 0)), descendant->size()));
+    return PanelShape::path(rect, decoration ? decoration->radius() : 0);
 }
 
 void OverlayPanel::setAlpha(qreal alpha)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class LevelRegistry;
+class PanelCutout;
 class QPropertyAnimation;
 class QEasingCurve;
 
@@ -33,6 +34,11 @@ class QEasingCurve;
 // system goes to the close handler when one is set, so the controller's own
 // closing steps run. Frames are in Qt's global top-left coordinates
 // (device-independent pixels).
+//
+// Without a compositing manager (the level registry's compositor watch says
+// so) a panel with an outline is cut to it (PanelCutout): its transparent
+// parts would otherwise show black. The controller or the content gives the
+// outline with setOutline() and calls updateOutline() when it moves.
 class OverlayPanel : public QWidget
 {
     Q_OBJECT
@@ -103,6 +109,15 @@ public:
     std::optional<QPainterPath> inputShape() const { return m_inputShape; }
     bool acceptsInputAt(const QPointF &localPoint) const;
 
+    // The drawn outline of the panel, in its own coordinates, asked anew on
+    // every show and resize and on updateOutline(). None: never cut.
+    void setOutline(std::function<QPainterPath()> outline);
+    void updateOutline();
+    // The shape of a widget inside the panel (its PanelDecoration's shape, or
+    // its rectangle), in the panel's coordinates; empty while it is hidden.
+    QPainterPath outlineOf(const QWidget *descendant) const;
+    PanelCutout *cutout() const { return m_cutout; }
+
     // True once the panel has been shown: a panel never shown is on no screen.
     bool hasBeenShown() const { return m_hasBeenShown; }
     int closeCount() const { return m_closeCount; }
@@ -128,4 +143,5 @@ private:
     QWidget *m_content = nullptr;
     QPropertyAnimation *m_frameAnimation = nullptr;
     std::optional<QPainterPath> m_inputShape;
+    PanelCutout *m_cutout;
 };

@@ -1,6 +1,7 @@
 #include "canvas/PanelDecoration.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/PanelCutout.h"
 #include "canvas/PanelShape.h"
 #include "canvas/SoftDepth.h"
 
@@ -64,7 +65,8 @@ protected:
             if (!e.widget || !e.widget->isVisible() || e.widget->parentWidget() != m_parent)
                 continue;
             const QRect geometry = e.widget->geometry();
-            SoftDepth::paintShadows(painter, QRectF(geometry), e.radius());
+            if (PanelCutout::shadowsPainted(m_parent))
+                SoftDepth::paintShadows(painter, QRectF(geometry), e.radius());
             // The outer half of the outer rim lies outside the widget, where
             // only the parent can paint it.
             painter.save();

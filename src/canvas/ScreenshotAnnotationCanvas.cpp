@@ -59,7 +59,17 @@ QRectF ScreenshotAnnotationCanvas::imageRect() const
     const Picture capture = m_source->currentImage();
     if (capture.isNull())
         return QRectF();
+    if (m_placement && m_placement->isValid())
+        return *m_placement;
     return CanvasGeometry::fittedRect(capture.size(), QSizeF(size()));
+}
+
+void ScreenshotAnnotationCanvas::setImagePlacement(const std::optional<QRectF> &rect)
+{
+    if (m_placement == rect)
+        return;
+    m_placement = rect;
+    update();
 }
 
 QPointF ScreenshotAnnotationCanvas::canvasPoint(const QPointF &widgetPoint) const
@@ -72,7 +82,7 @@ void ScreenshotAnnotationCanvas::paintEvent(QPaintEvent *)
     const Picture capture = m_source->currentImage();
     if (capture.isNull())
         return;
-    const QRectF image = CanvasGeometry::fittedRect(capture.size(), QSizeF(size()));
+    const QRectF image = imageRect();
     if (image.isEmpty())
         return;
 

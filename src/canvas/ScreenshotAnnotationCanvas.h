@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class CanvasGesture;
 class CaptureImageSource;
@@ -42,8 +43,12 @@ public:
     // The filters the live layers are computed with (the standard ones by default).
     void setFilters(const ImageProcessing::Filters &filters);
 
-    // Where the capture is drawn, in canvas points (before the zoom).
+    // Where the capture is drawn, in canvas points (before the zoom): the
+    // placement when one is set, else the capture fitted into the widget.
     QRectF imageRect() const;
+    // The capture's exact place in this widget (the composer's, which lays
+    // the widget out on whole pixels around it); none: fitted.
+    void setImagePlacement(const std::optional<QRectF> &rect);
     // The cached layers (for tests of the cache's life).
     const CanvasImagery &imagery() const { return m_imagery; }
 
@@ -65,6 +70,7 @@ private:
     CaptureImageSource *m_source;
     CanvasImagery m_imagery;
     QPainterPath m_clipPath;
+    std::optional<QRectF> m_placement;
     qreal m_zoom = 1;
     std::unique_ptr<CanvasGesture> m_gesture;
 };

@@ -2,7 +2,6 @@
 
 #include "canvas/DeviceFramePreview.h"
 #include "canvas/EmptyScreenshotPrompt.h"
-#include "canvas/PanelShape.h"
 #include "canvas/ScreenshotAnnotationCanvas.h"
 #include "model/ColorHex.h"
 #include "model/EditorState.h"
@@ -16,10 +15,8 @@
 
 namespace {
 
-qreal finiteOr(qreal value, qreal fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
+// The surface without a capture: 16:9, of a common capture's size.
+const QSizeF kPromptSurfaceSize(1280, 720);
 
 } // namespace
 
@@ -31,13 +28,12 @@ ScreenshotComposer::ScreenshotComposer(EditorState *state, CaptureImageSource *s
     , m_prompt(new EmptyScreenshotPrompt(this))
 {
     const auto again = [this] { reevaluate(); };
-    connect(state, &EditorState::selectedDeviceFrameChanged, this, again);
-    connect(state, &EditorState::customBackgroundImageChanged, this, again);
-    connect(state, &EditorState::customBackgroundVideoPathChanged, this, again);
-    connect(state, &EditorState::selectedPresetChanged, this, again);
-    connect(state, &EditorState::insetChanged, this, again);
-    connect(state, &EditorState::cornerRadiusChanged, this, again);
-    connect(state, &EditorState::autoBalanceChanged, this, again);
+    for (auto signal : {&EditorState::selectedDeviceFrameChanged, &EditorState::customBackgroundImageChanged,
+                        &EditorState::customBackgroundVideoPathChanged, &EditorState::selectedPresetChanged,
+                        &EditorState::insetChanged, &EditorState::cornerRadiusChanged,
+                        &EditorState::autoBalanceChanged, &EditorState::paddingChanged,
+                        &EditorState::shadowChanged, &EditorState::ratioChanged, &EditorState::alignmentChanged})
+        connect(state, signal, this, again);
     connect(source, &CaptureImageSource::currentImageChanged, this, again);
     connect(source, &CaptureImageSource::currentInsetColorChanged, this, again);
     reevaluate();
@@ -51,16 +47,11 @@ bool ScreenshotComposer::hasActiveBackground() const
         || !(m_state->selectedPreset() == BackdropPreset::none());
 }
 
-bool ScreenshotComposer::showsSurface() const
+qreal ScreenshotComposer::canvasAspectRatio() const
 {
-    return m_surface;
-}
-
-QColor ScreenshotComposer::insetFill() const
-{
-    if (m_source->currentImage().isNull())
-        return colorFromHex(0x1A1C20, 0.94);
-    return m_state->autoBalance() ? m_source->currentInsetColor() : colorFromHex(0x1A1C20);
+    const QSizeF size = m_layout.canvasSize;
+    const qreal ratio = size.width() / std::max(size.height(), 1.0);
+    return std::isfinite(ratio) && ratio > 0 ? ratio : 16.0 / 9.0;
 }
 
 QSizeF ScreenshotComposer::framedSize(const Picture &image)
@@ -70,26 +61,55 @@ QSizeF ScreenshotComposer::framedSize(const Picture &image)
         return image.size();
     // The export's own rule: the photographic frame when its picture loads,
     // else the drawn frame of the style.
-    if (const std::optional<DeviceFrameArtwork> art = artwork(style)) {
-        if (!m_overlays.overlay(*art).isNull())
-            return ImageProcessing::artworkGeometry(*art, image.size()).canvasSize;
+    const std::optional<DeviceFrameArtwork> art = artwork(style);
+    const bool loads = art && !m_overlays.overlay(*art).isNull();
+    return DeviceFrame::frameLayout(style, image.size(), loads).frameSize;
+}
+
+qreal ScreenshotComposer::viewScale() const
+{
+    const qreal w = m_layout.canvasSize.width();
+    return w > 0 ? m_contentRect.width() / w : 0;
+}
+
+QRectF ScreenshotComposer::toView(const QRectF &rect) const
+{
+    const qreal s = viewScale();
+    return QRectF(m_contentRect.x() + rect.x() * s, m_contentRect.y() + rect.y() * s, rect.width() * s,
+                  rect.height() * s);
+}
+
+void ScreenshotComposer::setBackdropPainter(BackdropPainter painter)
+{
+    const bool changed = bool(painter) != bool(m_backdropPainter);
+    m_backdropPainter = std::move(painter);
+    if (changed)
+        reevaluate();
+    else
+        update();
+}
+
+CompositionLayout ScreenshotComposer::promptLayout() const
+{
+    // A 16:9 surface without a frame holding the prompt inset by the inset;
+    // on the backdrop when there is one, else alone.
+    const qreal inset = std::isfinite(m_state->inset()) ? std::clamp(m_state->inset(), 0.0, 300.0) : 0;
+    const QSizeF place(kPromptSurfaceSize.width() - 2 * inset, kPromptSurfaceSize.height() - 2 * inset);
+    CompositionLayout::Look look = CompositionLayout::Look::of(*m_state);
+    look.frame = DeviceFrameStyle::none;
+    look.inset = inset;
+    CompositionLayout layout = CompositionLayout::of(place, look, QColor(), false, bool(m_backdropPainter));
+    if (!layout.composed) {
+        const qreal radius = m_state->cornerRadius();
+        layout.composed = true;
+        layout.canvasSize = kPromptSurfaceSize;
+        layout.surfaceRect = QRectF(QPointF(0, 0), kPromptSurfaceSize);
+        layout.framedRect = layout.surfaceRect.adjusted(inset, inset, -inset, -inset);
+        layout.cornerRadius = std::isfinite(radius) && radius > 0 ? radius : 0;
+        layout.shadow = 0;
     }
-    return ImageProcessing::drawnFrameGeometry(style, image.size()).frameSize;
-}
-
-qreal ScreenshotComposer::aspectRatio(const Picture &image, bool surface)
-{
-    if (image.isNull())
-        return 16.0 / 9.0;
-    const QSizeF framed = framedSize(image);
-    const qreal i = surface ? 2 * finiteOr(m_state->inset(), 0) : 0;
-    const qreal ratio = (framed.width() + i) / std::max(framed.height() + i, 1.0);
-    return std::isfinite(ratio) && ratio > 0 ? ratio : 16.0 / 9.0;
-}
-
-qreal ScreenshotComposer::surfaceAspectRatio() const
-{
-    return m_ratio;
+    layout.insetColor = colorFromHex(0x1A1C20, 0.94);
+    return layout;
 }
 
 void ScreenshotComposer::reevaluate()
@@ -97,29 +117,35 @@ void ScreenshotComposer::reevaluate()
     const Picture image = m_source->currentImage();
     const bool hasCapture = !image.isNull();
     const DeviceFrameStyle style = m_state->selectedDeviceFrame();
-    m_surface = !hasCapture || (hasActiveBackground() && style == DeviceFrameStyle::none);
-    m_ratio = aspectRatio(image, m_surface);
-
     const bool framed = hasCapture && style != DeviceFrameStyle::none;
     if (m_frame && (!framed || m_frame->style() != style)) {
         // The canvas (and its caches) outlives the frame around it.
         m_frame->takeContent();
         m_canvas->setParent(this);
+        m_canvas->setImagePlacement(std::nullopt);
         delete m_frame;
     }
     if (framed && !m_frame) {
         m_frame = new DeviceFramePreview(style, m_canvas, &m_overlays, this);
         connect(m_frame, &DeviceFramePreview::contentClipChanged, m_canvas,
                 &ScreenshotAnnotationCanvas::setClipPath);
-        m_canvas->setClipPath(m_frame->contentClip());
+        connect(m_frame, &DeviceFramePreview::contentPlacementChanged, m_canvas,
+                [this](const QRectF &rect) { m_canvas->setImagePlacement(rect); });
         m_frame->show();
     } else if (m_frame) {
         m_frame->refresh();
+    }
+    if (hasCapture) {
+        m_layout = CompositionLayout::of(image.size(), CompositionLayout::Look::of(*m_state), m_source->currentInsetColor(),
+                                         m_frame && m_frame->showsArtwork(), bool(m_backdropPainter));
+    } else {
+        m_layout = promptLayout();
     }
     m_canvas->setVisible(hasCapture);
     m_prompt->setVisible(!hasCapture);
     layoutContent();
     update();
+    emit compositionChanged();
 }
 
 void ScreenshotComposer::resizeEvent(QResizeEvent *)
@@ -129,43 +155,62 @@ void ScreenshotComposer::resizeEvent(QResizeEvent *)
 
 void ScreenshotComposer::layoutContent()
 {
-    // Fitted at the ratio, centred.
+    // The composition fitted at its proportions, centred.
     const QRectF bounds(rect());
+    const qreal ratio = canvasAspectRatio();
     QSizeF size = bounds.size();
-    if (size.width() > size.height() * m_ratio)
-        size.setWidth(size.height() * m_ratio);
+    if (size.width() > size.height() * ratio)
+        size.setWidth(size.height() * ratio);
     else
-        size.setHeight(size.width() / m_ratio);
+        size.setHeight(size.width() / ratio);
     m_contentRect = QRectF(bounds.center().x() - size.width() / 2, bounds.center().y() - size.height() / 2,
                            size.width(), size.height());
 
-    if (!m_surface) {
-        const QRect geometry = m_contentRect.toAlignedRect();
-        if (m_frame) {
-            m_frame->setGeometry(geometry);
-        } else {
-            m_canvas->setGeometry(geometry);
-            m_canvas->setClipPath(QPainterPath());
-        }
+    const QRectF capture = toView(m_layout.captureRect());
+    if (m_source->currentImage().isNull()) {
+        m_prompt->setGeometry(capture.toAlignedRect());
         return;
     }
-    const qreal inset = finiteOr(m_state->inset(), 0);
-    const QRectF inner = m_contentRect.adjusted(inset, inset, -inset, -inset);
-    const QRect geometry = inner.isValid() ? inner.toAlignedRect() : QRect();
-    QWidget *content = m_source->currentImage().isNull() ? static_cast<QWidget *>(m_prompt) : m_canvas;
-    content->setGeometry(geometry);
-    if (content == m_canvas) {
-        // The stack is clipped to the surface's rounded shape.
-        const QPainterPath surface = PanelShape::path(m_contentRect, finiteOr(m_state->cornerRadius(), 0));
-        m_canvas->setClipPath(surface.translated(-QPointF(geometry.topLeft())));
+    if (m_frame) {
+        const QRectF framed = toView(m_layout.framedRect);
+        const QRect geometry = framed.toAlignedRect();
+        m_frame->setGeometry(geometry);
+        QTransform toWidget;
+        toWidget.translate(framed.x() - geometry.x(), framed.y() - geometry.y());
+        toWidget.scale(viewScale(), viewScale());
+        const QPainterPath clip = m_layout.framedClip.translated(-m_layout.framedRect.topLeft());
+        m_frame->setFrame(m_source->currentImage().size(), toWidget, clip);
+        return;
     }
+    const QRect geometry = capture.toAlignedRect();
+    m_canvas->setGeometry(geometry);
+    m_canvas->setImagePlacement(capture.translated(-QPointF(geometry.topLeft())));
+    QTransform toCanvas;
+    toCanvas.translate(m_contentRect.x() - geometry.x(), m_contentRect.y() - geometry.y());
+    toCanvas.scale(viewScale(), viewScale());
+    m_canvas->setClipPath(m_layout.framedClip.isEmpty() ? QPainterPath() : toCanvas.map(m_layout.framedClip));
 }
 
 void ScreenshotComposer::paintEvent(QPaintEvent *)
 {
-    if (!m_surface)
+    if (!m_layout.composed || m_contentRect.isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillPath(PanelShape::path(m_contentRect, finiteOr(m_state->cornerRadius(), 0)), insetFill());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.translate(m_contentRect.topLeft());
+    painter.scale(viewScale(), viewScale());
+    const QRectF canvas(QPointF(0, 0), m_layout.canvasSize);
+    painter.save();
+    painter.setClipRect(canvas, Qt::IntersectClip);
+    if (m_backdropPainter) {
+        m_backdropPainter(painter, canvas);
+    } else if (!m_state->customBackgroundImage().isNull() || !(m_state->selectedPreset() == BackdropPreset::none())) {
+        const QImage &background = m_state->customBackgroundImage();
+        ImageProcessing::paintBackdrop(painter, m_state->selectedPreset(),
+                                       background.isNull() ? Picture() : Picture(background), canvas);
+    }
+    painter.restore();
+    ImageProcessing::paintSurface(painter, m_layout.surfaceRect, m_layout.cornerRadius, m_layout.shadow,
+                                  m_layout.insetColor);
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "canvas/DeviceFrameOverlays.h"
+#include "render/CompositionLayout.h"
 #include "render/Picture.h"
 
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class CaptureImageSource;
 class DeviceFramePreview;
@@ -13,41 +16,44 @@ class EditorState;
 class EmptyScreenshotPrompt;
 class ScreenshotAnnotationCanvas;
 
-// The centre of the editor: the prompt without a capture; otherwise the
-// capture's annotation canvas, bare or in its device frame, or, when a
-// backdrop is active and no frame is selected, on the rounded inset surface.
+// The centre of the editor: the picture the export writes, at the view's
+// scale. With a capture it is the export's composition (CompositionLayout)
+// fitted into the widget and drawn with the export's own layers: the
+// backdrop, the inset surface with its shadow, the device frame, and the
+// capture's live annotation canvas where the export puts the capture, cut by
+// the surface's rounded corners and the frame's screen as the export cuts it.
+// Without a capture: a 16:9 surface in the inset colour (0x1A1C20 at 0.94)
+// on the backdrop, with the prompt in the capture's place.
 //
-// - With a capture and (no active backdrop, or a frame): the framed canvas
-//   alone, fitted at the framed capture's proportions; no surface, no clip.
-// - Otherwise: a rounded surface (radius cornerRadius) in the inset colour,
-//   fitted at the proportions of what it holds plus the inset on both sides,
-//   holding the canvas or the prompt inset by `inset` and clipped to the
-//   surface's shape.
-// A backdrop is active with a background picture, a background video or a
-// preset other than none. The proportions come from the framed size the
-// export would give, computed from the frame geometry (the overlay pictures
-// are decoded once per file, nothing is rendered to measure). The composer
-// paints neither the backdrop nor the padding nor its own shadow: the editor
-// window does. It re-evaluates whenever the capture, its inset colour, the
-// frame, the backdrop, the inset, the corner radius or auto-balance change.
+// The looping video of the editor is not part of the export: while the
+// workspace hands in a backdrop painter, it paints the backdrop and is laid
+// out as a background picture would be. The composer re-evaluates whenever
+// the capture, its inset colour or any setting of the look changes.
 class ScreenshotComposer : public QWidget
 {
     Q_OBJECT
 
 public:
+    using BackdropPainter = std::function<void(QPainter &painter, const QRectF &canvas)>;
+
     ScreenshotComposer(EditorState *state, CaptureImageSource *source, QWidget *parent = nullptr);
     ~ScreenshotComposer() override;
 
     bool hasActiveBackground() const;
-    // Whether the rounded inset surface is shown (else the framed canvas alone).
-    bool showsSurface() const;
-    // Width over height of what the composer shows.
-    qreal surfaceAspectRatio() const;
-    QColor insetFill() const;
+    // Whether the rounded inset surface is shown.
+    bool showsSurface() const { return m_layout.composed; }
+    // Width over height of the whole composition.
+    qreal canvasAspectRatio() const;
+    QColor insetFill() const { return m_layout.insetColor; }
     // The size of the exported framed capture for the selected frame.
     QSizeF framedSize(const Picture &image);
-    // What is shown (the surface, or the framed canvas), fitted and centred.
+    // The composition in export points, and where it is shown in this widget.
+    const CompositionLayout &composition() const { return m_layout; }
     QRectF contentRect() const { return m_contentRect; }
+    // View points per export point.
+    qreal viewScale() const;
+    // A rectangle of the composition's points in this widget's coordinates.
+    QRectF toView(const QRectF &rect) const;
 
     ScreenshotAnnotationCanvas *canvas() const { return m_canvas; }
     // The device frame around the canvas; null while none is shown.
@@ -55,16 +61,23 @@ public:
     EmptyScreenshotPrompt *prompt() const { return m_prompt; }
     DeviceFrameOverlays &overlays() { return m_overlays; }
 
+    // Paints the backdrop instead of the composition's own (null: none).
+    void setBackdropPainter(BackdropPainter painter);
+
     // Evaluates everything again (the stores' change signals call it).
     void reevaluate();
+
+signals:
+    // The composition's proportions or content changed.
+    void compositionChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    CompositionLayout promptLayout() const;
     void layoutContent();
-    qreal aspectRatio(const Picture &image, bool surface);
 
     EditorState *m_state;
     CaptureImageSource *m_source;
@@ -72,7 +85,7 @@ private:
     ScreenshotAnnotationCanvas *m_canvas;
     EmptyScreenshotPrompt *m_prompt;
     QPointer<DeviceFramePreview> m_frame;
-    bool m_surface = true;
-    qreal m_ratio = 16.0 / 9.0;
+    BackdropPainter m_backdropPainter;
+    CompositionLayout m_layout;
     QRectF m_contentRect;
 };

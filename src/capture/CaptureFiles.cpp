@@ -87,16 +87,20 @@ std::variant<QString, CaptureFailure> makeFolder(const QString &folder)
 }
 
 std::variant<QString, CaptureFailure> reserveUniqueFile(const QString &folder, const QString &baseName,
-                                                        const QString &extension)
+                                                        const QString &extension, FileAccess access)
 {
+    const bool ownerOnly = access == FileAccess::ownerOnly;
     for (int n = 1; n < 10000; ++n) {
         const QString suffix = n == 1 ? QString() : QStringLiteral("-%1").arg(n);
         const QString path = folder + QLatin1Char('/') + baseName + suffix + QLatin1Char('.') + extension;
         const QByteArray native = QFile::encodeName(path);
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                              ownerOnly ? 0600 : 0666);
         if (fd >= 0) {
-            // The mode given to open() is masked by the umask; 0600 is meant.
-            ::fchmod(fd, 0600);
+            // The mode given to open() is masked by the umask; for the
+            // owner's files 0600 is meant whatever the umask.
+            if (ownerOnly)
+                ::fchmod(fd, 0600);
             ::close(fd);
             return path;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureError.h"
+#include "capture/FileAccess.h"
 #include "model/CaptureMode.h"
 
 #include <QDateTime>
@@ -43,7 +44,8 @@ std::variant<QString, CaptureFailure> makeFolder(const QString &folder);
 // a file of that name exists, so two captures in one second never share a
 // file. Returns the path, or why no file could be made.
 std::variant<QString, CaptureFailure> reserveUniqueFile(const QString &folder, const QString &baseName,
-                                                        const QString &extension);
+                                                        const QString &extension,
+                                                        FileAccess access = FileAccess::ownerOnly);
 
 // The capture file of a new capture: the folder made, a file reserved.
 std::variant<QString, CaptureFailure> makeCapturePath(const QString &cacheRoot, CaptureMode mode,

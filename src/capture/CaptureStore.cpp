@@ -126,6 +126,7 @@ void CaptureStore::setCurrentURL(const QUrl &value)
     if (m_currentURL == value)
         return;
     m_currentURL = value;
+    forgetUnlistedRedactedHandOuts();
     emit currentURLChanged();
 }
 
@@ -133,6 +134,7 @@ void CaptureStore::setHistory(const QList<CaptureItem> &value)
 {
     emit willChange();
     m_history = value;
+    forgetUnlistedRedactedHandOuts();
     emit historyChanged();
 }
 
@@ -149,6 +151,7 @@ void CaptureStore::setQuickPreviewItems(const QList<QuickCapturePreviewItem> &va
     if (m_quickPreviewItems == value)
         return;
     m_quickPreviewItems = value;
+    forgetUnlistedRedactedHandOuts();
     emit quickPreviewItemsChanged();
 }
 
@@ -196,6 +199,14 @@ QString CaptureStore::fileStamp() const
 std::variant<QString, CaptureFailure> CaptureStore::makeCapturePath(CaptureMode mode) const
 {
     return CaptureFiles::makeCapturePath(m_services.cacheRoot, mode, now());
+}
+
+std::variant<QString, CaptureFailure> CaptureStore::reserveCapturePath(CaptureMode mode)
+{
+    auto path = makeCapturePath(mode);
+    if (const QString *file = std::get_if<QString>(&path))
+        m_deletedCaptureURLs.remove(QUrl::fromLocalFile(*file));
+    return path;
 }
 
 std::variant<QString, CaptureFailure> CaptureStore::makeQuickActionPath() const
@@ -283,7 +294,7 @@ void CaptureStore::runSystemCapture(CaptureMode mode)
 {
     SystemCaptureRequest request;
     request.mode = mode;
-    const auto path = makeCapturePath(mode);
+    const auto path = reserveCapturePath(mode);
     if (const auto *failure = std::get_if<CaptureFailure>(&path)) {
         finishSystemCapture(mode, *failure);
         return;
@@ -377,13 +388,15 @@ void CaptureStore::simulateCapture(CaptureMode mode)
         applyPresetBeforeCapture(mode);
     const int index = ++m_simulatedCaptureIndex;
     const QImage image = SimulatedCapture::image(index, mode);
-    const auto path = makeCapturePath(mode);
+    const auto path = reserveCapturePath(mode);
     if (const auto *failure = std::get_if<CaptureFailure>(&path)) {
         reportFailure(QStringLiteral("Simulated capture"), *failure, true);
         return;
     }
     const QString file = std::get<QString>(path);
-    if (const std::optional<CaptureFailure> failure = ImageFileEncoder::write(image, file, ExportFormat::png)) {
+    if (const std::optional<CaptureFailure> failure =
+            ImageFileEncoder::write(image, file, ExportFormat::png, 92, FileAccess::ownerOnly,
+                                    ImageFileEncoder::Commit::cached)) {
         CaptureFiles::removeIfEmpty(file);
         reportFailure(QStringLiteral("Simulated capture"), *failure, true);
         return;
@@ -404,6 +417,7 @@ void CaptureStore::accept(const SystemCaptureResult &result, CaptureMode mode)
     const bool autoRedact = shouldAutoRedactCapturedImage ? shouldAutoRedactCapturedImage() : false;
     EditorState *editorState = autoRedact && autoRedactEditorState ? autoRedactEditorState() : nullptr;
     setCurrentURL(result.url);
+    m_pendingHousekeepingURLs.insert(result.url);
     updateIsCapturing();
     setStatus(QStringLiteral("Captured ") + lowerName(mode) + QLatin1Char('.'));
     auto quickActionImage = std::make_shared<QuickActionImageReference>(result.url);
@@ -428,6 +442,7 @@ void CaptureStore::finishCaptureHousekeeping(const SystemCaptureResult &result, 
                                              EditorState *editorStateForAutoRedaction)
 {
     const Picture fullImage(result.image, QSizeF(result.image.size()));
+    m_pendingHousekeepingURLs.remove(result.url);
     if (m_deletedCaptureURLs.remove(result.url))
         return;
     makeCurrentCapture(fullImage, result.url, quickPreview);
@@ -514,29 +529,55 @@ void CaptureStore::finishAutoRedaction(quint64 captureSerial, const SystemCaptur
     }
     if (rendered.isNull())
         return;
+    // What the preview shows redacted is what every hand-out of it uses,
+    // from this moment on (the file is written later).
+    if (outcome.kind == SmartRedactionOutcome::Kind::added || outcome.kind == SmartRedactionOutcome::Kind::allCovered)
+        sealRedactedHandOut(result.url, quickActionImage, rendered, redactionsOf(outcome, captureSerial));
     persistQuickActionImage(rendered, quickActionImage);
     showQuickOverlay(CaptureScaling::previewPicture(rendered, 680).bitmap(), result.url, quickActionImage);
     playScreenshotSound();
 }
 
+QList<AnnotationElement> CaptureStore::redactionsOf(const SmartRedactionOutcome &outcome, quint64 captureSerial) const
+{
+    if (!outcome.redactions.isEmpty() || captureSerial != m_currentCaptureSerial || !autoRedactEditorState)
+        return outcome.redactions;
+    // Everything found was covered already: the editor's own redactions cover it.
+    QList<AnnotationElement> covering;
+    if (const EditorState *editorState = autoRedactEditorState()) {
+        for (const AnnotationElement &element : editorState->annotations()) {
+            if (element.tool == AnnotationTool::smartRedact || element.tool == AnnotationTool::pixelate)
+                covering.append(element);
+        }
+    }
+    return covering;
+}
+
 void CaptureStore::persistQuickActionImage(const Picture &image, const QuickActionImageReferencePtr &quickActionImage)
 {
     const auto path = makeQuickActionPath();
-    if (!std::holds_alternative<QString>(path))
+    if (!std::holds_alternative<QString>(path)) {
+        quickActionImage->writingFailed();
         return;
+    }
     const QString file = std::get<QString>(path);
     const QImage bitmap = image.bitmap();
+    quickActionImage->beginWriting();
     auto *watcher = new QFutureWatcher<bool>(this);
     connect(watcher, &QFutureWatcher<bool>::finished, this, [watcher, file, quickActionImage] {
         const bool written = watcher->result();
         watcher->deleteLater();
-        if (written)
+        if (written) {
             quickActionImage->setUrl(QUrl::fromLocalFile(file));
-        else
+        } else {
+            quickActionImage->writingFailed();
             CaptureFiles::removeIfEmpty(file);
+        }
     });
     watcher->setFuture(QtConcurrent::run([bitmap, file] {
-        return !ImageFileEncoder::write(bitmap, file, ExportFormat::png).has_value();
+        return !ImageFileEncoder::write(bitmap, file, ExportFormat::png, 92, FileAccess::ownerOnly,
+                                        ImageFileEncoder::Commit::cached)
+                    .has_value();
     }));
 }
 

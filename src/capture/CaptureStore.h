@@ -111,6 +111,9 @@ public:
         StillVideoWriter *videoWriter = nullptr;
         DownloadsAccessStore *downloadsAccess = nullptr;
         PinWindowFactory *pinWindows = nullptr;
+        // The memory the machine can spare for an export, in bytes (nothing:
+        // unknown); empty: SystemMemory::availableBytes().
+        std::function<std::optional<qint64>()> availableMemory;
     };
 
     explicit CaptureStore(const Services &services, QObject *parent = nullptr);
@@ -150,7 +153,9 @@ public:
     std::function<Picture()> renderedQuickCaptureImage;
     // Whether to redact sensitive text after each capture (unset: no).
     std::function<bool()> shouldAutoRedactCapturedImage;
-    // The editor state automatic redaction adds to (unset or null: none).
+    // The editor state automatic redaction adds to, and that a redacted
+    // capture's redactions go back into when it is opened again (unset or
+    // null: none; a reopened capture then has them burned in).
     std::function<EditorState *()> autoRedactEditorState;
     // Redacts sensitive text of `image` (the capture that was current when
     // the run began) into `editorState`, writes its own status sentences and
@@ -185,6 +190,8 @@ public:
     bool copyToClipboard(const QImage &image);
     static QString copyFailedText();
     void pinCurrentImage(const EditorState *editorState, const QList<AnnotationElement> &annotations = {});
+    // Copy, pin and save refuse, with the reason in `status`, an export over
+    // ExportBudget's limits before anything is drawn.
     // Asks where to save and writes the rendered capture in `format`.
     void saveCurrentImage(ExportFormat format, const EditorState *editorState,
                           const QList<AnnotationElement> &annotations = {});
@@ -197,6 +204,16 @@ public:
     static Picture scaled(const Picture &image, double percent);
     // "png", "jpg", "tiff", "mp4", "velmorax".
     static QString fileExtension(ExportFormat format);
+    // Where a save goes and how it is encoded, from the name chosen in the
+    // save panel and the editor's format: a PNG, JPEG or TIFF extension
+    // (any case; .jpeg, .tif too) is written in that type, except for a
+    // movie; any other name gets the format's extension added.
+    struct SavedFile
+    {
+        QString path;
+        ExportFormat encoding;
+    };
+    static SavedFile savedFile(const QString &chosenPath, ExportFormat format);
 
     // ---- Smart redaction (CaptureStoreRedaction.cpp) ----
     // The recogniser smart redaction reads text with (must outlive the
@@ -220,6 +237,9 @@ public:
     void deleteQuickPreviewItem(const QUuid &id);
     // Drops the item from the shelf after a completed drag; the file stays.
     void removeQuickPreviewItemFromShelf(const QUuid &id);
+    // The file a drag-out of the item carries; empty when the drag is
+    // refused (the status says why).
+    QUrl quickPreviewDragFile(const QUuid &id);
     // Closes the shelf when its list has become empty.
     void closeDynamicQuickShelfIfNeeded();
 
@@ -236,6 +256,10 @@ public:
     void copyToClipboard(const CaptureItem &item);
     void copyToClipboard(const QuickCapturePreviewItem &item);
     void copyToClipboard(const ClipboardHistoryItem &item);
+    // The file a drag-out of the entry carries; empty when the drag is
+    // refused (the status says why).
+    QUrl dragFile(const CaptureItem &item);
+    QUrl dragFile(const QuickCapturePreviewItem &item);
     // Take the entry out of its list; no file is deleted.
     void removeFromHistory(const CaptureItem &item);
     void removeFromClipboardHistory(const ClipboardHistoryItem &item);
@@ -314,6 +338,9 @@ private:
     void finishAutoRedaction(quint64 captureSerial, const SystemCaptureResult &result,
                              const QuickActionImageReferencePtr &quickActionImage,
                              const SmartRedactionOutcome &outcome);
+    // The redactions that cover a redacted capture: the run's own, or when it
+    // found everything covered already, the editor's redactions.
+    QList<AnnotationElement> redactionsOf(const SmartRedactionOutcome &outcome, quint64 captureSerial) const;
     // Writes image as a new quick-action PNG on a worker thread, then points
     // the reference at it on the main thread.
     void persistQuickActionImage(const Picture &image, const QuickActionImageReferencePtr &quickActionImage);
@@ -323,7 +350,6 @@ private:
     void showQuickOverlay(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
     void showDynamicQuickShelf(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
     void restackQuickOverlays();
-    static QImage quickActionImage(const QuickActionImageReferencePtr &reference);
     void copyQuickActionImage(const QuickActionImageReferencePtr &reference, bool andSave);
     // Deletes one capture: its file when it is a capture file of ours, its
     // history entries, and the editor moves on when it showed it.
@@ -331,7 +357,37 @@ private:
     // The screen under the pointer (else the main, else the first) has a notch.
     bool pointerScreenHasNotch() const;
 
+    // ---- Redacted hand-outs (CaptureStoreRedactedHandOuts.cpp) ----
+    // The image the copy actions of a reference hand out: a redacted
+    // capture's redacted picture only (memory until its file exists), else
+    // the reference's file. Null when there is none.
+    static QImage quickActionImage(const QuickActionImageReferencePtr &reference);
+    // The file a drag-out of the capture carries: the capture file, or for a
+    // redacted capture its written redacted file; empty, with the status
+    // set, when a redacted capture has no file to drag.
+    QUrl handOutDragFile(const QuickActionImageReferencePtr &reference, const QUrl &captureFile);
+    // The sealed reference of a redacted capture file, if any.
+    QuickActionImageReferencePtr redactedHandOut(const QUrl &captureFile) const;
+    // Seals the capture's reference with its redacted picture, and the
+    // capture's history entries show that picture from now on.
+    void sealRedactedHandOut(const QUrl &captureFile, const QuickActionImageReferencePtr &reference,
+                             const Picture &redacted, const QList<AnnotationElement> &redactions);
+    // Makes the capture file's image the editor's capture; a redacted
+    // capture comes back with its redactions (burned in when there is no
+    // editor state to hold them).
+    void openCaptureFile(const QImage &image, const QUrl &url);
+    // Forgets the sealed references of captures no list names any more.
+    void forgetUnlistedRedactedHandOuts();
+
     QDateTime now() const;
+    // Why an export of the current capture (scaled to `percent` when given) is
+    // not made, or nothing; see ExportBudget.
+    std::optional<QString> exportRefusal(const EditorState *editorState, const QList<AnnotationElement> &annotations,
+                                         std::optional<double> percent) const;
+    // makeCapturePath for a capture about to be taken: a name handed out
+    // again (its earlier capture was deleted) is a new capture, never a
+    // deleted one.
+    std::variant<QString, CaptureFailure> reserveCapturePath(CaptureMode mode);
 
     Services m_services;
 
@@ -355,7 +411,14 @@ private:
     // The store has asked the shelf to close; a capture now opens a new one.
     bool m_dynamicQuickShelfClosing = false;
     QHash<QUuid, QuickActionImageReferencePtr> m_quickPreviewActionImages;
+    // The references of redacted captures, by capture file, while a list
+    // (history, shelf) or the editor still names the capture.
+    QHash<QUrl, QuickActionImageReferencePtr> m_redactedHandOuts;
+    // Captures deleted while their housekeeping was still to run; the
+    // housekeeping drops them instead of adding them to the history.
     QSet<QUrl> m_deletedCaptureURLs;
+    // Captures accepted whose housekeeping has not run yet.
+    QSet<QUrl> m_pendingHousekeepingURLs;
     QPointer<TimerCountdownOverlay> m_countdownOverlayController;
 
     // What is under way.

@@ -46,7 +46,7 @@ void CaptureStore::restore(const CaptureItem &item)
         setStatus(unavailableText());
         return;
     }
-    makeCurrentCapture(pictureOf(image), item.url);
+    openCaptureFile(image, item.url);
     setStatus(QStringLiteral("Restored ") + rawValue(item.mode).toLower() + QStringLiteral(" capture."));
 }
 
@@ -57,7 +57,7 @@ void CaptureStore::restore(const QuickCapturePreviewItem &item)
         setStatus(unavailableText());
         return;
     }
-    makeCurrentCapture(pictureOf(image), item.fileURL);
+    openCaptureFile(image, item.fileURL);
     setStatus(QStringLiteral("Restored recent capture."));
 }
 
@@ -88,7 +88,8 @@ void CaptureStore::restore(const ClipboardHistoryItem &item)
 
 void CaptureStore::copyToClipboard(const CaptureItem &item)
 {
-    const QImage image = loadImage(item.url);
+    const QuickActionImageReferencePtr redacted = redactedHandOut(item.url);
+    const QImage image = redacted ? quickActionImage(redacted) : loadImage(item.url);
     if (image.isNull()) {
         setStatus(unavailableText());
         return;
@@ -100,11 +101,13 @@ void CaptureStore::copyToClipboard(const CaptureItem &item)
 
 void CaptureStore::copyToClipboard(const QuickCapturePreviewItem &item)
 {
-    // The quick-action image while the entry is on the shelf, else the capture file.
-    QImage image;
-    if (const QuickActionImageReferencePtr reference = m_quickPreviewActionImages.value(item.id))
-        image = loadImage(reference->url());
-    if (image.isNull())
+    // The quick-action image while the entry is on the shelf, else the
+    // capture file; a redacted capture's redacted picture only.
+    QuickActionImageReferencePtr reference = m_quickPreviewActionImages.value(item.id);
+    if (const QuickActionImageReferencePtr sealed = redactedHandOut(item.fileURL))
+        reference = sealed;
+    QImage image = quickActionImage(reference);
+    if (image.isNull() && !(reference && reference->isRedacted()))
         image = loadImage(item.fileURL);
     if (image.isNull()) {
         setStatus(unavailableText());

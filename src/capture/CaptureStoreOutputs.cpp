@@ -7,8 +7,10 @@
 #include "capture/ImageFileEncoder.h"
 #include "model/EditorState.h"
 #include "platform/Pasteboard.h"
+#include "platform/SystemMemory.h"
 #include "platform/SaveDialogs.h"
 #include "platform/StillVideoWriter.h"
+#include "render/ExportBudget.h"
 #include "render/RenderedImage.h"
 
 #include <QFile>
@@ -24,6 +26,28 @@ Picture CaptureStore::renderedImage(const EditorState *editorState,
     return ImageProcessing::renderedImage(m_currentImage, m_currentInsetColor, editorState, annotations);
 }
 
+namespace {
+
+// A render that came back empty for a capture that is there: its pictures
+// could not be allocated.
+QString notDrawnText()
+{
+    return QStringLiteral("The picture could not be drawn: not enough memory.");
+}
+
+} // namespace
+
+std::optional<QString> CaptureStore::exportRefusal(const EditorState *editorState,
+                                                   const QList<AnnotationElement> &annotations,
+                                                   std::optional<double> percent) const
+{
+    const ExportBudget::RenderPlan rendered = ExportBudget::renderPlan(m_currentImage, editorState, annotations);
+    const QSizeF output = percent ? ExportBudget::scaledPixelSize(rendered.pixels, *percent) : QSizeF();
+    const std::optional<qint64> available =
+        m_services.availableMemory ? m_services.availableMemory() : SystemMemory::availableBytes();
+    return ExportBudget::refusal(rendered, output == rendered.pixels ? QSizeF() : output, available);
+}
+
 QString CaptureStore::copyFailedText()
 {
     return QStringLiteral("Copy failed: The clipboard did not accept the image.");
@@ -36,9 +60,17 @@ bool CaptureStore::copyToClipboard(const QImage &image)
 
 void CaptureStore::copyCurrentImage(const EditorState *editorState, const QList<AnnotationElement> &annotations)
 {
+    if (m_currentImage.isNull()) {
+        setStatus(QStringLiteral("No screenshot to copy yet."));
+        return;
+    }
+    if (const std::optional<QString> refusal = exportRefusal(editorState, annotations, std::nullopt)) {
+        setStatus(QStringLiteral("Copy failed: ") + *refusal);
+        return;
+    }
     const Picture rendered = renderedImage(editorState, annotations);
     if (rendered.isNull()) {
-        setStatus(QStringLiteral("No screenshot to copy yet."));
+        setStatus(QStringLiteral("Copy failed: ") + notDrawnText());
         return;
     }
     setStatus(copyToClipboard(rendered.bitmap()) ? QStringLiteral("Copied screenshot to clipboard.")
@@ -47,9 +79,17 @@ void CaptureStore::copyCurrentImage(const EditorState *editorState, const QList<
 
 void CaptureStore::pinCurrentImage(const EditorState *editorState, const QList<AnnotationElement> &annotations)
 {
+    if (m_currentImage.isNull()) {
+        setStatus(QStringLiteral("No screenshot to pin yet."));
+        return;
+    }
+    if (const std::optional<QString> refusal = exportRefusal(editorState, annotations, std::nullopt)) {
+        setStatus(QStringLiteral("Pin failed: ") + *refusal);
+        return;
+    }
     const Picture rendered = renderedImage(editorState, annotations);
     if (rendered.isNull()) {
-        setStatus(QStringLiteral("No screenshot to pin yet."));
+        setStatus(QStringLiteral("Pin failed: ") + notDrawnText());
         return;
     }
     QList<Picture> pinned = m_pinnedImages;
@@ -79,6 +119,23 @@ QString CaptureStore::fileExtension(ExportFormat format)
     return rawValue(format).toLower();
 }
 
+CaptureStore::SavedFile CaptureStore::savedFile(const QString &chosenPath, ExportFormat format)
+{
+    const QString suffix = QFileInfo(chosenPath).suffix().toLower();
+    if (format != ExportFormat::mp4) {
+        if (suffix == QLatin1String("png"))
+            return {chosenPath, ExportFormat::png};
+        if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+            return {chosenPath, ExportFormat::jpeg};
+        if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+            return {chosenPath, ExportFormat::tiff};
+    }
+    const QString extension = fileExtension(format);
+    if (suffix == extension)
+        return {chosenPath, format};
+    return {chosenPath + QLatin1Char('.') + extension, format};
+}
+
 Picture CaptureStore::scaled(const Picture &image, double percent)
 {
     if (image.isNull() || !std::isfinite(percent))
@@ -105,9 +162,20 @@ Picture CaptureStore::scaled(const Picture &image, double percent)
 void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *editorState,
                                     const QList<AnnotationElement> &annotations)
 {
+    if (m_currentImage.isNull()) {
+        setStatus(QStringLiteral("No screenshot to save yet."));
+        return;
+    }
+    // An MP4 holds the rendered picture as it is; the other formats take the export size.
+    const std::optional<double> percent =
+        editorState && format != ExportFormat::mp4 ? std::optional<double>(editorState->exportSize()) : std::nullopt;
+    if (const std::optional<QString> refusal = exportRefusal(editorState, annotations, percent)) {
+        setStatus(QStringLiteral("Save failed: ") + *refusal);
+        return;
+    }
     const Picture rendered = renderedImage(editorState, annotations);
     if (rendered.isNull()) {
-        setStatus(QStringLiteral("No screenshot to save yet."));
+        setStatus(QStringLiteral("Save failed: ") + notDrawnText());
         return;
     }
     if (!m_services.saveDialogs)
@@ -117,10 +185,20 @@ void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *edit
         ? QStringList{QStringLiteral("MPEG-4 movie (*.mp4)")}
         : QStringList{QStringLiteral("PNG image (*.png)"), QStringLiteral("JPEG image (*.jpg *.jpeg)"),
                       QStringLiteral("TIFF image (*.tiff *.tif)")};
-    const std::optional<QString> path =
+    const std::optional<QString> chosen =
         m_services.saveDialogs->savePath(QStringLiteral("Save Velmorax"), proposedName, filters);
-    if (!path || path->isEmpty())
+    if (!chosen || chosen->isEmpty())
         return;
+    // The content always matches the name: a still-image extension the
+    // panel allows decides the encoding; any other name gets the chosen
+    // format's extension.
+    const SavedFile saved = savedFile(*chosen, format);
+    const std::optional<QString> path = saved.path;
+    if (saved.path != *chosen && QFileInfo::exists(saved.path)) {
+        setStatus(QStringLiteral("Save failed: ")
+                  + QStringLiteral("The file \u201c%1\u201d already exists.").arg(QFileInfo(saved.path).fileName()));
+        return;
+    }
 
     QString error;
     if (format == ExportFormat::mp4) {
@@ -133,8 +211,17 @@ void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *edit
         }
     } else {
         const Picture image = editorState ? scaled(rendered, editorState->exportSize()) : rendered;
+        if (editorState && image.isSameObject(rendered)
+            && ExportBudget::scaledPixelSize(QSizeF(rendered.pixelSize()), editorState->exportSize())
+                   != QSizeF(rendered.pixelSize())) {
+            // The scaled picture could not be allocated: nothing is written at the wrong size.
+            setStatus(QStringLiteral("Save failed: ") + notDrawnText());
+            return;
+        }
         const double quality = editorState ? editorState->exportQuality() : 92;
-        if (const std::optional<CaptureFailure> failure = ImageFileEncoder::write(image.bitmap(), *path, format, quality))
+        // A file the user saves gets the modes the umask gives, like any other.
+        if (const std::optional<CaptureFailure> failure =
+                ImageFileEncoder::write(image.bitmap(), *path, saved.encoding, quality, FileAccess::usual))
             error = failure->description;
     }
     if (!error.isEmpty()) {
@@ -152,11 +239,12 @@ QString CaptureStore::saveToDownloads(const QImage &image)
     return m_services.downloadsAccess->withAuthorizedDownloadsDirectory([&](const QString &folder) -> QString {
         // Reserved first, so a second save in the same second gets "-2".
         const std::variant<QString, CaptureFailure> reserved =
-            CaptureFiles::reserveUniqueFile(folder, baseName, QStringLiteral("png"));
+            CaptureFiles::reserveUniqueFile(folder, baseName, QStringLiteral("png"), FileAccess::usual);
         if (const auto *failure = std::get_if<CaptureFailure>(&reserved))
             return failure->description;
         const QString path = std::get<QString>(reserved);
-        if (const std::optional<CaptureFailure> failure = ImageFileEncoder::write(image, path, ExportFormat::png)) {
+        if (const std::optional<CaptureFailure> failure =
+                ImageFileEncoder::write(image, path, ExportFormat::png, 92, FileAccess::usual)) {
             QFile::remove(path);
             return failure->description;
         }

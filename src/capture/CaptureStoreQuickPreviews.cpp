@@ -80,6 +80,9 @@ void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
         if (self && self->m_services.editorPresenter)
             self->m_services.editorPresenter->showEditor();
     };
+    callbacks.dragFile = [self, actionImage, fileURL] {
+        return self ? self->handOutDragFile(actionImage, fileURL) : QUrl();
+    };
     // The capture this preview shows, never currentURL: the editor may hold
     // a user's file opened from the clipboard history by now.
     callbacks.onDelete = [self, fileURL] {
@@ -147,6 +150,7 @@ void CaptureStore::showDynamicQuickShelf(const QImage &image, const QUrl &fileUR
             if (self)
                 self->removeQuickPreviewItemFromShelf(id);
         };
+        callbacks.dragFile = [self](const QUuid &id) { return self ? self->quickPreviewDragFile(id) : QUrl(); };
         callbacks.onClose = [self, slot] {
             if (!self)
                 return;
@@ -172,11 +176,6 @@ void CaptureStore::showDynamicQuickShelf(const QImage &image, const QUrl &fileUR
     }
     if (m_dynamicQuickShelfController && !m_dynamicQuickShelfClosing)
         m_dynamicQuickShelfController->show();
-}
-
-QImage CaptureStore::quickActionImage(const QuickActionImageReferencePtr &reference)
-{
-    return reference ? loadImage(reference->url()) : QImage();
 }
 
 void CaptureStore::copyQuickActionImage(const QuickActionImageReferencePtr &reference, bool andSave)
@@ -219,7 +218,8 @@ void CaptureStore::openQuickPreviewItem(const QUuid &id)
         setStatus(QStringLiteral("That screenshot is no longer available."));
         return;
     }
-    makeCurrentCapture(Picture(image, QSizeF(image.size())), found->fileURL);
+    const QUrl fileURL = found->fileURL;
+    openCaptureFile(image, fileURL);
     if (m_services.editorPresenter)
         m_services.editorPresenter->showEditor();
     removeQuickPreviewItemFromShelf(id);
@@ -244,7 +244,10 @@ void CaptureStore::closeDynamicQuickShelfIfNeeded()
 
 void CaptureStore::deleteCapture(const QUrl &fileURL)
 {
-    m_deletedCaptureURLs.insert(fileURL);
+    // Only a capture still on its way into the history is remembered; one
+    // already housekept is simply taken out of it below.
+    if (m_pendingHousekeepingURLs.contains(fileURL))
+        m_deletedCaptureURLs.insert(fileURL);
     // Only a capture file we made is removed; anything else is the user's.
     if (CaptureFiles::isOwnCaptureFile(fileURL, CaptureFiles::captureFolder(m_services.cacheRoot)))
         QFile::remove(fileURL.toLocalFile());

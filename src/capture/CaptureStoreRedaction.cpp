@@ -26,6 +26,7 @@ void runSmartRedaction(CaptureStore *store, SmartRedactor *redactor, EditorState
                         SmartRedactionOutcome outcome;
                         outcome.kind = result.outcome;
                         outcome.added = result.count();
+                        outcome.redactions = result.redactions;
                         if (result.stale && result.outcome == SmartRedactionOutcome::Kind::added)
                             outcome.renderedImage = ImageProcessing::render(image, result.redactions);
                         if (done)

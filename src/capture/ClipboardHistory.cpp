@@ -28,6 +28,25 @@ QRectF flipped(double x, double y, double w, double h, double cardHeight = 240)
     return QRectF(x, cardHeight - y - h, w, h);
 }
 
+// Whether `text` takes more than `limit` bytes as UTF-8; counts no further
+// than the limit.
+bool longerThan(const QString &text, qint64 limit)
+{
+    // Every UTF-16 unit is at most 3 bytes of UTF-8 (a surrogate pair is 4 for 2).
+    if (qint64(text.size()) * 3 <= limit)
+        return false;
+    if (qint64(text.size()) > limit)
+        return true;
+    qint64 bytes = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        bytes += u < 0x80 ? 1 : u < 0x800 || QChar::isSurrogate(u) ? 2 : 3;
+        if (bytes > limit)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ClipboardHistory::ClipboardHistory(Pasteboard &pasteboard, Scheduler &scheduler, QObject *parent)
@@ -71,6 +90,15 @@ void ClipboardHistory::poll(bool force)
     m_items.prepend(*item);
     if (m_items.size() > maximumItems)
         m_items.erase(m_items.begin() + maximumItems, m_items.end());
+    qint64 total = 0;
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        total += bytesHeld(m_items.at(i));
+        // The newest entry always stays (it is within the item limits).
+        if (i > 0 && total > maximumTotalBytes) {
+            m_items.erase(m_items.begin() + i, m_items.end());
+            break;
+        }
+    }
     emit itemsChanged();
 }
 
@@ -86,9 +114,12 @@ std::optional<ClipboardHistoryItem> ClipboardHistory::itemFrom(const PasteboardC
     if (content.passwordManagerHint)
         return std::nullopt;
     const QDateTime now = QDateTime::currentDateTime();
-    if (!content.image.isNull())
+    if (!content.image.isNull()) {
+        if (content.image.sizeInBytes() > maximumImageBytes)
+            return std::nullopt;
         return ClipboardHistoryItem(QStringLiteral("Clipboard image"), now, reduced(content.image, previewWidth),
                                     ClipboardHistoryPayload::fromImage(content.image));
+    }
     if (!content.urls.isEmpty()) {
         const QUrl &url = content.urls.first();
         // Local regular files only: a web link is never fetched, and a FIFO
@@ -101,12 +132,34 @@ std::optional<ClipboardHistoryItem> ClipboardHistory::itemFrom(const PasteboardC
             return ClipboardHistoryItem(name, now, preview, ClipboardHistoryPayload::fromFile(url));
         }
     }
+    if (longerThan(content.text, maximumTextBytes))
+        return std::nullopt;
     const QString title = trimmed(content.text);
     if (title.isEmpty())
         return std::nullopt;
     // The payload keeps the text as copied; only the title and card are trimmed.
     return ClipboardHistoryItem(title, now, textPreview(title, QStringLiteral("Text")),
                                 ClipboardHistoryPayload::fromText(content.text));
+}
+
+qint64 ClipboardHistory::bytesHeld(const ClipboardHistoryItem &item)
+{
+    qint64 bytes = item.preview.sizeInBytes();
+    // A title that is the text itself (nothing to trim) shares its characters.
+    if (item.title.constData() != item.payload.text.constData())
+        bytes += qint64(item.title.size()) * qint64(sizeof(QChar));
+    switch (item.payload.kind) {
+    case ClipboardHistoryPayload::Kind::image:
+        // The preview of a small image is the image itself, held once.
+        if (item.payload.image.cacheKey() == item.preview.cacheKey())
+            return bytes;
+        return bytes + item.payload.image.sizeInBytes();
+    case ClipboardHistoryPayload::Kind::text:
+        return bytes + qint64(item.payload.text.size()) * qint64(sizeof(QChar));
+    case ClipboardHistoryPayload::Kind::file:
+        break;
+    }
+    return bytes;
 }
 
 bool ClipboardHistory::matches(const ClipboardHistoryItem &a, const ClipboardHistoryItem &b)
@@ -194,12 +247,16 @@ QImage ClipboardHistory::textPreview(const QString &title, const QString &subtit
     painter.setPen(QColor::fromRgbF(1, 1, 1, 0.88f));
     const QRectF titleRect = flipped(20, 62, 280, 104);
     constexpr double lineHeight = 22;
-    const QStringList paragraphs = title.split(QLatin1Char('\n'));
+    // Only the lines the box shows are laid out, each from its first
+    // characters (far more than the box is wide): a text of megabytes costs
+    // no more than a short one.
+    constexpr qsizetype shownCharacters = 1000;
     double top = titleRect.top();
-    for (const QString &paragraph : paragraphs) {
+    for (const QStringView paragraph : QStringView(title).tokenize(QLatin1Char('\n'))) {
         if (top + lineHeight > titleRect.bottom() + 0.001)
             break;
-        const QString line = metrics.elidedText(paragraph, Qt::ElideRight, titleRect.width());
+        const QString line =
+            metrics.elidedText(paragraph.left(shownCharacters).toString(), Qt::ElideRight, titleRect.width());
         // The glyphs sit centred in their fixed 22-unit line.
         const double baseline = top + (lineHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
         painter.drawText(QPointF(titleRect.left(), baseline), line);

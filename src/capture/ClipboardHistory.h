@@ -17,6 +17,11 @@ class Scheduler;
 // copied files, newest first, at most 40 entries, in memory only. The
 // clipboard's change count is compared every 750 ms and its content read once
 // per change. Main thread only.
+//
+// Its memory stays bounded: a text over maximumTextBytes (as UTF-8) or an
+// image over maximumImageBytes (as decoded pixels) makes no entry, and the
+// oldest entries go while all of them together hold more than
+// maximumTotalBytes.
 class ClipboardHistory : public QObject
 {
     Q_OBJECT
@@ -25,6 +30,9 @@ public:
     static constexpr int maximumItems = 40;
     static constexpr int pollIntervalMs = 750;
     static constexpr int previewWidth = 320;
+    static constexpr qint64 maximumTextBytes = 16ll << 20;
+    static constexpr qint64 maximumImageBytes = 64ll << 20;
+    static constexpr qint64 maximumTotalBytes = 256ll << 20;
 
     ClipboardHistory(Pasteboard &pasteboard, Scheduler &scheduler, QObject *parent = nullptr);
 
@@ -40,8 +48,11 @@ public:
 
     // The entry an offer makes, or nothing: an image; else the first URL when
     // it names a local regular file; else a text that is not blank. Offers
-    // marked by a password manager make nothing.
+    // marked by a password manager make nothing, and neither does an image
+    // or a text over its limit.
     static std::optional<ClipboardHistoryItem> itemFrom(const PasteboardContent &content);
+    // The memory an entry holds: its payload and its preview, in bytes.
+    static qint64 bytesHeld(const ClipboardHistoryItem &item);
     // Same kind and the same content: images by their previews' pixels, texts
     // as copied, files by their URLs.
     static bool matches(const ClipboardHistoryItem &a, const ClipboardHistoryItem &b);

@@ -5,9 +5,14 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+
 
 namespace ImageFileEncoder {
 
@@ -30,6 +35,27 @@ bool isOpaque(const QImage &image)
         }
     }
     return true;
+}
+
+// What the system said when it refused part of what was written, or nothing
+// when everything written reached the file. A short write (a disk that
+// fills up midway) sets no error on the file, and encoders may not notice
+// it; the system gives its reason at the next write. So what reached the
+// file is compared with what was written, and one more byte is tried.
+std::optional<QString> writeFailure(QFileDevice &file)
+{
+    if (file.error() == QFileDevice::NoError) {
+        file.flush();
+        if (file.error() == QFileDevice::NoError && file.size() >= file.pos())
+            return std::nullopt;
+        if (file.error() == QFileDevice::NoError) {
+            file.write("", 1);
+            file.flush();
+        }
+        if (file.error() == QFileDevice::NoError)
+            return QStringLiteral("The file was not written completely.");
+    }
+    return file.errorString();
 }
 
 } // namespace
@@ -58,47 +84,82 @@ int jpegQuality(double qualityPercent)
     return int(std::lround(factor * 100.0));
 }
 
-std::optional<CaptureFailure> write(const QImage &image, const QString &path, ExportFormat format,
-                                    double qualityPercent)
+namespace {
+
+// Encodes `image` into the open `file`: nothing when all of it reached the
+// file, else why not.
+std::optional<CaptureFailure> encodeInto(QFileDevice &file, const QImage &image, ExportFormat format,
+                                         double qualityPercent)
 {
-    if (image.isNull())
-        return CaptureFailure::of(CaptureError::noImage);
-
-    const bool existed = QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return CaptureFailure::system(file.errorString());
-    if (!existed)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-
     const QByteArray type = fileType(format);
     // Opaque pictures (captures) go through the fast RGB writer; pictures
     // with transparent parts (rounded corners without a backdrop) keep them.
+    bool encoded = false;
     if (type == "png" && isOpaque(image)) {
         QString error;
-        if (!PngWriter::write(image, &file, &error)) {
-            file.cancelWriting();
-            if (file.error() != QFileDevice::NoError)
-                return CaptureFailure::system(file.errorString());
-            return CaptureFailure::of(CaptureError::noImage);
-        }
+        encoded = PngWriter::write(image, &file, &error);
     } else {
         // PNG quality would be read as a compression level: none is given.
         QImageWriter writer(&file, type);
         if (type == "jpeg")
             writer.setQuality(jpegQuality(qualityPercent));
-        if (!writer.write(image)) {
-            const bool deviceError = writer.error() == QImageWriter::DeviceError;
-            const QString description = file.errorString();
-            file.cancelWriting();
-            if (deviceError)
-                return CaptureFailure::system(description);
-            return CaptureFailure::of(CaptureError::noImage);
-        }
+        encoded = writer.write(image);
+    }
+    if (const std::optional<QString> failure = writeFailure(file))
+        return CaptureFailure::system(*failure);
+    if (!encoded)
+        return CaptureFailure::of(CaptureError::noImage);
+    return std::nullopt;
+}
+
+std::optional<CaptureFailure> writeDurable(const QImage &image, const QString &path, ExportFormat format,
+                                           double qualityPercent, FileAccess access)
+{
+    const bool existed = QFileInfo::exists(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return CaptureFailure::system(file.errorString());
+    // QSaveFile makes a new file 0666 less the umask.
+    if (!existed && access == FileAccess::ownerOnly)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Read before cancelling: cancelWriting() puts its own error in place of
+    // the one that stopped the write.
+    if (std::optional<CaptureFailure> failure = encodeInto(file, image, format, qualityPercent)) {
+        file.cancelWriting();
+        return failure;
     }
     if (!file.commit())
         return CaptureFailure::system(file.errorString());
     return std::nullopt;
+}
+
+std::optional<CaptureFailure> writeCached(const QImage &image, const QString &path, ExportFormat format,
+                                          double qualityPercent)
+{
+    // Beside the target, mode 0600, removed unless it is renamed in place.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        return CaptureFailure::system(file.errorString());
+
+    if (std::optional<CaptureFailure> failure = encodeInto(file, image, format, qualityPercent))
+        return failure;
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return CaptureFailure::system(QString::fromLocal8Bit(std::strerror(errno)));
+    file.setAutoRemove(false);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<CaptureFailure> write(const QImage &image, const QString &path, ExportFormat format,
+                                    double qualityPercent, FileAccess access, Commit commit)
+{
+    if (image.isNull())
+        return CaptureFailure::of(CaptureError::noImage);
+    // The cache's way is for the cache's files, which are the user's alone.
+    if (commit == Commit::cached && access == FileAccess::ownerOnly)
+        return writeCached(image, path, format, qualityPercent);
+    return writeDurable(image, path, format, qualityPercent, access);
 }
 
 } // namespace ImageFileEncoder

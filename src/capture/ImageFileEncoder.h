@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureError.h"
+#include "capture/FileAccess.h"
 #include "model/ExportFormat.h"
 
 #include <QImage>
@@ -19,10 +20,19 @@ QByteArray fileType(ExportFormat format);
 // The JPEG quality for a quality percentage: round(clamp(q/100, 0.1, 1)·100).
 int jpegQuality(double qualityPercent);
 
+// How a written file is put in place. Both replace the target only with a
+// complete file. `durable` also waits until the data is on the disk (the
+// user's saves); `cached` does not (capture files in the cache folder, which
+// the user waits for and a crash of the machine may lose).
+enum class Commit { durable, cached };
+
 // Writes image to path. Returns nothing on success; noImage when the image is
 // null or cannot be encoded; the file system's description when the file
-// cannot be written. New files get mode 0600.
+// cannot be written. A new file gets the modes `access` gives; a file that
+// is replaced keeps its own. `cached` applies to owner-only files; a file
+// for everyone's eyes is always written `durable`.
 std::optional<CaptureFailure> write(const QImage &image, const QString &path, ExportFormat format,
-                                    double qualityPercent = 92);
+                                    double qualityPercent = 92, FileAccess access = FileAccess::ownerOnly,
+                                    Commit commit = Commit::durable);
 
 } // namespace ImageFileEncoder

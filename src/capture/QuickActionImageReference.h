@@ -1,22 +1,69 @@
 #pragma once
 
+#include "model/AnnotationElement.h"
+
+#include <QImage>
+#include <QList>
 #include <QUrl>
 
 #include <memory>
 
-// The image file that the copy actions of one capture's quick preview use:
-// the capture file first, the stored rendered composition once it has been
-// written. Shared by the store and the preview it was made for; main thread.
+// The picture that every hand-out of one capture's quick preview uses (copy,
+// copy and save, drag-out, open in the editor): the capture file first, the
+// stored rendered composition once it has been written.
+//
+// A redacted capture is sealed: from then on its hand-outs use the redacted
+// picture only, the image held here in memory until its file has been
+// written and that file afterwards, never the capture file. The redactions
+// that made it are kept too, so opening the capture again shows them.
+// Shared by the store and the previews it was made for; main thread.
 class QuickActionImageReference
 {
 public:
-    explicit QuickActionImageReference(const QUrl &url) : m_url(url) {}
+    // Where the stored composition stands.
+    enum class Storage {
+        none,     // nothing asked to be stored
+        writing,  // the PNG is being written
+        written,  // url() names it
+        failed,   // it could not be written; url() stays where it was
+    };
 
+    explicit QuickActionImageReference(const QUrl &captureFile) : m_captureFile(captureFile), m_url(captureFile) {}
+
+    QUrl captureFile() const { return m_captureFile; }
     QUrl url() const { return m_url; }
-    void setUrl(const QUrl &url) { m_url = url; }
+    Storage storage() const { return m_storage; }
+
+    void beginWriting() { m_storage = Storage::writing; }
+    // The composition's file exists now: the copy actions read it, and a
+    // sealed reference lets go of its image in memory.
+    void setUrl(const QUrl &url)
+    {
+        m_url = url;
+        m_storage = Storage::written;
+        m_heldImage = QImage();
+    }
+    void writingFailed() { m_storage = Storage::failed; }
+
+    bool isRedacted() const { return m_redacted; }
+    // Seals the reference with the redacted picture (kept in memory until a
+    // file of it is written) and the redactions it burns in.
+    void seal(const QImage &redacted, const QList<AnnotationElement> &redactions)
+    {
+        m_redacted = true;
+        m_heldImage = redacted;
+        m_redactions = redactions;
+    }
+    QImage heldImage() const { return m_heldImage; }
+    const QList<AnnotationElement> &redactions() const { return m_redactions; }
 
 private:
+    QUrl m_captureFile;
     QUrl m_url;
+    Storage m_storage = Storage::none;
+    bool m_redacted = false;
+    QImage m_heldImage;
+    QList<AnnotationElement> m_redactions;
 };
 
 using QuickActionImageReferencePtr = std::shared_ptr<QuickActionImageReference>;

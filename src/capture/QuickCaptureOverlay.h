@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 
 #include <functional>
 
@@ -20,6 +21,9 @@ public:
         std::function<void()> onEdit;
         std::function<void()> onDelete;
         std::function<void()> onClose;
+        // Asked as a drag-out starts: the file it carries; empty refuses the
+        // drag (the store has said why). Unset: the panel's capture file.
+        std::function<QUrl()> dragFile;
     };
 
     using QObject::QObject;

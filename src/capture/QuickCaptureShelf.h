@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -23,6 +24,9 @@ public:
         std::function<void(const QUuid &)> onDelete;
         std::function<void(const QUuid &)> onDragOut;
         std::function<void()> onClose;
+        // Asked as an item's drag-out starts: the file it carries; empty
+        // refuses the drag (the store has said why). Unset: the item's file.
+        std::function<QUrl(const QUuid &)> dragFile;
     };
 
     using QObject::QObject;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/AnnotationElement.h"
 #include "render/Picture.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -21,4 +24,7 @@ struct SmartRedactionOutcome
     // shows and stores it instead of rendering the editor (the capture may no
     // longer be the editor's).
     Picture renderedImage;
+    // The redactions this run made (added to the editor, or only burned into
+    // renderedImage when the capture was no longer current).
+    QList<AnnotationElement> redactions;
 };

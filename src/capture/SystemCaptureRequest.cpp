@@ -1,12 +1,14 @@
 #include "capture/SystemCaptureRequest.h"
 
 #include "capture/CaptureScaling.h"
-#include "platform/PngWriter.h"
+#include "capture/ImageFileEncoder.h"
 #include "platform/ScreenGrabber.h"
 #include "platform/ScreenInfo.h"
 #include "platform/SystemScreenshotTool.h"
 
 #include <QFile>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QImageReader>
 #include <QUrl>
 
@@ -24,24 +26,29 @@ SystemCaptureRequest::Outcome loadCapture(const QString &path)
     return SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(path)};
 }
 
-// The still of the screen through the grabber, written as the capture file;
-// a failure lets the screenshot program take the same screen.
-std::optional<SystemCaptureResult> grabScreen(const SystemCaptureRequest &request, ScreenGrabber *grabber)
+// The still of the screen through the grabber, written as the capture file.
+// Nothing when the grabber has no picture (the screenshot program then takes
+// the same screen); a failure when the file cannot be written, which the
+// screenshot program would meet as well (a full disk).
+std::optional<SystemCaptureRequest::Outcome> grabScreen(const SystemCaptureRequest &request, ScreenGrabber *grabber)
 {
     if (!grabber)
         return std::nullopt;
     const ScreenGrabber::Result grabbed = grabber->grab(request.screenName, true);
     if (grabbed.image.isNull())
         return std::nullopt;
-    QFile file(request.path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return std::nullopt;
-    QString error;
-    if (!PngWriter::write(grabbed.image, &file, &error) || !file.flush())
-        return std::nullopt;
-    file.close();
-    return SystemCaptureResult{grabbed.image, CaptureScaling::previewImage(grabbed.image, 600),
-                               QUrl::fromLocalFile(request.path)};
+    // The preview is scaled on another thread while the file is written.
+    QFuture<QImage> preview = QtConcurrent::run([image = grabbed.image] { return CaptureScaling::previewImage(image, 600); });
+    // Written whole beside the reserved file and renamed over it: a failed
+    // write leaves the reservation empty and no partial picture. The user
+    // waits for it: no wait for the disk as well.
+    const std::optional<CaptureFailure> failure = ImageFileEncoder::write(
+        grabbed.image, request.path, ExportFormat::png, 92, FileAccess::ownerOnly, ImageFileEncoder::Commit::cached);
+    const QImage previewImage = preview.result();
+    if (failure)
+        return SystemCaptureRequest::Outcome(*failure);
+    return SystemCaptureRequest::Outcome(
+        SystemCaptureResult{grabbed.image, previewImage, QUrl::fromLocalFile(request.path)});
 }
 
 SystemScreenshotTool::Selection selectionFor(const SystemCaptureRequest &request)
@@ -82,7 +89,7 @@ void SystemCaptureRequest::aimAtPointerScreen(const ScreenInfo *screenInfo)
 SystemCaptureRequest::Outcome SystemCaptureRequest::perform(ScreenGrabber *grabber, SystemScreenshotTool *tool) const
 {
     if (wholeScreen) {
-        if (std::optional<SystemCaptureResult> still = grabScreen(*this, grabber))
+        if (std::optional<Outcome> still = grabScreen(*this, grabber))
             return *still;
     }
     if (!tool)

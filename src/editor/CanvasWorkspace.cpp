@@ -1,7 +1,6 @@
 #include "editor/CanvasWorkspace.h"
 
 #include "canvas/DeviceFramePreview.h"
-#include "canvas/PanelShape.h"
 #include "canvas/ScreenshotComposer.h"
 #include "capture/CaptureStore.h"
 #include "editor/LoopingVideoBackground.h"
@@ -9,24 +8,17 @@
 #include "model/EditorState.h"
 #include "platform/SettingsStore.h"
 #include "platform/VideoPlayerPort.h"
-#include "render/ShadowPainter.h"
 
 #include <QEasingCurve>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QRadialGradient>
 
 #include <cmath>
 
 using namespace WorkspaceGeometry;
 
 namespace {
-
-qreal finiteOr(qreal value, qreal fallback)
-{
-    return std::isfinite(value) ? value : fallback;
-}
 
 // The darkening over a photo or video backdrop: black 0.10 at the top to 0.15 at the bottom.
 void paintBackdropShade(QPainter &painter, const QRectF &canvas)
@@ -81,6 +73,7 @@ CanvasWorkspace::CanvasWorkspace(EditorState *state, CaptureStore *store, Settin
         connect(state, signal, this, again);
     connect(store, &CaptureImageSource::currentImageChanged, this, again);
     connect(store, &CaptureStore::statusChanged, this, again);
+    connect(m_composer, &ScreenshotComposer::compositionChanged, this, again);
     relayout();
 }
 
@@ -90,11 +83,6 @@ bool CanvasWorkspace::hasActiveBackground() const
 {
     return !m_state->customBackgroundImage().isNull() || m_state->customBackgroundVideoPath().has_value()
         || m_state->selectedPreset() != BackdropPreset::none();
-}
-
-bool CanvasWorkspace::usesFloatingDeviceFrame() const
-{
-    return hasActiveBackground() && m_state->selectedDeviceFrame() != DeviceFrameStyle::none;
 }
 
 QString CanvasWorkspace::canvasZoom() const
@@ -107,25 +95,9 @@ qreal CanvasWorkspace::zoomScale() const
     return WorkspaceGeometry::zoomScale(canvasZoom());
 }
 
-qreal CanvasWorkspace::autoCanvasAspectRatio() const
-{
-    const Picture image = m_store->currentImage();
-    std::optional<QSizeF> framed;
-    if (!image.isNull())
-        framed = m_composer->framedSize(image);
-    return WorkspaceGeometry::autoCanvasAspectRatio(framed, m_state->inset(), m_state->padding(),
-                                                    hasActiveBackground(),
-                                                    m_state->selectedDeviceFrame() != DeviceFrameStyle::none);
-}
-
 qreal CanvasWorkspace::canvasAspectRatio() const
 {
-    const QString &ratio = m_state->ratio();
-    return WorkspaceGeometry::canvasAspectRatio(ratio, ratio == QLatin1String("16:9") || ratio == QLatin1String("4:3")
-                                                               || ratio == QLatin1String("1:1")
-                                                               || ratio == QLatin1String("9:16")
-                                                           ? 0
-                                                           : autoCanvasAspectRatio());
+    return m_composer->canvasAspectRatio();
 }
 
 BackdropLayer CanvasWorkspace::backdropLayer() const
@@ -136,14 +108,15 @@ BackdropLayer CanvasWorkspace::backdropLayer() const
                                             m_state->selectedPreset() == BackdropPreset::none());
 }
 
-SurfaceShadow CanvasWorkspace::firstShadow() const
+QRectF CanvasWorkspace::surfaceRect() const
 {
-    return firstSurfaceShadow(m_state->shadow(), hasActiveBackground(), usesFloatingDeviceFrame());
-}
-
-SurfaceShadow CanvasWorkspace::secondShadow() const
-{
-    return secondSurfaceShadow(m_state->shadow(), hasActiveBackground(), usesFloatingDeviceFrame());
+    const CompositionLayout &layout = m_composer->composition();
+    const qreal w = layout.canvasSize.width();
+    if (!layout.composed || !(w > 0))
+        return QRectF();
+    const qreal s = m_canvasRect.width() / w;
+    const QRectF &r = layout.surfaceRect;
+    return QRectF(m_canvasRect.x() + r.x() * s, m_canvasRect.y() + r.y() * s, r.width() * s, r.height() * s);
 }
 
 QLabel *CanvasWorkspace::statusLine() const
@@ -201,39 +174,7 @@ void CanvasWorkspace::relayout()
     m_canvasRect = QRectF(m_canvasArea.center().x() - canvas.width() / 2,
                           m_canvasArea.center().y() - canvas.height() / 2, canvas.width(), canvas.height());
 
-    // The surface: fitted at the composer's proportions into the padded
-    // canvas (at most 920 wide on a backdrop), placed by the alignment.
-    const bool backdrop = hasActiveBackground();
-    const qreal padding = backdrop ? finiteOr(m_state->padding(), 0) : 0;
-    const QRectF padded = m_canvasRect.adjusted(padding, padding, -padding, -padding);
-    QSizeF offered(std::max(padded.width(), 0.0), std::max(padded.height(), 0.0));
-    if (backdrop)
-        offered.setWidth(std::min(offered.width(), maximumSurfaceWidthOnBackdrop));
-    const QSizeF surface = m_canvasRect.isEmpty() ? QSizeF() : fittedCanvasSize(offered, m_composer->surfaceAspectRatio());
-    qreal x = padded.center().x() - surface.width() / 2;
-    qreal y = padded.center().y() - surface.height() / 2;
-    switch (m_state->alignment()) {
-    case Alignment::topLeading: case Alignment::leading: case Alignment::bottomLeading:
-        x = padded.left();
-        break;
-    case Alignment::topTrailing: case Alignment::trailing: case Alignment::bottomTrailing:
-        x = padded.right() - surface.width();
-        break;
-    default:
-        break;
-    }
-    switch (m_state->alignment()) {
-    case Alignment::topLeading: case Alignment::top: case Alignment::topTrailing:
-        y = padded.top();
-        break;
-    case Alignment::bottomLeading: case Alignment::bottom: case Alignment::bottomTrailing:
-        y = padded.bottom() - surface.height();
-        break;
-    default:
-        break;
-    }
-    m_surfaceRect = QRectF(QPointF(x, y), surface);
-    const QRectF shown = zoomTransform().mapRect(m_surfaceRect);
+    const QRectF shown = zoomTransform().mapRect(m_canvasRect);
     m_composer->setGeometry(shown.toAlignedRect());
     m_composer->setVisible(!shown.isEmpty());
 
@@ -244,7 +185,10 @@ void CanvasWorkspace::relayout()
 void CanvasWorkspace::updateVideoLayer()
 {
     if (backdropLayer() != BackdropLayer::video) {
-        m_video.reset();
+        if (m_video) {
+            m_video.reset();
+            m_composer->setBackdropPainter(nullptr);
+        }
         return;
     }
     const QString path = *m_state->customBackgroundVideoPath();
@@ -255,82 +199,36 @@ void CanvasWorkspace::updateVideoLayer()
     if (!m_videoPlayers)
         return;
     m_video = std::make_unique<LoopingVideoBackground>(path, m_videoPlayers(), m_hub);
-    connect(m_video.get(), &LoopingVideoBackground::frameChanged, this,
-            [this] { update(displayedCanvasRect().toAlignedRect()); });
+    m_video->setEditorVisible(isVisible());
+    connect(m_video.get(), &LoopingVideoBackground::frameChanged, m_composer, qOverload<>(&QWidget::update));
+    m_composer->setBackdropPainter([this](QPainter &painter, const QRectF &canvas) {
+        paintVideoBackdrop(painter, canvas);
+    });
+}
+
+void CanvasWorkspace::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_video)
+        m_video->setEditorVisible(true);
+}
+
+void CanvasWorkspace::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_video)
+        m_video->setEditorVisible(false);
 }
 
 void CanvasWorkspace::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), colorFromHex(0x161719));
-    if (m_canvasRect.isEmpty())
-        return;
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setTransform(zoomTransform());
-    painter.setClipRect(m_canvasRect);
-    paintBackdrop(painter, m_canvasRect);
-
-    // The surface's shadows, cast by the rounded surface the composer paints.
-    const QRectF content = m_composer->contentRect();
-    if (!content.isEmpty() && (firstShadow().opacity > 0 || secondShadow().opacity > 0)) {
-        const qreal toCanvas = m_displayedZoom > 0 ? 1 / m_displayedZoom : 1;
-        const QRectF surface(m_surfaceRect.topLeft() + content.topLeft() * toCanvas, content.size() * toCanvas);
-        const qreal radius = m_composer->showsSurface() ? std::max(finiteOr(m_state->cornerRadius(), 0), 0.0) : 0;
-        for (const SurfaceShadow &shadow : {firstShadow(), secondShadow()}) {
-            if (!(shadow.opacity > 0))
-                continue;
-            const ShadowSpec castShadow{QColor::fromRgbF(0, 0, 0, float(std::min(shadow.opacity, 1.0))), shadow.radius,
-                                  QPointF(shadow.x, shadow.y)};
-            // The part of the rectangle the rounded surface surely covers.
-            const qreal corner = std::min(radius, std::min(surface.width(), surface.height()) / 2) * 0.3;
-            ShadowPainter::drawRoundedRectShadow(painter, castShadow, surface, radius,
-                                                 surface.adjusted(corner, corner, -corner, -corner));
-        }
-    }
 }
 
-void CanvasWorkspace::paintBackdrop(QPainter &painter, const QRectF &canvas)
+void CanvasWorkspace::paintVideoBackdrop(QPainter &painter, const QRectF &canvas)
 {
-    switch (backdropLayer()) {
-    case BackdropLayer::video:
-        if (m_video)
-            m_video->paint(painter, canvas);
-        paintBackdropShade(painter, canvas);
-        return;
-    case BackdropLayer::photo: {
-        const QImage &image = m_state->customBackgroundImage();
-        const QSizeF filled = QSizeF(image.size()).scaled(canvas.size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawImage(QRectF(canvas.center().x() - filled.width() / 2, canvas.center().y() - filled.height() / 2,
-                                 filled.width(), filled.height()),
-                          image);
-        paintBackdropShade(painter, canvas);
-        return;
-    }
-    case BackdropLayer::none:
-        return;
-    case BackdropLayer::fill: {
-        const BackdropPreset &preset = m_state->selectedPreset();
-        QLinearGradient fill(canvas.topLeft(), canvas.bottomRight());
-        const qsizetype count = preset.colors.size();
-        for (qsizetype i = 0; i < count; ++i)
-            fill.setColorAt(count == 1 ? 0 : qreal(i) / qreal(count - 1), preset.colors.at(i));
-        if (count == 1)
-            fill.setColorAt(1, preset.colors.first());
-        painter.fillRect(canvas, fill);
-        if (!preset.isPlain) {
-            // The highlight: white 0.24 fading to clear from 40 to 520 points
-            // around the bottom-trailing corner, added onto the gradient.
-            QRadialGradient highlight(canvas.bottomRight(), 520);
-            highlight.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.24f));
-            highlight.setColorAt(40.0 / 520.0, QColor::fromRgbF(1, 1, 1, 0.24f));
-            highlight.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
-            painter.save();
-            painter.setCompositionMode(QPainter::CompositionMode_Plus);
-            painter.fillRect(canvas, highlight);
-            painter.restore();
-        }
-        return;
-    }
-    }
+    if (m_video)
+        m_video->paint(painter, canvas);
+    paintBackdropShade(painter, canvas);
 }

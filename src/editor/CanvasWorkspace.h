@@ -18,20 +18,17 @@ class ScreenshotComposer;
 class SettingsStore;
 class VideoPlayerPort;
 
-// The centre pane of the editor: the capture on its backdrop, in a canvas of
-// the chosen ratio fitted into the pane (34 points in from every edge) and
-// scaled by the stored zoom about its centre, with the status line 16 points
-// below while the status is not empty.
+// The centre pane of the editor: the picture the export writes (the
+// composer), fitted at its proportions into the pane (34 points in from every
+// edge) and scaled by the stored zoom about its centre, with the status line
+// 16 points below while the status is not empty.
 //
-// One painted widget: the workspace fill, then, clipped to the canvas, the
-// backdrop layer (looping video, photo, nothing, or the preset's gradient
-// with its highlight) and the surface's two shadows. The composer is a child
-// whose geometry is computed here: fitted at its own proportions into the
-// canvas less the padding (padding only with a backdrop), at most 920 wide
-// with a backdrop, placed by the alignment. The zoom scales the canvas, the
-// composer's geometry included, about the canvas centre; a change of the
-// stored zoom animates over 0.18 s. Reads the editor state, the capture store
-// and the "canvasZoom" setting; writes nothing.
+// The workspace paints its fill; the composer paints the composition, its
+// backdrop included. While the looping video is the backdrop layer, the
+// workspace hands the composer a painter for it (the video's picture and
+// its darkening). A change of the stored zoom animates over 0.18 s. Reads the
+// editor state, the capture store and the "canvasZoom" setting; writes
+// nothing.
 class CanvasWorkspace : public QWidget
 {
     Q_OBJECT
@@ -44,25 +41,22 @@ public:
     ~CanvasWorkspace() override;
 
     bool hasActiveBackground() const;
-    bool usesFloatingDeviceFrame() const;
     QString canvasZoom() const;
     qreal zoomScale() const;
     // The scale drawn now (moves towards zoomScale() while the zoom animates).
     qreal displayedZoom() const { return m_displayedZoom; }
     bool isZoomAnimating() const { return m_zoomAnimation.state() == QAbstractAnimation::Running; }
-    qreal autoCanvasAspectRatio() const;
+    // Width over height of the composition (the exported picture).
     qreal canvasAspectRatio() const;
     WorkspaceGeometry::BackdropLayer backdropLayer() const;
-    WorkspaceGeometry::SurfaceShadow firstShadow() const;
-    WorkspaceGeometry::SurfaceShadow secondShadow() const;
 
     // The canvas area (before fitting) and the canvas, unscaled, in widget coordinates.
     QRectF canvasArea() const { return m_canvasArea; }
     QRectF canvasRect() const { return m_canvasRect; }
     // The canvas as drawn, with the zoom applied.
     QRectF displayedCanvasRect() const;
-    // The composer's rectangle before the zoom.
-    QRectF surfaceRect() const { return m_surfaceRect; }
+    // The inset surface before the zoom; empty while none is shown.
+    QRectF surfaceRect() const;
 
     ScreenshotComposer *composer() const { return m_composer; }
     // The status line; null while the status is empty.
@@ -76,11 +70,15 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The editor closed, hidden or minimised hides the workspace too: the
+    // video pauses and lets go of its file until the workspace shows again.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void zoomChanged();
     void updateVideoLayer();
-    void paintBackdrop(QPainter &painter, const QRectF &canvas);
+    void paintVideoBackdrop(QPainter &painter, const QRectF &canvas);
     QTransform zoomTransform() const;
 
     EditorState *m_state;
@@ -95,5 +93,4 @@ private:
     qreal m_displayedZoom = 1;
     QRectF m_canvasArea;
     QRectF m_canvasRect;
-    QRectF m_surfaceRect;
 };

@@ -24,12 +24,17 @@ void DoubleSlider::setRange(double minimum, double maximum)
 void DoubleSlider::setValue(double value)
 {
     const QSignalBlocker blocker(this);
+    m_shown = value;
+    m_hasShown = true;
     QSlider::setValue(positionOf(value));
 }
 
 double DoubleSlider::value() const
 {
-    return valueAt(QSlider::value());
+    const int position = QSlider::value();
+    if (m_hasShown && std::isfinite(m_shown) && position == positionOf(m_shown))
+        return std::clamp(m_shown, m_minimum, std::max(m_minimum, m_maximum));
+    return valueAt(position);
 }
 
 double DoubleSlider::valueAt(int position) const

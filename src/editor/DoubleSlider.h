@@ -19,7 +19,9 @@ public:
     double maximum() const { return m_maximum; }
     // Shows value (the knob only; nothing is emitted).
     void setValue(double value);
-    // The value the knob stands for.
+    // The value the knob stands for: the value last shown while the knob
+    // still stands where that value put it (a stored 150 reads 150, not the
+    // nearest of the knob's steps), else the value of the knob's step.
     double value() const;
 
 signals:
@@ -32,4 +34,6 @@ private:
 
     double m_minimum = 0;
     double m_maximum = 1;
+    double m_shown = 0;
+    bool m_hasShown = false;
 };

@@ -98,7 +98,7 @@ ExportControls::ExportControls(EditorState *state, CaptureStore *store, QWidget 
     connect(m_sizeSlider, &DoubleSlider::valueMoved, state, &EditorState::setExportSize);
     connect(m_qualitySlider, &DoubleSlider::valueMoved, state, &EditorState::setExportQuality);
     // 5.-6. Divider and one button per format.
-    m_menu->addSeparator();
+    m_formatDivider = m_menu->addSeparator();
     for (const ExportFormat format : allCases<ExportFormat>()) {
         QAction *button = m_menu->addAction(rawValue(format));
         connect(button, &QAction::triggered, this, [this, format] { m_state->setExportFormat(format); });
@@ -144,9 +144,18 @@ void ExportControls::refresh()
     for (QAction *entry : m_typeGroup->actions())
         entry->setChecked(entry->data().toInt() == int(format));
     const bool stills = format != ExportFormat::mp4;
-    m_sizeDivider->setVisible(stills);
-    m_sizeAction->setVisible(stills);
-    m_qualityAction->setVisible(stills);
+    // Hidden rows of a menu can keep their place (widget rows especially):
+    // the three leave the menu for MP4 and come back before the format buttons.
+    const QList<QAction *> stillRows{m_sizeDivider, m_sizeAction, m_qualityAction};
+    const bool inMenu = m_menu->actions().contains(m_sizeAction);
+    if (stills && !inMenu)
+        m_menu->insertActions(m_formatDivider, stillRows);
+    if (!stills && inMenu) {
+        for (QAction *row : stillRows)
+            m_menu->removeAction(row);
+    }
+    for (QAction *row : stillRows)
+        row->setVisible(stills);
     m_sizeSlider->setValue(m_state->exportSize());
     m_qualitySlider->setValue(m_state->exportQuality());
 }

@@ -15,7 +15,8 @@ class QToolButton;
 
 // The export controls at the end of the top bar's first row: the "Export"
 // menu (the "Type" picker, the "Size" and "Quality" sliders, hidden with
-// their divider for MP4, and one button per format) and the save button,
+// their divider for MP4 (taken out of the menu, so no empty rows stay), and
+// one button per format) and the save button,
 // labelled with the chosen format, which saves through the capture store.
 // The three export settings live in the editor state; the sliders write them
 // only when the user moves them.
@@ -61,6 +62,7 @@ private:
     QAction *m_sizeDivider;
     QAction *m_sizeAction;
     QAction *m_qualityAction;
+    QAction *m_formatDivider;
     DoubleSlider *m_sizeSlider = nullptr;
     DoubleSlider *m_qualitySlider = nullptr;
     QList<QAction *> m_formatActions;

@@ -29,16 +29,34 @@ LoopingVideoBackground::LoopingVideoBackground(const QString &path, std::unique_
     });
     if (hub) {
         hub->observe(enterMenuBarModeNotification(), this, [this](const QVariant &) {
+            const bool was = isPlaying();
             m_isInMenuBarMode = true;
-            releasePlayer();
+            follow(was);
         });
         hub->observe(leaveMenuBarModeNotification(), this, [this](const QVariant &) {
+            const bool was = isPlaying();
             m_isInMenuBarMode = false;
-            configurePlayer();
+            follow(was);
         });
     }
-    if (!m_isInMenuBarMode)
+    configurePlayer();
+}
+
+void LoopingVideoBackground::setEditorVisible(bool visible)
+{
+    const bool was = isPlaying();
+    m_editorVisible = visible;
+    follow(was);
+}
+
+void LoopingVideoBackground::follow(bool wasPlaying)
+{
+    if (isPlaying() == wasPlaying)
+        return;
+    if (isPlaying())
         configurePlayer();
+    else
+        releasePlayer();
 }
 
 LoopingVideoBackground::~LoopingVideoBackground()
@@ -51,7 +69,7 @@ void LoopingVideoBackground::setPath(const QString &path)
     if (path == m_path)
         return;
     m_path = path;
-    if (!m_isInMenuBarMode)
+    if (isPlaying())
         configurePlayer();
 }
 

@@ -18,11 +18,13 @@ class VideoPlayerPort;
 // them fitted into the backdrop with their proportions kept.
 //
 // The layer exists while the canvas chooses the video backdrop: creating it
-// is its appearance (playback starts unless the editor is hidden to the tray),
-// destroying it its disappearance (the player lets go of the file). While the
-// editor is hidden to the tray ("VelmoraxDidEnterMenuBarMode" until
-// "VelmoraxDidLeaveMenuBarMode" on the hub) the player holds no file, so
-// nothing is decoded. Every configuration starts at the first frame.
+// is its appearance (playback starts unless the editor is hidden), destroying
+// it its disappearance (the player lets go of the file). While the editor is
+// hidden to the tray ("VelmoraxDidEnterMenuBarMode" until
+// "VelmoraxDidLeaveMenuBarMode" on the hub) or otherwise out of sight
+// (setEditorVisible(false): closed, hidden or minimised) the player is paused
+// and holds no file, so nothing is decoded; it plays again when the editor
+// is back. Every configuration starts at the first frame.
 //
 // At the end of the file the player stands still; on a later turn of the
 // event loop it is moved back to the start and played again (a restart
@@ -45,6 +47,9 @@ public:
     void setPath(const QString &path);
 
     bool isInMenuBarMode() const { return m_isInMenuBarMode; }
+    // Whether the editor window is in sight; the workspace tells.
+    void setEditorVisible(bool visible);
+    bool isEditorVisible() const { return m_editorVisible; }
     bool hasEndObserver() const { return bool(m_endObserver); }
     VideoPlayerPort *player() const { return m_player.get(); }
 
@@ -62,6 +67,9 @@ private:
     void configurePlayer();
     void releasePlayer();
     void removeEndObserver();
+    bool isPlaying() const { return !m_isInMenuBarMode && m_editorVisible; }
+    // Plays or releases as isPlaying() now says, when that changed.
+    void follow(bool wasPlaying);
 
     QString m_path;
     std::unique_ptr<VideoPlayerPort> m_player;
@@ -69,6 +77,7 @@ private:
     // Counts configurations and releases: a restart planned for an earlier one is dropped.
     quint64 m_generation = 0;
     bool m_isInMenuBarMode = false;
+    bool m_editorVisible = true;
     QImage m_frame;
     QImage m_scaled;
     qint64 m_scaledKey = 0;

@@ -15,6 +15,8 @@
 #include "platform/SettingsOpener.h"
 
 #include <QEvent>
+
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -125,6 +127,7 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     }
 
     auto *caption = new QLabel(QStringLiteral("Local test"));
+    m_caption = caption;
     caption->setTextFormat(Qt::PlainText);
     caption->setFont(boldFont(font(), 11));
     caption->setContentsMargins(2, 0, 0, 0);
@@ -176,7 +179,10 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     m_strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_strip->setFixedHeight(m_stripContent->sizeHint().height());
     row1->addWidget(m_strip, 1);
+    // At least 12 points before the gear; any width the strip does not need
+    // goes here, so the gear and the export controls keep to the trailing edge.
     row1->addSpacing(12);
+    row1->addStretch(1);
 
     auto *gear = new SymbolButton(QStringLiteral("gearshape"), 16, QSize(38, 32));
     gear->setToolTip(QStringLiteral("Settings"));
@@ -257,9 +263,39 @@ void TopEditorBar::refreshSelection()
 
 void TopEditorBar::resizeEvent(QResizeEvent *event)
 {
-    // The strip is as wide as its groups at most; what is left goes to the space before the gear.
-    m_strip->setMaximumWidth(m_stripContent->sizeHint().width());
+    // The export controls and the gear keep their widths and the 12 points
+    // before the gear; the strip takes what is left, at most its groups'
+    // width, and the rest of the row goes to the space before the gear.
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    const int fixed = 12 + m_settingsButton->sizeHint().width() + 10 + m_export->sizeHint().width();
+    const int room = width() - margins.left() - margins.right() - fixed;
+    // When the groups do not fit with their labels, the local test group
+    // shows its two buttons by their symbols alone (their help texts stay),
+    // so the strength slider stays in view at common widths.
+    setCompactLocalTest(false);
+    if (m_stripContent->sizeHint().width() > room)
+        setCompactLocalTest(true);
+    m_strip->setFixedWidth(std::max(0, std::min(m_stripContent->sizeHint().width(), room)));
     QWidget::resizeEvent(event);
+}
+
+void TopEditorBar::setCompactLocalTest(bool compact)
+{
+    if (m_caption->isHidden() == compact)
+        return;
+    m_caption->setVisible(!compact);
+    m_preview->setText(compact ? QString() : QStringLiteral("Preview"));
+    m_history->setText(compact ? QString() : QStringLiteral("History"));
+    // The layouts keep their items' sizes: tell every level up to the strip.
+    for (QWidget *w : {static_cast<QWidget *>(m_preview), static_cast<QWidget *>(m_history)})
+        w->updateGeometry();
+    for (QWidget *w = m_preview->parentWidget(); w && w != m_stripContent; w = w->parentWidget()) {
+        if (w->layout())
+            w->layout()->invalidate();
+        w->updateGeometry();
+    }
+    m_stripContent->layout()->invalidate();
+    m_stripContent->layout()->activate();
 }
 
 void TopEditorBar::paintEvent(QPaintEvent *)

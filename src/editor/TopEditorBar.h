@@ -12,6 +12,7 @@ class CaptureActions;
 class CaptureStore;
 class EditorState;
 class ExportControls;
+class QLabel;
 class QScrollArea;
 class SettingsOpener;
 class StyledButton;
@@ -23,7 +24,9 @@ class ToolStrengthSlider;
 // the local test group (Preview, History), the edit group (Undo, Clear) and
 // the strength slider, all in a sideways-scrolling strip, then at least 12
 // points of space, the settings button and the export controls (never
-// squeezed); row 2 the tool strip of five labelled tools, 118 points each.
+// squeezed, at the trailing edge); row 2 the tool strip of five labelled
+// tools, 118 points each. Where the strip's groups do not fit, the local
+// test group shows its buttons by their symbols only.
 // A tool press selects the tool, then runs the sensitive-text redaction for
 // Redact or writes the tool's instruction into the status line.
 class TopEditorBar : public QWidget
@@ -65,6 +68,7 @@ protected:
 private:
     QWidget *group(const QList<QWidget *> &children, int spacing, int horizontalPadding);
     void refreshSelection();
+    void setCompactLocalTest(bool compact);
 
     EditorState *m_state;
     CaptureStore *m_store;
@@ -84,4 +88,5 @@ private:
     QScrollArea *m_strip = nullptr;
     QScrollArea *m_tools = nullptr;
     QWidget *m_stripContent = nullptr;
+    QLabel *m_caption = nullptr;
 };

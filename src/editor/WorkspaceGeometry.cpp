@@ -23,30 +23,6 @@ qreal zoomScale(const QString &canvasZoom)
     return 1.0;
 }
 
-qreal canvasAspectRatio(const QString &ratio, qreal autoRatio)
-{
-    if (ratio == QLatin1String("16:9"))
-        return 16.0 / 9.0;
-    if (ratio == QLatin1String("4:3"))
-        return 4.0 / 3.0;
-    if (ratio == QLatin1String("1:1"))
-        return 1.0;
-    if (ratio == QLatin1String("9:16"))
-        return 9.0 / 16.0;
-    return autoRatio;
-}
-
-qreal autoCanvasAspectRatio(const std::optional<QSizeF> &framedSize, qreal inset, qreal padding,
-                            bool hasActiveBackground, bool hasDeviceFrame)
-{
-    if (!framedSize)
-        return 16.0 / 9.0;
-    const qreal insetTerm = hasActiveBackground && !hasDeviceFrame ? inset * 2 : 0;
-    const qreal paddingTerm = hasActiveBackground ? padding * 2 : 0;
-    return (framedSize->width() + insetTerm + paddingTerm)
-        / std::max(framedSize->height() + insetTerm + paddingTerm, qreal(1));
-}
-
 QSizeF fittedCanvasSize(const QSizeF &available, qreal r)
 {
     const qreal w = available.width();
@@ -56,27 +32,6 @@ QSizeF fittedCanvasSize(const QSizeF &available, qreal r)
     if (r < w / h)
         return QSizeF(h * r, h);
     return QSizeF(w, w / r);
-}
-
-namespace {
-
-SurfaceShadow surfaceShadow(qreal s, bool casts, qreal opacity, qreal radius, qreal y)
-{
-    if (!casts)
-        return {};
-    return {s / 120 * opacity, s * radius, 0, s * y};
-}
-
-} // namespace
-
-SurfaceShadow firstSurfaceShadow(qreal shadow, bool hasActiveBackground, bool usesFloatingDeviceFrame)
-{
-    return surfaceShadow(shadow, hasActiveBackground && !usesFloatingDeviceFrame, 0.48, 0.78, 0.34);
-}
-
-SurfaceShadow secondSurfaceShadow(qreal shadow, bool hasActiveBackground, bool usesFloatingDeviceFrame)
-{
-    return surfaceShadow(shadow, hasActiveBackground && !usesFloatingDeviceFrame, 0.24, 0.28, 0.12);
 }
 
 BackdropLayer backdropLayer(bool loopingBackgrounds, bool hasVideoPath, bool hasBackgroundImage,

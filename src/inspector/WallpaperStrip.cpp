@@ -8,10 +8,12 @@
 #include "inspector/WallpaperTile.h"
 #include "model/EditorState.h"
 #include "model/PictureFileReader.h"
+#include "model/ResourceLocator.h"
 #include "model/WallpaperPreset.h"
 #include "platform/OpenPanels.h"
 #include "platform/QtOpenPanels.h"
 
+#include <QFutureWatcher>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -31,26 +33,42 @@ WallpaperStrip::WallpaperStrip(const InspectorContext &context, QWidget *parent)
     column->addWidget(m_grid);
     m_layout = new AdaptiveGridLayout(InspectorSidebar::thumbnailColumns, 8, Qt::AlignLeft, m_grid);
 
-    // The pictures are large: decode them side by side rather than one after
-    // the other while the editor is being built.
+    // The pictures are large: their tiles come at once, the pictures are
+    // decoded side by side on worker threads and fill the tiles when they
+    // are in, so the editor opens without waiting for them. A tile chosen
+    // before its picture is in decodes it then.
     const QList<WallpaperPreset> &catalogue = WallpaperPreset::presets();
-    const QList<QImage> images =
-        QtConcurrent::blockingMapped<QList<QImage>>(catalogue, [](const WallpaperPreset &wallpaper) {
-            return wallpaper.image();
-        });
-    for (int i = 0; i < catalogue.size(); ++i) {
-        const WallpaperPreset &wallpaper = catalogue.at(i);
-        const QImage image = images.value(i);
-        if (image.isNull())
+    QList<WallpaperPreset> present;
+    for (const WallpaperPreset &wallpaper : catalogue) {
+        const QUrl url =
+            ResourceLocator::url(wallpaper.fileName, QStringLiteral("png"), QStringLiteral("Resources/Wallpapers"));
+        if (url.isEmpty())
             continue;
-        m_builtIns.append({wallpaper.id, wallpaper.name, image});
-        auto *tile = new WallpaperTile(image, wallpaper.name, &m_thumbnails, m_grid);
+        present.append(wallpaper);
+        const int index = int(m_builtIns.size());
+        m_builtIns.append({wallpaper.id, wallpaper.name, QImage()});
+        auto *tile = new WallpaperTile(QImage(), wallpaper.name, &m_thumbnails, m_grid);
         m_layout->addWidget(tile);
         m_builtInTiles << tile;
         const QString id = wallpaper.id;
-        connect(tile, &WallpaperTile::clicked, this,
-                [this, image, id] { BackgroundChoice::chooseWallpaper(m_context, image, id); });
+        connect(tile, &WallpaperTile::clicked, this, [this, index, wallpaper, id] {
+            if (m_builtIns[index].image.isNull())
+                setBuiltInImage(index, wallpaper.image());
+            BackgroundChoice::chooseWallpaper(m_context, m_builtIns.at(index).image, id);
+        });
     }
+    auto *decoding = new QFutureWatcher<QImage>(this);
+    connect(decoding, &QFutureWatcher<QImage>::finished, this, [this, decoding] {
+        const QList<QImage> images = decoding->future().results();
+        decoding->deleteLater();
+        for (int i = 0; i < images.size() && i < m_builtIns.size(); ++i) {
+            if (m_builtIns.at(i).image.isNull())
+                setBuiltInImage(i, images.at(i));
+        }
+    });
+    decoding->setFuture(QtConcurrent::mapped(present, [](const WallpaperPreset &wallpaper) {
+        return wallpaper.image();
+    }));
 
     GlassButton::Look look;
     look.radius = 10;
@@ -67,6 +85,12 @@ WallpaperStrip::WallpaperStrip(const InspectorContext &context, QWidget *parent)
     connect(state, &EditorState::customBackgroundImageChanged, this, &WallpaperStrip::updateAddPhotoSymbol);
     rebuildUploadedTiles();
     updateAddPhotoSymbol();
+}
+
+void WallpaperStrip::setBuiltInImage(int index, const QImage &image)
+{
+    m_builtIns[index].image = image;
+    m_builtInTiles.at(index)->setImage(image);
 }
 
 void WallpaperStrip::rebuildUploadedTiles()

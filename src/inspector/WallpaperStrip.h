@@ -17,8 +17,9 @@ class WallpaperTile;
 // picture the background. A built-in tile is ringed by the selected wallpaper
 // id, a photo tile by the background photo's path.
 //
-// The built-in pictures are decoded once, when the section is made (a
-// wallpaper whose picture is missing gets no tile), and every thumbnail is
+// The built-in pictures are decoded once, on worker threads from when the
+// section is made (a wallpaper whose picture file is missing gets no tile;
+// a tile stays empty until its picture is in), and every thumbnail is
 // scaled once per pixel ratio. The photo tiles are remade only when the
 // uploaded list changes.
 class WallpaperStrip : public QWidget
@@ -51,6 +52,7 @@ public:
     static const QString photoPanelPrompt; // "Use Photo"
 
 private:
+    void setBuiltInImage(int index, const QImage &image);
     void rebuildUploadedTiles();
     void updateSelection();
     void updateAddPhotoSymbol();

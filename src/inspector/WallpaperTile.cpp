@@ -30,6 +30,12 @@ WallpaperTile::WallpaperTile(const QImage &image, const QString &name, Wallpaper
     softDepth(this, tileRadius);
 }
 
+void WallpaperTile::setImage(const QImage &image)
+{
+    m_image = image;
+    update();
+}
+
 void WallpaperTile::setSelected(bool selected)
 {
     if (selected == m_selected)

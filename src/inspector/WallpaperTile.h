@@ -18,6 +18,8 @@ public:
                   QWidget *parent = nullptr);
 
     const QImage &image() const { return m_image; }
+    // A tile may get its picture after it was made (null: paints nothing).
+    void setImage(const QImage &image);
     QString name() const { return m_name; }
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);

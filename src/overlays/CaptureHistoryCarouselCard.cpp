@@ -235,7 +235,9 @@ void CaptureHistoryCarouselCard::mouseMoveEvent(QMouseEvent *event)
     if (!m_pressed || m_dragged || !(event->buttons() & Qt::LeftButton) || !offersDrag())
         return;
     m_dragged = true;
-    m_drags->dragFile(this, m_item.fileURL(), m_item.image());
+    const QUrl file = m_dragFileProvider ? m_dragFileProvider(m_item) : m_item.fileURL();
+    if (!file.isEmpty())
+        m_drags->dragFile(this, file, m_item.image());
     m_pressed = false;
 }
 

@@ -47,6 +47,12 @@ public:
     bool isHovering() const { return m_isHovering; }
     void setHovering(bool hovering);
     bool offersDrag() const;
+    // Asked as a drag starts: the file it carries; empty starts none. Unset:
+    // the entry's file.
+    void setDragFileProvider(std::function<QUrl(const CaptureHistoryCarouselItem &)> provider)
+    {
+        m_dragFileProvider = std::move(provider);
+    }
     QRect cardRect() const;
 
     // The animated values: 0 … 1 from unselected to selected, from no bar to
@@ -99,6 +105,7 @@ private:
     QVariantAnimation *m_hoverAnimation;
     QVariantAnimation *m_presenceAnimation;
     std::function<void()> m_onGone;
+    std::function<QUrl(const CaptureHistoryCarouselItem &)> m_dragFileProvider;
     bool m_isSelected = false;
     bool m_isHovering = false;
     qreal m_selection = 0;

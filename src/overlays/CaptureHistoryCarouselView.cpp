@@ -152,6 +152,8 @@ void CaptureHistoryCarouselView::rebuildCards()
             card->setItem(item);
         } else {
             card = new CaptureHistoryCarouselCard(item, m_drags, m_strip);
+            card->setDragFileProvider(
+                [this](const CaptureHistoryCarouselItem &entry) { return m_model->dragFile(entry); });
             const QUuid id = item.id();
             connect(card, &CaptureHistoryCarouselCard::selectRequested, this,
                     [this, id] { m_model->setSelectedID(id, CaptureHistoryModel::moveAnimationMs); });

@@ -278,6 +278,17 @@ void CaptureHistoryModel::copy(const CaptureHistoryCarouselItem &item)
         m_source->copyToClipboard(*record);
 }
 
+QUrl CaptureHistoryModel::dragFile(const CaptureHistoryCarouselItem &item) const
+{
+    if (!m_source)
+        return QUrl();
+    if (const auto *record = item.quick())
+        return m_source->dragFile(*record);
+    if (const auto *record = item.capture())
+        return m_source->dragFile(*record);
+    return item.fileURL();
+}
+
 namespace {
 
 // The entry after the removed one, or the new last when it was last.

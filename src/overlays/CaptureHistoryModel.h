@@ -84,6 +84,8 @@ public:
     void removeSelectedItem();
     void restore(const CaptureHistoryCarouselItem &item);
     void copy(const CaptureHistoryCarouselItem &item);
+    // The file a drag-out of the entry carries; empty refuses the drag.
+    QUrl dragFile(const CaptureHistoryCarouselItem &item) const;
     void removeItem(const CaptureHistoryCarouselItem &item);
     void removeItem(const CaptureItem &item);
 

@@ -16,6 +16,7 @@
 #include "preview/DynamicNotchPresentationState.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QVariant>
 
@@ -50,8 +51,10 @@ CaptureHistoryOverlayController::CaptureHistoryOverlayController(CaptureHistoryS
         m_panel->setContent(carousel);
         carousel->followWithInputShape(m_panel.get());
     } else {
-        m_view = new ClassicCaptureHistoryView(m_model);
-        m_panel->setContent(m_view);
+        auto *classic = new ClassicCaptureHistoryView(m_model);
+        m_view = classic;
+        m_panel->setContent(classic);
+        m_panel->setOutline([panel = m_panel.get(), classic] { return panel->outlineOf(classic->card()); });
     }
 
     m_fade = new QPropertyAnimation(m_panel.get(), "alpha", this);
@@ -189,6 +192,9 @@ bool CaptureHistoryOverlayController::handle(const KeyDown &key)
         return true;
     case KeyCodes::vkDelete:
     case KeyCodes::vkForwardDelete:
+        // A correction in the search field must never cost a capture.
+        if (searchFieldIsTypedIn() && !key.modifiers.testFlag(Qt::ControlModifier))
+            return false;
         post(CaptureHistoryNotifications::removeSelection);
         return true;
     case KeyCodes::vkLeft:
@@ -203,6 +209,12 @@ bool CaptureHistoryOverlayController::handle(const KeyDown &key)
     default:
         return false;
     }
+}
+
+bool CaptureHistoryOverlayController::searchFieldIsTypedIn() const
+{
+    const auto *classic = qobject_cast<const ClassicCaptureHistoryView *>(m_view);
+    return classic && classic->searchField()->hasFocus();
 }
 
 void CaptureHistoryOverlayController::fadeTo(qreal alpha, int msecs)

@@ -29,6 +29,10 @@ class QWidget;
 // notification, then close; Delete and forward Delete post the remove
 // notification; the arrows post the move notification (Left/Up previous,
 // Right/Down next). Other keys pass on (to the classic search field).
+// While the classic search field has the focus, Delete and forward Delete
+// edit its text and remove nothing; with Control held they remove the
+// selected capture there. The notch form has no text field: the two keys
+// always remove.
 //
 // Closing: close() finishes at once in the classic form and collapses the
 // notch form, finishing 0.28 s later; dismiss(true, …) fades the classic form
@@ -67,6 +71,7 @@ private:
     void installKeyMonitor();
     void removeKeyMonitor();
     bool handle(const KeyDown &key);
+    bool searchFieldIsTypedIn() const;
     void fadeTo(qreal alpha, int msecs);
     void finishClose();
     void notifyClose();

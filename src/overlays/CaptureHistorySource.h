@@ -33,6 +33,10 @@ public:
     virtual void removeFromHistory(const CaptureItem &item) = 0;
     virtual void removeFromQuickPreviews(const QuickCapturePreviewItem &item) = 0;
     virtual void removeFromClipboardHistory(const ClipboardHistoryItem &item) = 0;
+    // The file a drag-out of the entry carries; empty refuses the drag (and
+    // the source says why). By default the entry's own file.
+    virtual QUrl dragFile(const CaptureItem &item) { return item.url; }
+    virtual QUrl dragFile(const QuickCapturePreviewItem &item) { return item.fileURL; }
 
 signals:
     void listsChanged();

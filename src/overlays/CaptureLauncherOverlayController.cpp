@@ -46,6 +46,7 @@ CaptureLauncherOverlayController::CaptureLauncherOverlayController(const Overlay
                 self->finishDrag(translation);
         });
     m_panel->setContent(m_view);
+    m_panel->setOutline([panel = m_panel.get(), view = m_view] { return panel->outlineOf(view->pill()); });
     m_fade = new QPropertyAnimation(m_panel.get(), "alpha", this);
 }
 

@@ -23,6 +23,8 @@ DynamicQuickCaptureShelfCard::DynamicQuickCaptureShelfCard(const QuickCapturePre
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_dragSource = new ScreenshotFileDragSource(item.image, item.fileURL, actions.onDragOut, dragStarter, this);
+    if (actions.dragFile)
+        m_dragSource->setFileProvider(actions.dragFile);
     m_bar = new NotchImageActionBar(actions.onCopy, actions.onCopyAndSave, actions.onEdit, actions.onDelete, this);
     m_bar->setGraphicsEffect(new QGraphicsOpacityEffect(m_bar));
     m_bar->hide();

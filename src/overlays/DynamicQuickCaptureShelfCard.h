@@ -31,6 +31,9 @@ public:
         std::function<void()> onEdit;
         std::function<void()> onDelete;
         std::function<void()> onDragOut;
+        // The file the drag-out carries, asked as it starts; empty refuses
+        // it. Unset: the item's file.
+        std::function<QUrl()> dragFile;
     };
 
     static constexpr QMargins shadowMargins{12, 6, 12, 18};

@@ -24,7 +24,7 @@ DynamicQuickCaptureShelfController::DynamicQuickCaptureShelfController(CaptureSt
     m_panel = new OverlayPanel(recipe, levels);
     DynamicQuickCaptureShelfView::Callbacks viewCallbacks{m_callbacks.onCopy, m_callbacks.onCopyAndSave,
                                                           m_callbacks.onEdit, m_callbacks.onDelete,
-                                                          m_callbacks.onDragOut};
+                                                          m_callbacks.onDragOut, m_callbacks.dragFile};
     m_view = new DynamicQuickCaptureShelfView(store, m_state, viewCallbacks, dragStarter);
     m_panel->setContent(m_view);
     m_view->followWithInputShape(m_panel);

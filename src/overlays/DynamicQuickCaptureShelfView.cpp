@@ -172,7 +172,12 @@ void DynamicQuickCaptureShelfView::syncItems()
             };
             DynamicQuickCaptureShelfCard::Actions actions{bind(&Callbacks::onCopy), bind(&Callbacks::onCopyAndSave),
                                                           bind(&Callbacks::onEdit), bind(&Callbacks::onDelete),
-                                                          bind(&Callbacks::onDragOut)};
+                                                          bind(&Callbacks::onDragOut), {}};
+            if (m_callbacks.dragFile) {
+                actions.dragFile = [this, id] {
+                    return m_callbacks.dragFile ? m_callbacks.dragFile(id) : QUrl();
+                };
+            }
             card = new DynamicQuickCaptureShelfCard(item, size, actions, m_dragStarter, this);
             m_cards.insert(item.id, card);
             // Comes down from above its place, fading in and growing from 0.96.

@@ -40,6 +40,8 @@ public:
         std::function<void(const QUuid &)> onEdit;
         std::function<void(const QUuid &)> onDelete;
         std::function<void(const QUuid &)> onDragOut;
+        // The file an item's drag-out carries; empty refuses it. Unset: the item's file.
+        std::function<QUrl(const QUuid &)> dragFile;
     };
 
     static constexpr qreal carouselEdgeInset = 22;

@@ -1,5 +1,6 @@
 #include "overlays/FloatingPinWindow.h"
 
+#include "canvas/PanelCutout.h"
 #include "platform/ScreenInfo.h"
 
 #include <QMouseEvent>
@@ -17,15 +18,31 @@ const QColor kButtonHover(236, 84, 76);
 
 } // namespace
 
-FloatingPinWindow::FloatingPinWindow(const Picture &image, const ScreenInfo &screens, QWidget *parent)
+FloatingPinWindow::FloatingPinWindow(const Picture &image, const ScreenInfo &screens, CompositorWatch *compositor,
+                                     QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_image(image)
+    , m_cutout(new PanelCutout(this, compositor))
 {
     setWindowTitle(QStringLiteral("Pinned Velmorax"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMouseTracking(true);
     setGeometry(initialGeometry(screens));
+    m_cutout->setOutline([this] { return outline(); });
+}
+
+QPainterPath FloatingPinWindow::outline() const
+{
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    return shape;
+}
+
+void FloatingPinWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_cutout->refresh();
 }
 
 QRect FloatingPinWindow::initialGeometry(const ScreenInfo &screens)
@@ -41,6 +58,7 @@ QRect FloatingPinWindow::closeButtonRect()
 
 void FloatingPinWindow::present()
 {
+    m_cutout->refresh();
     show();
     raise();
     activateWindow();
@@ -55,8 +73,7 @@ void FloatingPinWindow::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    const QPainterPath shape = outline();
     p.setClipPath(shape);
     p.fillPath(shape, kFill);
 

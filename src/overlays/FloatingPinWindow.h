@@ -3,10 +3,13 @@
 #include "capture/PinWindowFactory.h"
 #include "render/Picture.h"
 
+#include <QPainterPath>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
 
+class CompositorWatch;
+class PanelCutout;
 class ScreenInfo;
 
 // One pinned image: a frameless window titled "Pinned Velmorax" that stays
@@ -17,16 +20,21 @@ class ScreenInfo;
 // a title bar's would be. Dragging the content moves the window, dragging
 // near an edge resizes it (through the window manager, or by hand where it
 // cannot). Closing hides the window; it is not deleted, and its owner keeps
-// it for the rest of the run. Rounded corners need a compositing window
-// manager; without one the corners show black.
+// it for the rest of the run. Without a compositing manager the window is cut
+// to its rounded rectangle (PanelCutout), so the corners show what lies
+// behind rather than black.
 class FloatingPinWindow : public QWidget, public PinWindow
 {
     Q_OBJECT
 
 public:
-    FloatingPinWindow(const Picture &image, const ScreenInfo &screens, QWidget *parent = nullptr);
+    FloatingPinWindow(const Picture &image, const ScreenInfo &screens, CompositorWatch *compositor = nullptr,
+                      QWidget *parent = nullptr);
 
     const Picture &image() const { return m_image; }
+    PanelCutout *cutout() const { return m_cutout; }
+    // The rounded rectangle the window shows, in its own coordinates.
+    QPainterPath outline() const;
 
     // Shows the window, raises it and gives it the keyboard focus.
     void present() override;
@@ -44,12 +52,14 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     Qt::Edges edgesAt(const QPoint &point) const;
     void updateHover(const QPoint &point);
 
     Picture m_image;
+    PanelCutout *m_cutout;
     bool m_closeHovered = false;
     bool m_closePressed = false;
     // A move or resize done by hand when the window manager cannot.
@@ -63,12 +73,16 @@ private:
 class FloatingPinWindowFactory : public PinWindowFactory
 {
 public:
-    explicit FloatingPinWindowFactory(const ScreenInfo &screens) : m_screens(screens) {}
+    explicit FloatingPinWindowFactory(const ScreenInfo &screens, CompositorWatch *compositor = nullptr)
+        : m_screens(screens), m_compositor(compositor)
+    {
+    }
     std::unique_ptr<PinWindow> makePinWindow(const Picture &image) override
     {
-        return std::make_unique<FloatingPinWindow>(image, m_screens);
+        return std::make_unique<FloatingPinWindow>(image, m_screens, m_compositor);
     }
 
 private:
     const ScreenInfo &m_screens;
+    CompositorWatch *m_compositor;
 };

@@ -1,6 +1,7 @@
 #include "overlays/QuickCaptureOverlayController.h"
 
 #include "canvas/OverlayPanel.h"
+#include "canvas/PanelShape.h"
 #include "overlays/QuickCaptureOverlayView.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenInfo.h"
@@ -9,6 +10,8 @@
 #include "preview/DynamicNotchOverlayGeometry.h"
 #include "preview/DynamicNotchPresentationState.h"
 #include "preview/DynamicNotchShellView.h"
+
+#include <QVariantAnimation>
 
 QuickCaptureOverlayController::QuickCaptureOverlayController(const QImage &image, const QUrl &fileURL,
                                                              Callbacks callbacks, const ScreenInfo &screens,
@@ -48,10 +51,23 @@ QuickCaptureOverlayController::QuickCaptureOverlayController(const QImage &image
         if (self)
             self->close();
     };
+    if (m_callbacks.dragFile) {
+        viewCallbacks.dragFile = [self] {
+            return self && self->m_callbacks.dragFile ? self->m_callbacks.dragFile() : QUrl();
+        };
+    }
     m_view = new QuickCaptureOverlayView(m_usesDynamicNotch, m_state, image, fileURL, viewCallbacks, dragStarter);
     m_panel->setContent(m_view);
-    if (auto *shell = qobject_cast<DynamicNotchShellView *>(m_view->notchShell()))
+    if (auto *shell = qobject_cast<DynamicNotchShellView *>(m_view->notchShell())) {
         shell->followWithInputShape(m_panel);
+    } else {
+        // The card: the thumbnail, and the action column while it shows.
+        m_panel->setOutline([panel = m_panel.data(), view = m_view] {
+            QPainterPath outline = PanelShape::path(view->thumbnailRect(), QuickCaptureOverlayView::classicPreviewRadius);
+            return outline.united(panel->outlineOf(view->buttonColumn()));
+        });
+        connect(m_view->hoverAnimation(), &QVariantAnimation::valueChanged, m_panel, &OverlayPanel::updateOutline);
+    }
     m_panel->setCloseRequestHandler([self] {
         if (self)
             self->close();

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr qreal classicPreviewRadius = 18;
 constexpr qreal previewRadius = 16;
 constexpr qreal actionRailRadius = 18;
 constexpr qreal notchShellRadius = 28;
@@ -87,6 +86,8 @@ QuickCaptureOverlayView::QuickCaptureOverlayView(bool usesDynamicNotch,
         m_shell->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     m_dragSource = new ScreenshotFileDragSource(image, fileURL, callbacks.onSuccessfulDrag, dragStarter, this);
+    if (callbacks.dragFile)
+        m_dragSource->setFileProvider(callbacks.dragFile);
     m_column = new QWidget(this);
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(4, usesDynamicNotch ? 10 : 9, 4, usesDynamicNotch ? 10 : 9);

@@ -37,12 +37,17 @@ public:
         std::function<void()> onEdit;
         std::function<void()> onDelete;
         std::function<void()> onSuccessfulDrag;
+        // The file the drag-out carries, asked as it starts; empty refuses
+        // it. Unset: the capture file.
+        std::function<QUrl()> dragFile;
     };
 
     static constexpr QSize classicSize{356, 189};
     static constexpr QSize notchSize{500, 212};
     static constexpr QSize classicPreviewSize{300, 169};
     static constexpr QSize notchPreviewSize{300, 132};
+    // The classic card's thumbnail corners.
+    static constexpr qreal classicPreviewRadius = 18;
 
     QuickCaptureOverlayView(bool usesDynamicNotch, DynamicNotchPresentationState *presentationState,
                             const QImage &image, const QUrl &fileURL, Callbacks callbacks,

@@ -80,3 +80,13 @@ void StoreCaptureHistorySource::removeFromClipboardHistory(const ClipboardHistor
     if (m_store)
         m_store->removeFromClipboardHistory(item);
 }
+
+QUrl StoreCaptureHistorySource::dragFile(const CaptureItem &item)
+{
+    return m_store ? m_store->dragFile(item) : QUrl();
+}
+
+QUrl StoreCaptureHistorySource::dragFile(const QuickCapturePreviewItem &item)
+{
+    return m_store ? m_store->dragFile(item) : QUrl();
+}

@@ -26,6 +26,8 @@ public:
     void removeFromHistory(const CaptureItem &item) override;
     void removeFromQuickPreviews(const QuickCapturePreviewItem &item) override;
     void removeFromClipboardHistory(const ClipboardHistoryItem &item) override;
+    QUrl dragFile(const CaptureItem &item) override;
+    QUrl dragFile(const QuickCapturePreviewItem &item) override;
 
 private:
     QPointer<CaptureStore> m_store;

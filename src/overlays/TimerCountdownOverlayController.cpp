@@ -1,32 +1,29 @@
 #include "overlays/TimerCountdownOverlayController.h"
 
+#include "canvas/OverlayPanel.h"
 #include "overlays/TimerCountdownView.h"
 #include "platform/ScreenInfo.h"
 
-#include <QVBoxLayout>
-
 #include <cmath>
-#include <QWidget>
 
 TimerCountdownOverlayController::TimerCountdownOverlayController(int initialCount, const ScreenInfo *screens,
-                                                                 QObject *parent)
+                                                                 LevelRegistry *levels, QObject *parent)
     : TimerCountdownOverlay(parent), m_screens(screens)
 {
-    m_panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                                     | Qt::WindowDoesNotAcceptFocus);
-    m_panel->setWindowTitle(QStringLiteral("Velmorax Timer"));
-    m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_panel->setAttribute(Qt::WA_TranslucentBackground);
-    m_panel->setFixedSize(TimerCountdownView::side, TimerCountdownView::side);
-    auto *layout = new QVBoxLayout(m_panel.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new TimerCountdownView(initialCount, m_panel.get());
-    layout->addWidget(m_view);
+    OverlayPanel::Recipe recipe;
+    recipe.title = QStringLiteral("Velmorax Timer");
+    recipe.level = OverlayPanel::floatingLevel;
+    recipe.initialSize = QSize(TimerCountdownView::side, TimerCountdownView::side);
+    m_panel = std::make_unique<OverlayPanel>(recipe, levels);
+    m_panel->setFixedSize(recipe.initialSize);
+    m_view = new TimerCountdownView(initialCount);
+    m_panel->setContent(m_view);
+    m_panel->setOutline([view = m_view] { return view->discOutline(); });
 }
 
 TimerCountdownOverlayController::~TimerCountdownOverlayController() = default;
 
-QWidget *TimerCountdownOverlayController::panel() const
+OverlayPanel *TimerCountdownOverlayController::panel() const
 {
     return m_panel.get();
 }
@@ -51,8 +48,7 @@ void TimerCountdownOverlayController::show()
     const QPointF centre = reference.center();
     m_panel->move(int(std::floor(centre.x() - m_panel->width() / 2.0)),
                   int(std::floor(centre.y() - m_panel->height() / 2.0)));
-    m_panel->show();
-    m_panel->raise();
+    m_panel->orderFrontRegardless();
 }
 
 void TimerCountdownOverlayController::update(int count)
@@ -62,5 +58,5 @@ void TimerCountdownOverlayController::update(int count)
 
 void TimerCountdownOverlayController::close()
 {
-    m_panel->hide();
+    m_panel->orderOut();
 }

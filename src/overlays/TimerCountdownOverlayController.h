@@ -1,35 +1,39 @@
 #pragma once
 
+#include "canvas/OverlayPanel.h"
 #include "capture/TimerCountdownOverlay.h"
 
 #include <memory>
 
+class LevelRegistry;
 class ScreenInfo;
-class QWidget;
 class TimerCountdownView;
 
 // The countdown badge of a timed capture: a 156 × 156 frameless panel,
 // "Velmorax Timer", floating above normal windows, transparent around its
-// disc, never taking the keyboard focus. Shown and hidden at once, no fade.
+// disc, never taking the keyboard focus (a floating OverlayPanel, cut to the
+// disc where there is no compositor). Shown and hidden at once, no fade.
 // Closing hides the panel; it lives as long as the controller. Main thread.
 class TimerCountdownOverlayController : public TimerCountdownOverlay
 {
     Q_OBJECT
 
 public:
-    TimerCountdownOverlayController(int initialCount, const ScreenInfo *screens, QObject *parent = nullptr);
+    // `levels` (may be null) stacks the badge among the other panels.
+    TimerCountdownOverlayController(int initialCount, const ScreenInfo *screens, LevelRegistry *levels = nullptr,
+                                    QObject *parent = nullptr);
     ~TimerCountdownOverlayController() override;
 
     void show() override;
     void update(int count) override;
     void close() override;
 
-    QWidget *panel() const;
+    OverlayPanel *panel() const;
     TimerCountdownView *view() const { return m_view; }
     int count() const;
 
 private:
     const ScreenInfo *m_screens;
-    std::unique_ptr<QWidget> m_panel;
+    std::unique_ptr<OverlayPanel> m_panel;
     TimerCountdownView *m_view = nullptr;
 };

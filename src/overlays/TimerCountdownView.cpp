@@ -1,5 +1,6 @@
 #include "overlays/TimerCountdownView.h"
 
+#include "canvas/PanelCutout.h"
 #include "render/ShadowPainter.h"
 #include "render/Typeface.h"
 
@@ -57,6 +58,12 @@ void TimerCountdownView::setCount(int count)
     update();
 }
 
+QPainterPath TimerCountdownView::discOutline() const
+{
+    const qreal margin = (side - discDiameter) / 2.0;
+    return discPath(QRectF(margin, margin, discDiameter, discDiameter));
+}
+
 void TimerCountdownView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -76,11 +83,16 @@ void TimerCountdownView::paintDisc(QPainter &painter, const QRectF &disc)
 {
     const QPainterPath shape = discPath(disc);
     // Two drop shadows under the disc: a wide soft one, then a tight one.
+    // Left out when the window is cut to the disc (no compositor to show them).
     const QRectF bounds = rect();
-    ShadowPainter::drawWithShadow(painter, {QColor::fromRgbF(0, 0, 0, 0.28f), 20, QPointF(0, 16)}, bounds,
-                                  [&](QPainter &p) { p.fillPath(shape, Qt::black); }, disc.adjusted(4, 4, -4, -4));
-    ShadowPainter::drawWithShadow(painter, {QColor::fromRgbF(0, 0, 0, 0.18f), 1, QPointF(0, 1)}, bounds,
-                                  [&](QPainter &p) { p.fillPath(shape, Qt::black); }, disc.adjusted(2, 2, -2, -2));
+    if (PanelCutout::shadowsPainted(this)) {
+        ShadowPainter::drawWithShadow(painter, {QColor::fromRgbF(0, 0, 0, 0.28f), 20, QPointF(0, 16)}, bounds,
+                                      [&](QPainter &p) { p.fillPath(shape, Qt::black); },
+                                      disc.adjusted(4, 4, -4, -4));
+        ShadowPainter::drawWithShadow(painter, {QColor::fromRgbF(0, 0, 0, 0.18f), 1, QPointF(0, 1)}, bounds,
+                                      [&](QPainter &p) { p.fillPath(shape, Qt::black); },
+                                      disc.adjusted(2, 2, -2, -2));
+    }
     // The material: a translucent dark fill (no backdrop blur here), then the
     // disc's own black at 0.18.
     painter.setCompositionMode(QPainter::CompositionMode_Source);

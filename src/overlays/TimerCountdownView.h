@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -23,6 +24,8 @@ public:
     qreal transitionProgress() const { return m_progress; }
 
     QSize sizeHint() const override { return QSize(side, side); }
+    // The disc's outline in the view's coordinates.
+    QPainterPath discOutline() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -19,7 +19,10 @@ public:
     static const BundleInfo &main();
 };
 
-// Info.json read from a file. A missing or malformed file has no keys.
+// Info.json read from a file. A missing file has no keys; so has one that is
+// not a regular file of at most 1 MB or not a JSON object, with one warning
+// that the built-in settings are used. Reading never blocks (a FIFO in its
+// place is not opened).
 class JsonBundleInfo : public BundleInfo
 {
 public:

@@ -10,7 +10,6 @@
 MediaSoundPlayer::MediaSoundPlayer(std::function<QUrl()> locate)
     : m_locate(std::move(locate))
 {
-    load();
 }
 
 MediaSoundPlayer::~MediaSoundPlayer()
@@ -24,6 +23,11 @@ QUrl MediaSoundPlayer::confirmationSound()
 {
     return ResourceLocator::url(QStringLiteral("screenshot-confirmation"), QStringLiteral("mp3"),
                                 QStringLiteral("Resources/Sounds"));
+}
+
+void MediaSoundPlayer::preload()
+{
+    load();
 }
 
 bool MediaSoundPlayer::load()

@@ -11,8 +11,10 @@ class QAudioOutput;
 class QMediaPlayer;
 
 // SoundPlayer on Qt Multimedia (QMediaPlayer + QAudioOutput; QSoundEffect
-// decodes WAV only). The sound file is looked up when the player is made and
-// again at each play() until it is found; once found it stays loaded.
+// decodes WAV only). Making one loads nothing: Qt Multimedia's back end and
+// the sound server connection come with the first preload() or play(). The
+// sound file is looked up there and again at each play() until it is found;
+// once found it stays loaded.
 // play() starts the sound from its beginning, also while it is still
 // playing. Without a sound file, or without an audio device, play() stays
 // silent and returns at once (Qt's FFmpeg back end would crash starting a
@@ -25,6 +27,10 @@ public:
     ~MediaSoundPlayer() override;
 
     void play() override;
+
+    // Looks the sound file up and loads it with its player now, so the first
+    // play() starts without that delay.
+    void preload();
 
     // The bundled confirmation sound through ResourceLocator.
     static QUrl confirmationSound();

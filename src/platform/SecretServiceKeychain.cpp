@@ -7,6 +7,12 @@
 #include "platform/SecretServiceKeychain.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcKeychain, "velmorax.keychain")
 
@@ -36,15 +42,12 @@ void logError(const char *what, GError *error)
     g_error_free(error);
 }
 
-} // namespace
-
-std::optional<QByteArray> SecretServiceKeychain::load(const QString &service, const QString &account)
+std::optional<QByteArray> lookup(const QByteArray &service, const QByteArray &account, GCancellable *cancellable)
 {
     GError *error = nullptr;
-    const QByteArray s = service.toUtf8();
-    const QByteArray a = account.toUtf8();
-    SecretValue *value = secret_password_lookup_binary_sync(schema(), nullptr, &error, "service", s.constData(),
-                                                            "account", a.constData(), nullptr);
+    SecretValue *value = secret_password_lookup_binary_sync(schema(), cancellable, &error, "service",
+                                                            service.constData(), "account", account.constData(),
+                                                            nullptr);
     logError("keychain lookup failed", error);
     if (!value)
         return std::nullopt;
@@ -55,25 +58,238 @@ std::optional<QByteArray> SecretServiceKeychain::load(const QString &service, co
     return result;
 }
 
-void SecretServiceKeychain::save(const QString &service, const QString &account, const QByteArray &data)
+void store(const QByteArray &service, const QByteArray &account, const QByteArray &data, GCancellable *cancellable)
 {
     GError *error = nullptr;
-    const QByteArray s = service.toUtf8();
-    const QByteArray a = account.toUtf8();
     SecretValue *value = secret_value_new(data.constData(), data.size(), "application/json");
     // Storing under the same attributes replaces the item's data in place.
     secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, "Velmorax account session", value,
-                                      nullptr, &error, "service", s.constData(), "account", a.constData(), nullptr);
+                                      cancellable, &error, "service", service.constData(), "account",
+                                      account.constData(), nullptr);
     secret_value_unref(value);
     logError("keychain store failed", error);
 }
 
-void SecretServiceKeychain::remove(const QString &service, const QString &account)
+void clear(const QByteArray &service, const QByteArray &account, GCancellable *cancellable)
 {
     GError *error = nullptr;
-    const QByteArray s = service.toUtf8();
-    const QByteArray a = account.toUtf8();
-    secret_password_clear_sync(schema(), nullptr, &error, "service", s.constData(), "account", a.constData(),
-                               nullptr);
+    secret_password_clear_sync(schema(), cancellable, &error, "service", service.constData(), "account",
+                               account.constData(), nullptr);
     logError("keychain removal failed", error);
+}
+
+} // namespace
+
+// One call waiting for, or in, the worker thread. `finished` and
+// `cancellable` are shared between the worker and the caller's timer.
+struct KeychainCall
+{
+    std::function<void(GCancellable *)> work;
+    GCancellable *cancellable = g_cancellable_new();
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;     // the worker is through with it
+    bool givenUp = false;  // the time limit passed first
+
+    ~KeychainCall() { g_object_unref(cancellable); }
+
+    // Marks the call given up unless it ended; true when it was given up now.
+    bool giveUp()
+    {
+        std::lock_guard lock(mutex);
+        if (done)
+            return false;
+        givenUp = true;
+        g_cancellable_cancel(cancellable);
+        return true;
+    }
+};
+
+struct SecretServiceKeychain::Worker
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<KeychainCall>> queue;
+    bool stopping = false;
+    std::mutex exitMutex;
+    std::condition_variable exited;
+    bool hasExited = false;
+
+    void run()
+    {
+        for (;;) {
+            std::shared_ptr<KeychainCall> call;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !queue.empty(); });
+                if (queue.empty())
+                    break;
+                call = queue.front();
+                queue.pop_front();
+            }
+            bool skip = false;
+            {
+                std::lock_guard lock(call->mutex);
+                skip = call->givenUp;
+            }
+            if (!skip)
+                call->work(call->cancellable);
+            {
+                std::lock_guard lock(call->mutex);
+                call->done = true;
+            }
+            call->ended.notify_all();
+        }
+        std::lock_guard lock(exitMutex);
+        hasExited = true;
+        exited.notify_all();
+    }
+
+    void post(const std::shared_ptr<KeychainCall> &call)
+    {
+        {
+            std::lock_guard lock(mutex);
+            queue.push_back(call);
+        }
+        wake.notify_one();
+    }
+
+    // Waits for the call's end or its limit, whichever comes first; true
+    // when it ended in time.
+    static bool wait(KeychainCall &call, int limitMs)
+    {
+        {
+            std::unique_lock lock(call.mutex);
+            if (call.ended.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return call.done; }))
+                return !call.givenUp;
+        }
+        call.giveUp();
+        return false;
+    }
+
+    // Gives the call up when its limit passes before it ends, on the
+    // context's thread; then `onEnd(inTime)` runs there, once.
+    static void watch(const std::shared_ptr<KeychainCall> &call, int limitMs, QObject *context,
+                      std::function<void(bool)> onEnd)
+    {
+        auto once = std::make_shared<std::function<void(bool)>>(std::move(onEnd));
+        auto finish = [once](bool inTime) {
+            if (*once) {
+                auto f = std::move(*once);
+                *once = nullptr;
+                f(inTime);
+            }
+        };
+        QTimer::singleShot(limitMs, context, [call, finish] {
+            if (call->giveUp())
+                finish(false);
+        });
+        // The worker's end travels to the context's thread.
+        const QPointer<QObject> guard(context);
+        call->work = [work = std::move(call->work), guard, finish](GCancellable *cancellable) {
+            work(cancellable);
+            if (guard) {
+                QMetaObject::invokeMethod(guard.data(), [finish] { finish(true); }, Qt::QueuedConnection);
+            }
+        };
+    }
+};
+
+SecretServiceKeychain::SecretServiceKeychain(int writeLimitMs, int loadLimitMs)
+    : m_worker(std::make_shared<Worker>()), m_writeLimitMs(writeLimitMs), m_loadLimitMs(loadLimitMs)
+{
+    std::thread([worker = m_worker] { worker->run(); }).detach();
+}
+
+SecretServiceKeychain::~SecretServiceKeychain()
+{
+    {
+        std::lock_guard lock(m_worker->mutex);
+        m_worker->stopping = true;
+        // What is still queued is given up; the call in progress is cancelled.
+        for (const auto &call : m_worker->queue)
+            call->giveUp();
+    }
+    m_worker->wake.notify_one();
+    // A keyring that ignores the cancel keeps the worker; it ends with the
+    // process, holding only its own share of the state.
+    std::unique_lock lock(m_worker->exitMutex);
+    m_worker->exited.wait_for(lock, std::chrono::seconds(1), [this] { return m_worker->hasExited; });
+}
+
+std::optional<QByteArray> SecretServiceKeychain::load(const QString &service, const QString &account)
+{
+    auto result = std::make_shared<std::optional<QByteArray>>();
+    auto call = std::make_shared<KeychainCall>();
+    call->work = [result, s = service.toUtf8(), a = account.toUtf8()](GCancellable *cancellable) {
+        *result = lookup(s, a, cancellable);
+    };
+    m_worker->post(call);
+    if (!Worker::wait(*call, m_loadLimitMs))
+        return std::nullopt;
+    return *result;
+}
+
+void SecretServiceKeychain::save(const QString &service, const QString &account, const QByteArray &data)
+{
+    auto call = std::make_shared<KeychainCall>();
+    call->work = [s = service.toUtf8(), a = account.toUtf8(), data](GCancellable *cancellable) {
+        store(s, a, data, cancellable);
+    };
+    m_worker->post(call);
+    Worker::wait(*call, m_writeLimitMs);
+}
+
+void SecretServiceKeychain::remove(const QString &service, const QString &account)
+{
+    auto call = std::make_shared<KeychainCall>();
+    call->work = [s = service.toUtf8(), a = account.toUtf8()](GCancellable *cancellable) {
+        clear(s, a, cancellable);
+    };
+    m_worker->post(call);
+    Worker::wait(*call, m_writeLimitMs);
+}
+
+void SecretServiceKeychain::loadLater(const QString &service, const QString &account, QObject *context, Loaded done)
+{
+    auto result = std::make_shared<std::optional<QByteArray>>();
+    auto call = std::make_shared<KeychainCall>();
+    call->work = [result, s = service.toUtf8(), a = account.toUtf8()](GCancellable *cancellable) {
+        *result = lookup(s, a, cancellable);
+    };
+    Worker::watch(call, m_loadLimitMs, context, [result, done = std::move(done)](bool inTime) {
+        if (!inTime)
+            qCWarning(lcKeychain, "keychain lookup gave up: the keyring did not answer in time");
+        if (done)
+            done(inTime ? *result : std::nullopt);
+    });
+    m_worker->post(call);
+}
+
+void SecretServiceKeychain::saveLater(const QString &service, const QString &account, const QByteArray &data,
+                                      QObject *context, Written done)
+{
+    auto call = std::make_shared<KeychainCall>();
+    call->work = [s = service.toUtf8(), a = account.toUtf8(), data](GCancellable *cancellable) {
+        store(s, a, data, cancellable);
+    };
+    Worker::watch(call, m_writeLimitMs, context, [done = std::move(done)](bool inTime) {
+        if (!inTime)
+            qCWarning(lcKeychain, "keychain store gave up: the keyring did not answer in time");
+        if (done)
+            done(inTime);
+    });
+    m_worker->post(call);
+}
+
+void SecretServiceKeychain::removeLater(const QString &service, const QString &account)
+{
+    auto call = std::make_shared<KeychainCall>();
+    call->work = [s = service.toUtf8(), a = account.toUtf8()](GCancellable *cancellable) {
+        clear(s, a, cancellable);
+    };
+    m_worker->post(call);
+    // Nobody waits for a removal; its limit only keeps a hung keyring from
+    // holding the calls behind it.
+    QTimer::singleShot(m_writeLimitMs, [call] { call->giveUp(); });
 }

@@ -2,13 +2,43 @@
 
 #include "platform/Keychain.h"
 
+#include <memory>
+
 // The desktop's Secret Service (GNOME Keyring, KWallet, KeePassXC, ...) over
 // D-Bus, through libsecret. Items go to the default collection, found by the
 // attributes "service" and "account".
+//
+// Every call runs on a worker thread of its own, one after another in the
+// order they were made, and has a time limit: a keyring that is locked,
+// prompting or hung cannot hold up the caller for longer. A call past its
+// limit is cancelled (and a later one queued behind it skipped): a load then
+// reads as no item, a write reports `inTime` false. The waiting forms wait at
+// most the limit; the ...Later() forms return at once.
 class SecretServiceKeychain : public Keychain
 {
 public:
+    // Writes and removals; a keyring that answers at all does so in well
+    // under a second.
+    static constexpr int defaultWriteLimitMs = 5000;
+    // The read at start-up may wait for the user to unlock the keyring, and
+    // nobody waits on it.
+    static constexpr int defaultLoadLimitMs = 20000;
+
+    explicit SecretServiceKeychain(int writeLimitMs = defaultWriteLimitMs, int loadLimitMs = defaultLoadLimitMs);
+    ~SecretServiceKeychain() override;
+
     std::optional<QByteArray> load(const QString &service, const QString &account) override;
     void save(const QString &service, const QString &account, const QByteArray &data) override;
     void remove(const QString &service, const QString &account) override;
+
+    void loadLater(const QString &service, const QString &account, QObject *context, Loaded done) override;
+    void saveLater(const QString &service, const QString &account, const QByteArray &data, QObject *context,
+                   Written done) override;
+    void removeLater(const QString &service, const QString &account) override;
+
+private:
+    struct Worker;
+    std::shared_ptr<Worker> m_worker;
+    int m_writeLimitMs;
+    int m_loadLimitMs;
 };

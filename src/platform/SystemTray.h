@@ -20,6 +20,12 @@ public:
     virtual bool isAvailable() const = 0;
     // Shows the icon with its tooltip and menu (the menu stays the caller's).
     virtual void show(const QIcon &icon, const QString &toolTip, QMenu *menu) = 0;
+    // Whether the shown icon is on a tray: a StatusNotifier host shows it
+    // once it is registered; an XEmbed host only once it has taken the icon's
+    // window in at a usable size (a tray that never does leaves the icon
+    // nowhere). A host that took the icon in before reading its size hints
+    // (and gave it a sliver) is asked to read them again.
+    virtual bool checkDocked() = 0;
     // A short message from the tray icon; false when there is no tray to show it.
     virtual bool showMessage(const QString &title, const QString &message) = 0;
 
@@ -38,8 +44,11 @@ public:
 
     bool isAvailable() const override;
     void show(const QIcon &icon, const QString &toolTip, QMenu *menu) override;
+    bool checkDocked() override;
     bool showMessage(const QString &title, const QString &message) override;
 
 private:
     QSystemTrayIcon *m_icon = nullptr;
+    int m_slotRetries = 0;
+    bool m_redocked = false;
 };

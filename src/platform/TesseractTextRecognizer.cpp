@@ -1,5 +1,7 @@
 #include "platform/TesseractTextRecognizer.h"
 
+#include "platform/OpenMpSerialScope.h"
+
 #include "platform/LayoutTextLine.h"
 
 #include <QElapsedTimer>
@@ -374,6 +376,7 @@ TesseractTextRecognizer::Engine *TesseractTextRecognizer::engineAt(int slot, QSt
     std::unique_ptr<Engine> &engine = m_engines[std::size_t(slot)];
     if (engine)
         return engine.get();
+    const OpenMpSerialScope serial;
     auto loaded = std::make_unique<Engine>();
     const QByteArray path = m_dataPath.toLocal8Bit();
     if (loaded->api.Init(path.isEmpty() ? nullptr : path.constData(), "eng", tesseract::OEM_LSTM_ONLY) != 0) {
@@ -397,6 +400,7 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
         return result;
     }
     QMutexLocker recognition(&m_recognition);
+    const OpenMpSerialScope serial;
     QElapsedTimer timer;
     timer.start();
 
@@ -504,6 +508,7 @@ bool TesseractTextRecognizer::readRuns(Engine *first, const QImage &pixels, int 
     std::latch helpersDone(std::max(0, workers - 1));
     for (int slot = 1; slot < workers; ++slot) {
         m_helpers.start([&, slot]() {
+            const OpenMpSerialScope serial;
             QString helperError;
             // A helper whose engine cannot be loaded reads nothing; the
             // others take its share.

@@ -35,8 +35,9 @@ class TessBaseAPI;
 // the language model costs more than reading a screen; each takes about
 // 25 MB). One recognition uses them all, so recognitions run one after
 // another, on threads of the recogniser's own: never on the GUI thread for
-// recognize(). Tesseract's OpenMP threads are limited by OMP_THREAD_LIMIT,
-// which the program sets before it starts (see main).
+// recognize(). Every thread reading for a recognition runs Tesseract's
+// OpenMP regions on itself alone (OpenMpSerialScope): the engines are the
+// parallelism.
 class TesseractTextRecognizer : public TextRecognizer
 {
 public:

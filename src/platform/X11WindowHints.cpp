@@ -62,15 +62,17 @@ bool addNetWmStates(QWindow *window, const QStringList &states)
     return true;
 }
 
-bool setInputShape(QWindow *window, const std::optional<QRegion> &region)
+namespace {
+
+bool setShape(QWindow *window, xcb_shape_kind_t kind, const std::optional<QRegion> &region)
 {
     xcb_connection_t *c = connection();
     if (!c || !window)
         return false;
     const xcb_window_t id = xcb_window_t(window->winId());
     if (!region) {
-        // No input region of our own: the window's whole bounds again.
-        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
+        // No shape of our own: the window's whole bounds again.
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, kind, id, 0, 0, XCB_NONE);
     } else {
         const qreal ratio = window->devicePixelRatio();
         QList<xcb_rectangle_t> rects;
@@ -80,11 +82,23 @@ bool setInputShape(QWindow *window, const std::optional<QRegion> &region)
             rects.append(xcb_rectangle_t{qint16(device.x()), qint16(device.y()), quint16(device.width()),
                                          quint16(device.height())});
         }
-        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, kind, XCB_CLIP_ORDERING_UNSORTED, id, 0, 0,
                              quint32(rects.size()), rects.constData());
     }
     xcb_flush(c);
     return true;
+}
+
+} // namespace
+
+bool setInputShape(QWindow *window, const std::optional<QRegion> &region)
+{
+    return setShape(window, XCB_SHAPE_SK_INPUT, region);
+}
+
+bool setBoundingShape(QWindow *window, const std::optional<QRegion> &region)
+{
+    return setShape(window, XCB_SHAPE_SK_BOUNDING, region);
 }
 
 } // namespace X11WindowHints

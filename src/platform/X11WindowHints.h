@@ -13,7 +13,8 @@ class QWindow;
 //
 // Use: call addNetWmStates() after the native window exists (winId()) and
 // before it is first mapped: Qt merges the states it finds there with its own
-// when it maps the window. setInputShape() may be called at any time.
+// when it maps the window. setInputShape() and setBoundingShape() may be
+// called at any time.
 namespace X11WindowHints {
 
 // True when the program runs on an X server.
@@ -28,5 +29,11 @@ bool addNetWmStates(QWindow *window, const QStringList &states);
 // clipped. Outside it, clicks fall through to what lies behind. An empty
 // optional restores the whole window.
 bool setInputShape(QWindow *window, const std::optional<QRegion> &region);
+
+// Sets the window's visible shape (the X SHAPE bounding region), in
+// device-independent pixels of the window: nothing outside it is drawn or
+// takes pointer input. An empty region hides the whole window; an empty
+// optional restores the plain rectangle.
+bool setBoundingShape(QWindow *window, const std::optional<QRegion> &region);
 
 } // namespace X11WindowHints

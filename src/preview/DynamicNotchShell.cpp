@@ -67,10 +67,14 @@ QRectF paintedBounds(const QRectF &rect)
 }
 
 void paint(QPainter &painter, const QRectF &rect, const DynamicNotchShape &shape, qreal expansion,
-           const std::function<void(QPainter &)> &content)
+           const std::function<void(QPainter &)> &content, bool shadows)
 {
     if (rect.isEmpty())
         return;
+    if (!shadows) {
+        paintBody(painter, rect, shape, expansion, content);
+        return;
+    }
     const QRectF bounds = paintedBounds(rect);
     // The near shadow lies under the far one: it is the outer modifier.
     ShadowPainter::drawWithShadow(painter, nearShadow(), bounds, [&](QPainter &outer) {

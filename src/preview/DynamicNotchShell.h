@@ -23,8 +23,9 @@ namespace DynamicNotchShell {
 // What the two shadows can reach around rect (for repaint areas).
 QRectF paintedBounds(const QRectF &rect);
 
+// shadows false leaves the two drop shadows out (a window cut to the shell).
 void paint(QPainter &painter, const QRectF &rect, const DynamicNotchShape &shape, qreal expansion,
-           const std::function<void(QPainter &)> &content = {});
+           const std::function<void(QPainter &)> &content = {}, bool shadows = true);
 
 } // namespace DynamicNotchShell
 

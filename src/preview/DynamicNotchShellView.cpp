@@ -1,6 +1,7 @@
 #include "preview/DynamicNotchShellView.h"
 
 #include "canvas/OverlayPanel.h"
+#include "canvas/PanelCutout.h"
 #include "preview/DynamicNotchAnimation.h"
 #include "preview/DynamicNotchOverlayGeometry.h"
 #include "preview/DynamicNotchShell.h"
@@ -174,6 +175,15 @@ QPainterPath DynamicNotchShellView::hitShape() const
 void DynamicNotchShellView::followWithInputShape(OverlayPanel *panel)
 {
     m_inputPanel = panel;
+    if (panel) {
+        QPointer<DynamicNotchShellView> self(this);
+        panel->setOutline([self, panel] {
+            if (!self)
+                return QPainterPath();
+            const QPoint offset = panel->isAncestorOf(self) ? self->mapTo(panel, QPoint(0, 0)) : QPoint();
+            return self->hitShape().translated(offset);
+        });
+    }
     updateInputShape();
 }
 
@@ -183,6 +193,7 @@ void DynamicNotchShellView::updateInputShape()
         return;
     const QPoint offset = m_inputPanel->isAncestorOf(this) ? mapTo(m_inputPanel, QPoint(0, 0)) : QPoint();
     m_inputPanel->setInputShape(hitShape().translated(offset));
+    m_inputPanel->updateOutline();
 }
 
 QTransform DynamicNotchShellView::expandedLayerTransform() const
@@ -235,6 +246,7 @@ void DynamicNotchShellView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacity);
     const QRectF rect = shellRect();
+    const bool shadows = PanelCutout::shadowsPainted(this);
     DynamicNotchShell::paint(painter, rect, shellShape(), m_expansion, [this, rect](QPainter &p) {
         if (m_hasCollapsedLayer && m_collapsedOpacity > 0)
             paintCollapsedLayer(p, rect);
@@ -258,7 +270,7 @@ void DynamicNotchShellView::paintEvent(QPaintEvent *)
             }
         }
         p.restore();
-    });
+    }, shadows);
 }
 
 void DynamicNotchShellView::resizeEvent(QResizeEvent *event)

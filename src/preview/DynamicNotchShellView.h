@@ -20,8 +20,9 @@ class QVariantAnimation;
 // Use: a notch view (quick preview, shelf, history carousel) derives from it,
 // draws its layers in paintContent() (clipped to the shell) and places its
 // child widgets by shellRect(). followWithInputShape() keeps a panel's input
-// shape on the drawn shell while it animates, so clicks outside it fall
-// through to the desktop.
+// shape and outline on the drawn shell while it animates, so clicks outside
+// it fall through to the desktop, and a panel cut to its outline (no
+// compositor) shows only the shell.
 //
 // Two optional layers sit inside the shell. The collapsed layer (turned on
 // with showCollapsedLayer(): the "camera.viewfinder" symbol and a small
@@ -68,7 +69,7 @@ public:
     // layer's own coordinates (those of the open view) into the view.
     QTransform expandedLayerTransform() const;
 
-    // Keeps panel's input shape on hitShape(), mapped into the panel.
+    // Keeps panel's input shape and outline on hitShape(), mapped into the panel.
     void followWithInputShape(OverlayPanel *panel);
 
     QVariantAnimation *expansionAnimation() const { return m_expansionAnimation; }

@@ -25,8 +25,11 @@ void ScreenshotFileDragSource::mouseMoveEvent(QMouseEvent *event)
     if (!m_pressed || !(event->buttons() & Qt::LeftButton))
         return;
     m_pressed = false;
+    const QUrl file = m_fileProvider ? m_fileProvider() : m_fileURL;
+    if (file.isEmpty())
+        return;
     QPointer<ScreenshotFileDragSource> self(this);
-    const bool accepted = m_starter->dragFile(this, m_fileURL, m_image);
+    const bool accepted = m_starter->dragFile(this, file, m_image);
     // The nested loop may have closed the owner; the action current now runs.
     if (accepted && self && self->m_onSuccessfulDrag)
         self->m_onSuccessfulDrag();

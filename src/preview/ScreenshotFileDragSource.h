@@ -13,7 +13,8 @@ class DragStarter;
 // first move with the button held starts the drag, with no threshold; a plain
 // click starts nothing. onSuccessfulDrag runs once after an accepted drop.
 // The three values may be replaced at any time (a reused card); the action
-// current when the drop ends is the one that runs.
+// current when the drop ends is the one that runs. With a file provider the
+// file is asked for as the drag starts instead; an empty answer starts none.
 class ScreenshotFileDragSource : public QWidget
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
     void setImage(const QImage &image) { m_image = image; }
     void setFileURL(const QUrl &fileURL) { m_fileURL = fileURL; }
     void setOnSuccessfulDrag(std::function<void()> action) { m_onSuccessfulDrag = std::move(action); }
+    void setFileProvider(std::function<QUrl()> provider) { m_fileProvider = std::move(provider); }
     QImage image() const { return m_image; }
     QUrl fileURL() const { return m_fileURL; }
 
@@ -37,6 +39,7 @@ private:
     QImage m_image;
     QUrl m_fileURL;
     std::function<void()> m_onSuccessfulDrag;
+    std::function<QUrl()> m_fileProvider;
     DragStarter *m_starter;
     bool m_pressed = false;
 };

@@ -5,6 +5,7 @@
 #include "render/PointPainting.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -17,82 +18,73 @@ using namespace PointPainting;
 
 namespace {
 
-Picture drawnFrame(const Picture &image, DeviceFrameStyle style)
+void paintDrawnBelow(QPainter &p, const DrawnFrameGeometry &g)
 {
-    const DrawnFrameGeometry g = drawnFrameGeometry(style, image.size());
-    const qreal scale = image.scale();
-    QImage bitmap = newBitmap(g.frameSize, scale);
-    if (bitmap.isNull())
-        return image;
-    {
-        QPainter p(&bitmap);
-        beginPoints(p, scale);
-        const QRectF frame(QPointF(0, 0), g.frameSize);
-        const QPainterPath shell = roundedRect(frame, g.frameRadius);
-        QLinearGradient fill = angledGradient(frame, -90);
-        fill.setColorAt(0, QColor::fromRgbF(0.98f, 0.98f, 0.98f));
-        fill.setColorAt(1, QColor::fromRgbF(0.70f, 0.70f, 0.70f));
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawPath(shell);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(strokePen(QColor::fromRgbF(1, 1, 1, 0.45f), g.outlineWidth));
-        p.drawPath(shell);
-
-        p.save();
-        p.setClipPath(roundedRect(g.screenRect, g.screenClipRadius), Qt::IntersectClip);
-        drawPicture(p, image, g.screenRect);
-        p.restore();
-
-        p.setBrush(Qt::NoBrush);
-        p.setPen(strokePen(QColor::fromRgbF(0, 0, 0, 0.10f), 2));
-        p.drawPath(roundedRect(g.screenRect.adjusted(-1, -1, 1, 1), g.borderRadius));
-        p.setPen(Qt::NoPen);
-        if (!g.baseBar.isEmpty()) {
-            p.setBrush(QColor::fromRgbF(0, 0, 0, 0.16f));
-            p.drawPath(roundedRect(g.baseBar, g.baseBar.height() / 2));
-        }
-        if (!g.topBar.isEmpty()) {
-            p.setBrush(QColor::fromRgbF(0, 0, 0, 0.82f));
-            p.drawPath(roundedRect(g.topBar, g.topBar.height() / 2));
-        }
-        const QColor dots[3] = {StandardColor::red(), StandardColor::yellow(), StandardColor::green()};
-        for (int i = 0; i < g.browserDots.size() && i < 3; ++i) {
-            p.setBrush(withAlpha(dots[i], 0.82));
-            p.drawEllipse(g.browserDots[i]);
-        }
-    }
-    return Picture(bitmap, g.frameSize);
+    const QRectF frame(QPointF(0, 0), g.frameSize);
+    const QPainterPath shell = roundedRect(frame, g.frameRadius);
+    QLinearGradient fill = angledGradient(frame, -90);
+    fill.setColorAt(0, QColor::fromRgbF(0.98f, 0.98f, 0.98f));
+    fill.setColorAt(1, QColor::fromRgbF(0.70f, 0.70f, 0.70f));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(shell);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(strokePen(QColor::fromRgbF(1, 1, 1, 0.45f), g.outlineWidth));
+    p.drawPath(shell);
 }
 
-std::optional<Picture> renderDeviceArtwork(const Picture &image, const DeviceFrameArtwork &artwork)
+void paintDrawnAbove(QPainter &p, const DrawnFrameGeometry &g)
 {
-    const QUrl location = ResourceLocator::url(artwork.overlayResourceName, QStringLiteral("png"),
-                                               QStringLiteral("Resources/DeviceFrames"));
-    if (location.isEmpty() || !location.isLocalFile())
-        return std::nullopt;
-    const QImage overlay(location.toLocalFile());
-    if (overlay.isNull())
-        return std::nullopt;
-    const ArtworkGeometry g = artworkGeometry(artwork, image.size());
+    p.setBrush(Qt::NoBrush);
+    p.setPen(strokePen(QColor::fromRgbF(0, 0, 0, 0.10f), 2));
+    p.drawPath(roundedRect(g.screenRect.adjusted(-1, -1, 1, 1), g.borderRadius));
+    p.setPen(Qt::NoPen);
+    if (!g.baseBar.isEmpty()) {
+        p.setBrush(QColor::fromRgbF(0, 0, 0, 0.16f));
+        p.drawPath(roundedRect(g.baseBar, g.baseBar.height() / 2));
+    }
+    if (!g.topBar.isEmpty()) {
+        p.setBrush(QColor::fromRgbF(0, 0, 0, 0.82f));
+        p.drawPath(roundedRect(g.topBar, g.topBar.height() / 2));
+    }
+    const QColor dots[3] = {StandardColor::red(), StandardColor::yellow(), StandardColor::green()};
+    for (int i = 0; i < g.browserDots.size() && i < 3; ++i) {
+        p.setBrush(withAlpha(dots[i], 0.82));
+        p.drawEllipse(g.browserDots[i]);
+    }
+}
+
+void paintArtworkBelow(QPainter &p, const ArtworkGeometry &g)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(0.06f, 0.07f, 0.08f));
+    p.drawPath(roundedRect(g.screenRect, g.screenRadius));
+}
+
+void paintArtworkAbove(QPainter &p, const ArtworkGeometry &g, const QImage &overlay)
+{
+    p.drawImage(QRectF(QPointF(0, 0), g.canvasSize), overlay, QRectF(overlay.rect()));
+}
+
+// The framed capture drawn in one pass: what lies below the capture, the
+// capture in its opening, what lies above it.
+Picture framedPicture(const Picture &image, const FrameLayout &layout, const QImage &overlay)
+{
     const qreal scale = image.scale();
-    QImage bitmap = newBitmap(g.canvasSize, scale);
+    QImage bitmap = newBitmap(layout.frameSize, scale);
     if (bitmap.isNull())
-        return std::nullopt;
+        return {};
     {
         QPainter p(&bitmap);
         beginPoints(p, scale);
-        const QPainterPath screen = roundedRect(g.screenRect, g.screenRadius);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgbF(0.06f, 0.07f, 0.08f));
-        p.drawPath(screen);
+        paintBelow(p, layout);
         p.save();
-        p.setClipPath(screen, Qt::IntersectClip);
-        drawPicture(p, image, g.imageRect);
+        p.setClipPath(layout.captureClip, Qt::IntersectClip);
+        drawPicture(p, image, layout.captureRect);
         p.restore();
-        p.drawImage(QRectF(QPointF(0, 0), g.canvasSize), overlay, QRectF(overlay.rect()));
+        paintAbove(p, layout, overlay);
     }
-    return Picture(bitmap, g.canvasSize);
+    return Picture(bitmap, layout.frameSize);
 }
 
 } // namespace
@@ -176,15 +168,97 @@ ArtworkGeometry artworkGeometry(const DeviceFrameArtwork &artwork, const QSizeF 
     return g;
 }
 
+namespace {
+
+// The overlay picture's file of a style's artwork, or empty.
+QString overlayFile(DeviceFrameStyle style)
+{
+    const std::optional<DeviceFrameArtwork> art = artwork(style);
+    if (!art)
+        return {};
+    const QUrl location = ResourceLocator::url(art->overlayResourceName, QStringLiteral("png"),
+                                               QStringLiteral("Resources/DeviceFrames"));
+    if (location.isEmpty() || !location.isLocalFile())
+        return {};
+    return location.toLocalFile();
+}
+
+} // namespace
+
+QImage overlayPicture(DeviceFrameStyle style)
+{
+    const QString file = overlayFile(style);
+    return file.isEmpty() ? QImage() : QImage(file);
+}
+
+QSizeF framedSize(const QSizeF &size, DeviceFrameStyle style)
+{
+    if (style == DeviceFrameStyle::none)
+        return size;
+    const QString file = overlayFile(style);
+    const bool artworkLoads = !file.isEmpty() && QImageReader(file).size().isValid();
+    return frameLayout(style, size, artworkLoads).frameSize;
+}
+
+FrameLayout frameLayout(DeviceFrameStyle style, const QSizeF &imageSize, bool artworkLoads)
+{
+    FrameLayout layout;
+    layout.style = style;
+    if (style == DeviceFrameStyle::none) {
+        layout.frameSize = imageSize;
+        layout.captureRect = QRectF(QPointF(0, 0), imageSize);
+        return layout;
+    }
+    const std::optional<DeviceFrameArtwork> art = artwork(style);
+    if (art && artworkLoads) {
+        layout.artwork = true;
+        layout.artworkGeometry = artworkGeometry(*art, imageSize);
+        layout.frameSize = layout.artworkGeometry.canvasSize;
+        layout.captureRect = layout.artworkGeometry.imageRect;
+        layout.captureClip = roundedRect(layout.artworkGeometry.screenRect, layout.artworkGeometry.screenRadius);
+        return layout;
+    }
+    layout.drawnGeometry = drawnFrameGeometry(style, imageSize);
+    layout.frameSize = layout.drawnGeometry.frameSize;
+    layout.captureRect = layout.drawnGeometry.screenRect;
+    layout.captureClip = roundedRect(layout.drawnGeometry.screenRect, layout.drawnGeometry.screenClipRadius);
+    return layout;
+}
+
+void paintBelow(QPainter &painter, const FrameLayout &layout)
+{
+    if (layout.style == DeviceFrameStyle::none)
+        return;
+    if (layout.artwork)
+        paintArtworkBelow(painter, layout.artworkGeometry);
+    else
+        paintDrawnBelow(painter, layout.drawnGeometry);
+}
+
+void paintAbove(QPainter &painter, const FrameLayout &layout, const QImage &overlay)
+{
+    if (layout.style == DeviceFrameStyle::none)
+        return;
+    if (layout.artwork) {
+        if (!overlay.isNull())
+            paintArtworkAbove(painter, layout.artworkGeometry, overlay);
+    } else {
+        paintDrawnAbove(painter, layout.drawnGeometry);
+    }
+}
+
 Picture applyDeviceFrame(const Picture &image, DeviceFrameStyle style)
 {
     if (style == DeviceFrameStyle::none || image.isNull())
         return image;
-    if (const std::optional<DeviceFrameArtwork> art = artwork(style)) {
-        if (std::optional<Picture> framed = renderDeviceArtwork(image, *art))
-            return *framed;
+    const QImage overlay = overlayPicture(style);
+    if (!overlay.isNull()) {
+        const Picture framed = framedPicture(image, frameLayout(style, image.size(), true), overlay);
+        if (!framed.isNull())
+            return framed;
     }
-    return drawnFrame(image, style);
+    const Picture drawn = framedPicture(image, frameLayout(style, image.size(), false), QImage());
+    return drawn.isNull() ? image : drawn;
 }
 
 } // namespace DeviceFrame

@@ -3,7 +3,9 @@
 #include "model/DeviceFrameStyle.h"
 #include "render/Picture.h"
 
+#include <QImage>
 #include <QList>
+#include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
 
@@ -44,9 +46,41 @@ ArtworkGeometry artworkGeometry(const DeviceFrameArtwork &artwork, const QSizeF 
 // The largest rectangle of `size`'s aspect inside `rect`, centred.
 QRectF fittedRect(const QSizeF &size, const QRectF &rect);
 
+// Where everything of a framed capture lies, in points of the framed
+// picture: the frame's size, the capture's rectangle and the clip the
+// capture is cut to (empty for `none`), and the geometry of the photographic
+// or the drawn frame, whichever is used.
+struct FrameLayout
+{
+    DeviceFrameStyle style = DeviceFrameStyle::none;
+    bool artwork = false;
+    QSizeF frameSize;
+    QRectF captureRect;
+    QPainterPath captureClip;
+    ArtworkGeometry artworkGeometry;
+    DrawnFrameGeometry drawnGeometry;
+};
+// The layout for a capture of `imageSize`: the photographic frame when the
+// style has artwork and `artworkLoads`, else the drawn frame.
+FrameLayout frameLayout(DeviceFrameStyle style, const QSizeF &imageSize, bool artworkLoads);
+// The overlay picture of a style's artwork read from "Resources/DeviceFrames";
+// a null image when the style has none or it cannot be read.
+QImage overlayPicture(DeviceFrameStyle style);
+
+// The frame's layers, on a painter set up in the framed picture's points
+// (PointPainting::beginPoints): what lies below the capture, and what lies
+// above it (the overlay picture of a photographic frame, the screen border,
+// bars and dots of a drawn one). The export draws the capture between the
+// two; the editor's preview puts its live canvas there.
+void paintBelow(QPainter &painter, const FrameLayout &layout);
+void paintAbove(QPainter &painter, const FrameLayout &layout, const QImage &overlay);
+
 // The capture in its device frame: `image` itself for `none`; the
 // photographic overlay for the device styles when its picture loads, else the
 // drawn frame of the style; the drawn frame for `browser`.
 Picture applyDeviceFrame(const Picture &image, DeviceFrameStyle style);
+// The point size applyDeviceFrame() gives a picture of `size`, without
+// drawing (the overlay picture's header is read, not the picture).
+QSizeF framedSize(const QSizeF &size, DeviceFrameStyle style);
 
 } // namespace DeviceFrame

@@ -135,7 +135,9 @@ void drawAspectFill(QPainter &p, const Picture &image, const QRectF &rect)
     p.restore();
 }
 
-void drawBackground(QPainter &p, const BackdropPreset &preset, const Picture &image, const QRectF &rect)
+} // namespace
+
+void paintBackdrop(QPainter &p, const BackdropPreset &preset, const Picture &image, const QRectF &rect)
 {
     if (!image.isNull()) {
         drawAspectFill(p, image, rect);
@@ -187,6 +189,8 @@ void drawBackground(QPainter &p, const BackdropPreset &preset, const Picture &im
         p.restore();
     }
 }
+
+namespace {
 
 // `covered`: the part of the surface an opaque inset fill paints over next.
 void drawSurfaceShadow(QPainter &p, const QRectF &rect, qreal cornerRadius, qreal shadow, const QRectF &covered)
@@ -398,6 +402,31 @@ std::optional<SurfaceShadow> surfaceShadow(qreal shadow)
     return SurfaceShadow{std::min(std::max(shadow / 120 * 0.34, 0.0), 0.42), 0.26 * shadow, 0.72 * shadow};
 }
 
+void paintSurface(QPainter &p, const QRectF &surfaceRect, qreal radius, qreal shadow, const QColor &insetColor)
+{
+    const QColor fill = convertedColor(insetColor, QColor::fromRgbF(0.10f, 0.11f, 0.13f));
+    // An opaque inset hides the middle of the surface (away from its
+    // rounded corners) completely.
+    const qreal corner = std::min(radius, std::min(surfaceRect.width(), surfaceRect.height()) / 2);
+    const QRectF hidden = fill.alpha() == 255
+        ? surfaceRect.adjusted(corner * 0.3 + 1, corner * 0.3 + 1, -corner * 0.3 - 1, -corner * 0.3 - 1)
+        : QRectF();
+    drawSurfaceShadow(p, surfaceRect, radius, shadow, hidden.isValid() ? hidden : QRectF());
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(roundedRect(surfaceRect, radius));
+}
+
+QPainterPath surfaceClip(const QRectF &surfaceRect, qreal radius, const QRectF &content)
+{
+    // The content is cut by the surface's rounded corners; when its four
+    // corners lie inside the (convex) surface nothing is cut.
+    const QPainterPath surface = roundedRect(surfaceRect, radius);
+    const bool inside = surface.contains(content.topLeft()) && surface.contains(content.topRight())
+        && surface.contains(content.bottomLeft()) && surface.contains(content.bottomRight());
+    return inside ? QPainterPath() : surface;
+}
+
 Picture compose(const Picture &image, const BackdropPreset &preset, qreal padding, qreal inset,
                 qreal cornerRadius, qreal shadow, const QString &ratio, Alignment alignment,
                 const QColor &insetColor, const Picture &backgroundImage)
@@ -421,28 +450,12 @@ Picture compose(const Picture &image, const BackdropPreset &preset, qreal paddin
     {
         QPainter p(&bitmap);
         beginPoints(p, scale);
-        drawBackground(p, preset, backgroundImage, QRectF(QPointF(0, 0), g.canvasSize));
-        const QColor fill = convertedColor(insetColor, QColor::fromRgbF(0.10f, 0.11f, 0.13f));
-        // An opaque inset hides the middle of the surface (away from its
-        // rounded corners) completely.
-        const qreal corner = std::min(radius, std::min(g.surfaceRect.width(), g.surfaceRect.height()) / 2);
-        const QRectF hidden = fill.alpha() == 255
-            ? g.surfaceRect.adjusted(corner * 0.3 + 1, corner * 0.3 + 1, -corner * 0.3 - 1, -corner * 0.3 - 1)
-            : QRectF();
-        drawSurfaceShadow(p, g.surfaceRect, radius, shadow, hidden.isValid() ? hidden : QRectF());
-        const QPainterPath surface = roundedRect(g.surfaceRect, radius);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawPath(surface);
-        // The capture is cut by the surface's rounded corners; when its four
-        // corners lie inside the (convex) surface nothing is cut, and the
-        // clip is left out.
-        const QRectF &ir = g.imageRect;
-        const bool inside = surface.contains(ir.topLeft()) && surface.contains(ir.topRight())
-            && surface.contains(ir.bottomLeft()) && surface.contains(ir.bottomRight());
+        paintBackdrop(p, preset, backgroundImage, QRectF(QPointF(0, 0), g.canvasSize));
+        paintSurface(p, g.surfaceRect, radius, shadow, insetColor);
+        const QPainterPath clip = surfaceClip(g.surfaceRect, radius, g.imageRect);
         p.save();
-        if (!inside)
-            p.setClipPath(surface, Qt::IntersectClip);
+        if (!clip.isEmpty())
+            p.setClipPath(clip, Qt::IntersectClip);
         drawPicture(p, image, g.imageRect);
         p.restore();
     }

@@ -5,11 +5,13 @@
 #include "model/BackdropPreset.h"
 #include "model/DeviceFrameStyle.h"
 #include "render/DeviceFrame.h"
+#include "render/ExportBudget.h"
 #include "render/Picture.h"
 
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPainterPath>
 #include <QRect>
 #include <QRectF>
 #include <QSizeF>
@@ -17,6 +19,8 @@
 
 #include <functional>
 #include <optional>
+
+class QPainter;
 
 // The export renderer and the image services around it: burning the
 // annotations into a capture, putting a device frame around it, composing the
@@ -106,8 +110,24 @@ struct SurfaceShadow
 };
 std::optional<SurfaceShadow> surfaceShadow(qreal shadow);
 
-// Largest canvas compose will allocate, in bitmap pixels.
-constexpr qreal kMaxCanvasPixels = 100e6;
+// The layers of the composition, on a painter set up in the canvas's points
+// (PointPainting::beginPoints). The export draws them onto its bitmap; the
+// editor's preview draws them at its own scale.
+// The backdrop over `rect`: the background picture (aspect fill, darkened)
+// when there is one, else the preset's gradient or colour with its glow.
+void paintBackdrop(QPainter &painter, const BackdropPreset &preset, const Picture &backgroundImage,
+                   const QRectF &rect);
+// The surface's shadow and its rounded inset fill (`radius` already checked
+// to be a finite number of at least 0).
+void paintSurface(QPainter &painter, const QRectF &surfaceRect, qreal radius, qreal shadow,
+                  const QColor &insetColor);
+// The clip the surface's rounded corners put on `content`; empty when all
+// four of its corners lie inside the surface (nothing is cut).
+QPainterPath surfaceClip(const QRectF &surfaceRect, qreal radius, const QRectF &content);
+
+// Largest canvas compose will allocate, in bitmap pixels: the export limit,
+// so whatever an export lets through is drawn whole.
+constexpr qreal kMaxCanvasPixels = ExportBudget::maximumPixels;
 
 // The capture on its rounded surface on the backdrop. Returns `image` itself
 // (the same object) for the empty backdrop without a background image, and

@@ -116,11 +116,17 @@ QWidget *AccountSettingsPane::makeSignedInView()
     row->setSpacing(12);
     row->addWidget(symbolTile(QStringLiteral("checkmark.seal.fill"), 42, 24,
                               QColor::fromRgbF(0.20f, 0.78f, 0.35f, 0.88f), 0.08));
+    // The two lines keep their own heights, 4 points apart, centred on the
+    // tile: the row is as tall as the tile, and the card as tall as the
+    // sign-in form, and neither extra may open the gap between them.
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(label(QStringLiteral("Signed in"), 15, QFont::Bold, white(0.9)));
+    texts->addStretch(1);
+    m_signedInTitle = label(QStringLiteral("Signed in"), 15, QFont::Bold, white(0.9));
+    texts->addWidget(m_signedInTitle);
     m_account = label(QString(), 12, QFont::Medium, white(0.52));
     texts->addWidget(m_account);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     layout->addLayout(row);
 
@@ -134,6 +140,7 @@ QWidget *AccountSettingsPane::makeSignedInView()
     layout->addLayout(buttons);
     connect(m_refresh, &SettingsButton::clicked, m_backend, [backend = m_backend] { backend->loadPresets(); });
     connect(m_signOut, &SettingsButton::clicked, m_backend, [backend = m_backend] { backend->signOut(); });
+    layout->addStretch(1);
     return view;
 }
 

@@ -33,6 +33,7 @@ public:
     SettingsButton *signOutButton() const { return m_signOut; }
     QLabel *statusLabel() const { return m_status; }
     QLabel *noteLabel() const { return m_note; }
+    QLabel *signedInTitle() const { return m_signedInTitle; }
     QLabel *accountLabel() const { return m_account; }
     bool showsSignedIn() const;
 
@@ -50,6 +51,7 @@ private:
     SettingsButton *m_signIn;
     SettingsButton *m_signUp;
     QLabel *m_note;
+    QLabel *m_signedInTitle;
     QLabel *m_account;
     SettingsButton *m_refresh;
     SettingsButton *m_signOut;

@@ -147,6 +147,35 @@ int exchange(int port, const QByteArray &head, qint64 streamBytes, bool chunked,
     return response.mid(9, 3).toInt();
 }
 
+// One request on a connection of its own; the whole reply (head and body),
+// empty when none came within timeoutMs.
+QByteArray rawExchange(int port, const QByteArray &request, int timeoutMs = 10000)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(request);
+    QByteArray response;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.waitForReadyRead(20);
+        response += socket.readAll();
+    }
+    return response + socket.readAll();
+}
+
+// Signs up a new user on the server at port and returns its access token.
+QByteArray accessTokenFrom(int port, const QByteArray &email)
+{
+    const QByteArray body = R"({"email":")" + email + R"(","password":"password-1"})";
+    const QByteArray reply = rawExchange(port, "POST /auth/v1/signup HTTP/1.1\r\napikey: test-key\r\nContent-Length: "
+                                                   + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    const qsizetype end = reply.indexOf("\r\n\r\n");
+    return QJsonDocument::fromJson(reply.mid(end + 4)).object()["access_token"].toString().toUtf8();
+}
+
 bool signUp(VelmoraxBackend &backend, const QString &email, const QString &password)
 {
     backend.setAuthEmail(email);
@@ -348,7 +377,13 @@ void TestAccountServer::requestsReachOnlyTheCallersRows_data()
                                                          << R"({"settings":{"b":1}})" << merge << 201;
     QTest::newRow("upsert onto A's preset id") << QByteArray("POST") << presets + "?on_conflict=id&select=*"
                                                << R"({"id":"{pa}","name":"x","settings":{}})" << merge << 400;
-    QTest::newRow("delete A's preset") << QByteArray("DELETE") << presets + "?id=eq.{pa}" << "" << QByteArray() << 405;
+    QTest::newRow("delete A's preset") << QByteArray("DELETE") << presets + "?id=eq.{pa}" << "" << QByteArray() << 204;
+    QTest::newRow("delete A's preset, returning it") << QByteArray("DELETE") << presets + "?id=eq.{pa}" << ""
+                                                     << representation << 200;
+    QTest::newRow("delete A's preferences") << QByteArray("DELETE") << preferences + "?user_id=eq.{a}" << ""
+                                            << QByteArray() << 204;
+    QTest::newRow("delete by a filter A's rows share") << QByteArray("DELETE") << presets + "?is_favorite=eq.false" << ""
+                                                       << representation << 200;
 }
 
 void TestAccountServer::requestsReachOnlyTheCallersRows()
@@ -607,10 +642,19 @@ void TestAccountServer::refusesBodiesFromTheHeadWithoutReadingThem_data()
     const QByteArray post = "POST /rest/v1/velmorax_presets HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     const qint64 mib = 1024 * 1024;
     // 48 MiB sent while the reply is read: none of it may be kept.
-    QTest::newRow("declared 4 GiB") << post + "apikey: test-key\r\nContent-Length: 4294967296\r\n\r\n"
+    // {auth} is a signed-in user's Authorization header.
+    QTest::newRow("declared 4 GiB") << post + "apikey: test-key\r\n{auth}Content-Length: 4294967296\r\n\r\n"
                                     << 48 * mib << false << 413;
     QTest::newRow("streamed in chunks past the limit")
-        << post + "apikey: test-key\r\nTransfer-Encoding: chunked\r\n\r\n" << 48 * mib << true << 413;
+        << post + "apikey: test-key\r\n{auth}Transfer-Encoding: chunked\r\n\r\n" << 48 * mib << true << 413;
+    QTest::newRow("no token, declared 4 GiB") << post + "apikey: test-key\r\nContent-Length: 4294967296\r\n\r\n"
+                                              << 48 * mib << false << 401;
+    QTest::newRow("forged token, streamed")
+        << post + "apikey: test-key\r\nAuthorization: Bearer a.b.c\r\nTransfer-Encoding: chunked\r\n\r\n" << 48 * mib
+        << true << 401;
+    QTest::newRow("sign-up declared past its 64 KiB, body not sent")
+        << QByteArray("POST /auth/v1/signup HTTP/1.1\r\napikey: test-key\r\nContent-Length: 65537\r\n\r\n")
+        << qint64(0) << false << 413;
     QTest::newRow("no API key, large body") << post + "Content-Length: 4294967296\r\n\r\n" << 48 * mib << false << 401;
     // Refused from the head alone: the body never comes, the reply does.
     QTest::newRow("no API key, body not sent") << post + "Content-Length: 1000\r\n\r\n" << qint64(0) << false << 401;
@@ -620,7 +664,7 @@ void TestAccountServer::refusesBodiesFromTheHeadWithoutReadingThem_data()
         << QByteArray("POST /admin HTTP/1.1\r\napikey: test-key\r\nContent-Length: 1000\r\n\r\n") << qint64(0) << false
         << 404;
     QTest::newRow("declared 1 MiB + 1, body not sent")
-        << post + "apikey: test-key\r\nContent-Length: 1048577\r\n\r\n" << qint64(0) << false << 413;
+        << post + "apikey: test-key\r\n{auth}Content-Length: 1048577\r\n\r\n" << qint64(0) << false << 413;
 }
 
 void TestAccountServer::refusesBodiesFromTheHeadWithoutReadingThem()
@@ -631,6 +675,11 @@ void TestAccountServer::refusesBodiesFromTheHeadWithoutReadingThem()
     QFETCH(int, status);
     ServerProcess server;
     QVERIFY(server.start());
+    if (head.contains("{auth}")) {
+        const QByteArray token = accessTokenFrom(server.port, "big-sender@example.com");
+        QVERIFY(!token.isEmpty());
+        head.replace("{auth}", "Authorization: Bearer " + token + "\r\n");
+    }
     const qint64 before = server.residentKiB();
     QVERIFY(before > 0);
     QCOMPARE(exchange(server.port, head, streamed, chunked), status);

@@ -1,14 +1,22 @@
 // The keychain layer against a real Secret Service: a private D-Bus session
-// with its own unlocked gnome-keyring-daemon, never the user's keyring. The
-// test starts itself again inside dbus-run-session; that child does the
-// keyring work and reports through its exit code.
+// with its own unlocked gnome-keyring-daemon, never the user's keyring; and
+// against a Secret Service on a private bus that takes every call and answers
+// none. The test starts itself again inside dbus-run-session; that child does
+// the keyring work and reports through its exit code.
 #include "BackendFixture.h"
+#include "LoopbackAccountServer.h"
 #include "platform/SecretServiceKeychain.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 
 using namespace accounttest;
@@ -25,6 +33,14 @@ const char childVariable[] = "VELMORAX_SECRET_SERVICE_CHILD";
             return 1;                                                               \
         }                                                                           \
     } while (false)
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 15000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition() && !deadline.hasExpired())
+        QTest::qWait(5);
+    return condition();
+}
 
 int runChild()
 {
@@ -58,16 +74,89 @@ int runChild()
     testsupport::TempSettings defaults;
     defaults.settings()->setValue(VelmoraxBackend::sessionStorageKey, first);
     {
+        // The keyring answers on a later turn: the session arrives then.
         VelmoraxBackend backend({&info, &environment, &keychain, defaults.settings(), nullptr, nullptr});
-        CHILD_CHECK(backend.isSignedIn());
+        CHILD_CHECK(waitUntil([&] { return backend.isSignedIn(); }));
     }
+    // Calls reach the keyring in order: the move's write comes first.
     CHILD_CHECK(keychain.load(service, account) == std::optional(first));
     CHILD_CHECK(!defaults.reopen()->contains(VelmoraxBackend::sessionStorageKey));
     {
         VelmoraxBackend restarted({&info, &environment, &keychain, defaults.settings(), nullptr, nullptr});
-        CHILD_CHECK(restarted.session() && restarted.session()->accessToken == "a1");
+        CHILD_CHECK(waitUntil([&] { return restarted.session().has_value(); }));
+        CHILD_CHECK(restarted.session()->accessToken == "a1");
     }
     keychain.remove(service, account);
+    return 0;
+}
+
+// A Secret Service that takes every call and never answers, as a keyring
+// behind an unanswered unlock prompt, or a hung one, looks from here.
+class SilentSecretService : public QDBusVirtualObject
+{
+public:
+    QString introspect(const QString &) const override { return QString(); }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override
+    {
+        ++calls;
+        return true; // handled: no reply, ever
+    }
+    std::atomic<int> calls = 0;
+};
+
+constexpr int silentWriteLimitMs = 3000;
+
+// Signs up against the loopback account server while the keyring is silent:
+// the event loop keeps turning (a 20 ms timer never waits much longer), the
+// user is signed in, and past the limit the status says the session lasts
+// for this run.
+int runSilentChild()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    CHILD_CHECK(bus.isConnected());
+    SilentSecretService secrets;
+    CHILD_CHECK(bus.registerVirtualObject("/", &secrets, QDBusConnection::SubPath));
+    CHILD_CHECK(bus.registerService("org.freedesktop.secrets"));
+
+    LoopbackAccountServer server;
+    CHILD_CHECK(server.opened && server.port != 0);
+    StaticBundleInfo info;
+    StaticEnvironment environment;
+    environment.setValue("VELMORAX_SUPABASE_URL", server.url());
+    environment.setValue("VELMORAX_SUPABASE_PUBLISHABLE_KEY", "test-key");
+    testsupport::TempSettings defaults;
+    SecretServiceKeychain keychain(silentWriteLimitMs, silentWriteLimitMs);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastBeat = 0;
+    qint64 longestGap = 0;
+    QTimer beat;
+    beat.setInterval(20);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastBeat);
+        lastBeat = now;
+    });
+    beat.start();
+
+    VelmoraxBackend backend({&info, &environment, &keychain, defaults.settings(), nullptr, nullptr});
+    CHILD_CHECK(!backend.isSignedIn());
+    backend.setAuthEmail("silent@example.com");
+    backend.setAuthPassword("correct horse");
+    bool signedUp = false;
+    backend.signUp([&] { signedUp = true; });
+    CHILD_CHECK(waitUntil([&] { return signedUp; }));
+    CHILD_CHECK(backend.isSignedIn());
+    CHILD_CHECK(waitUntil([&] { return backend.status().contains(VelmoraxBackend::keychainTimeoutNote()); },
+                          silentWriteLimitMs * 4));
+    std::fprintf(stderr, "status: %s; longest pause of the loop: %lld ms\n", qPrintable(backend.status()),
+                 static_cast<long long>(longestGap));
+    CHILD_CHECK(backend.status().startsWith("Signed up and signed in."));
+    CHILD_CHECK(backend.isSignedIn());
+    CHILD_CHECK(secrets.calls > 0);
+    // Far below the limit: nothing waited for the keyring.
+    CHILD_CHECK(longestGap < silentWriteLimitMs / 2);
     return 0;
 }
 
@@ -79,7 +168,36 @@ class TestSecretService : public QObject
 
 private slots:
     void keychainOnRealSecretService();
+    void signInWhileTheKeyringNeverAnswers();
 };
+
+void TestSecretService::signInWhileTheKeyringNeverAnswers()
+{
+    const QString runSession = QStandardPaths::findExecutable("dbus-run-session");
+    if (runSession.isEmpty())
+        QSKIP("needs dbus-run-session (scripts/install-deps installs it)");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert(childVariable, "silent");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(runSession, {"--", QCoreApplication::applicationFilePath()});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        QFAIL("the session with the silent keyring did not finish within 60 s");
+    }
+    const QByteArray output = child.readAll();
+    qInfo("%s", output.constData());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+}
 
 void TestSecretService::keychainOnRealSecretService()
 {
@@ -127,6 +245,8 @@ void TestSecretService::keychainOnRealSecretService()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariable(childVariable) == QLatin1String("silent"))
+        return runSilentChild();
     if (qEnvironmentVariableIsSet(childVariable))
         return runChild();
     TestSecretService test;

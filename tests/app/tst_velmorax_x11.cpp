@@ -1,7 +1,10 @@
 // The built program, started from a copy of its runtime folder under the test
 // X server with a private home: it stays up, maps its editor when there is no
 // tray, takes a capture from a system-wide hot key and ends on SIGTERM.
-// Its update check goes to a release stand-in on 127.0.0.1.
+// Its update check goes to a release stand-in on 127.0.0.1. A second start
+// hands over to the running copy and ends.
+// With a tray host (trayer) its icon docks there, drawn in more than one
+// colour; with a tray that never takes the icon in, the editor is shown.
 #include "support/ReleaseServer.h"
 #include "support/TestSupport.h"
 
@@ -13,36 +16,32 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QScopeGuard>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
-bool copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        if (it.fileInfo().isDir()) {
-            QDir().mkpath(target);
-        } else if (!QFile::copy(source, target)) {
-            return false;
-        }
-    }
-    return true;
-}
+using testsupport::copyTree;
 
 QString run(const QString &program, const QStringList &arguments)
 {
-    QProcess p;
-    p.start(program, arguments);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return testsupport::outputOf(program, arguments);
 }
 
 QStringList captureFiles(const QString &cacheHome)
@@ -50,7 +49,243 @@ QStringList captureFiles(const QString &cacheHome)
     return QDir(cacheHome + "/Velmorax").entryList({"Velmorax-*.png"}, QDir::Files);
 }
 
+// A private home (settings, caches, runtime folder) in `dir`, with the
+// account at a closed loopback port.
+QProcessEnvironment privateHome(const QTemporaryDir &dir)
+{
+    const QString home = dir.filePath("home");
+    QDir().mkpath(home + "/config");
+    QDir().mkpath(home + "/cache");
+    QDir().mkpath(home + "/data");
+    QDir().mkpath(home + "/runtime");
+    QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_CACHE_HOME", home + "/cache");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+    env.remove("VELMORAX_SUPABASE_URL");
+    env.remove("QT_QPA_PLATFORM");
+    // Accounts go to a closed loopback port: nobody is signed in.
+    env.insert("VELMORAX_SUPABASE_URL", "http://127.0.0.1:1");
+    return env;
+}
+
+// The first mapped top-level window titled exactly "Velmorax", or "".
+QString waitForEditor(int timeoutMs)
+{
+    QString window;
+    QDeadlineTimer deadline(timeoutMs);
+    while (window.isEmpty() && !deadline.hasExpired()) {
+        window = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).section(QLatin1Char(10), 0, 0);
+        if (window.isEmpty())
+            QTest::qWait(100);
+    }
+    return window;
+}
+
+// True when top-level window `upper` is stacked above `lower` (ids in
+// decimal; without a window manager the root's children are the top-levels,
+// listed by xwininfo top first).
+bool stackedAbove(const QString &upper, const QString &lower)
+{
+    QProcess tree;
+    tree.start("xwininfo", {"-root", "-children"});
+    tree.waitForFinished(10000);
+    const QString out = QString::fromUtf8(tree.readAllStandardOutput());
+    const auto position = [&out](const QString &decimal) {
+        const QString hex = QStringLiteral("0x") + QString::number(decimal.toULongLong(), 16) + QLatin1Char(' ');
+        return out.indexOf(hex);
+    };
+    const qsizetype up = position(upper);
+    const qsizetype down = position(lower);
+    return up >= 0 && down >= 0 && up < down;
+}
+
+// Mapped windows titled exactly "Velmorax".
+QStringList mappedEditors()
+{
+    return run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).split(QLatin1Char(10), Qt::SkipEmptyParts);
+}
+
+// A copy of the runtime folder with a private home whose account and update
+// addresses are closed loopback ports, ready to start.
+struct AppCopy
+{
+    QTemporaryDir dir;
+    QString program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+
+    bool prepare()
+    {
+        const QString app = dir.filePath("Velmorax");
+        if (!copyTree(testsupport::runtimeDir(), app))
+            return false;
+        QFile infoFile(app + "/Info.json");
+        if (!infoFile.open(QIODevice::ReadOnly))
+            return false;
+        QJsonObject info = QJsonDocument::fromJson(infoFile.readAll()).object();
+        infoFile.close();
+        info.insert("VelmoraxUpdateManifestURL", "http://127.0.0.1:1/latest.json");
+        info.insert("VelmoraxSupabaseURL", "http://127.0.0.1:1");
+        if (!infoFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        infoFile.write(QJsonDocument(info).toJson());
+        infoFile.close();
+        // Its own runtime folder too: a running copy of another test would
+        // take this one's start over.
+        env = privateHome(dir);
+        // Qt would show the icon through a StatusNotifier watcher on a session
+        // bus; these cases are about the X tray.
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
+        program = app + "/velmorax";
+        return true;
+    }
+};
+
+// A plain X connection of the test's own.
+class XClient
+{
+public:
+    XClient() : m_c(xcb_connect(nullptr, nullptr)), m_screen(xcb_setup_roots_iterator(xcb_get_setup(m_c)).data) {}
+    ~XClient() { xcb_disconnect(m_c); }
+
+    xcb_atom_t atom(const QByteArray &name)
+    {
+        auto *reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, quint16(name.size()), name.constData()),
+                                            nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    }
+
+    xcb_window_t selectionOwner(const QByteArray &selection)
+    {
+        auto *reply = xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, atom(selection)), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_NONE);
+        std::free(reply);
+        return owner;
+    }
+
+    // Takes the tray selection and announces it as a tray host does, then
+    // never embeds anything.
+    void ownTraySelection()
+    {
+        const xcb_window_t window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, window, m_screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, 0, nullptr);
+        const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
+        xcb_set_selection_owner(m_c, window, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t manager{};
+        manager.response_type = XCB_CLIENT_MESSAGE;
+        manager.format = 32;
+        manager.window = m_screen->root;
+        manager.type = atom("MANAGER");
+        manager.data.data32[0] = XCB_CURRENT_TIME;
+        manager.data.data32[1] = selection;
+        manager.data.data32[2] = window;
+        xcb_send_event(m_c, 0, m_screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&manager));
+        xcb_flush(m_c);
+    }
+
+    // A viewable window of process pid that some other window has taken in
+    // (its parent is not the root), or none.
+    xcb_window_t embeddedWindowOf(qint64 pid)
+    {
+        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+        std::function<xcb_window_t(xcb_window_t)> walk = [&](xcb_window_t parent) -> xcb_window_t {
+            auto *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, parent), nullptr);
+            if (!tree)
+                return XCB_NONE;
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            const int count = xcb_query_tree_children_length(tree);
+            xcb_window_t found = XCB_NONE;
+            for (int i = 0; i < count && found == XCB_NONE; ++i) {
+                const xcb_window_t child = children[i];
+                if (parent != m_screen->root && pidOf(child, pidAtom) == pid && isViewable(child))
+                    found = child;
+                else
+                    found = walk(child);
+            }
+            std::free(tree);
+            return found;
+        };
+        return walk(m_screen->root);
+    }
+
+    QImage image(xcb_window_t window)
+    {
+        auto *geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+        if (!geometry)
+            return QImage();
+        const int w = geometry->width;
+        const int h = geometry->height;
+        const int windowDepth = geometry->depth;
+        std::free(geometry);
+        auto *reply = xcb_get_image_reply(
+            m_c, xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, quint16(w), quint16(h), ~0u), nullptr);
+        if (!reply)
+            return QImage();
+        QImage image;
+        if (windowDepth == 24 || windowDepth == 32) {
+            image = QImage(xcb_get_image_data(reply), w, h, w * 4, QImage::Format_RGB32).copy();
+        }
+        std::free(reply);
+        return image;
+    }
+
+    QSize size(xcb_window_t window)
+    {
+        auto *geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+        const QSize result = geometry ? QSize(geometry->width, geometry->height) : QSize();
+        std::free(geometry);
+        return result;
+    }
+
+private:
+    qint64 pidOf(xcb_window_t window, xcb_atom_t pidAtom)
+    {
+        auto *reply = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        qint64 pid = -1;
+        if (reply && xcb_get_property_value_length(reply) == 4)
+            pid = *static_cast<const quint32 *>(xcb_get_property_value(reply));
+        std::free(reply);
+        return pid;
+    }
+
+    bool isViewable(xcb_window_t window)
+    {
+        auto *attributes =
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
+    }
+
+    xcb_connection_t *m_c;
+    xcb_screen_t *m_screen;
+};
+
+QString mappedEditor(int waitMs)
+{
+    QString window;
+    QDeadlineTimer deadline(waitMs);
+    do {
+        window = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).section(QLatin1Char(10), 0, 0);
+        if (window.isEmpty())
+            QTest::qWait(100);
+    } while (window.isEmpty() && !deadline.hasExpired());
+    return window;
+}
+
 } // namespace
+
+// How long the program waits for its tray icon to dock.
+constexpr int TrayWaitMs = 4000;
 
 class VelmoraxProcessTest : public QObject
 {
@@ -85,14 +320,7 @@ private slots:
         infoFile.close();
 
         const QString home = dir.filePath("home");
-        QVERIFY(QDir().mkpath(home + "/config") && QDir().mkpath(home + "/cache") && QDir().mkpath(home + "/data"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", home + "/config");
-        env.insert("XDG_CACHE_HOME", home + "/cache");
-        env.insert("XDG_DATA_HOME", home + "/data");
-        env.remove("VELMORAX_SUPABASE_URL");
-        env.remove("QT_QPA_PLATFORM");
+        const QProcessEnvironment env = privateHome(dir);
         QProcess velmorax;
         velmorax.setProcessEnvironment(env);
         velmorax.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -146,6 +374,265 @@ private slots:
 
         ::kill(pid_t(velmorax.processId()), SIGTERM);
         QVERIFY(velmorax.waitForFinished(15000));
+    }
+
+    // trayer started just before the program: the icon docks in it and shows
+    // a picture (not one flat colour), and no editor is forced open.
+    void iconDocksUnderTrayer()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server scripts/test starts");
+        if (QStandardPaths::findExecutable("trayer").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs trayer and xdotool (scripts/install-deps)");
+        XClient x;
+        QVERIFY2(x.selectionOwner("_NET_SYSTEM_TRAY_S0") == XCB_NONE, "a tray already runs on the test display");
+        QProcess trayer;
+        trayer.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
+        QVERIFY(trayer.waitForStarted());
+        const auto stopTrayer = qScopeGuard([&] {
+            trayer.terminate();
+            trayer.waitForFinished(3000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_NONE, 10000);
+
+        AppCopy app;
+        QVERIFY(app.prepare());
+        QProcess velmorax;
+        velmorax.setProcessEnvironment(app.env);
+        velmorax.setProcessChannelMode(QProcess::ForwardedChannels);
+        velmorax.start(app.program, {});
+        QVERIFY(velmorax.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            ::kill(pid_t(velmorax.processId()), SIGTERM);
+            velmorax.waitForFinished(15000);
+        });
+
+        // Docked: taken in by the host and given the slot's size.
+        xcb_window_t icon = XCB_NONE;
+        QSize slot;
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired()) {
+            icon = x.embeddedWindowOf(velmorax.processId());
+            slot = icon == XCB_NONE ? QSize() : x.size(icon);
+            if (slot.width() >= 16 && slot.height() >= 16)
+                break;
+            QTest::qWait(100);
+        }
+        QVERIFY2(icon != XCB_NONE, "the icon did not dock in trayer");
+        QVERIFY2(slot.width() >= 16 && slot.height() >= 16, qPrintable(QStringLiteral("%1x%2").arg(slot.width()).arg(slot.height())));
+
+        // Drawn: light and dark parts, and colour.
+        QImage picture;
+        int darkest = 255, lightest = 0, mostColourful = 0;
+        for (int attempt = 0; attempt < 30 && (lightest - darkest < 120 || mostColourful < 60); ++attempt) {
+            QTest::qWait(100);
+            // The program may offer its icon once more as a new window (when
+            // the host gave the first one no room): read the one docked now.
+            if (const xcb_window_t docked = x.embeddedWindowOf(velmorax.processId()); docked != XCB_NONE)
+                icon = docked;
+            picture = x.image(icon);
+            darkest = 255;
+            lightest = 0;
+            mostColourful = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int px = 0; px < picture.width(); ++px) {
+                    const QColor c = QColor::fromRgb(picture.pixel(px, y));
+                    darkest = std::min(darkest, c.value());
+                    lightest = std::max(lightest, c.value());
+                    mostColourful = std::max(mostColourful, c.hsvSaturation() * c.value() / 255);
+                }
+            }
+        }
+        QVERIFY2(!picture.isNull(), "the icon's window could not be read");
+        QVERIFY2(lightest - darkest >= 120, qPrintable(QStringLiteral("values %1 ... %2").arg(darkest).arg(lightest)));
+        QVERIFY2(mostColourful >= 60, "the icon has no colour");
+
+        // Docked: the program stays a tray program, its editor unmapped.
+        QTest::qWait(TrayWaitMs + 1000);
+        QVERIFY(mappedEditor(0).isEmpty());
+        QCOMPARE(velmorax.state(), QProcess::Running);
+    }
+
+    // A tray selection whose owner never takes the icon in: after a few
+    // seconds the program shows its editor, as without a tray.
+    void editorShownWhenTrayNeverEmbeds()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server scripts/test starts");
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+        XClient x;
+        QVERIFY2(x.selectionOwner("_NET_SYSTEM_TRAY_S0") == XCB_NONE, "a tray already runs on the test display");
+        x.ownTraySelection();
+        QVERIFY(x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_NONE);
+
+        AppCopy app;
+        QVERIFY(app.prepare());
+        QProcess velmorax;
+        velmorax.setProcessEnvironment(app.env);
+        velmorax.setProcessChannelMode(QProcess::ForwardedChannels);
+        velmorax.start(app.program, {});
+        QVERIFY(velmorax.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            ::kill(pid_t(velmorax.processId()), SIGTERM);
+            velmorax.waitForFinished(15000);
+        });
+        // Not at once: the tray gets its chance first.
+        QTest::qWait(1500);
+        QVERIFY(mappedEditor(0).isEmpty());
+        QVERIFY2(!mappedEditor(TrayWaitMs + 10000).isEmpty(), "the editor is not mapped");
+        QCOMPARE(velmorax.state(), QProcess::Running);
+    }
+
+    // A second start finds the running copy, which brings its editor to the
+    // front (here: takes the keyboard focus back from another window), and
+    // ends with 0; a socket left behind by a copy that died is no obstacle.
+    void secondStartHandsOverToTheRunningCopy_data()
+    {
+        QTest::addColumn<bool>("staleSocket");
+        QTest::newRow("clean start") << false;
+        QTest::newRow("socket left by a crashed copy") << true;
+    }
+
+    void secondStartHandsOverToTheRunningCopy()
+    {
+        QFETCH(bool, staleSocket);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server scripts/test starts");
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+        QVERIFY2(mappedEditors().isEmpty(), "an editor of another run is still on the X server");
+
+        QTemporaryDir dir;
+        const QProcessEnvironment env = privateHome(dir);
+        const QString program = testsupport::runtimeDir() + "/velmorax";
+        if (staleSocket) {
+            // Bound and never listened on nor removed: what a killed copy leaves.
+            const QString folder = env.value("XDG_RUNTIME_DIR") + "/velmorax";
+            QVERIFY(QDir().mkpath(folder));
+            const QByteArray path = QFile::encodeName(folder + "/velmorax.socket");
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(fd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+            ::close(fd);
+            QVERIFY(QFileInfo::exists(QString::fromLocal8Bit(path)));
+        }
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.setProcessChannelMode(QProcess::ForwardedChannels);
+        first.start(program, {});
+        QVERIFY(first.waitForStarted());
+        // Ended however the test ends.
+        const auto endFirst = qScopeGuard([&first] {
+            if (first.state() != QProcess::NotRunning) {
+                ::kill(pid_t(first.processId()), SIGTERM);
+                if (!first.waitForFinished(15000)) {
+                    first.kill();
+                    first.waitForFinished();
+                }
+            }
+        });
+        const QString editor = waitForEditor(20000);
+        QVERIFY2(!editor.isEmpty(), "the first copy's editor is not mapped");
+        QCOMPARE(first.state(), QProcess::Running);
+
+        // Another window comes on top of the editor.
+        QWidget other;
+        other.setWindowTitle("Another program");
+        other.resize(200, 100);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        const QString otherId = QString::number(other.winId());
+        QTRY_VERIFY(stackedAbove(otherId, editor));
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::ForwardedChannels);
+        second.start(program, {});
+        QVERIFY(second.waitForStarted());
+        QVERIFY2(second.waitForFinished(5000), "the second start did not end within 5 s");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+
+        // The running copy shows its editor: in front of the other window.
+        QTRY_VERIFY_WITH_TIMEOUT(stackedAbove(editor, otherId), 5000);
+        QVERIFY(!run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).isEmpty());
+        QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(mappedEditors().size(), 1);
+
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(15000));
+    }
+
+    // Whatever stands in place of Info.json, the program comes up on its
+    // built-in settings (here: no update check, no account) and says once
+    // why; a FIFO there must not block its start.
+    void startsWithUnusableInfoJson_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo") << "fifo" << "is not a regular file";
+        QTest::newRow("directory") << "directory" << "is not a regular file";
+        QTest::newRow("truncated") << "truncated" << "is not a JSON object";
+    }
+
+    void startsWithUnusableInfoJson()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server scripts/test starts");
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+
+        QTemporaryDir dir;
+        const QString app = dir.filePath("Velmorax");
+        QVERIFY(copyTree(testsupport::runtimeDir(), app));
+        const QString infoPath = app + "/Info.json";
+        QFile infoFile(infoPath);
+        QVERIFY(infoFile.open(QIODevice::ReadOnly));
+        const QByteArray whole = infoFile.readAll();
+        infoFile.close();
+        QVERIFY(QFile::remove(infoPath));
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(infoPath).constData(), 0600), 0);
+        } else if (kind == "directory") {
+            QVERIFY(QDir().mkpath(infoPath));
+        } else {
+            QVERIFY(infoFile.open(QIODevice::WriteOnly));
+            infoFile.write(whole.left(whole.size() / 2));
+            infoFile.close();
+        }
+
+        // The built-in settings: no account address from the environment.
+        QProcessEnvironment env = privateHome(dir);
+        env.remove("VELMORAX_SUPABASE_URL");
+        env.remove("VELMORAX_SUPABASE_PUBLISHABLE_KEY");
+        QProcess velmorax;
+        velmorax.setProcessEnvironment(env);
+        velmorax.setProcessChannelMode(QProcess::MergedChannels);
+        velmorax.start(app + "/velmorax", {});
+        QVERIFY(velmorax.waitForStarted());
+
+        QString window;
+        QDeadlineTimer deadline(20000);
+        while (window.isEmpty() && !deadline.hasExpired() && velmorax.state() == QProcess::Running) {
+            window = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).section(QLatin1Char(10), 0, 0);
+            if (window.isEmpty())
+                QTest::qWait(100);
+        }
+        QVERIFY2(!window.isEmpty(), "the editor window is not mapped");
+        ::kill(pid_t(velmorax.processId()), SIGTERM);
+        QVERIFY(velmorax.waitForFinished(15000));
+
+        const QString output = QString::fromLocal8Bit(velmorax.readAll());
+        const QString warning = QStringLiteral("Velmorax: %1 %2; using the built-in settings.").arg(infoPath, reason);
+        QVERIFY2(output.count(warning) == 1, qPrintable(output));
+        QVERIFY2(output.count(QStringLiteral("Info.json")) == 1, qPrintable(output));
     }
 };
 

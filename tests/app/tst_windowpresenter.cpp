@@ -1,9 +1,12 @@
+#include "app/WindowPlacement.h"
 #include "app/WindowPresenter.h"
 
 #include "platform/AppActivation.h"
 #include "platform/NotificationHub.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -111,6 +114,62 @@ private slots:
         QVERIFY(editor.isVisible());
         QCOMPARE(posted, (QStringList{"VelmoraxDidLeaveMenuBarMode", "VelmoraxDidEnterMenuBarMode",
                                       "VelmoraxDidLeaveMenuBarMode"}));
+    }
+
+    void openingFrame_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("expected");
+        const QRect area(0, 0, 1920, 1050); // a 30-pixel panel at the bottom
+        QTest::newRow("inside stays") << QRect(100, 100, 680, 692) << area << QRect(100, 100, 680, 692);
+        QTest::newRow("reaching below the bottom is centred")
+            << QRect(0, 439, 680, 692) << area << QRect(620, 179, 680, 692);
+        QTest::newRow("over the panel is centred")
+            << QRect(600, 400, 680, 692) << area << QRect(620, 179, 680, 692);
+        QTest::newRow("larger than the area takes the area")
+            << QRect(0, 0, 2400, 1400) << area << area;
+        QTest::newRow("on another screen comes to this one")
+            << QRect(-1500, 100, 680, 692) << area << QRect(620, 179, 680, 692);
+        QTest::newRow("no area leaves the frame") << QRect(-5, -5, 10, 10) << QRect() << QRect(-5, -5, 10, 10);
+    }
+
+    void openingFrame()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, area);
+        QFETCH(QRect, expected);
+        QCOMPARE(WindowPlacement::openingFrame(frame, area), expected);
+    }
+
+    // A tall window (the settings window's size) placed low opens inside
+    // the available area, its title bar included; a window already on
+    // screen is left alone.
+    void aWindowOpensInsideTheScreenUnderThePointer()
+    {
+        QScreen *screen = WindowPlacement::screenUnderPointer();
+        QVERIFY(screen);
+        const QRect area = screen->availableGeometry();
+        QWidget window;
+        window.resize(680, 660);
+        window.move(area.left(), area.bottom() - 100);
+        WindowPlacement::openOnPointerScreen(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Inside, with room above it for the title bar a window manager adds.
+        const QRect placed = window.geometry();
+        QVERIFY2(area.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                       .arg(placed.x())
+                                                       .arg(placed.y())
+                                                       .arg(placed.width())
+                                                       .arg(placed.height())));
+        QVERIFY(placed.height() + WindowPlacement::titleBarGuess <= area.height());
+        const QRect shown = window.geometry();
+        window.move(area.left() + 5, area.top() + 5);
+        const QRect moved = window.geometry();
+        WindowPlacement::openOnPointerScreen(&window);
+        QCOMPARE(window.geometry(), moved);
+        QVERIFY(shown != moved);
     }
 
     void showEditorWithoutAWindowStillAnnounces()

@@ -1,8 +1,9 @@
-// The preview surface: which branch shows (framed canvas alone or the rounded
-// inset surface), its proportions and fill, the drawn bezel's metrics, the
-// framed size against the export's, the overlay decoded once and letting
-// drags through to the canvas, and the canvas clipped to the surface or the
-// screen opening. With VELMORAX_SHOTS=<folder> the suite also writes
+// The preview surface: which parts show (the prompt, the canvas, the frame,
+// the inset surface) and at which proportions, its fill, the framed size
+// against the export's, the overlay decoded once and letting drags through
+// to the canvas, and the canvas clipped to the surface or the screen
+// opening. How closely the preview matches the export is
+// tst_composerexport's. With VELMORAX_SHOTS=<folder> the suite also writes
 // screenshots of both branches and of every frame to look at.
 #include "canvas/DeviceFramePreview.h"
 #include "canvas/EmptyScreenshotPrompt.h"
@@ -12,6 +13,7 @@
 #include "model/EditorState.h"
 #include "model/ResourceLocator.h"
 #include "render/ImageProcessing.h"
+#include "render/RenderedImage.h"
 
 #include "support/FakeCaptureImageSource.h"
 #include "support/TestSupport.h"
@@ -118,9 +120,6 @@ private slots:
     void branchesAndRatios_data();
     void branchesAndRatios();
     void insetFill();
-    void frameMetrics_data();
-    void frameMetrics();
-    void drawnBezelDetails();
     void framedSizeIsTheExportedSize_data();
     void framedSizeIsTheExportedSize();
     void missingOverlayGivesTheDrawnBezel_data();
@@ -145,26 +144,25 @@ void ComposerTest::init()
 void ComposerTest::branchesAndRatios_data()
 {
     QTest::addColumn<QSize>("captureSize");
-    QTest::addColumn<int>("backdrop"); // 0 none, 1 preset, 2 video, 3 background picture
+    QTest::addColumn<int>("backdrop"); // 0 none, 1 preset, 2 video (not looping here), 3 background picture
     QTest::addColumn<DeviceFrameStyle>("frame");
     QTest::addColumn<double>("inset");
     QTest::addColumn<bool>("surface");
-    QTest::addColumn<double>("ratio"); // 0: the exported framed capture's ratio
     const auto none = DeviceFrameStyle::none;
-    QTest::newRow("no capture: 16:9 surface") << QSize() << 0 << none << 40.0 << true << 16.0 / 9.0;
+    QTest::newRow("no capture: 16:9 surface") << QSize() << 0 << none << 40.0 << true;
     QTest::newRow("no capture, a frame: still the surface") << QSize() << 1 << DeviceFrameStyle::iPad << 40.0
-                                                             << true << 16.0 / 9.0;
-    QTest::newRow("bare canvas") << QSize(1600, 1000) << 0 << none << 40.0 << false << 1.6;
-    QTest::newRow("preset: surface with the inset") << QSize(1600, 1000) << 1 << none << 40.0 << true
-                                                    << 1680.0 / 1080.0;
-    QTest::newRow("background video: surface") << QSize(1600, 1000) << 2 << none << 10.0 << true << 1620.0 / 1020.0;
-    QTest::newRow("background picture: surface") << QSize(1600, 1000) << 3 << none << 0.0 << true << 1.6;
-    QTest::newRow("preset and a tablet frame: framed canvas alone")
-        << QSize(1600, 1000) << 1 << DeviceFrameStyle::iPad << 40.0 << false << 0.0;
+                                                             << true;
+    QTest::newRow("bare canvas") << QSize(1600, 1000) << 0 << none << 40.0 << false;
+    QTest::newRow("preset: surface with the inset") << QSize(1600, 1000) << 1 << none << 40.0 << true;
+    QTest::newRow("video path alone: the export has no backdrop") << QSize(1600, 1000) << 2 << none << 10.0
+                                                                  << false;
+    QTest::newRow("background picture: surface") << QSize(1600, 1000) << 3 << none << 0.0 << true;
+    QTest::newRow("preset and a tablet frame: the surface around the frame")
+        << QSize(1600, 1000) << 1 << DeviceFrameStyle::iPad << 40.0 << true;
     QTest::newRow("no backdrop, browser frame") << QSize(1600, 1000) << 0 << DeviceFrameStyle::browser << 40.0
-                                                << false << 0.0;
+                                                << false;
     QTest::newRow("no backdrop, laptop frame") << QSize(1200, 900) << 0 << DeviceFrameStyle::macBook << 40.0
-                                               << false << 0.0;
+                                               << false;
 }
 
 void ComposerTest::branchesAndRatios()
@@ -174,7 +172,6 @@ void ComposerTest::branchesAndRatios()
     QFETCH(DeviceFrameStyle, frame);
     QFETCH(double, inset);
     QFETCH(bool, surface);
-    QFETCH(double, ratio);
 
     const Picture image = captureSize.isValid() ? capture(captureSize.width(), captureSize.height()) : Picture();
     Fixture f(image);
@@ -190,15 +187,23 @@ void ComposerTest::branchesAndRatios()
 
     QCOMPARE(f.composer->hasActiveBackground(), backdrop != 0);
     QCOMPARE(f.composer->showsSurface(), surface);
-    if (ratio == 0) {
-        const QSizeF exported = ImageProcessing::applyDeviceFrame(image, frame).size();
-        ratio = exported.width() / exported.height();
+    // The proportions of the exported picture (16:9 without a capture).
+    const Picture exported = ImageProcessing::renderedImage(image, f.source.currentInsetColor(), &f.state, {});
+    const qreal ratio = image.isNull() && !f.composer->hasActiveBackground()
+        ? 16.0 / 9.0
+        : image.isNull() ? f.composer->canvasAspectRatio() : exported.width() / exported.height();
+    QVERIFY2(near(f.composer->canvasAspectRatio(), ratio, 1e-9),
+             qPrintable(QStringLiteral("%1 vs %2").arg(f.composer->canvasAspectRatio()).arg(ratio)));
+    if (image.isNull()) {
+        const QRectF card = f.composer->toView(f.composer->composition().surfaceRect);
+        QVERIFY(near(card.width() / card.height(), 16.0 / 9.0, 1e-6));
+        // The prompt inside the surface by the inset.
+        const qreal i = inset * f.composer->viewScale();
+        QCOMPARE(f.composer->prompt()->geometry(), card.adjusted(i, i, -i, -i).toAlignedRect());
     }
-    QVERIFY2(near(f.composer->surfaceAspectRatio(), ratio),
-             qPrintable(QStringLiteral("%1 vs %2").arg(f.composer->surfaceAspectRatio()).arg(ratio)));
     // Fitted and centred at that ratio.
     const QRectF shown = f.composer->contentRect();
-    QVERIFY(near(shown.width() / shown.height(), ratio, 1e-6));
+    QVERIFY(near(shown.width() / shown.height(), f.composer->canvasAspectRatio(), 1e-6));
     QVERIFY(near(shown.center().x(), f.composer->width() / 2.0, 1e-6));
     QVERIFY(near(shown.center().y(), f.composer->height() / 2.0, 1e-6));
 
@@ -209,11 +214,9 @@ void ComposerTest::branchesAndRatios()
     if (framed) {
         QCOMPARE(f.composer->canvas()->parentWidget(), static_cast<QWidget *>(f.composer->framePreview()));
     } else if (!image.isNull()) {
-        // The canvas (or the prompt) sits inside the surface by the inset.
-        const QRect expected = surface ? shown.adjusted(inset, inset, -inset, -inset).toAlignedRect()
-                                       : shown.toAlignedRect();
-        QCOMPARE(f.composer->canvas()->geometry(), expected);
-        QCOMPARE(f.composer->canvas()->clipPath().isEmpty(), !surface);
+        // The canvas where the export puts the capture.
+        const QRectF place = f.composer->toView(f.composer->composition().captureRect());
+        QCOMPARE(f.composer->canvas()->geometry(), place.toAlignedRect());
     }
 }
 
@@ -230,80 +233,13 @@ void ComposerTest::insetFill()
     f.state.setAutoBalance(true);
     QCOMPARE(f.composer->insetFill(), QColor(200, 120, 30));
     // Painted: a pixel inside the inset band shows the fill.
-    const QPoint band = (f.composer->contentRect().topLeft() + QPointF(40 + 20, 20)).toPoint()
+    const QRectF card = f.composer->toView(f.composer->composition().surfaceRect);
+    const QPoint band = (card.topLeft() + QPointF(20 * f.composer->viewScale(), card.height() / 2)).toPoint()
         + f.composer->pos();
     QCOMPARE(QColor(f.grab().pixel(band)), QColor(200, 120, 30));
     f.state.setAutoBalance(false);
     QCOMPARE(f.composer->insetFill(), colorFromHex(0x1A1C20));
     QCOMPARE(QColor(f.grab().pixel(band)), colorFromHex(0x1A1C20));
-}
-
-void ComposerTest::frameMetrics_data()
-{
-    QTest::addColumn<QSizeF>("size");
-    QTest::addColumn<DeviceFrameStyle>("style");
-    QTest::addColumn<double>("side");
-    QTest::addColumn<double>("top");
-    QTest::addColumn<double>("bottom");
-    QTest::addColumn<double>("radius");
-    QTest::addColumn<double>("screenRadius");
-    const QSizeF big(800, 500), small(200, 150);
-    QTest::newRow("800x500 laptop") << big << DeviceFrameStyle::macBook << 22.5 << 34.0 << 45.0 << 27.5 << 18.05;
-    QTest::newRow("800x500 browser") << big << DeviceFrameStyle::browser << 22.5 << 34.0 << 34.0 << 27.5 << 18.05;
-    QTest::newRow("800x500 phone") << big << DeviceFrameStyle::iPhone << 22.5 << 34.0 << 34.0 << 65.0 << 55.55;
-    QTest::newRow("800x500 tablet") << big << DeviceFrameStyle::iPad << 22.5 << 34.0 << 34.0 << 45.0 << 35.55;
-    QTest::newRow("800x500 none") << big << DeviceFrameStyle::none << 22.5 << 34.0 << 34.0 << 0.0 << 8.0;
-    QTest::newRow("200x150 laptop") << small << DeviceFrameStyle::macBook << 12.0 << 18.0 << 26.0 << 8.25 << 8.0;
-    QTest::newRow("200x150 browser") << small << DeviceFrameStyle::browser << 12.0 << 18.0 << 18.0 << 8.25 << 8.0;
-    QTest::newRow("200x150 phone") << small << DeviceFrameStyle::iPhone << 12.0 << 18.0 << 18.0 << 19.5 << 14.46;
-    QTest::newRow("200x150 tablet") << small << DeviceFrameStyle::iPad << 12.0 << 18.0 << 18.0 << 13.5 << 8.46;
-}
-
-void ComposerTest::frameMetrics()
-{
-    QFETCH(QSizeF, size);
-    QFETCH(DeviceFrameStyle, style);
-    QFETCH(double, side);
-    QFETCH(double, top);
-    QFETCH(double, bottom);
-    QFETCH(double, radius);
-    QFETCH(double, screenRadius);
-    const FrameMetrics m = DeviceFramePreview::metrics(style, size);
-    QVERIFY(near(m.side, side, 1e-9));
-    QVERIFY(near(m.top, top, 1e-9));
-    QVERIFY(near(m.bottom, bottom, 1e-9));
-    QVERIFY(near(m.radius, radius, 1e-9));
-    QVERIFY2(near(m.screenRadius, screenRadius, 1e-9), qPrintable(QString::number(m.screenRadius)));
-}
-
-void ComposerTest::drawnBezelDetails()
-{
-    // The phone's pill 128 × 9 centred at (400, 18.7) and the browser's dot
-    // row centred at (38, 17), at 800 × 500, seen in the pixels.
-    QWidget content;
-    for (DeviceFrameStyle style : {DeviceFrameStyle::iPhone, DeviceFrameStyle::browser}) {
-        ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(QDir::tempPath() + "/none", "/none"));
-        DeviceFrameOverlays overlays;
-        DeviceFramePreview preview(style, nullptr, &overlays);
-        preview.resize(800, 500);
-        QVERIFY(!preview.showsArtwork());
-        const QImage image = preview.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 100; };
-        if (style == DeviceFrameStyle::iPhone) {
-            QVERIFY(dark(400, 19) && dark(337, 19) && dark(463, 19));
-            QVERIFY(!dark(400, 12) && !dark(400, 25) && !dark(330, 19) && !dark(470, 19));
-        } else {
-            // Dots of 12.67 at x 18.3, 38, 57.7 (centres), y 17.
-            const QRgb red = image.pixel(18, 17), yellow = image.pixel(38, 17), green = image.pixel(58, 17);
-            QVERIFY(qRed(red) > 200 && qGreen(red) < 140);
-            QVERIFY(qRed(yellow) > 200 && qGreen(yellow) > 170 && qBlue(yellow) < 120);
-            QVERIFY(qGreen(green) > 150 && qRed(green) < 150);
-            QVERIFY(qGray(image.pixel(28, 17)) > 200); // the gap
-        }
-        // The screen opening: the bezels, then the content's place.
-        const FrameMetrics m = DeviceFramePreview::metrics(style, QSizeF(800, 500));
-        QCOMPARE(preview.screenRect(), QRectF(m.side, m.top, 800 - 2 * m.side, 500 - m.top - m.bottom));
-    }
 }
 
 void ComposerTest::framedSizeIsTheExportedSize_data()
@@ -353,7 +289,7 @@ void ComposerTest::missingOverlayGivesTheDrawnBezel()
         Fixture f(image);
         f.state.setSelectedDeviceFrame(style);
         QVERIFY(f.composer->framePreview()->showsArtwork());
-        QVERIFY(f.composer->framePreview()->overlayView()->isVisible());
+        QVERIFY(f.composer->framePreview()->frameLayout().artwork);
     }
     QTemporaryDir empty;
     ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(empty.path(), empty.path()));
@@ -362,16 +298,15 @@ void ComposerTest::missingOverlayGivesTheDrawnBezel()
     DeviceFramePreview *preview = f.composer->framePreview();
     QVERIFY(preview);
     QVERIFY(!preview->showsArtwork());
-    QVERIFY(!preview->overlayView()->isVisible());
-    // The drawn bezel of that style (the laptop's deeper bottom included),
-    // at the proportions of the export's drawn frame.
-    const FrameMetrics m = DeviceFramePreview::metrics(style, QSizeF(preview->size()));
-    QCOMPARE(preview->screenRect(),
-             QRectF(m.side, m.top, preview->width() - 2 * m.side, preview->height() - m.top - m.bottom));
-    QVERIFY(near(preview->screenRadius(), m.screenRadius));
+    // The export's drawn frame of that style, at its proportions.
+    QVERIFY(!preview->frameLayout().artwork);
     const QSizeF exported = ImageProcessing::applyDeviceFrame(image, style).size();
-    QVERIFY(near(f.composer->surfaceAspectRatio(), exported.width() / exported.height()));
     QCOMPARE(exported, ImageProcessing::drawnFrameGeometry(style, image.size()).frameSize);
+    QVERIFY(near(f.composer->canvasAspectRatio(), exported.width() / exported.height()));
+    const QRectF screen = ImageProcessing::drawnFrameGeometry(style, image.size()).screenRect;
+    const qreal s = preview->width() / exported.width();
+    QVERIFY(std::abs(preview->screenRect().left() - screen.left() * s) < 1.5);
+    QVERIFY(std::abs(preview->screenRect().bottom() - screen.bottom() * s) < 1.5);
 }
 
 void ComposerTest::overlaysAreDecodedOncePerFile()
@@ -435,37 +370,43 @@ void ComposerTest::dragsOverTheOverlayReachTheCanvas()
 
 void ComposerTest::canvasIsClippedToTheSurface()
 {
-    // A white capture on a surface with large rounded corners: the canvas
-    // leaves the corners of the surface to the backdrop, antialiased.
+    // A white capture on a black surface with large rounded corners and no
+    // inset or padding: the surface's corners leave the capture cut as the
+    // export cuts it, antialiased.
     Fixture f(capture(1600, 1000, Qt::white));
-    f.state.setSelectedPreset(somePreset());
+    f.state.setSelectedPreset(BackdropPreset::plain(QStringLiteral("Black"), Qt::black));
+    f.state.setAutoBalance(false);
+    f.state.setPadding(0);
     f.state.setInset(0);
-    f.state.setCornerRadius(80);
+    f.state.setShadow(0);
+    f.state.setCornerRadius(160);
     const QImage image = f.grab();
     const QRectF shown = f.composer->contentRect().translated(f.composer->pos());
-    const QPoint corner = (shown.topLeft() + QPointF(4, 4)).toPoint();
-    QCOMPARE(QColor(image.pixel(corner)), QColor(60, 30, 90));
-    const QPoint inside = (shown.topLeft() + QPointF(80, 80)).toPoint();
+    const qreal r = 160 * f.composer->viewScale();
+    QVERIFY(!f.composer->canvas()->clipPath().isEmpty());
+    const QPoint corner = (shown.topLeft() + QPointF(2, 2)).toPoint();
+    QVERIFY2(qGray(image.pixel(corner)) < 40, qPrintable(QColor(image.pixel(corner)).name()));
+    const QPoint inside = (shown.topLeft() + QPointF(r, r)).toPoint();
     QCOMPARE(qGray(image.pixel(inside)), 255);
     // Along the arc some pixels are partly covered.
     int partial = 0;
-    for (int i = 0; i < 80; ++i) {
-        const QRgb p = image.pixel((shown.topLeft() + QPointF(i, 80 - std::sqrt(80.0 * 80 - (80 - i) * (80 - i))))
+    for (int i = 0; i < int(r); ++i) {
+        const QRgb p = image.pixel((shown.topLeft() + QPointF(i, r - std::sqrt(r * r - (r - i) * (r - i))))
                                        .toPoint());
-        if (qGray(p) > 70 && qGray(p) < 240)
+        if (qGray(p) > 40 && qGray(p) < 230)
             ++partial;
     }
-    QVERIFY(partial > 5);
+    QVERIFY(partial > 3);
 
-    // In a drawn bezel the canvas is cut to the screen radius.
+    // In a drawn frame the canvas is cut to the frame's screen.
     f.state.setSelectedPreset(BackdropPreset::none());
     f.state.setSelectedDeviceFrame(DeviceFrameStyle::browser);
     DeviceFramePreview *preview = f.composer->framePreview();
     QVERIFY(preview);
     const QPainterPath clip = f.composer->canvas()->clipPath();
     QVERIFY(!clip.isEmpty());
-    QVERIFY(!clip.contains(QPointF(1, 1)));
-    QVERIFY(clip.contains(QPointF(preview->screenRadius(), preview->screenRadius())));
+    QVERIFY(!clip.contains(QPointF(0.5, 0.5)));
+    QVERIFY(clip.contains(QRectF(f.composer->canvas()->rect()).center()));
 }
 
 void ComposerTest::followsTheStores()
@@ -486,7 +427,7 @@ void ComposerTest::followsTheStores()
     // The one canvas stays, through every frame.
     QCOMPARE(f.composer->canvas(), canvas);
     QCOMPARE(canvas->parentWidget(), static_cast<QWidget *>(f.composer));
-    f.state.setCustomBackgroundVideoPath(QStringLiteral("/tmp/v.mp4"));
+    f.state.setSelectedPreset(somePreset());
     QVERIFY(f.composer->showsSurface());
     f.source.setImage(Picture());
     QVERIFY(f.composer->prompt()->isVisible());

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/FfmpegStillVideoWriter.h"
 #include "platform/SettingsStore.h"
+#include "platform/SystemMemory.h"
 #include "render/ImageProcessing.h"
 
 #include "support/FakePasteboard.h"
@@ -25,7 +26,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ExportFormat)
@@ -53,6 +57,9 @@ struct OutputsFixture
         services.videoWriter = &videoWriter;
         services.downloadsAccess = &downloads;
         services.pinWindows = &pins;
+        services.availableMemory = [this]() -> std::optional<qint64> {
+            return freeMemory < 0 ? SystemMemory::availableBytes() : std::optional<qint64>(freeMemory);
+        };
         store = std::make_unique<CaptureStore>(services);
     }
 
@@ -75,8 +82,35 @@ struct OutputsFixture
     SettingsStore settingsStore;
     DownloadsAccessStore downloads;
     RecordingPinWindowFactory pins;
+    // The memory the store is told is free; negative: the machine's own.
+    qint64 freeMemory = -1;
     std::unique_ptr<CaptureStore> store;
 };
+
+// The most this process held in memory while `work` ran, over what it held
+// before, in bytes; nothing when the kernel cannot reset its peak.
+std::optional<qint64> peakGrowth(const std::function<void()> &work)
+{
+    const auto status = [](const QByteArray &key) -> qint64 {
+        QFile file(QStringLiteral("/proc/self/status"));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith(key))
+                return line.mid(key.size()).simplified().split(' ').value(0).toLongLong() * 1024;
+        }
+        return -1;
+    };
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    const bool canReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+    reset.close();
+    const qint64 before = status("VmRSS:");
+    work();
+    const qint64 peak = status("VmHWM:");
+    if (!canReset || before < 0 || peak < 0)
+        return std::nullopt;
+    return peak - before;
+}
 
 QStringList entries(const QString &folder)
 {
@@ -143,6 +177,69 @@ private slots:
             QCOMPARE(copied->size(), rendered.pixelSize());
             QCOMPARE(copied->size(), f.store->currentImage().pixelSize() + QSize(40, 40));
         }
+    }
+
+    // An export whose picture would pass the pixel limit, or need more
+    // memory than is free, is refused before anything is drawn or asked:
+    // the status says why, nothing reaches the clipboard, a pin window or a
+    // dialog, and the process's memory does not grow by the picture.
+    void exportOverTheLimit_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QSize>("capture");
+        QTest::addColumn<double>("padding");
+        QTest::addColumn<double>("exportSize");
+        QTest::addColumn<qint64>("freeMemory");
+        QTest::addColumn<QString>("status");
+        const QString over = QStringLiteral("The picture would be %1, over the limit of 250 megapixels.");
+        QTest::newRow("copy") << "copy" << QSize(1000, 1000) << 7500.0 << 100.0 << qint64(-1)
+            << QStringLiteral("Copy failed: ") + over.arg("16000 × 16000 pixels (256 megapixels)");
+        QTest::newRow("pin") << "pin" << QSize(1000, 1000) << 7500.0 << 100.0 << qint64(-1)
+            << QStringLiteral("Pin failed: ") + over.arg("16000 × 16000 pixels (256 megapixels)");
+        QTest::newRow("save at 200 %") << "save" << QSize(1000, 1000) << 5000.0 << 200.0 << qint64(-1)
+            << QStringLiteral("Save failed: ") + over.arg("22000 × 22000 pixels (484 megapixels)");
+        QTest::newRow("save short of memory") << "save" << QSize(2000, 1000) << 20.0 << 100.0 << qint64(4 << 20)
+            << QStringLiteral("Save failed: The picture would need 17 MB of memory; this computer has 4 MB free.");
+        QTest::newRow("copy short of memory") << "copy" << QSize(2000, 1000) << 20.0 << 100.0 << qint64(4 << 20)
+            << QStringLiteral("Copy failed: The picture would need 17 MB of memory; this computer has 4 MB free.");
+    }
+    void exportOverTheLimit()
+    {
+        QFETCH(QString, action);
+        QFETCH(QSize, capture);
+        QFETCH(double, padding);
+        QFETCH(double, exportSize);
+        QFETCH(qint64, freeMemory);
+        QFETCH(QString, status);
+        OutputsFixture f;
+        f.freeMemory = freeMemory;
+        QImage bitmap(capture, QImage::Format_RGB32);
+        bitmap.fill(Qt::darkCyan);
+        f.store->restore(ClipboardHistoryItem(QStringLiteral("capture"), QDateTime::currentDateTime(), QImage(),
+                                              ClipboardHistoryPayload::fromImage(bitmap)));
+        QCOMPARE(f.store->currentImage().pixelSize(), capture);
+        EditorState state(nullptr);
+        state.setSelectedPreset(BackdropPreset::plain(QStringLiteral("Test"), Qt::white));
+        state.setPadding(padding);
+        state.setExportSize(exportSize);
+        f.dialogs.saveAnswers = {QDir(f.output.path()).filePath(QStringLiteral("big.png"))};
+
+        const std::optional<qint64> growth = peakGrowth([&] {
+            if (action == "copy")
+                f.store->copyCurrentImage(&state);
+            else if (action == "pin")
+                f.store->pinCurrentImage(&state);
+            else
+                f.store->saveCurrentImage(ExportFormat::png, &state);
+        });
+        QCOMPARE(f.store->status(), status);
+        QCOMPARE(f.pasteboard.writes, 0);
+        QVERIFY(f.pins.made().isEmpty());
+        QVERIFY(f.store->pinnedImages().isEmpty());
+        QVERIFY(f.dialogs.saveRequests.isEmpty());
+        QVERIFY(entries(f.output.path()).isEmpty());
+        if (growth)
+            QVERIFY2(*growth < (8 << 20), qPrintable(QStringLiteral("grew by %1 bytes").arg(*growth)));
     }
 
     void pin()
@@ -277,26 +374,40 @@ private slots:
         QVERIFY(f.dialogs.busyChanges.isEmpty());
     }
 
-    // The file's encoding follows the format, whatever its name says; bitmap
-    // saves take the export size, an MP4 ignores it.
+    // The file's content always matches its name: a PNG, JPEG or TIFF
+    // extension decides the encoding, any other name gets the format's
+    // extension; bitmap saves take the export size, an MP4 ignores it.
     void savesEachFormat_data()
     {
         QTest::addColumn<ExportFormat>("format");
         QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("savedName");
         QTest::addColumn<QByteArray>("encoding");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("png") << ExportFormat::png << QStringLiteral("a.png") << QByteArray("png") << QSize(720, 460);
-        QTest::newRow("jpeg") << ExportFormat::jpeg << QStringLiteral("a.jpg") << QByteArray("jpeg") << QSize(720, 460);
-        QTest::newRow("tiff") << ExportFormat::tiff << QStringLiteral("a.tiff") << QByteArray("tiff") << QSize(720, 460);
+        const QSize half(720, 460);
+        QTest::newRow("png") << ExportFormat::png << "a.png" << "a.png" << QByteArray("png") << half;
+        QTest::newRow("jpeg") << ExportFormat::jpeg << "a.jpg" << "a.jpg" << QByteArray("jpeg") << half;
+        QTest::newRow("tiff") << ExportFormat::tiff << "a.tiff" << "a.tiff" << QByteArray("tiff") << half;
         QTest::newRow("velmorax is PNG data")
-            << ExportFormat::velmorax << QStringLiteral("a.velmorax") << QByteArray("png") << QSize(720, 460);
-        QTest::newRow("typed name without extension")
-            << ExportFormat::jpeg << QStringLiteral("shot") << QByteArray("jpeg") << QSize(720, 460);
+            << ExportFormat::velmorax << "a.velmorax" << "a.velmorax" << QByteArray("png") << half;
+        QTest::newRow("typed name without extension gets the format's")
+            << ExportFormat::jpeg << "shot" << "shot.jpg" << QByteArray("jpeg") << half;
+        QTest::newRow(".jpg typed while PNG is chosen is JPEG")
+            << ExportFormat::png << "a.jpg" << "a.jpg" << QByteArray("jpeg") << half;
+        QTest::newRow(".jpeg typed while TIFF is chosen is JPEG")
+            << ExportFormat::tiff << "a.jpeg" << "a.jpeg" << QByteArray("jpeg") << half;
+        QTest::newRow(".PNG typed while JPEG is chosen is PNG")
+            << ExportFormat::jpeg << "a.PNG" << "a.PNG" << QByteArray("png") << half;
+        QTest::newRow(".tif typed while the own format is chosen is TIFF")
+            << ExportFormat::velmorax << "a.tif" << "a.tif" << QByteArray("tiff") << half;
+        QTest::newRow("another extension gets the format's")
+            << ExportFormat::png << "notes.txt" << "notes.txt.png" << QByteArray("png") << half;
     }
     void savesEachFormat()
     {
         QFETCH(ExportFormat, format);
         QFETCH(QString, fileName);
+        QFETCH(QString, savedName);
         QFETCH(QByteArray, encoding);
         QFETCH(QSize, size);
         OutputsFixture f;
@@ -307,12 +418,74 @@ private slots:
         const QString path = QDir(f.output.path()).filePath(fileName);
         f.dialogs.saveAnswers = {path};
         f.store->saveCurrentImage(format, &state);
-        QCOMPARE(f.store->status(), QStringLiteral("Saved %1.").arg(fileName));
-        QImageReader reader(path);
+        QCOMPARE(f.store->status(), QStringLiteral("Saved %1.").arg(savedName));
+        QImageReader reader(QDir(f.output.path()).filePath(savedName));
         reader.setDecideFormatFromContent(true);
         QCOMPARE(reader.format(), encoding);
         QCOMPARE(reader.size(), size);
-        QCOMPARE(entries(f.output.path()), QStringList{fileName});
+        QCOMPARE(entries(f.output.path()), QStringList{savedName});
+    }
+
+    // A name the save corrects never replaces a file of that name.
+    void correctedNameKeepsAnExistingFile()
+    {
+        OutputsFixture f;
+        f.capture();
+        const QString existing = QDir(f.output.path()).filePath("notes.txt.png");
+        {
+            QFile file(existing);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keep");
+        }
+        f.dialogs.saveAnswers = {QDir(f.output.path()).filePath("notes.txt")};
+        f.store->saveCurrentImage(ExportFormat::png, nullptr);
+        QVERIFY(f.store->status().startsWith("Save failed: "));
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep"));
+        QCOMPARE(entries(f.output.path()), QStringList{"notes.txt.png"});
+    }
+
+    // Files the user saves (save panel, Downloads, MP4) get the modes the
+    // umask gives every new file; the capture cache stays the user's alone.
+    void savedFilesFollowTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("umask 022") << 022 << 0644;
+        QTest::newRow("umask 077") << 077 << 0600;
+        QTest::newRow("umask 002") << 002 << 0664;
+    }
+    void savedFilesFollowTheUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, expected);
+        const mode_t old = ::umask(mode_t(mask));
+        OutputsFixture f;
+        f.capture();
+        QTemporaryDir downloads;
+        f.dialogs.folderAnswers = {downloads.path()};
+        const QString still = QDir(f.output.path()).filePath("still.png");
+        const QString movie = QDir(f.output.path()).filePath("still.mp4");
+        f.dialogs.saveAnswers = {still, movie};
+        f.store->saveCurrentImage(ExportFormat::png, nullptr);
+        f.store->saveCurrentImage(ExportFormat::mp4, nullptr);
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString downloadsResult = f.store->saveToDownloads(image);
+        ::umask(old);
+        QCOMPARE(downloadsResult, QString());
+        const auto mode = [](const QString &path) {
+            struct stat info;
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+        };
+        QCOMPARE(mode(still), expected);
+        QCOMPARE(mode(movie), expected);
+        const QStringList saved = entries(downloads.path());
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(mode(QDir(downloads.path()).filePath(saved.first())), expected);
+        // The capture in the cache: 0600 whatever the umask.
+        QCOMPARE(mode(f.store->currentURL().toLocalFile()), 0600);
     }
 
     void jpegQualityFollowsTheEditor()

@@ -121,6 +121,72 @@ private slots:
         QCOMPARE(history.items().last().title, QStringLiteral("2"));
     }
 
+    // A text or an image over its size limit makes no entry; one at the
+    // limit does. Texts are measured as UTF-8, images as decoded pixels.
+    void itemSizeLimits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("imageSize");
+        QTest::addColumn<bool>("kept");
+        const qsizetype limit = qsizetype(ClipboardHistory::maximumTextBytes);
+        QTest::newRow("text at the limit") << QString(limit, QLatin1Char('a')) << QSize() << true;
+        QTest::newRow("text a byte over") << QString(limit + 1, QLatin1Char('a')) << QSize() << false;
+        // "é" is two bytes of UTF-8: half as many characters fill the limit.
+        QTest::newRow("accented text at the limit") << QString(limit / 2, QChar(0xE9)) << QSize() << true;
+        QTest::newRow("accented text over") << QString(limit / 2, QChar(0xE9)) + QLatin1Char('a') << QSize() << false;
+        // 4096 × 4096 pixels of 4 bytes: exactly 64 MB.
+        QTest::newRow("image at the limit") << QString() << QSize(4096, 4096) << true;
+        QTest::newRow("image a row over") << QString() << QSize(4096, 4097) << false;
+    }
+
+    void itemSizeLimits()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSize, imageSize);
+        QFETCH(bool, kept);
+        FakePasteboard pasteboard;
+        ManualScheduler scheduler;
+        ClipboardHistory history(pasteboard, scheduler);
+        pasteboard.offerText("small");
+        history.start();
+        if (imageSize.isValid())
+            pasteboard.offer(imageOffer(solid(imageSize.width(), imageSize.height(), Qt::darkRed)));
+        else
+            pasteboard.offerText(text);
+        scheduler.advance(750);
+        QCOMPARE(history.items().size(), kept ? 2 : 1);
+        QCOMPARE(history.items().last().title, QStringLiteral("small"));
+        if (kept && !imageSize.isValid())
+            QCOMPARE(history.items().first().payload.text.size(), text.size());
+        // The next small copy is kept whatever came before.
+        pasteboard.offerText("after");
+        scheduler.advance(750);
+        QCOMPARE(history.items().first().title, QStringLiteral("after"));
+    }
+
+    // Entries within their own limits still go, oldest first, once all of
+    // them together hold more than the total limit.
+    void totalStaysBounded()
+    {
+        FakePasteboard pasteboard;
+        ManualScheduler scheduler;
+        ClipboardHistory history(pasteboard, scheduler);
+        history.start();
+        const QList<QColor> colors = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+        for (const QColor &color : colors) {
+            pasteboard.offer(imageOffer(solid(4096, 4096, color)));
+            scheduler.advance(750);
+            pasteboard.offered.reset();
+        }
+        qint64 total = 0;
+        for (const ClipboardHistoryItem &item : history.items())
+            total += ClipboardHistory::bytesHeld(item);
+        QVERIFY(total <= ClipboardHistory::maximumTotalBytes);
+        QCOMPARE(history.items().size(), 3);
+        QCOMPARE(history.items().first().payload.image.pixel(0, 0), QColor(Qt::yellow).rgb());
+        QCOMPARE(history.items().last().payload.image.pixel(0, 0), QColor(Qt::green).rgb());
+    }
+
     // Title and card are trimmed; the entry keeps the text as copied.
     void textKeepsWhatWasCopied()
     {

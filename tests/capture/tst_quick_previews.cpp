@@ -298,6 +298,47 @@ private slots:
         QCOMPARE(f.store->quickPreviewItems().size(), 2);
     }
 
+    // A capture deleted from its preview frees its name; a capture in the
+    // same second takes that name again and is a new capture: current, first
+    // in the history, and deletable in its turn.
+    void deleteThenSameSecondCapture_data()
+    {
+        QTest::addColumn<bool>("notch");
+        QTest::newRow("floating") << false;
+        QTest::newRow("shelf") << true;
+    }
+
+    void deleteThenSameSecondCapture()
+    {
+        QFETCH(bool, notch);
+        Fixture f(notch);
+        const auto deleteNewest = [&f, notch] {
+            if (notch)
+                f.panels.shelves.last()->callbacks.onDelete(f.store->quickPreviewItems().first().id);
+            else
+                f.panels.overlays.last()->callbacks.onDelete();
+        };
+        const QUrl first = f.capture();
+        deleteNewest();
+        QVERIFY(!QFileInfo::exists(first.toLocalFile()));
+        QVERIFY(f.store->history().isEmpty());
+
+        const QUrl second = f.capture();
+        QCOMPARE(second, first);
+        QVERIFY(QFileInfo(second.toLocalFile()).size() > 0);
+        QCOMPARE(f.store->currentURL(), second);
+        QVERIFY(!f.store->currentImage().isNull());
+        QCOMPARE(f.store->history().size(), 1);
+        QCOMPARE(f.store->history().first().url, second);
+
+        // The name again: deleted, and taken by a third capture.
+        deleteNewest();
+        QVERIFY(f.store->history().isEmpty());
+        QCOMPARE(f.capture(), first);
+        QCOMPARE(f.store->history().size(), 1);
+        QCOMPARE(f.store->history().first().url, first);
+    }
+
     // A floating preview deletes the capture it shows, never the editor's
     // current file, which may be a user's file opened from the clipboard.
     void deleteLeavesTheUsersFile()

@@ -1,5 +1,6 @@
 // The countdown badge: its panel, its place and its look.
 
+#include "canvas/OverlayPanel.h"
 #include "overlays/TimerCountdownOverlayController.h"
 #include "overlays/TimerCountdownView.h"
 #include "support/FakeScreenInfo.h"
@@ -23,8 +24,13 @@ void TimerBadgeTest::panelRecipe()
 {
     FakeScreenInfo screens;
     TimerCountdownOverlayController badge(5, &screens);
-    QWidget *panel = badge.panel();
+    // The one overlay panel recipe, at the floating level, never key.
+    OverlayPanel *panel = badge.panel();
     QCOMPARE(panel->windowTitle(), QStringLiteral("Velmorax Timer"));
+    QCOMPARE(panel->level(), OverlayPanel::floatingLevel);
+    QVERIFY(!panel->canBecomeKey());
+    QVERIFY(!panel->bypassesWindowManager());
+    QCOMPARE(panel->content(), static_cast<QWidget *>(badge.view()));
     QCOMPARE(panel->size(), QSize(156, 156));
     const Qt::WindowFlags flags = panel->windowFlags();
     QCOMPARE(panel->windowType(), Qt::Tool);

@@ -1,12 +1,14 @@
-// The canvas workspace: its worked numbers (zoom, ratio, automatic ratio,
-// fitting, shadows, layer choice) and a real workspace around a real
-// composer: the 920 limit, padding and alignment, the status line, the zoom
-// about the centre, the highlight and the video layer's life.
+// The canvas workspace: its worked numbers (zoom, fitting, layer choice) and
+// a real workspace around a real composer: the canvas at the exported
+// picture's proportions, padding and alignment at the export's scale, the
+// status line, the zoom about the centre, the glow and the video layer's
+// life.
 #include "canvas/DeviceFramePreview.h"
 #include "canvas/ScreenshotComposer.h"
 #include "editor/CanvasWorkspace.h"
 #include "editor/LoopingVideoBackground.h"
 #include "editor/WorkspaceGeometry.h"
+#include "render/RenderedImage.h"
 
 #include "EditorFixture.h"
 #include "support/FakeVideoPlayer.h"
@@ -20,7 +22,6 @@
 using namespace WorkspaceGeometry;
 
 Q_DECLARE_METATYPE(WorkspaceGeometry::BackdropLayer)
-Q_DECLARE_METATYPE(WorkspaceGeometry::SurfaceShadow)
 Q_DECLARE_METATYPE(Alignment)
 
 namespace {
@@ -42,25 +43,20 @@ private slots:
 
     void zoomScale_data();
     void zoomScale();
-    void canvasRatio_data();
-    void canvasRatio();
-    void automaticRatio_data();
-    void automaticRatio();
     void fitting_data();
     void fitting();
-    void shadows_data();
-    void shadows();
     void layerChoice_data();
     void layerChoice();
 
-    void surfaceIsAtMost920WideOnlyOnABackdrop();
+    void canvasHasTheExportsProportions_data();
+    void canvasHasTheExportsProportions();
     void alignmentPlacesTheSurfaceInsideThePadding_data();
     void alignmentPlacesTheSurfaceInsideThePadding();
-    void automaticRatioUsesTheFramedSize();
     void statusLineComesAndGoes();
     void zoomScalesAboutTheCentreAnimated();
-    void highlightOnlyOnGradients();
+    void glowOnlyOnGradients();
     void videoLayerExistsWhileChosen();
+    void videoPausesWhileTheEditorIsHidden();
 
 private:
     std::unique_ptr<CanvasWorkspace> makeWorkspace(const QSize &size);
@@ -113,51 +109,6 @@ void TestCanvasWorkspace::zoomScale()
     QCOMPARE(WorkspaceGeometry::zoomScale(zoom), scale);
 }
 
-void TestCanvasWorkspace::canvasRatio_data()
-{
-    QTest::addColumn<QString>("ratio");
-    QTest::addColumn<qreal>("expected");
-    QTest::newRow("16:9") << "16:9" << 16.0 / 9.0;
-    QTest::newRow("4:3") << "4:3" << 4.0 / 3.0;
-    QTest::newRow("1:1") << "1:1" << 1.0;
-    QTest::newRow("9:16") << "9:16" << 0.5625;
-    QTest::newRow("Auto") << "Auto" << 2.5;
-    QTest::newRow("unknown 3:2") << "3:2" << 2.5;
-    QTest::newRow("padded 16:9") << " 16:9" << 2.5;
-}
-
-void TestCanvasWorkspace::canvasRatio()
-{
-    QFETCH(QString, ratio);
-    QFETCH(qreal, expected);
-    QCOMPARE(canvasAspectRatio(ratio, 2.5), expected);
-}
-
-void TestCanvasWorkspace::automaticRatio_data()
-{
-    QTest::addColumn<bool>("hasCapture");
-    QTest::addColumn<QSizeF>("framed");
-    QTest::addColumn<bool>("backdrop");
-    QTest::addColumn<bool>("frame");
-    QTest::addColumn<qreal>("expected");
-    QTest::newRow("no capture") << false << QSizeF() << true << false << 16.0 / 9.0;
-    QTest::newRow("gradient: padding and inset count") << true << QSizeF(1000, 500) << true << false << 1100.0 / 600.0;
-    QTest::newRow("no backdrop: both ignored") << true << QSizeF(1000, 500) << false << false << 2.0;
-    QTest::newRow("frame on a backdrop: inset ignored") << true << QSizeF(1200, 800) << true << true << 1280.0 / 880.0;
-    QTest::newRow("framed height 0 divides by 1") << true << QSizeF(300, 0) << false << false << 300.0;
-}
-
-void TestCanvasWorkspace::automaticRatio()
-{
-    QFETCH(bool, hasCapture);
-    QFETCH(QSizeF, framed);
-    QFETCH(bool, backdrop);
-    QFETCH(bool, frame);
-    QFETCH(qreal, expected);
-    const std::optional<QSizeF> size = hasCapture ? std::optional<QSizeF>(framed) : std::nullopt;
-    QVERIFY(near(autoCanvasAspectRatio(size, 10, 40, backdrop, frame), expected));
-}
-
 void TestCanvasWorkspace::fitting_data()
 {
     const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
@@ -181,34 +132,6 @@ void TestCanvasWorkspace::fitting()
     const QSizeF fitted = fittedCanvasSize(available, ratio);
     QVERIFY2(near(fitted.width(), expected.width()) && near(fitted.height(), expected.height()),
              qPrintable(QStringLiteral("%1 x %2").arg(fitted.width()).arg(fitted.height())));
-}
-
-void TestCanvasWorkspace::shadows_data()
-{
-    QTest::addColumn<bool>("backdrop");
-    QTest::addColumn<bool>("floatingFrame");
-    QTest::addColumn<SurfaceShadow>("first");
-    QTest::addColumn<SurfaceShadow>("second");
-    QTest::newRow("gradient, no frame") << true << false << SurfaceShadow{0.48, 93.6, 0, 40.8}
-                                        << SurfaceShadow{0.24, 33.6, 0, 14.4};
-    QTest::newRow("frame floating on the backdrop") << true << true << SurfaceShadow{} << SurfaceShadow{};
-    QTest::newRow("no backdrop") << false << false << SurfaceShadow{} << SurfaceShadow{};
-}
-
-void TestCanvasWorkspace::shadows()
-{
-    QFETCH(bool, backdrop);
-    QFETCH(bool, floatingFrame);
-    QFETCH(SurfaceShadow, first);
-    QFETCH(SurfaceShadow, second);
-    const SurfaceShadow a = firstSurfaceShadow(120, backdrop, floatingFrame);
-    const SurfaceShadow b = secondSurfaceShadow(120, backdrop, floatingFrame);
-    for (const auto &[got, want] : {std::pair{a, first}, std::pair{b, second}}) {
-        QVERIFY(near(got.opacity, want.opacity));
-        QVERIFY(near(got.radius, want.radius));
-        QVERIFY(near(got.x, want.x));
-        QVERIFY(near(got.y, want.y));
-    }
 }
 
 void TestCanvasWorkspace::layerChoice_data()
@@ -237,19 +160,43 @@ void TestCanvasWorkspace::layerChoice()
     QCOMPARE(backdropLayer(looping, video, image, presetNone), layer);
 }
 
-void TestCanvasWorkspace::surfaceIsAtMost920WideOnlyOnABackdrop()
+void TestCanvasWorkspace::canvasHasTheExportsProportions_data()
 {
-    m_fixture->capture();
-    m_fixture->state.setRatio(QStringLiteral("16:9"));
-    auto workspace = makeWorkspace(QSize(2400, 1300));
-    QVERIFY(workspace->canvasRect().width() > 1500);
-    QVERIFY(workspace->surfaceRect().width() > 920);
-    QCOMPARE(workspace->composer()->geometry(), workspace->surfaceRect().toAlignedRect());
+    QTest::addColumn<bool>("backdrop");
+    QTest::addColumn<DeviceFrameStyle>("frame");
+    QTest::addColumn<QString>("ratio");
+    QTest::addColumn<double>("padding");
+    QTest::newRow("bare capture") << false << DeviceFrameStyle::none << "16:9" << 80.0;
+    QTest::newRow("backdrop, auto") << true << DeviceFrameStyle::none << "Auto" << 80.0;
+    QTest::newRow("backdrop, 1:1, browser") << true << DeviceFrameStyle::browser << "1:1" << 100.0;
+    QTest::newRow("backdrop, auto, laptop") << true << DeviceFrameStyle::macBook << "Auto" << 30.0;
+    QTest::newRow("no backdrop, phone") << false << DeviceFrameStyle::iPhone << "Auto" << 30.0;
+}
 
-    m_fixture->state.setSelectedPreset(BackdropPreset::gradients().first());
-    QVERIFY(workspace->hasActiveBackground());
-    QVERIFY(near(workspace->surfaceRect().width(), 920));
-    QVERIFY(near(workspace->surfaceRect().center().x(), workspace->canvasRect().center().x()));
+void TestCanvasWorkspace::canvasHasTheExportsProportions()
+{
+    QFETCH(bool, backdrop);
+    QFETCH(DeviceFrameStyle, frame);
+    QFETCH(QString, ratio);
+    QFETCH(double, padding);
+    m_fixture->capture();
+    m_fixture->state.setRatio(ratio);
+    m_fixture->state.setPadding(padding);
+    m_fixture->state.setInset(12);
+    m_fixture->state.setSelectedDeviceFrame(frame);
+    if (backdrop)
+        m_fixture->state.setSelectedPreset(BackdropPreset::gradients().first());
+    auto workspace = makeWorkspace(QSize(2400, 1300));
+    const Picture exported = m_fixture->store->renderedImage(&m_fixture->state, {});
+    const QRectF canvas = workspace->canvasRect();
+    QVERIFY(near(canvas.width() / canvas.height(), exported.width() / exported.height()));
+    QCOMPARE(workspace->canvasAspectRatio(), workspace->composer()->canvasAspectRatio());
+    // Fitted into the area, centred; the composer covers it.
+    QVERIFY(near(canvas.width(), workspace->canvasArea().width()) || near(canvas.height(), workspace->canvasArea().height()));
+    QVERIFY(near(canvas.center().x(), workspace->canvasArea().center().x()));
+    QCOMPARE(workspace->composer()->geometry(), canvas.toAlignedRect());
+    // The surface as large as the export makes it (no upper limit of its own).
+    QCOMPARE(workspace->surfaceRect().isEmpty(), !backdrop);
 }
 
 void TestCanvasWorkspace::alignmentPlacesTheSurfaceInsideThePadding_data()
@@ -270,31 +217,16 @@ void TestCanvasWorkspace::alignmentPlacesTheSurfaceInsideThePadding()
     m_fixture->state.setPadding(20);
     m_fixture->state.setAlignment(alignment);
     auto workspace = makeWorkspace(QSize(900, 900));
-    const QRectF padded = workspace->canvasRect().adjusted(20, 20, -20, -20);
+    // The padding at the export's scale.
+    const Picture exported = m_fixture->store->renderedImage(&m_fixture->state, {});
+    const qreal p = 20 * workspace->canvasRect().width() / exported.width();
+    const QRectF padded = workspace->canvasRect().adjusted(p, p, -p, -p);
     const QRectF surface = workspace->surfaceRect();
     QVERIFY(surface.width() > surface.height()); // a wide capture in a square canvas
     if (corner == QPointF(0, 0))
         QVERIFY(near(surface.left(), padded.left()) && near(surface.top(), padded.top()));
     else
         QVERIFY(near(surface.right(), padded.right()) && near(surface.bottom(), padded.bottom()));
-}
-
-void TestCanvasWorkspace::automaticRatioUsesTheFramedSize()
-{
-    m_fixture->capture();
-    auto workspace = makeWorkspace(QSize(1000, 700));
-    const Picture image = m_fixture->store->currentImage();
-    QVERIFY(near(workspace->autoCanvasAspectRatio(), image.width() / image.height()));
-
-    m_fixture->state.setSelectedPreset(BackdropPreset::gradients().first());
-    m_fixture->state.setSelectedDeviceFrame(DeviceFrameStyle::browser);
-    m_fixture->state.setPadding(30);
-    m_fixture->state.setInset(12);
-    const QSizeF framed = workspace->composer()->framedSize(image);
-    QVERIFY(framed.height() > image.height());
-    QVERIFY(near(workspace->autoCanvasAspectRatio(), (framed.width() + 60) / (framed.height() + 60)));
-    const QRectF canvas = workspace->canvasRect();
-    QVERIFY(near(canvas.width() / canvas.height(), (framed.width() + 60) / (framed.height() + 60)));
 }
 
 void TestCanvasWorkspace::statusLineComesAndGoes()
@@ -338,24 +270,29 @@ void TestCanvasWorkspace::zoomScalesAboutTheCentreAnimated()
     QCOMPARE(workspace->composer()->geometry(), composer);
 }
 
-void TestCanvasWorkspace::highlightOnlyOnGradients()
+void TestCanvasWorkspace::glowOnlyOnGradients()
 {
+    // The export's glow: white 0.22 around 84 % of the width and height,
+    // only on gradients (a "gradient" of one colour twice shows it alone).
     const QColor base(40, 60, 90);
+    m_fixture->capture();
     m_fixture->store->setStatus(QString());
-    m_fixture->state.setPadding(60); // the corner shows the backdrop, not the surface
-    auto workspace = makeWorkspace(QSize(800, 600));
-    const auto cornerPixel = [&] {
+    m_fixture->state.setPadding(200); // the glow's place shows the backdrop, not the surface
+    m_fixture->state.setRatio(QStringLiteral("1:1"));
+    m_fixture->state.setAlignment(Alignment::topLeading);
+    auto workspace = makeWorkspace(QSize(800, 800));
+    const auto glowPixel = [&] {
         const QImage shot = workspace->grab().toImage();
         const QRectF canvas = workspace->canvasRect();
-        return shot.pixelColor(int(canvas.right()) - 3, int(canvas.bottom()) - 3);
+        const QPointF at = canvas.topLeft() + QPointF(0.84 * canvas.width(), 0.90 * canvas.height());
+        return shot.pixelColor(at.toPoint());
     };
     m_fixture->state.setSelectedPreset(BackdropPreset(QStringLiteral("Flat"), {base}, true));
-    const QColor plain = cornerPixel();
-    QVERIFY(qAbs(plain.red() - base.red()) <= 1 && qAbs(plain.blue() - base.blue()) <= 1);
+    const QColor plain = glowPixel();
+    QVERIFY2(qAbs(plain.red() - base.red()) <= 1 && qAbs(plain.blue() - base.blue()) <= 1, qPrintable(plain.name()));
     m_fixture->state.setSelectedPreset(BackdropPreset(QStringLiteral("Same colour twice"), {base, base}, false));
-    const QColor lit = cornerPixel();
-    // White 0.24 added in the corner's 40-point core.
-    QVERIFY2(lit.red() >= base.red() + 55 && lit.blue() >= base.blue() + 55, qPrintable(lit.name()));
+    const QColor lit = glowPixel();
+    QVERIFY2(lit.red() >= base.red() + 30 && lit.blue() >= base.blue() + 25, qPrintable(lit.name()));
 }
 
 void TestCanvasWorkspace::videoLayerExistsWhileChosen()
@@ -383,6 +320,43 @@ void TestCanvasWorkspace::videoLayerExistsWhileChosen()
 
     m_fixture->state.setCustomBackgroundVideoPath(std::nullopt);
     QVERIFY(!workspace->videoLayer());
+}
+
+void TestCanvasWorkspace::videoPausesWhileTheEditorIsHidden()
+{
+    // The workspace inside a window, as in the editor.
+    QWidget window;
+    auto workspace = std::make_unique<CanvasWorkspace>(&m_fixture->state, m_fixture->store.get(),
+                                                       &m_fixture->settingsStore, &m_fixture->hub, [this] {
+                                                           auto player = std::make_unique<FakeVideoPlayer>();
+                                                           m_players.append(player.get());
+                                                           return player;
+                                                       }, &window);
+    window.resize(800, 600);
+    window.show();
+    m_fixture->state.setLoopingBackgrounds(true);
+    m_fixture->state.setCustomBackgroundVideoPath(QStringLiteral("/videos/a.mp4"));
+    QVERIFY(workspace->videoLayer());
+    FakeVideoPlayer *player = m_players.first();
+    QVERIFY(player->hasMedia());
+    player->calls.clear();
+
+    window.hide();
+    QCOMPARE(player->calls, (QStringList{"pause", "clear"}));
+    QVERIFY(!player->hasMedia());
+    window.show();
+    QCOMPARE(player->calls.mid(2), (QStringList{"source /videos/a.mp4", "play"}));
+    QVERIFY(player->hasMedia());
+
+    // A layer made while the editor is hidden holds no file until it shows.
+    window.hide();
+    m_fixture->state.setCustomBackgroundVideoPath(std::nullopt);
+    m_fixture->state.setCustomBackgroundVideoPath(QStringLiteral("/videos/b.mp4"));
+    QCOMPARE(m_players.size(), 2);
+    QVERIFY(!m_players.last()->hasMedia());
+    window.show();
+    QVERIFY(m_players.last()->hasMedia());
+    QCOMPARE(m_players.last()->source, QStringLiteral("/videos/b.mp4"));
 }
 
 QTEST_MAIN(TestCanvasWorkspace)

@@ -6,6 +6,7 @@
 #include "canvas/StyledButton.h"
 #include "editor/BottomQuickBar.h"
 #include "editor/DoubleSlider.h"
+#include "editor/EditorLayout.h"
 #include "editor/ExportControls.h"
 #include "editor/SymbolButton.h"
 #include "editor/TimerCaptureMenu.h"
@@ -22,6 +23,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <limits>
@@ -62,6 +65,8 @@ private slots:
     void zoomSurvivesARestart();
     void unknownZoomShownAsStored();
     void quickButtons();
+    void rowOneAtCommonWidths_data();
+    void rowOneAtCommonWidths();
 
 private:
     std::unique_ptr<TopEditorBar> makeTopBar();
@@ -319,12 +324,36 @@ void TestEditorBars::exportMenuHidesTheSlidersForMp4()
     QVERIFY(!controls.sizeDivider()->isVisible());
     QVERIFY(!controls.sizeAction()->isVisible());
     QVERIFY(!controls.qualityAction()->isVisible());
+    // No empty rows where the sliders were: the menu is as tall as one
+    // holding only the picker, a divider and the five buttons.
+    {
+        QMenu reference(&controls);
+        reference.addMenu(QStringLiteral("Type"))->addAction(QStringLiteral("PNG"));
+        reference.addSeparator();
+        for (const char *name : {"PNG", "JPEG", "TIFF", "MP4", "Velmorax"})
+            reference.addAction(name);
+        controls.menu()->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(controls.menu()));
+        QCOMPARE(controls.menu()->height(), reference.sizeHint().height());
+        const QRect type = controls.menu()->actionGeometry(controls.typeMenu()->menuAction());
+        const QRect png = controls.menu()->actionGeometry(controls.formatActions().first());
+        QVERIFY2(png.top() - type.bottom() < 20, qPrintable(QString::number(png.top() - type.bottom())));
+        controls.menu()->hide();
+    }
     QCOMPARE(controls.exportButton()->toolTip(), QStringLiteral("Export settings: MP4, 150% size, 92% quality"));
     QCOMPARE(controls.saveButton()->text(), QStringLiteral("MP4"));
 
     controls.formatActions().at(1)->trigger(); // JPEG with its button
     QVERIFY(controls.sizeDivider()->isVisible() && controls.sizeAction()->isVisible()
             && controls.qualityAction()->isVisible());
+    // Back in their place: after the picker, before the format buttons.
+    const QList<QAction *> rows = controls.menu()->actions();
+    QCOMPARE(rows.indexOf(controls.sizeDivider()), 1);
+    QCOMPARE(rows.indexOf(controls.sizeAction()), 2);
+    QCOMPARE(rows.indexOf(controls.qualityAction()), 3);
+    QCOMPARE(rows.indexOf(controls.formatActions().first()), 5);
+    // The stored size shows as stored, not as the knob's nearest step.
+    QCOMPARE(controls.sizeSlider()->value(), 150.0);
     QCOMPARE(m_fixture->state.exportSize(), 150.0);
     QCOMPARE(controls.typeGroup()->checkedAction()->text(), QStringLiteral("JPEG"));
 }
@@ -530,6 +559,77 @@ void TestEditorBars::quickButtons()
     buttons.at(3)->click();
     QCOMPARE(m_fixture->store->status(), QStringLiteral("Cloud-style sharing is stubbed for local-first export."));
     QCOMPARE(m_fixture->pins.made().size(), 2);
+}
+
+void TestEditorBars::rowOneAtCommonWidths_data()
+{
+    // The editor's width; the bar gets the column right of the sidebar.
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("allInView"); // every control visible without scrolling
+    QTest::addColumn<bool>("sliderInView"); // the strength slider's title and track start in view unscrolled
+    QTest::newRow("920, the minimum: the strip scrolls") << 920 << false << false;
+    QTest::newRow("1280, the default") << 1280 << false << true;
+    QTest::newRow("1900") << 1900 << true << true;
+}
+
+void TestEditorBars::rowOneAtCommonWidths()
+{
+    QFETCH(int, width);
+    QFETCH(bool, allInView);
+    QFETCH(bool, sliderInView);
+    TopEditorBar bar(&m_fixture->state, m_fixture->store.get(), &m_fixture->actions, nullptr, {});
+    const int column = width - qRound(EditorLayout::sidebarWidth(width));
+    // Through the narrowest width first, as a user resizing the window does.
+    bar.resize(920 - 224, 124);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    bar.resize(column, 124);
+    QCoreApplication::processEvents();
+    const QRect inside = bar.rect().adjusted(18, 0, -18, 0);
+    const auto place = [&bar](QWidget *w) { return QRect(w->mapTo(&bar, QPoint(0, 0)), w->size()); };
+
+    // The gear and the export controls: whole, in the bar, at the trailing
+    // edge (18 points in), the gear 10 points before the export controls.
+    const QRect gear = place(bar.settingsButton());
+    const QRect exports = place(bar.exportControls());
+    QVERIFY2(inside.contains(gear) && inside.contains(exports), qPrintable(QStringLiteral("%1").arg(exports.right())));
+    QCOMPARE(exports.right(), inside.right());
+    QCOMPARE(exports.left() - gear.right() - 1, 10);
+
+    // The strip starts at the leading edge and keeps at least 12 points before the gear.
+    const QRect strip = place(bar.controlStrip());
+    QCOMPARE(strip.left(), 18);
+    QVERIFY(gear.left() - strip.right() - 1 >= 12);
+
+    if (sliderInView) {
+        // Unscrolled, the slider's title and the start of its track show.
+        const QRect slider = place(bar.strengthSlider());
+        QVERIFY2(strip.contains(QRect(slider.topLeft(), QSize(slider.width() / 2, slider.height()))),
+                 qPrintable(QStringLiteral("slider from %1 to %2, strip to %3").arg(slider.left()).arg(slider.right()).arg(strip.right())));
+    }
+
+    // Every control of the strip: visible where it stands, or brought into
+    // view by scrolling the strip.
+    QList<QWidget *> controls{bar.previewButton(), bar.historyButton(), bar.undoButton(), bar.clearButton(),
+                              bar.strengthSlider(), bar.timerMenu()};
+    for (const CaptureMode mode : CaptureModes::toolbarModes()) {
+        if (mode != CaptureMode::timer)
+            controls.append(bar.captureButton(mode));
+    }
+    for (QWidget *control : controls) {
+        if (!allInView)
+            bar.controlStrip()->ensureWidgetVisible(control, 0, 0);
+        const QRect r = place(control);
+        QVERIFY2(strip.contains(r), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside the strip (%6 wide)")
+                                                  .arg(QString::fromLatin1(control->metaObject()->className()))
+                                                  .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                                                  .arg(strip.width())));
+        QVERIFY(bar.rect().contains(r));
+        // Never squeezed below what it asks for.
+        QVERIFY2(r.width() >= control->sizeHint().width(), control->metaObject()->className());
+    }
+    if (allInView)
+        QCOMPARE(bar.controlStrip()->horizontalScrollBar()->value(), 0);
 }
 
 QTEST_MAIN(TestEditorBars)

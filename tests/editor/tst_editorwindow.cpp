@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QtTest>
 
 using testsupport::ReleaseServer;
@@ -55,6 +57,7 @@ private slots:
     void paneSizesFollowTheRootWidth_data();
     void paneSizesFollowTheRootWidth();
     void topBarIsDrawnOverCanvasOverBottomBar();
+    void minimumSizeIsTheContentsBelowTheMenuBar();
     void sidebarSlotTakesTheInspector();
 
     void readyPermissionEndsPollingOnlyOnTurningReady();
@@ -138,6 +141,25 @@ void TestEditorWindow::refreshAndWait(AppUpdateChecker &checker)
     bool done = false;
     checker.refresh([&done] { done = true; });
     QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+}
+
+void TestEditorWindow::minimumSizeIsTheContentsBelowTheMenuBar()
+{
+    // As in the editor window: the content under a menu bar. Shrunk as far as
+    // it goes, the content keeps 920 × 620 and the bottom bar stays whole.
+    QMainWindow window;
+    window.menuBar()->addMenu(QStringLiteral("Velmorax"))->addAction(QStringLiteral("Settings\u2026"));
+    auto view = makeView();
+    ContentView *content = view.release();
+    window.setCentralWidget(content);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(300, 200);
+    QTRY_COMPARE(content->size(), QSize(920, 620));
+    QVERIFY(window.height() >= 620 + window.menuBar()->height());
+    const QRect bottom = content->bottomBar()->geometry();
+    QCOMPARE(bottom, QRect(224, 620 - 70, 920 - 224, 70));
+    QVERIFY(content->rect().contains(bottom));
 }
 
 void TestEditorWindow::paneSizesFollowTheRootWidth_data()

@@ -33,6 +33,8 @@ private slots:
     void newPathReplacesTheFile();
     void newPathInTrayModeWaits();
     void goingAwayReleases();
+    void hiddenEditorPausesAndReleases_data();
+    void hiddenEditorPausesAndReleases();
 
     void realClipLoopsAndIsReleasedInTrayMode();
 
@@ -163,6 +165,54 @@ void TestLoopingVideo::goingAwayReleases()
     log.clear();
     layer.reset();
     QCOMPARE(log, (QStringList{"pause", "clear"}));
+}
+
+void TestLoopingVideo::hiddenEditorPausesAndReleases_data()
+{
+    // Steps: "hide"/"show" the editor, "enter"/"leave" the tray mode; then
+    // the player's calls after them and whether it holds a file.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("playing");
+    const QStringList release{"pause", "clear"};
+    const QStringList play{"source /clips/a.mp4", "play"};
+    QTest::newRow("hidden") << QStringList{"hide"} << release << false;
+    QTest::newRow("hidden, shown again") << QStringList{"hide", "show"} << release + play << true;
+    QTest::newRow("hidden twice: released once") << QStringList{"hide", "hide"} << release << false;
+    QTest::newRow("shown while shown: nothing") << QStringList{"show"} << QStringList{} << true;
+    QTest::newRow("hidden, then to the tray, back from it: still hidden")
+        << QStringList{"hide", "enter", "leave"} << release << false;
+    QTest::newRow("in the tray, hidden, shown: waits for the tray's end")
+        << QStringList{"enter", "hide", "show"} << release << false;
+    QTest::newRow("hidden in the tray, back and shown") << QStringList{"enter", "hide", "leave", "show"}
+                                                        << release + play << true;
+}
+
+void TestLoopingVideo::hiddenEditorPausesAndReleases()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, playing);
+    FakeVideoPlayer *player = nullptr;
+    auto layer = makeLayer(QStringLiteral("/clips/a.mp4"), &player);
+    player->deliver(QImage(16, 9, QImage::Format_RGB32));
+    player->calls.clear();
+    for (const QString &step : steps) {
+        if (step == QLatin1String("hide") || step == QLatin1String("show"))
+            layer->setEditorVisible(step == QLatin1String("show"));
+        else
+            m_hub.post(step == QLatin1String("enter") ? enter : leave);
+    }
+    QCOMPARE(player->calls, calls);
+    QCOMPARE(player->hasMedia(), playing);
+    QCOMPARE(layer->hasEndObserver(), playing);
+    if (!playing)
+        QVERIFY(layer->frame().isNull());
+    // A late end of a released player restarts nothing.
+    player->calls.clear();
+    player->finish();
+    QTest::qWait(20);
+    QCOMPARE(player->calls.isEmpty(), !playing);
 }
 
 void TestLoopingVideo::realClipLoopsAndIsReleasedInTrayMode()

@@ -33,6 +33,7 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -136,6 +137,7 @@ private slots:
     void photosThatDoNotDecodeChangeNothing();
     void largePhotoDecodes();
     void missingWallpapersGetNoTile();
+    void wallpaperPicturesArriveAfterTheStrip();
     void namesAreShownLiterally();
 
     void look();
@@ -877,6 +879,22 @@ void TestInspectorSidebar::missingWallpapersGetNoTile()
     QVERIFY(strip.addPhotoTile());
     ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(testsupport::runtimeDir()));
     QCOMPARE(f->sidebar->wallpaperStrip()->builtInTiles().size(), 5);
+}
+
+// The strip is made without waiting for its large pictures: each tile is
+// there at once and gets its own wallpaper's picture when it is decoded.
+void TestInspectorSidebar::wallpaperPicturesArriveAfterTheStrip()
+{
+    WallpaperStrip strip(f->context);
+    const QList<WallpaperTile *> &tiles = strip.builtInTiles();
+    QCOMPARE(tiles.size(), WallpaperPreset::presets().size());
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(tiles.begin(), tiles.end(),
+                                         [](const WallpaperTile *tile) { return !tile->image().isNull(); }),
+                             30000);
+    for (int i = 0; i < tiles.size(); ++i) {
+        QCOMPARE(tiles.at(i)->name(), WallpaperPreset::presets().at(i).name);
+        QCOMPARE(tiles.at(i)->image(), WallpaperPreset::presets().at(i).image());
+    }
 }
 
 void TestInspectorSidebar::namesAreShownLiterally()

@@ -19,6 +19,7 @@
 #include "overlays/OverlayLook.h"
 #include "preview/SmoothAnimation.h"
 #include "platform/KeyMonitor.h"
+#include "preview/DragStarter.h"
 #include "platform/NotificationHub.h"
 #include "preview/DynamicNotchPresentationState.h"
 
@@ -115,10 +116,14 @@ private slots:
     void returnRestoresBeforeClosing();
     void keysDuringCollapseAreNotHandled();
     void lettersReachTheSearchField();
+    void deletionKeysSpareTheSearchText_data();
+    void deletionKeysSpareTheSearchText();
     void classicBody();
     void classicTrashVersusDelete();
     void notchBodyLayoutAndScroll();
     void notchCardHoverAndActions();
+    void cardDragCarriesWhatTheStoreHandsOut_data();
+    void cardDragCarriesWhatTheStoreHandsOut();
     void carouselSelectionAndHoverMotion();
     void carouselRemovalSlidesTheRow();
     void expandedLayerGrowsFromTheTopCentre();
@@ -280,12 +285,14 @@ void TestCaptureHistoryOverlay::keyTable_data()
                                   << QStringList{"Velmorax.captureHistoryRestoreSelection"} << true;
     QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
                                   << QStringList{"Velmorax.captureHistoryRestoreSelection"} << true;
-    QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << QStringList{"Velmorax.captureHistoryRemoveSelection"}
-                               << false;
-    QTest::newRow("command delete") << int(Qt::Key_Backspace) << int(Qt::ControlModifier)
-                                    << QStringList{"Velmorax.captureHistoryRemoveSelection"} << false;
-    QTest::newRow("forward delete") << int(Qt::Key_Delete) << 0
-                                    << QStringList{"Velmorax.captureHistoryRemoveSelection"} << false;
+    // The classic search field has the focus: the deletion keys edit it,
+    // Control with them removes (deletionKeysSpareTheSearchText).
+    QTest::newRow("backspace edits") << int(Qt::Key_Backspace) << 0 << QStringList{} << false;
+    QTest::newRow("control backspace") << int(Qt::Key_Backspace) << int(Qt::ControlModifier)
+                                       << QStringList{"Velmorax.captureHistoryRemoveSelection"} << false;
+    QTest::newRow("forward delete edits") << int(Qt::Key_Delete) << 0 << QStringList{} << false;
+    QTest::newRow("control forward delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier)
+                                            << QStringList{"Velmorax.captureHistoryRemoveSelection"} << false;
     QTest::newRow("left") << int(Qt::Key_Left) << 0 << QStringList{move + " previous"} << false;
     QTest::newRow("option left") << int(Qt::Key_Left) << int(Qt::AltModifier) << QStringList{move + " previous"}
                                  << false;
@@ -315,6 +322,11 @@ void TestCaptureHistoryOverlay::keyTable()
             seen << name;
     });
     f.controller->show();
+    // The rows are read with the search field holding the focus, as it
+    // does once the panel is the key window.
+    auto *view = qobject_cast<ClassicCaptureHistoryView *>(f.controller->view());
+    QVERIFY(view);
+    QTRY_COMPARE(QApplication::focusWidget(), view->searchField());
     f.key(key, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(seen, posted);
     QCOMPARE(f.closes, closes ? 1 : 0);
@@ -363,11 +375,87 @@ void TestCaptureHistoryOverlay::lettersReachTheSearchField()
     QTest::keyClicks(view->searchField(), "tw");
     QCOMPARE(view->searchField()->text(), QString("tw"));
     QCOMPARE(view->rows().size(), 1);
-    // Arrows and Delete act on the list, not on the text.
+    // Arrows act on the list, not on the text; Backspace corrects the text.
     f.key(Qt::Key_Left);
+    QCOMPARE(view->searchField()->cursorPosition(), 2);
     f.key(Qt::Key_Backspace);
-    QCOMPARE(view->searchField()->text(), QString("tw"));
-    QCOMPARE(f.source->calls, QStringList{"remove capture two"});
+    QCOMPARE(view->searchField()->text(), QString("t"));
+    QVERIFY(f.source->calls.isEmpty());
+}
+
+void TestCaptureHistoryOverlay::deletionKeysSpareTheSearchText_data()
+{
+    QTest::addColumn<bool>("notch");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QStringList>("removed");
+
+    const int control = int(Qt::ControlModifier);
+    const QStringList none;
+    // The cursor stands between the typed letters: each deletion key has a
+    // letter to take. "tw" leaves only capture two in the list.
+    QTest::newRow("classic backspace in text") << false << "tw" << true << int(Qt::Key_Backspace) << 0 << "w" << none;
+    QTest::newRow("classic delete in text") << false << "tw" << true << int(Qt::Key_Delete) << 0 << "t" << none;
+    QTest::newRow("classic backspace, empty field") << false << "" << true << int(Qt::Key_Backspace) << 0 << ""
+                                                    << none;
+    QTest::newRow("classic delete, empty field") << false << "" << true << int(Qt::Key_Delete) << 0 << "" << none;
+    QTest::newRow("classic shift backspace") << false << "tw" << true << int(Qt::Key_Backspace)
+                                             << int(Qt::ShiftModifier) << "w" << none;
+    QTest::newRow("classic control backspace") << false << "tw" << true << int(Qt::Key_Backspace) << control << "tw"
+                                               << QStringList{"remove capture two"};
+    QTest::newRow("classic control delete") << false << "tw" << true << int(Qt::Key_Delete) << control << "tw"
+                                            << QStringList{"remove capture two"};
+    QTest::newRow("classic control backspace, empty field")
+        << false << "" << true << int(Qt::Key_Backspace) << control << "" << QStringList{"remove capture one"};
+    QTest::newRow("classic backspace, field not focused")
+        << false << "tw" << false << int(Qt::Key_Backspace) << 0 << "tw" << QStringList{"remove capture two"};
+    QTest::newRow("classic delete, field not focused")
+        << false << "" << false << int(Qt::Key_Delete) << 0 << "" << QStringList{"remove capture one"};
+    QTest::newRow("notch backspace") << true << "" << false << int(Qt::Key_Backspace) << 0 << ""
+                                     << QStringList{"remove capture one"};
+    QTest::newRow("notch delete") << true << "" << false << int(Qt::Key_Delete) << 0 << ""
+                                  << QStringList{"remove capture one"};
+    QTest::newRow("notch control backspace") << true << "" << false << int(Qt::Key_Backspace) << control << ""
+                                             << QStringList{"remove capture one"};
+}
+
+void TestCaptureHistoryOverlay::deletionKeysSpareTheSearchText()
+{
+    QFETCH(bool, notch);
+    QFETCH(QString, typed);
+    QFETCH(bool, focused);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, textAfter);
+    QFETCH(QStringList, removed);
+
+    Fixture f(notch);
+    QLineEdit *search = nullptr;
+    if (notch) {
+        f.openCarousel();
+        QVERIFY(f.controller->view()->findChildren<QLineEdit *>().isEmpty());
+    } else {
+        f.controller->show();
+        auto *view = qobject_cast<ClassicCaptureHistoryView *>(f.controller->view());
+        QVERIFY(view);
+        search = view->searchField();
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+        QTest::keyClicks(search, typed);
+        QCOMPARE(search->text(), typed);
+        search->setCursorPosition(typed.size() / 2);
+        if (!focused) {
+            search->clearFocus();
+            QVERIFY(!search->hasFocus());
+        }
+    }
+
+    f.key(key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(f.source->calls, removed);
+    if (search)
+        QCOMPARE(search->text(), textAfter);
 }
 
 void TestCaptureHistoryOverlay::classicBody()
@@ -427,7 +515,7 @@ void TestCaptureHistoryOverlay::classicTrashVersusDelete()
 
     Fixture g(false, 1);
     g.controller->show();
-    g.key(Qt::Key_Backspace);
+    g.key(Qt::Key_Backspace, Qt::ControlModifier);
     QCOMPARE(g.source->calls, QStringList{"remove capture one"});
     QCOMPARE(g.closes, 1);
 }
@@ -507,6 +595,70 @@ void TestCaptureHistoryOverlay::notchCardHoverAndActions()
     QCOMPARE(f.log, QStringList{"showEditor"});
     f.scheduler.advance(280);
     QCOMPARE(f.log, (QStringList{"showEditor", "onClose"}));
+}
+
+namespace {
+
+// Records the drags it is asked for; every drop is accepted.
+struct RecordingDragStarter : DragStarter
+{
+    bool dragFile(QWidget *, const QUrl &fileURL, const QImage &) override
+    {
+        dragged.append(fileURL);
+        return true;
+    }
+    QList<QUrl> dragged;
+};
+
+} // namespace
+
+// A carousel card drags the file the store hands out for its entry (a
+// redacted capture's redacted file), and nothing when the store refuses.
+void TestCaptureHistoryOverlay::cardDragCarriesWhatTheStoreHandsOut_data()
+{
+    QTest::addColumn<bool>("shelfEntry");
+    QTest::addColumn<QString>("answer"); // "own", "other", "refused"
+    QTest::newRow("capture, its own file") << false << "own";
+    QTest::newRow("capture, another file") << false << "other";
+    QTest::newRow("capture, refused") << false << "refused";
+    QTest::newRow("shelf entry, another file") << true << "other";
+    QTest::newRow("shelf entry, refused") << true << "refused";
+}
+
+void TestCaptureHistoryOverlay::cardDragCarriesWhatTheStoreHandsOut()
+{
+    QFETCH(bool, shelfEntry);
+    QFETCH(QString, answer);
+    FakeCaptureHistorySource source;
+    const QUrl other = QUrl::fromLocalFile(QStringLiteral("/cache/QuickActions/Velmorax-Quick.png"));
+    std::optional<CaptureHistoryCarouselItem> item;
+    if (shelfEntry) {
+        source.quickList = {FakeCaptureHistorySource::quick(QStringLiteral("shelf.png"), 1)};
+        item.emplace(source.quickList.first());
+    } else {
+        source.historyList = {FakeCaptureHistorySource::capture(QStringLiteral("A"), CaptureMode::area,
+                                                                   QStringLiteral("a.png"), 1)};
+        item.emplace(source.historyList.first());
+    }
+    if (answer == QLatin1String("other"))
+        source.dragAnswers.insert(item->fileURL(), other);
+    else if (answer == QLatin1String("refused"))
+        source.dragAnswers.insert(item->fileURL(), QUrl());
+    source.changed();
+    CaptureHistoryModel model(true, &source, nullptr, [] {});
+    RecordingDragStarter drags;
+    CaptureHistoryCarouselCard card(*item, &drags);
+    card.setDragFileProvider([&model](const CaptureHistoryCarouselItem &entry) { return model.dragFile(entry); });
+    card.resize(card.cardRect().size() + QSize(2, 2) * CaptureHistoryCarouselCard::margin);
+    const QPoint inside = card.cardRect().center();
+    QTest::mousePress(&card, Qt::LeftButton, {}, inside);
+    QMouseEvent move(QEvent::MouseMove, QPointF(inside + QPoint(1, 0)), card.mapToGlobal(QPointF(inside)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&card, &move);
+    if (answer == QLatin1String("refused"))
+        QVERIFY(drags.dragged.isEmpty());
+    else
+        QCOMPARE(drags.dragged, QList<QUrl>{answer == QLatin1String("own") ? item->fileURL() : other});
 }
 
 void TestCaptureHistoryOverlay::carouselSelectionAndHoverMotion()

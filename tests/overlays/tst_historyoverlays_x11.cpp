@@ -161,6 +161,11 @@ void TestHistoryOverlaysX11::historyTakesTheKeyboardOverAnotherWindow()
     QTRY_COMPARE(history->model()->items().size(), 2);
     QCOMPARE(view->searchField()->text(), QString("T"));
     QVERIFY(f.otherField->text().isEmpty());
+    // BackSpace alone corrects the search text and removes nothing.
+    xdotool({"key", "BackSpace"});
+    QTRY_COMPARE(view->searchField()->text(), QString());
+    QTest::qWait(100);
+    QCOMPARE(history->model()->items().size(), 2);
     // Escape (X 9; virtual 9 would be "v") closes.
     xdotool({"key", "Escape"});
     QTRY_COMPARE(f.log, QStringList{"history closed"});

@@ -1,12 +1,14 @@
 // Quick-preview panels and the notch shelf: controllers on notched and plain
 // fake screens with the manual scheduler, and their views drawn offscreen.
 #include "support/FakeScreenInfo.h"
+#include "support/FakeTextRecognizer.h"
 #include "support/ManualScheduler.h"
 
 #include "canvas/LevelRegistry.h"
 #include "canvas/OverlayPanel.h"
 #include "capture/CapturePanelFactory.h"
 #include "capture/CaptureStore.h"
+#include "model/EditorState.h"
 #include "overlays/DynamicQuickCaptureShelfCard.h"
 #include "overlays/DynamicQuickCaptureShelfController.h"
 #include "overlays/DynamicQuickCaptureShelfView.h"
@@ -88,8 +90,10 @@ struct RealPanels : CapturePanelFactory
     QuickCaptureOverlay *createQuickCaptureOverlay(const QImage &image, const QUrl &fileURL,
                                                    QuickCaptureOverlay::Callbacks callbacks) override
     {
-        return new QuickCaptureOverlayController(image, fileURL, std::move(callbacks), screens, scheduler, &levels,
-                                                 &drags);
+        auto *preview = new QuickCaptureOverlayController(image, fileURL, std::move(callbacks), screens, scheduler,
+                                                          &levels, &drags);
+        previews.append(preview);
+        return preview;
     }
     QuickCaptureShelf *createQuickCaptureShelf(CaptureStore *store, QuickCaptureShelf::Callbacks callbacks) override
     {
@@ -102,6 +106,7 @@ struct RealPanels : CapturePanelFactory
     LevelRegistry levels;
     ScriptedDragStarter drags;
     QPointer<DynamicQuickCaptureShelfController> shelf;
+    QList<QPointer<QuickCaptureOverlayController>> previews;
 };
 
 // A capture store on a notched fake screen whose shelf is the real one.
@@ -678,6 +683,74 @@ private slots:
         QTest::addColumn<bool>("animated");
         QTest::newRow("animated") << true;
         QTest::newRow("at once") << false;
+    }
+
+    // A redacted capture's preview and shelf card drag its redacted file
+    // once it is written; before that the drag is refused with a status and
+    // the capture file is never dragged in its place.
+    void redactedCaptureDrags_data()
+    {
+        QTest::addColumn<bool>("notched");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("preview, at once") << false << false;
+        QTest::newRow("preview, file written") << false << true;
+        QTest::newRow("shelf card, at once") << true << false;
+        QTest::newRow("shelf card, file written") << true << true;
+    }
+
+    void redactedCaptureDrags()
+    {
+        QFETCH(bool, notched);
+        QFETCH(bool, written);
+        ShelfFixture f;
+        if (!notched)
+            f.screens.screenList = {plainScreen()};
+        FakeTextRecognizer recognizer;
+        EditorState editor(nullptr);
+        f.store->setTextRecognizer(&recognizer);
+        f.store->shouldAutoRedactCapturedImage = [] { return true; };
+        f.store->autoRedactEditorState = [&] { return &editor; };
+        f.store->renderedQuickCaptureImage = [&] { return f.store->renderedImage(nullptr, editor.annotations()); };
+        recognizer.setLines({{QStringLiteral("maria@example.com"), QRectF(0.1, 0.3, 0.3, 0.05)}});
+        f.store->simulateCapture();
+        f.scheduler.runNextTurn();
+        f.scheduler.runNextTurn();
+        recognizer.finish();
+        QCOMPARE(editor.annotations().size(), 1);
+        const QUrl captureFile = f.store->history().first().url;
+        const QString quickActions = f.cache.path() + QStringLiteral("/Velmorax/QuickActions");
+        if (written) {
+            QTRY_COMPARE(QDir(quickActions).entryList(QDir::Files).size(), 1);
+            QTRY_VERIFY(!f.store->dragFile(f.store->history().first()).isEmpty());
+        }
+
+        ScreenshotFileDragSource *source = nullptr;
+        if (notched) {
+            f.scheduler.runNextTurn();
+            DynamicQuickCaptureShelfView *view = f.panels.shelf->view();
+            settle(view);
+            QCOMPARE(view->cards().size(), 1);
+            source = view->cards().first()->dragSource();
+        } else {
+            QCOMPARE(f.panels.previews.size(), 1);
+            source = f.panels.previews.first()->view()->dragSource();
+        }
+        f.store->setStatus(QStringLiteral("Ready"));
+        QTest::mousePress(source, Qt::LeftButton, {}, QPoint(10, 10));
+        QMouseEvent move(QEvent::MouseMove, QPointF(11, 10), source->mapToGlobal(QPointF(11, 10)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(source, &move);
+        if (!written) {
+            QVERIFY(f.panels.drags.dragged.isEmpty());
+            QCOMPARE(f.store->status(), QStringLiteral("Drag failed: The redacted screenshot is still being saved. "
+                                                       "Try again in a moment."));
+            return;
+        }
+        QCOMPARE(f.panels.drags.dragged.size(), 1);
+        const QUrl dragged = f.panels.drags.dragged.first();
+        QVERIFY(dragged != captureFile);
+        QCOMPARE(QFileInfo(dragged.toLocalFile()).absolutePath(), QFileInfo(quickActions).absoluteFilePath());
+        QCOMPARE(f.store->status(), QStringLiteral("Ready"));
     }
 
     void shelfDismissals()

@@ -294,6 +294,9 @@ void TestCaptureFiles::soundLookedUpUntilFound()
         ++lookups;
         return available ? bundled : QUrl();
     });
+    // Making the player loads nothing yet.
+    QCOMPARE(lookups, 0);
+    sound.preload();
     QCOMPARE(lookups, 1);
     sound.play();
     QCOMPARE(lookups, 2);
@@ -313,6 +316,8 @@ void TestCaptureFiles::soundWithoutDeviceIsSilent()
     // Whatever this machine has (a CI run has no sound server), repeated
     // plays of the real file neither crash nor block.
     MediaSoundPlayer sound([] { return bundledSound(); });
+    QVERIFY(!sound.player());
+    sound.preload();
     QVERIFY(sound.player());
     QElapsedTimer clock;
     clock.start();

@@ -61,7 +61,8 @@ private slots:
         QCOMPARE(title, QStringLiteral("Save Velmorax"));
         QCOMPARE(shown, filters);
         QVERIFY(!native);
-        QCOMPARE(suffix, QString());
+        // A name typed without an extension gets the proposed name's.
+        QCOMPARE(suffix, QStringLiteral("png"));
         QCOMPARE(typed, QStringLiteral("Velmorax-2025-03-07-14-05-09.png"));
         QVERIFY(chosen);
         QCOMPARE(*chosen, QDir(dir.path()).filePath(QStringLiteral("Velmorax-2025-03-07-14-05-09.png")));

@@ -2,37 +2,66 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
-// OpenMP reads OMP_THREAD_LIMIT only when it is loaded; the program sets it by
-// starting itself again, once, when it was started without it.
+// Tesseract's OpenMP regions run serially on the recogniser's threads, unless
+// the environment sets OMP_THREAD_LIMIT. OpenMP reads that variable when it is
+// loaded, so each case runs a probe process with the environment it needs.
 class ThreadLimitTest : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void startsAgainOnlyWithoutTheVariable_data()
+private:
+    static QStringList probe(const QStringList &arguments, const QString &limit)
     {
-        QTest::addColumn<QString>("given");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("unset: one restart, limit 1") << QString() << QStringList{"start unset", "start 1", "openmp 1"};
-        QTest::newRow("set by the user: kept, no restart") << "3" << QStringList{"start 3", "openmp 3"};
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("OMP_THREAD_LIMIT"));
+        if (!limit.isEmpty())
+            env.insert(QStringLiteral("OMP_THREAD_LIMIT"), limit);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(OMP_LIMIT_PROBE), arguments);
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+            return {QStringLiteral("probe did not finish")};
+        QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        if (process.exitCode() != 0)
+            lines << QStringLiteral("exit %1").arg(process.exitCode());
+        return lines;
     }
 
-    void startsAgainOnlyWithoutTheVariable()
+private slots:
+    void scopeKeepsRegionsSerial_data()
     {
-        QFETCH(QString, given);
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("no limit set: one thread inside, restored after")
+            << QString() << QStringList{"team 1", "after 4"};
+        QTest::newRow("limit set by the user: followed") << "3" << QStringList{"team 3", "after 3"};
+    }
+
+    void scopeKeepsRegionsSerial()
+    {
+        QFETCH(QString, limit);
         QFETCH(QStringList, expected);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("OMP_THREAD_LIMIT");
-        if (!given.isEmpty())
-            env.insert("OMP_THREAD_LIMIT", given);
-        QProcess probe;
-        probe.setProcessEnvironment(env);
-        probe.start(QStringLiteral(OMP_LIMIT_PROBE), {"--some", "argument"});
-        QVERIFY(probe.waitForFinished(30000));
-        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(probe.exitCode(), 0);
-        const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines, expected);
+        QCOMPARE(probe({QStringLiteral("region")}, limit), expected);
+    }
+
+    // Loading the engines and recognising leave no OpenMP workers behind on
+    // any thread they used: the only threads added are the recogniser's own,
+    // one helper for the second engine and, for recognize(), the job thread.
+    void recognitionRunsNoOpenMpWorkers_data()
+    {
+        QTest::addColumn<QString>("thread");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("recognize() on the job thread") << "job" << QStringList{"lines 2", "added 2"};
+        QTest::newRow("recognizeNow() on the calling thread") << "caller" << QStringList{"lines 2", "added 1"};
+    }
+
+    void recognitionRunsNoOpenMpWorkers()
+    {
+        QFETCH(QString, thread);
+        QFETCH(QStringList, expected);
+        QCOMPARE(probe({QStringLiteral("recognize"), thread}, QString()), expected);
     }
 };
 

@@ -677,7 +677,7 @@ void ImageProcessingTest::composeOutsideNumbers_data()
     QTest::newRow("NaN padding") << nan << 10.0 << 8.0 << 20.0 << true;
     QTest::newRow("infinite inset") << 10.0 << inf << 8.0 << 20.0 << true;
     QTest::newRow("padding over the pixel budget") << 1e6 << 0.0 << 8.0 << 20.0 << true;
-    QTest::newRow("padding 5000 over 100 MP") << 5000.0 << 0.0 << 0.0 << 0.0 << true;
+    QTest::newRow("padding 8000 over 250 MP") << 8000.0 << 0.0 << 0.0 << 0.0 << true;
     QTest::newRow("negative canvas") << -300.0 << 0.0 << 0.0 << 0.0 << true;
     QTest::newRow("huge shadow is drawn, bounded") << 20.0 << 5.0 << 8.0 << 1e12 << false;
     QTest::newRow("NaN shadow and radius") << 20.0 << 5.0 << nan << nan << false;
@@ -700,7 +700,7 @@ void ImageProcessingTest::composeOutsideNumbers()
     QCOMPARE(composed.isSameObject(capture), unchanged);
     if (!unchanged) {
         QVERIFY(!composed.isNull());
-        QVERIFY(composed.pixelSize().width() * qint64(composed.pixelSize().height()) <= 100'000'000);
+        QVERIFY(composed.pixelSize().width() * qint64(composed.pixelSize().height()) <= 250'000'000);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "model/ColorHex.h"
 #include "model/EditorState.h"
+#include "render/ExportBudget.h"
 #include "render/ImageProcessing.h"
 #include "render/RenderedImage.h"
 
@@ -48,6 +49,60 @@ private slots:
         EditorState state(nullptr);
         QVERIFY(ImageProcessing::renderedImage(Picture(), kBalanced, &state, {middleBox()}).isNull());
         QVERIFY(ImageProcessing::renderedImage(Picture(), kBalanced, nullptr, {middleBox()}).isNull());
+    }
+
+    // The export's limits are checked against a size worked out before
+    // drawing: it is the size the export then has, and a new picture is
+    // planned exactly when one is drawn.
+    void plannedSizeIsTheRenderedSize_data()
+    {
+        QTest::addColumn<bool>("withState");
+        QTest::addColumn<bool>("annotated");
+        QTest::addColumn<DeviceFrameStyle>("frame");
+        QTest::addColumn<bool>("backdrop");
+        QTest::addColumn<QString>("ratio");
+        QTest::addColumn<bool>("background");
+        QTest::newRow("bare, no state") << false << false << DeviceFrameStyle::none << false << "Auto" << false;
+        QTest::newRow("annotated, no state") << false << true << DeviceFrameStyle::none << false << "Auto" << false;
+        QTest::newRow("bare state") << true << false << DeviceFrameStyle::none << false << "Auto" << false;
+        QTest::newRow("browser frame") << true << true << DeviceFrameStyle::browser << false << "Auto" << false;
+        QTest::newRow("phone frame") << true << false << DeviceFrameStyle::iPhone << false << "Auto" << false;
+        QTest::newRow("laptop frame, 16:9") << true << false << DeviceFrameStyle::macBook << true << "16:9" << false;
+        QTest::newRow("backdrop 9:16") << true << true << DeviceFrameStyle::none << true << "9:16" << false;
+        QTest::newRow("background and frame") << true << false << DeviceFrameStyle::iPad << false << "4:3" << true;
+    }
+
+    void plannedSizeIsTheRenderedSize()
+    {
+        QFETCH(bool, withState);
+        QFETCH(bool, annotated);
+        QFETCH(DeviceFrameStyle, frame);
+        QFETCH(bool, backdrop);
+        QFETCH(QString, ratio);
+        QFETCH(bool, background);
+        // A Retina-like capture: two pixels a point, an odd size.
+        QImage bitmap(1001, 627, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(kCapture);
+        const Picture capture(bitmap, QSizeF(500.5, 313.5));
+        const QList<AnnotationElement> boxes = annotated ? QList<AnnotationElement>{middleBox()} : QList<AnnotationElement>{};
+        EditorState state(nullptr);
+        state.setAnnotations(boxes);
+        state.setSelectedDeviceFrame(frame);
+        if (backdrop)
+            state.setSelectedPreset(BackdropPreset::gradients().first());
+        state.setPadding(37);
+        state.setInset(9);
+        state.setRatio(ratio);
+        if (background) {
+            QImage photo(64, 48, QImage::Format_RGB32);
+            photo.fill(Qt::darkGreen);
+            state.setCustomBackgroundImage(photo);
+        }
+        const EditorState *used = withState ? &state : nullptr;
+        const Picture rendered = ImageProcessing::renderedImage(capture, kBalanced, used, boxes);
+        const ExportBudget::RenderPlan plan = ExportBudget::renderPlan(capture, used, boxes);
+        QCOMPARE(plan.pixels, QSizeF(rendered.pixelSize()));
+        QCOMPARE(plan.drawn, !rendered.isSameObject(capture));
     }
 
     // Which annotations are burned in: the state's whenever there is a state.

@@ -403,6 +403,13 @@ void TestSettingsPanes::accountPaneSignsUpInAndOut()
     QTest::mouseClick(pane.signUpButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(pane.showsSignedIn(), 15000);
     QCOMPARE(pane.accountLabel()->text(), QString("ada@example.com"));
+    // "Signed in" and the account stand 4 points apart at their own heights,
+    // though the card keeps the taller sign-in form's height.
+    const QLabel *title = pane.signedInTitle();
+    const QLabel *account = pane.accountLabel();
+    QTRY_COMPARE(account->geometry().top() - title->geometry().bottom() - 1, 4);
+    QCOMPARE(title->height(), title->sizeHint().height());
+    QCOMPARE(account->height(), account->sizeHint().height());
     QVERIFY(!pane.statusLabel()->isHidden());
     QCOMPARE(pane.statusLabel()->text(), backend.status());
     // The backend dropped the password after using it: the field is empty.

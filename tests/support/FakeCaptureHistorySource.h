@@ -2,6 +2,7 @@
 
 #include "overlays/CaptureHistorySource.h"
 
+#include <QHash>
 #include <QStringList>
 
 // The history overlay's store seam with lists a test sets and a log of the
@@ -14,6 +15,9 @@ public:
     QList<QuickCapturePreviewItem> quickList;
     QList<ClipboardHistoryItem> clipboardList;
     QStringList calls;
+    // What a drag-out of an entry with this file carries instead of the
+    // file itself (empty: the drag is refused).
+    QHash<QUrl, QUrl> dragAnswers;
 
     void changed() { emit listsChanged(); }
 
@@ -30,6 +34,11 @@ public:
         calls << "copy quick " + item.fileURL.fileName();
     }
     void copyToClipboard(const ClipboardHistoryItem &item) override { calls << "copy clip " + item.title; }
+    QUrl dragFile(const CaptureItem &item) override { return dragAnswers.value(item.url, item.url); }
+    QUrl dragFile(const QuickCapturePreviewItem &item) override
+    {
+        return dragAnswers.value(item.fileURL, item.fileURL);
+    }
     void removeFromHistory(const CaptureItem &item) override
     {
         calls << "remove capture " + item.title;

@@ -39,6 +39,14 @@ QString sharedFixture(const QString &name);
 // The build's runtime folder: the executable, Info.json and resources/.
 QString runtimeDir();
 
+// Copies the folder `from` with everything below it to `to`; false when a
+// file could not be copied.
+bool copyTree(const QString &from, const QString &to);
+
+// Runs `program` to its end (10 s at most) and gives what it printed on
+// standard output, trimmed.
+QString outputOf(const QString &program, const QStringList &arguments);
+
 } // namespace testsupport
 
 // Skips the current test with a reason when no X server is reachable. Under

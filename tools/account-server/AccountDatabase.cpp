@@ -33,9 +33,9 @@ const AccountDatabase::Table &AccountDatabase::presetsTable()
 {
     static const Table table{
         QStringLiteral("velmorax_presets"),
-        {{QStringLiteral("id"), ColumnType::Text, false, false},
-         {QStringLiteral("user_id"), ColumnType::Text, true, true},
-         {QStringLiteral("name"), ColumnType::Text, true, true},
+        {{QStringLiteral("id"), ColumnType::Uuid, false, false},
+         {QStringLiteral("user_id"), ColumnType::Uuid, true, true},
+         {QStringLiteral("name"), ColumnType::Text, true, true, 200},
          {QStringLiteral("settings"), ColumnType::Json, true, true},
          {QStringLiteral("is_favorite"), ColumnType::Bool, true, false},
          {QStringLiteral("last_used_at"), ColumnType::Timestamp, true, false},
@@ -49,7 +49,7 @@ const AccountDatabase::Table &AccountDatabase::preferencesTable()
 {
     static const Table table{
         QStringLiteral("velmorax_user_preferences"),
-        {{QStringLiteral("user_id"), ColumnType::Text, true, true},
+        {{QStringLiteral("user_id"), ColumnType::Uuid, true, true},
          {QStringLiteral("settings"), ColumnType::Json, true, true},
          {QStringLiteral("created_at"), ColumnType::Timestamp, false, false},
          {QStringLiteral("updated_at"), ColumnType::Timestamp, false, false}},
@@ -103,17 +103,51 @@ bool AccountDatabase::exec(const QString &sql, const QVariantList &bindings)
     return true;
 }
 
-bool AccountDatabase::open(const QString &path, QString *error)
+bool AccountDatabase::openDatabase(const QString &path, QString *error)
 {
+    m_path = path;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
+    // Writers on other connections hold the lock briefly; wait for them.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open()) {
         if (error)
             *error = db.lastError().text();
         return false;
     }
+    if (!exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
+        if (error)
+            *error = m_lastError;
+        return false;
+    }
+    return true;
+}
+
+bool AccountDatabase::openConnection(const QString &path, QString *error)
+{
+    return openDatabase(path, error);
+}
+
+bool AccountDatabase::begin()
+{
+    return exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool AccountDatabase::commit()
+{
+    return exec(QStringLiteral("COMMIT"));
+}
+
+void AccountDatabase::rollback()
+{
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+bool AccountDatabase::open(const QString &path, QString *error)
+{
+    if (!openDatabase(path, error))
+        return false;
     const QStringList schema = {
-        QStringLiteral("PRAGMA foreign_keys = ON"),
         QStringLiteral("PRAGMA journal_mode = WAL"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS server_settings (key TEXT PRIMARY KEY, value BLOB NOT NULL)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS users (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE,"
@@ -131,6 +165,8 @@ bool AccountDatabase::open(const QString &path, QString *error)
         QStringLiteral("CREATE TABLE IF NOT EXISTS velmorax_user_preferences (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
                        " user_id TEXT NOT NULL UNIQUE REFERENCES users(id), settings TEXT NOT NULL,"
                        " created_at TEXT NOT NULL, updated_at TEXT NOT NULL)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS velmorax_presets_user ON velmorax_presets (user_id)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS sessions_user ON sessions (user_id)"),
     };
     for (const QString &statement : schema) {
         if (!exec(statement)) {
@@ -138,6 +174,20 @@ bool AccountDatabase::open(const QString &path, QString *error)
                 *error = m_lastError;
             return false;
         }
+    }
+    // Databases made before users had metadata gain the column.
+    QSqlQuery columns(QSqlDatabase::database(m_connection));
+    bool hasMetadata = false;
+    if (columns.exec(QStringLiteral("PRAGMA table_info(users)"))) {
+        while (columns.next())
+            hasMetadata = hasMetadata || columns.value(1).toString() == QLatin1String("user_metadata");
+    }
+    columns.finish();
+    if (!hasMetadata
+        && !exec(QStringLiteral("ALTER TABLE users ADD COLUMN user_metadata TEXT NOT NULL DEFAULT '{}'"))) {
+        if (error)
+            *error = m_lastError;
+        return false;
     }
     return true;
 }
@@ -158,40 +208,44 @@ QByteArray AccountDatabase::tokenSecret()
 }
 
 std::optional<AccountDatabase::User> AccountDatabase::createUser(const QString &email, const QString &passwordHash,
-                                                                  bool *duplicate)
+                                                                  bool *duplicate, const QByteArray &userMetadata)
 {
     *duplicate = false;
     if (userByEmail(email)) {
         *duplicate = true;
         return std::nullopt;
     }
-    User user{newId(), email, passwordHash, now()};
-    if (!exec(QStringLiteral("INSERT INTO users (id, email, password_hash, created_at) VALUES (?, ?, ?, ?)"),
-              {user.id, user.email, user.passwordHash, user.createdAt}))
+    User user{newId(), email, passwordHash, now(), userMetadata};
+    if (!exec(QStringLiteral("INSERT INTO users (id, email, password_hash, created_at, user_metadata)"
+                             " VALUES (?, ?, ?, ?, ?)"),
+              {user.id, user.email, user.passwordHash, user.createdAt, QString::fromUtf8(userMetadata)})) {
+        // Another connection may have made the same address in between.
+        *duplicate = userByEmail(email).has_value();
         return std::nullopt;
+    }
     return user;
 }
 
 std::optional<AccountDatabase::User> AccountDatabase::userByEmail(const QString &email)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(QStringLiteral("SELECT id, email, password_hash, created_at FROM users WHERE email = ?"));
+    query.prepare(QStringLiteral("SELECT id, email, password_hash, created_at, user_metadata FROM users WHERE email = ?"));
     query.addBindValue(email);
     if (!query.exec() || !query.next())
         return std::nullopt;
     return User{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                query.value(3).toString()};
+                query.value(3).toString(), query.value(4).toString().toUtf8()};
 }
 
 std::optional<AccountDatabase::User> AccountDatabase::userById(const QString &id)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(QStringLiteral("SELECT id, email, password_hash, created_at FROM users WHERE id = ?"));
+    query.prepare(QStringLiteral("SELECT id, email, password_hash, created_at, user_metadata FROM users WHERE id = ?"));
     query.addBindValue(id);
     if (!query.exec() || !query.next())
         return std::nullopt;
     return User{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                query.value(3).toString()};
+                query.value(3).toString(), query.value(4).toString().toUtf8()};
 }
 
 QString AccountDatabase::createSession(const QString &userId)
@@ -214,6 +268,14 @@ bool AccountDatabase::isSessionActive(const QString &sessionId, const QString &u
 void AccountDatabase::revokeSession(const QString &sessionId)
 {
     exec(QStringLiteral("UPDATE sessions SET revoked = 1 WHERE id = ?"), {sessionId});
+}
+
+void AccountDatabase::revokeUserSessions(const QString &userId, const QString &keepSessionId)
+{
+    if (keepSessionId.isEmpty())
+        exec(QStringLiteral("UPDATE sessions SET revoked = 1 WHERE user_id = ?"), {userId});
+    else
+        exec(QStringLiteral("UPDATE sessions SET revoked = 1 WHERE user_id = ? AND id <> ?"), {userId, keepSessionId});
 }
 
 bool AccountDatabase::addRefreshToken(const QByteArray &tokenHash, const QString &sessionId)
@@ -295,33 +357,9 @@ std::optional<QList<AccountDatabase::Row>> AccountDatabase::selectWhere(const Ta
     return rows;
 }
 
-std::optional<QList<AccountDatabase::Row>> AccountDatabase::select(const Table &table, const QString &userId,
-                                                                   const Values &filters,
-                                                                   const QList<std::pair<QString, bool>> &order,
-                                                                   int limit)
-{
-    QString where = QStringLiteral("user_id = ?");
-    QVariantList bindings{userId};
-    for (const auto &[name, value] : filters) {
-        if (!knownColumn(table, name))
-            return std::nullopt;
-        where += QStringLiteral(" AND %1 = ?").arg(name);
-        bindings << value;
-    }
-    QStringList orderTerms;
-    for (const auto &[name, ascending] : order) {
-        if (!knownColumn(table, name))
-            return std::nullopt;
-        orderTerms << name + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
-    }
-    // Rows written within the same millisecond keep the order they were written in.
-    if (!orderTerms.isEmpty())
-        orderTerms << (order.first().second ? QStringLiteral("seq ASC") : QStringLiteral("seq DESC"));
-    return selectWhere(table, where, bindings, orderTerms.join(QLatin1String(", ")), limit);
-}
-
 std::optional<AccountDatabase::Row> AccountDatabase::insert(const Table &table, const Values &values,
-                                                            bool mergeDuplicates, bool *conflict)
+                                                            bool mergeDuplicates, bool ignoreDuplicates,
+                                                            bool *conflict)
 {
     *conflict = false;
     Values all = values;
@@ -359,6 +397,8 @@ std::optional<AccountDatabase::Row> AccountDatabase::insert(const Table &table, 
     existing.addBindValue(uniqueValue);
     const bool clash = existing.exec() && existing.next();
     existing.finish();
+    if (clash && ignoreDuplicates)
+        return Row();
     if (clash && !mergeDuplicates) {
         *conflict = true;
         return std::nullopt;
@@ -390,54 +430,97 @@ std::optional<AccountDatabase::Row> AccountDatabase::insert(const Table &table, 
     return rows->first();
 }
 
-std::optional<QList<AccountDatabase::Row>> AccountDatabase::update(const Table &table, const QString &userId,
-                                                                   const Values &filters, const Values &values)
+std::optional<QList<qint64>> AccountDatabase::matchingSeqs(const Table &table, const QString &userId,
+                                                            const Where &where, const QString &orderBy, qint64 limit,
+                                                            qint64 offset)
 {
-    QString where = QStringLiteral("user_id = ?");
-    QVariantList whereBindings{userId};
-    for (const auto &[name, value] : filters) {
-        if (!knownColumn(table, name))
-            return std::nullopt;
-        where += QStringLiteral(" AND %1 = ?").arg(name);
-        whereBindings << value;
+    QString sql = QStringLiteral("SELECT seq FROM %1 WHERE user_id = ?").arg(table.name);
+    QVariantList bindings{userId};
+    if (!where.sql.isEmpty()) {
+        sql += QStringLiteral(" AND (") + where.sql + QLatin1Char(')');
+        bindings += where.bindings;
     }
-    // The rows to change, found before the change so they can be returned.
-    QSqlQuery seqs(QSqlDatabase::database(m_connection));
-    seqs.prepare(QStringLiteral("SELECT seq FROM %1 WHERE %2 ORDER BY seq").arg(table.name, where));
-    for (const QVariant &value : whereBindings)
-        seqs.addBindValue(value);
-    if (!seqs.exec()) {
-        m_lastError = seqs.lastError().text();
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    bindings << (limit < 0 ? qint64(-1) : limit) << std::max<qint64>(offset, 0);
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    if (!query.prepare(sql)) {
+        m_lastError = query.lastError().text();
         return std::nullopt;
     }
-    QVariantList matched;
-    while (seqs.next())
-        matched << seqs.value(0);
-    seqs.finish();
+    for (const QVariant &value : bindings)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        m_lastError = query.lastError().text();
+        return std::nullopt;
+    }
+    QList<qint64> seqs;
+    while (query.next())
+        seqs << query.value(0).toLongLong();
+    return seqs;
+}
 
-    QList<Row> rows;
-    if (matched.isEmpty() || values.isEmpty())
-        return rows;
+std::optional<qint64> AccountDatabase::countMatching(const Table &table, const QString &userId, const Where &where)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE user_id = ?").arg(table.name);
+    QVariantList bindings{userId};
+    if (!where.sql.isEmpty()) {
+        sql += QStringLiteral(" AND (") + where.sql + QLatin1Char(')');
+        bindings += where.bindings;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    if (!query.prepare(sql)) {
+        m_lastError = query.lastError().text();
+        return std::nullopt;
+    }
+    for (const QVariant &value : bindings)
+        query.addBindValue(value);
+    if (!query.exec() || !query.next()) {
+        m_lastError = query.lastError().text();
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
 
+std::optional<AccountDatabase::Row> AccountDatabase::rowBySeq(const Table &table, const QString &userId, qint64 seq)
+{
+    const auto rows = selectWhere(table, QStringLiteral("seq = ? AND user_id = ?"), {seq, userId}, {}, 1);
+    if (!rows)
+        return std::nullopt;
+    return rows->isEmpty() ? Row() : rows->first();
+}
+
+bool AccountDatabase::update(const Table &table, const QString &userId, const QList<qint64> &seqs,
+                             const Values &values)
+{
+    if (seqs.isEmpty() || values.isEmpty())
+        return true;
     QStringList sets;
     QVariantList bindings;
     for (const auto &[name, value] : values) {
         if (!knownColumn(table, name))
-            return std::nullopt;
+            return false;
         sets << name + QStringLiteral(" = ?");
         bindings << value;
     }
     sets << QStringLiteral("updated_at = ?");
     bindings << now();
-    for (const QVariant &seq : matched) {
-        QVariantList rowBindings = bindings;
-        rowBindings << seq;
-        if (!exec(QStringLiteral("UPDATE %1 SET %2 WHERE seq = ?").arg(table.name, sets.join(QLatin1String(", "))),
-                  rowBindings))
-            return std::nullopt;
-        const auto row = selectWhere(table, QStringLiteral("seq = ?"), {seq}, {}, 1);
-        if (row && !row->isEmpty())
-            rows << row->first();
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE seq = ? AND user_id = ?")
+                            .arg(table.name, sets.join(QLatin1String(", ")));
+    for (const qint64 seq : seqs) {
+        if (!exec(sql, bindings + QVariantList{seq, userId}))
+            return false;
     }
-    return rows;
+    return true;
+}
+
+bool AccountDatabase::remove(const Table &table, const QString &userId, const QList<qint64> &seqs)
+{
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE seq = ? AND user_id = ?").arg(table.name);
+    for (const qint64 seq : seqs) {
+        if (!exec(sql, {seq, userId}))
+            return false;
+    }
+    return true;
 }

@@ -1,23 +1,20 @@
 #include "AccountServer.h"
 
 #include "AccessToken.h"
+#include "DatabaseWorkers.h"
 #include "PasswordHash.h"
 #include "ServerJson.h"
+#include "TableQuery.h"
 #include "TableRequest.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QRandomGenerator>
 #include <QThread>
-#include <QTimer>
-#include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <sys/socket.h>
 
 namespace {
 
@@ -27,6 +24,12 @@ using ServerJson::authError;
 using ServerJson::jsonObject;
 using ServerJson::restError;
 using ServerJson::toJson;
+
+const QString signUpPath = QStringLiteral("/auth/v1/signup");
+const QString tokenPath = QStringLiteral("/auth/v1/token");
+const QString logoutPath = QStringLiteral("/auth/v1/logout");
+const QString userPath = QStringLiteral("/auth/v1/user");
+const QString restPrefix = QStringLiteral("/rest/v1/");
 
 QByteArray header(const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &name)
 {
@@ -50,10 +53,11 @@ QString randomToken()
 }
 
 // One "@" between a local part and a domain, at most 254 characters (the
-// longest address mail can carry), no spaces or control characters.
+// longest address mail can carry), no spaces, control characters or halves of
+// characters.
 bool plausibleEmail(const QString &email)
 {
-    if (email.size() > 254)
+    if (email.size() > 254 || !ServerJson::isWellFormed(email))
         return false;
     for (const QChar c : email) {
         if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format || c.isSpace())
@@ -71,18 +75,60 @@ QByteArray bearerToken(const QByteArray &authorization)
     return authorization.mid(prefix.size()).trimmed();
 }
 
-} // namespace
-
-struct AccountServer::Connection
+Reply methodNotAllowed()
 {
-    QPointer<QTcpSocket> socket;
-    QHostAddress peer;
-    HttpRequestParser parser;
-    QTimer idle;
-    // A reply was given or is on its way; what the client still sends is
-    // read and dropped.
-    bool answered = false;
-};
+    return authError(405, QStringLiteral("method_not_allowed"), QStringLiteral("method_not_allowed"),
+                     QStringLiteral("Method not allowed"));
+}
+
+Reply validationFailed(const QString &description)
+{
+    return authError(400, QStringLiteral("validation_failed"), QStringLiteral("validation_failed"), description);
+}
+
+Reply unexpectedFailure(const QString &description)
+{
+    return authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("unexpected_failure"), description);
+}
+
+QJsonObject userJson(const AccountDatabase::User &user)
+{
+    // E-mail addresses are not confirmed by mail here: an account counts as
+    // confirmed from its creation.
+    return {{QStringLiteral("id"), user.id},
+            {QStringLiteral("aud"), QStringLiteral("authenticated")},
+            {QStringLiteral("role"), QStringLiteral("authenticated")},
+            {QStringLiteral("email"), user.email},
+            {QStringLiteral("email_confirmed_at"), user.createdAt},
+            {QStringLiteral("phone"), QString()},
+            {QStringLiteral("confirmed_at"), user.createdAt},
+            {QStringLiteral("app_metadata"),
+             QJsonObject{{QStringLiteral("provider"), QStringLiteral("email")},
+                         {QStringLiteral("providers"), QJsonArray{QStringLiteral("email")}}}},
+            {QStringLiteral("user_metadata"), QJsonDocument::fromJson(user.userMetadata).object()},
+            {QStringLiteral("identities"), QJsonArray()},
+            {QStringLiteral("created_at"), user.createdAt},
+            {QStringLiteral("updated_at"), user.createdAt},
+            {QStringLiteral("is_anonymous"), false}};
+}
+
+// Checks an e-mail and password body; fills email and password.
+std::optional<Reply> credentials(const QByteArray &body, QString *email, QString *password)
+{
+    const auto object = jsonObject(body);
+    if (!object || !object->value(QStringLiteral("email")).isString()
+        || !object->value(QStringLiteral("password")).isString())
+        return validationFailed(QStringLiteral("An email and a password are required"));
+    *email = object->value(QStringLiteral("email")).toString().trimmed().toLower();
+    *password = object->value(QStringLiteral("password")).toString();
+    // A password with half a character has no UTF-8 form: hashed, every such
+    // password would become the same one.
+    if (!ServerJson::isWellFormed(*password))
+        return validationFailed(QStringLiteral("Password contains characters that are not valid Unicode text"));
+    return std::nullopt;
+}
+
+} // namespace
 
 AccountServer::AccountServer(AccountDatabase &database, Options options, QObject *parent)
     : QObject(parent)
@@ -100,28 +146,39 @@ AccountServer::AccountServer(AccountDatabase &database, Options options, QObject
 
 AccountServer::~AccountServer()
 {
-    // Hashes still running finish into a server that is gone: their replies
-    // are dropped (the continuations are tied to this object).
+    // Connections first, so no new work arrives; then the workers finish the
+    // job each is on. Results still on their way are dropped with this object.
+    delete m_gate;
+    m_gate = nullptr;
+    m_workers.reset();
     m_hashPool.clear();
     m_hashPool.waitForDone();
-    if (m_tcp) {
-        const auto sockets = m_tcp->findChildren<QTcpSocket *>();
-        for (QTcpSocket *socket : sockets)
-            socket->abort();
-    }
 }
 
 quint16 AccountServer::listen(const QHostAddress &address, quint16 port)
 {
-    if (!m_tcp) {
-        m_tcp = new QTcpServer(this);
-        // Bursts of clients wait in the kernel's queue instead of being reset.
-        m_tcp->setListenBacklogSize(1024);
-        connect(m_tcp, &QTcpServer::newConnection, this, &AccountServer::onNewConnection);
+    if (!m_gate) {
+        m_workers = std::make_unique<DatabaseWorkers>(m_database.path(), m_options.databaseWorkers);
+        ConnectionGate::Limits limits;
+        limits.maxConnections = m_options.maxConnections;
+        limits.maxConnectionsPerAddress = m_options.maxConnectionsPerAddress;
+        limits.maxBufferedBytes = m_options.maxBufferedBytes;
+        limits.maxBodyBytes = std::max(m_options.maxBodyBytes, m_options.maxAuthBodyBytes);
+        limits.headDeadlineMs = m_options.headDeadlineMs;
+        limits.requestDeadlineMs = m_options.requestDeadlineMs;
+        limits.replyDeadlineMs = m_options.replyDeadlineMs;
+        m_gate = new ConnectionGate(
+            limits, [this](const Request &head) { return checkHead(head); },
+            [this](const Request &request, ConnectionGate::Reply reply) { dispatch(request, true, std::move(reply)); },
+            [this](const std::shared_ptr<ReplyStream> &stream, std::function<void(QByteArray)> done) {
+                m_workers->submit(stream->lane, [this, stream, done](AccountDatabase &database) {
+                    const QByteArray piece = stream->next(database);
+                    QMetaObject::invokeMethod(this, [done, piece] { done(piece); }, Qt::QueuedConnection);
+                });
+            },
+            this);
     }
-    if (!m_tcp->listen(address, port))
-        return 0;
-    return m_tcp->serverPort();
+    return m_gate->listen(address, port);
 }
 
 qint64 AccountServer::nowSecs() const
@@ -129,166 +186,98 @@ qint64 AccountServer::nowSecs() const
     return m_options.clock ? m_options.clock() : QDateTime::currentSecsSinceEpoch();
 }
 
-void AccountServer::onNewConnection()
+ConnectionGate::HeadVerdict AccountServer::checkHead(const Request &head)
 {
-    while (QTcpSocket *socket = m_tcp->nextPendingConnection()) {
-        auto *connection = new Connection;
-        connection->socket = socket;
-        connection->peer = socket->peerAddress();
-        connection->parser = HttpRequestParser({16 * 1024, m_options.maxBodyBytes});
-        // Qt reads no further ahead than this; the rest waits in the kernel.
-        socket->setReadBufferSize(64 * 1024);
-        connection->idle.setSingleShot(true);
-        connection->idle.setInterval(m_options.idleTimeoutMs);
-        connect(&connection->idle, &QTimer::timeout, socket, &QTcpSocket::abort);
-        connect(socket, &QTcpSocket::readyRead, this, [this, connection] { onReadyRead(connection); });
-        connect(socket, &QTcpSocket::disconnected, this, [socket] { socket->deleteLater(); });
-        connect(socket, &QObject::destroyed, socket, [connection] { delete connection; });
-        connection->idle.start();
-        onReadyRead(connection);
+    ConnectionGate::HeadVerdict verdict;
+    const QByteArray apikey = header(head.headers, "apikey");
+    if (apikey.isEmpty()) {
+        verdict.refusal = Reply{401, toJson({{QStringLiteral("message"), QStringLiteral("No API key found in request")}}),
+                                {}, {}, {}};
+        return verdict;
     }
-}
-
-void AccountServer::onReadyRead(Connection *connection)
-{
-    QTcpSocket *socket = connection->socket;
-    if (!socket)
-        return;
-    if (!connection->answered)
-        connection->idle.start();
-    char buffer[16 * 1024];
-    while (socket->bytesAvailable() > 0) {
-        const qint64 count = socket->read(buffer, sizeof buffer);
-        if (count <= 0)
-            return;
-        if (connection->answered)
-            continue; // dropped: the request was already refused or taken
-        HttpRequestParser &parser = connection->parser;
-        qsizetype offset = 0;
-        while (offset < count && !connection->answered) {
-            const bool hadHead = parser.headComplete();
-            offset += parser.feed(QByteArrayView(buffer + offset, count - offset));
-            if (!hadHead && parser.headComplete()) {
-                const QUrl url = QUrl::fromEncoded(QByteArray("http://localhost") + parser.target());
-                if (auto refused = checkHead(parser.method(), url, parser.headers())) {
-                    respond(connection, *refused, true);
-                    break;
-                }
-                // A client that asks first (curl does, for larger bodies) may send it now.
-                if (parser.state() == HttpRequestParser::State::Body
-                    && QByteArrayView(parser.header("expect")).compare("100-continue", Qt::CaseInsensitive) == 0)
-                    socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-            }
-            switch (parser.state()) {
-            case HttpRequestParser::State::Head:
-            case HttpRequestParser::State::Body:
-                break;
-            case HttpRequestParser::State::Failed: {
-                Reply reply{400, toJson({{QStringLiteral("message"), QStringLiteral("Malformed request")}})};
-                if (parser.failure() == HttpRequestParser::Failure::BodyTooLarge)
-                    reply = {413, toJson({{QStringLiteral("message"), QStringLiteral("Request body too large")}})};
-                else if (parser.failure() == HttpRequestParser::Failure::HeadTooLarge)
-                    reply = {431, toJson({{QStringLiteral("message"), QStringLiteral("Request headers too large")}})};
-                else if (parser.failure() == HttpRequestParser::Failure::UnsupportedEncoding)
-                    reply = {501, toJson({{QStringLiteral("message"), QStringLiteral("Unsupported transfer encoding")}})};
-                respond(connection, reply, true);
-                break;
-            }
-            case HttpRequestParser::State::Complete: {
-                connection->answered = true;
-                // The reply comes, however long a queued password check takes.
-                connection->idle.stop();
-                const QUrl url = QUrl::fromEncoded(QByteArray("http://localhost") + parser.target());
-                QPointer<QTcpSocket> guard = socket;
-                dispatch(parser.method(), url, parser.headers(), parser.body(), connection->peer, true,
-                         [this, guard, connection](const Reply &reply) {
-                             if (guard)
-                                 respond(connection, reply, false);
-                         });
-                break;
-            }
-            }
+    if (m_options.publishableKey.isEmpty() || apikey != m_options.publishableKey) {
+        verdict.refusal = Reply{401, toJson({{QStringLiteral("message"), QStringLiteral("Invalid API key")}}), {}, {}, {}};
+        return verdict;
+    }
+    const QString &path = head.path;
+    if (path == signUpPath || path == tokenPath || path == logoutPath || path == userPath) {
+        const QByteArray wanted = path == userPath ? "GET" : "POST";
+        if (head.method != wanted)
+            verdict.refusal = methodNotAllowed();
+        verdict.maxBodyBytes = path == userPath ? 0 : m_options.maxAuthBodyBytes;
+        return verdict;
+    }
+    if (!path.startsWith(restPrefix)) {
+        verdict.refusal = Reply{404, toJson({{QStringLiteral("message"), QStringLiteral("Not found")}}), {}, {}, {}};
+        return verdict;
+    }
+    const QString tableName = path.mid(restPrefix.size());
+    const AccountDatabase::Table *table = AccountDatabase::table(tableName);
+    if (!table) {
+        verdict.refusal = restError(404, QStringLiteral("42P01"),
+                                    QStringLiteral("relation \"public.%1\" does not exist").arg(tableName));
+        return verdict;
+    }
+    if (head.method != "GET" && head.method != "POST" && head.method != "PATCH" && head.method != "DELETE") {
+        verdict.refusal = restError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method: %1")
+                                                                         .arg(QString::fromLatin1(head.method.left(20))));
+        return verdict;
+    }
+    Caller caller;
+    if (auto refused = authenticate(header(head.headers, "authorization"), &caller)) {
+        verdict.refusal = *refused;
+        return verdict;
+    }
+    if (caller.anonymous && head.method != "GET") {
+        // The anonymous role may change no row: its answer needs no body.
+        TableRequest request(m_database, *table, QString(), {m_options.maxSettingsBytes, m_options.maxPresetsPerUser});
+        Reply reply = request.run(head.method, head.rawQuery,
+                                  {header(head.headers, "prefer"), header(head.headers, "accept")}, {});
+        if (reply.stream) {
+            for (QByteArray piece = reply.stream->next(m_database); !piece.isEmpty();
+                 piece = reply.stream->next(m_database))
+                reply.body += piece;
+            reply.stream.reset();
         }
+        verdict.refusal = reply;
+        return verdict;
     }
-}
-
-namespace {
-
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 501: return "Not Implemented";
-    default: return status >= 500 ? "Internal Server Error" : "Error";
-    }
-}
-
-} // namespace
-
-void AccountServer::respond(Connection *connection, const Reply &reply, bool drain)
-{
-    QTcpSocket *socket = connection->socket;
-    connection->answered = true;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    if (!reply.body.isEmpty())
-        head += "Content-Type: application/json; charset=utf-8\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-    socket->write(head + reply.body);
-    if (!drain) {
-        socket->disconnectFromHost();
-        return;
-    }
-    // A refused request may still be sending its body. Closing now would
-    // reset the connection and could take the reply with it: end our side
-    // once the reply is out, and drop what arrives until the client closes
-    // (or the idle timer ends it).
-    auto shutdownWrite = [socket] {
-        if (socket->bytesToWrite() == 0)
-            ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
-    };
-    connect(socket, &QTcpSocket::bytesWritten, socket, shutdownWrite);
-    socket->flush();
-    shutdownWrite();
-    // At most a few seconds of that, however fast the client sends.
-    connection->idle.setInterval(std::min(m_options.idleTimeoutMs, 3000));
-    connection->idle.start();
-}
-
-std::optional<AccountServer::Reply> AccountServer::checkHead(const QByteArray &method, const QUrl &url,
-                                                             const Headers &headers) const
-{
-    Q_UNUSED(method);
-    const QByteArray apikey = header(headers, "apikey");
-    if (apikey.isEmpty())
-        return Reply{401, toJson({{QStringLiteral("message"), QStringLiteral("No API key found in request")}})};
-    if (m_options.publishableKey.isEmpty() || apikey != m_options.publishableKey)
-        return Reply{401, toJson({{QStringLiteral("message"), QStringLiteral("Invalid API key")}})};
-    const QString path = url.path(QUrl::FullyDecoded);
-    static const QStringList authPaths{QStringLiteral("/auth/v1/signup"), QStringLiteral("/auth/v1/token"),
-                                       QStringLiteral("/auth/v1/logout")};
-    if (!authPaths.contains(path) && !path.startsWith(QLatin1String("/rest/v1/")))
-        return Reply{404, toJson({{QStringLiteral("message"), QStringLiteral("Not found")}})};
-    return std::nullopt;
+    verdict.maxBodyBytes = head.method == "GET" || head.method == "DELETE" ? 0 : m_options.maxBodyBytes;
+    return verdict;
 }
 
 AccountServer::Reply AccountServer::handle(const QByteArray &method, const QUrl &url, const Headers &headers,
                                            const QByteArray &body, const QHostAddress &peer)
 {
-    Reply result{500, {}};
-    dispatch(method, url, headers, body, peer, false, [&result](const Reply &reply) { result = reply; });
+    const Request request{method, url.path(QUrl::FullyDecoded), url.query(QUrl::FullyEncoded).toLatin1(), headers,
+                          body, peer};
+    Reply result{500, {}, {}, {}, {}};
+    const ConnectionGate::HeadVerdict verdict = checkHead(request);
+    if (verdict.refusal)
+        result = *verdict.refusal;
+    else
+        dispatch(request, false, [&result](const Reply &reply) { result = reply; });
+    if (result.stream) {
+        for (QByteArray piece = result.stream->next(m_database); !piece.isEmpty();
+             piece = result.stream->next(m_database))
+            result.body += piece;
+        result.stream.reset();
+    }
     return result;
+}
+
+void AccountServer::onDatabase(bool offThread, const QString &lane, std::function<void(AccountDatabase &)> work,
+                               std::function<void()> then)
+{
+    if (!offThread || !m_workers) {
+        work(m_database);
+        then();
+        return;
+    }
+    m_workers->submit(lane, [this, work = std::move(work), then = std::move(then)](AccountDatabase &database) {
+        work(database);
+        QMetaObject::invokeMethod(this, then, Qt::QueuedConnection);
+    });
 }
 
 void AccountServer::hashWork(bool offThread, std::function<QString()> work,
@@ -309,54 +298,39 @@ std::optional<AccountServer::Reply> AccountServer::limitAttempts(const QHostAddr
     const bool byEmail = byAddress && m_attemptsByEmail.tryAttempt(QStringLiteral("email:") + email, now);
     if (byAddress && byEmail)
         return std::nullopt;
-    return authError(429, QStringLiteral("over_request_rate_limit"),
+    return authError(429, QStringLiteral("over_request_rate_limit"), QStringLiteral("over_request_rate_limit"),
                      QStringLiteral("Request rate limit reached"));
 }
 
-void AccountServer::dispatch(const QByteArray &method, const QUrl &url, const Headers &headers,
-                             const QByteArray &body, const QHostAddress &peer, bool offThread, Done done)
+void AccountServer::dispatch(const Request &request, bool offThread, Done done)
 {
-    if (auto refused = checkHead(method, url, headers)) {
-        done(*refused);
-        return;
-    }
-    const QString path = url.path(QUrl::FullyDecoded);
-    const QByteArray rawQuery = url.query(QUrl::FullyEncoded).toLatin1();
-    const QByteArray authorization = header(headers, "authorization");
-    if (path == QLatin1String("/auth/v1/signup")) {
-        if (method != "POST")
-            return done(authError(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed")));
-        return signUp(body, peer, offThread, std::move(done));
-    }
-    if (path == QLatin1String("/auth/v1/token")) {
-        if (method != "POST")
-            return done(authError(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed")));
+    const QString &path = request.path;
+    if (path == signUpPath)
+        return signUp(request, offThread, std::move(done));
+    if (path == tokenPath) {
         QString grant;
-        for (const auto &[key, value] : TableRequest::queryItems(rawQuery)) {
+        for (const auto &[key, value] : TableQuery::queryItems(request.rawQuery).value_or(QList<std::pair<QString, QString>>())) {
             if (key == QLatin1String("grant_type"))
                 grant = value;
         }
         if (grant == QLatin1String("password"))
-            return signInWithPassword(body, peer, offThread, std::move(done));
+            return signInWithPassword(request, offThread, std::move(done));
         if (grant == QLatin1String("refresh_token"))
-            return done(refresh(body));
-        return done(authError(400, QStringLiteral("unsupported_grant_type"),
+            return refresh(request, offThread, std::move(done));
+        return done(authError(400, QStringLiteral("unsupported_grant_type"), QStringLiteral("validation_failed"),
                               QStringLiteral("grant_type must be password or refresh_token")));
     }
-    if (path == QLatin1String("/auth/v1/logout")) {
-        if (method != "POST")
-            return done(authError(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed")));
-        return done(logout(authorization));
-    }
-    static const QString restPrefix = QStringLiteral("/rest/v1/");
-    if (path.startsWith(restPrefix)) {
-        return done(rest(method, path.mid(restPrefix.size()), rawQuery, authorization, header(headers, "prefer"),
-                         body));
-    }
-    done({404, toJson({{QStringLiteral("message"), QStringLiteral("Not found")}})});
+    if (path == logoutPath)
+        return logout(request, offThread, std::move(done));
+    if (path == userPath)
+        return currentUser(request, offThread, std::move(done));
+    if (path.startsWith(restPrefix))
+        return rest(request, offThread, std::move(done));
+    done({404, toJson({{QStringLiteral("message"), QStringLiteral("Not found")}}), {}, {}, {}});
 }
 
-AccountServer::Reply AccountServer::issueSession(const AccountDatabase::User &user, const QString &sessionId)
+AccountServer::Reply AccountServer::issueSession(AccountDatabase &database, const AccountDatabase::User &user,
+                                                 const QString &sessionId) const
 {
     const qint64 now = nowSecs();
     const qint64 expiresAt = now + m_options.accessTokenLifetime;
@@ -368,150 +342,244 @@ AccountServer::Reply AccountServer::issueSession(const AccountDatabase::User &us
                              {QStringLiteral("iat"), now},
                              {QStringLiteral("exp"), expiresAt}};
     const QString refreshToken = randomToken();
-    if (!m_database.addRefreshToken(tokenHash(refreshToken), sessionId))
-        return authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("Could not store the session"));
-    const QJsonObject userObject{{QStringLiteral("id"), user.id},
-                                 {QStringLiteral("email"), user.email},
-                                 {QStringLiteral("aud"), QStringLiteral("authenticated")},
-                                 {QStringLiteral("role"), QStringLiteral("authenticated")},
-                                 {QStringLiteral("created_at"), user.createdAt}};
-    return {200, toJson({{QStringLiteral("access_token"), QString::fromLatin1(AccessToken::sign(claims, m_secret))},
-                         {QStringLiteral("token_type"), QStringLiteral("bearer")},
-                         {QStringLiteral("expires_in"), m_options.accessTokenLifetime},
-                         {QStringLiteral("expires_at"), expiresAt},
-                         {QStringLiteral("refresh_token"), refreshToken},
-                         {QStringLiteral("user"), userObject}})};
+    if (!database.addRefreshToken(tokenHash(refreshToken), sessionId))
+        return unexpectedFailure(QStringLiteral("Could not store the session"));
+    return {200,
+            toJson({{QStringLiteral("access_token"), QString::fromLatin1(AccessToken::sign(claims, m_secret))},
+                    {QStringLiteral("token_type"), QStringLiteral("bearer")},
+                    {QStringLiteral("expires_in"), m_options.accessTokenLifetime},
+                    {QStringLiteral("expires_at"), expiresAt},
+                    {QStringLiteral("refresh_token"), refreshToken},
+                    {QStringLiteral("user"), userJson(user)}}),
+            {},
+            {},
+            {}};
 }
 
-void AccountServer::signUp(const QByteArray &body, const QHostAddress &peer, bool offThread, Done done)
+void AccountServer::signUp(const Request &request, bool offThread, Done done)
 {
-    const auto object = jsonObject(body);
-    if (!object || !object->value(QStringLiteral("email")).isString()
-        || !object->value(QStringLiteral("password")).isString())
-        return done(authError(400, QStringLiteral("validation_failed"),
-                              QStringLiteral("An email and a password are required")));
-    const QString email = object->value(QStringLiteral("email")).toString().trimmed().toLower();
-    const QString password = object->value(QStringLiteral("password")).toString();
+    QString email;
+    QString password;
+    if (auto refused = credentials(request.body, &email, &password))
+        return done(*refused);
     if (!plausibleEmail(email))
-        return done(authError(400, QStringLiteral("validation_failed"),
-                              QStringLiteral("Unable to validate email address: invalid format")));
+        return done(validationFailed(QStringLiteral("Unable to validate email address: invalid format")));
     if (password.size() < 6)
-        return done(authError(422, QStringLiteral("weak_password"),
+        return done(authError(422, QStringLiteral("weak_password"), QStringLiteral("weak_password"),
                               QStringLiteral("Password should be at least 6 characters.")));
-    if (auto refused = limitAttempts(peer, email))
+    // The user's own metadata, given as "data".
+    const QJsonValue data = jsonObject(request.body)->value(QStringLiteral("data"));
+    if (!data.isUndefined() && !data.isNull() && !data.isObject())
+        return done(validationFailed(QStringLiteral("data must be an object")));
+    const QByteArray metadata = toJson(data.toObject());
+    if (metadata.size() > m_options.maxUserMetadataBytes || !ServerJson::isWellFormed(data))
+        return done(validationFailed(QStringLiteral("User metadata is too large or not valid Unicode text")));
+    if (auto refused = limitAttempts(request.peer, email))
         return done(*refused);
     const int iterations = m_options.passwordIterations;
     hashWork(
         offThread, [password, iterations] { return PasswordHash::hash(password, iterations); },
-        [this, email, done](const QString &passwordHash) {
-            bool duplicate = false;
-            const auto user = m_database.createUser(email, passwordHash, &duplicate);
-            if (duplicate)
-                return done(authError(422, QStringLiteral("user_already_exists"), QStringLiteral("User already registered")));
-            if (!user)
-                return done(authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("Could not create the account")));
-            const QString sessionId = m_database.createSession(user->id);
-            if (sessionId.isEmpty())
-                return done(authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("Could not start a session")));
-            done(issueSession(*user, sessionId));
+        [this, offThread, email, metadata, done](const QString &passwordHash) {
+            auto reply = std::make_shared<Reply>();
+            onDatabase(
+                offThread, QStringLiteral("email:") + email,
+                [this, reply, email, metadata, passwordHash](AccountDatabase &database) {
+                    bool duplicate = false;
+                    const auto user = database.createUser(email, passwordHash, &duplicate, metadata);
+                    if (duplicate) {
+                        *reply = authError(422, QStringLiteral("user_already_exists"), QStringLiteral("user_already_exists"),
+                                           QStringLiteral("User already registered"));
+                        return;
+                    }
+                    if (!user) {
+                        *reply = unexpectedFailure(QStringLiteral("Could not create the account"));
+                        return;
+                    }
+                    const QString sessionId = database.createSession(user->id);
+                    *reply = sessionId.isEmpty() ? unexpectedFailure(QStringLiteral("Could not start a session"))
+                                                 : issueSession(database, *user, sessionId);
+                },
+                [reply, done] { done(*reply); });
         });
 }
 
-void AccountServer::signInWithPassword(const QByteArray &body, const QHostAddress &peer, bool offThread, Done done)
+void AccountServer::signInWithPassword(const Request &request, bool offThread, Done done)
 {
-    const auto object = jsonObject(body);
-    if (!object || !object->value(QStringLiteral("email")).isString()
-        || !object->value(QStringLiteral("password")).isString())
-        return done(authError(400, QStringLiteral("invalid_request"), QStringLiteral("An email and a password are required")));
-    const QString email = object->value(QStringLiteral("email")).toString().trimmed().toLower();
-    const QString password = object->value(QStringLiteral("password")).toString();
-    if (auto refused = limitAttempts(peer, email))
+    QString email;
+    QString password;
+    if (auto refused = credentials(request.body, &email, &password))
         return done(*refused);
-    const auto user = m_database.userByEmail(email);
-    const QString stored = user ? user->passwordHash : m_unknownUserHash;
-    hashWork(
-        offThread, [password, stored] { return PasswordHash::verify(password, stored) ? QStringLiteral("1") : QString(); },
-        [this, user, done](const QString &matches) {
-            if (!user || matches.isEmpty())
-                return done(authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid login credentials")));
-            const QString sessionId = m_database.createSession(user->id);
-            if (sessionId.isEmpty())
-                return done(authError(500, QStringLiteral("unexpected_failure"), QStringLiteral("Could not start a session")));
-            done(issueSession(*user, sessionId));
+    if (auto refused = limitAttempts(request.peer, email))
+        return done(*refused);
+    const QString lane = QStringLiteral("email:") + email;
+    auto user = std::make_shared<std::optional<AccountDatabase::User>>();
+    onDatabase(
+        offThread, lane, [user, email](AccountDatabase &database) { *user = database.userByEmail(email); },
+        [this, offThread, lane, user, password, done] {
+            const QString stored = *user ? (*user)->passwordHash : m_unknownUserHash;
+            hashWork(
+                offThread,
+                [password, stored] { return PasswordHash::verify(password, stored) ? QStringLiteral("1") : QString(); },
+                [this, offThread, lane, user, done](const QString &matches) {
+                    if (!*user || matches.isEmpty()) {
+                        return done(authError(400, QStringLiteral("invalid_grant"), QStringLiteral("invalid_credentials"),
+                                              QStringLiteral("Invalid login credentials")));
+                    }
+                    auto reply = std::make_shared<Reply>();
+                    onDatabase(
+                        offThread, lane,
+                        [this, user, reply](AccountDatabase &database) {
+                            const QString sessionId = database.createSession((*user)->id);
+                            *reply = sessionId.isEmpty() ? unexpectedFailure(QStringLiteral("Could not start a session"))
+                                                         : issueSession(database, **user, sessionId);
+                        },
+                        [reply, done] { done(*reply); });
+                });
         });
 }
 
-AccountServer::Reply AccountServer::refresh(const QByteArray &body)
+void AccountServer::refresh(const Request &request, bool offThread, Done done)
 {
-    const auto object = jsonObject(body);
+    const auto object = jsonObject(request.body);
     if (!object || !object->value(QStringLiteral("refresh_token")).isString())
-        return authError(400, QStringLiteral("invalid_request"), QStringLiteral("A refresh token is required"));
-    QString sessionId;
-    QString userId;
-    switch (m_database.useRefreshToken(tokenHash(object->value(QStringLiteral("refresh_token")).toString()),
-                                       &sessionId, &userId)) {
-    case AccountDatabase::RefreshUse::Unknown:
-        return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
-    case AccountDatabase::RefreshUse::AlreadyUsed:
-        // A used token coming back means it was copied: whoever holds the
-        // session's newer tokens may not be its owner. End the session, so
-        // every token issued for it stops working.
-        m_database.revokeSession(sessionId);
-        return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid Refresh Token: Already Used"));
-    case AccountDatabase::RefreshUse::SessionEnded:
-        return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid Refresh Token: Session Ended"));
-    case AccountDatabase::RefreshUse::Ok:
-        break;
-    }
-    const auto user = m_database.userById(userId);
-    if (!user)
-        return authError(400, QStringLiteral("invalid_grant"), QStringLiteral("Invalid Refresh Token: User Not Found"));
-    return issueSession(*user, sessionId);
+        return done(validationFailed(QStringLiteral("A refresh token is required")));
+    const QByteArray hash = tokenHash(object->value(QStringLiteral("refresh_token")).toString());
+    auto reply = std::make_shared<Reply>();
+    onDatabase(
+        offThread, QStringLiteral("ip:") + request.peer.toString(),
+        [this, hash, reply](AccountDatabase &database) {
+            QString sessionId;
+            QString userId;
+            auto refused = [&](const QString &code, const QString &description) {
+                *reply = authError(400, QStringLiteral("invalid_grant"), code, description);
+            };
+            switch (database.useRefreshToken(hash, &sessionId, &userId)) {
+            case AccountDatabase::RefreshUse::Unknown:
+                return refused(QStringLiteral("refresh_token_not_found"),
+                               QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
+            case AccountDatabase::RefreshUse::AlreadyUsed:
+                // A used token coming back means it was copied: whoever holds
+                // the session's newer tokens may not be its owner. End the
+                // session, so every token issued for it stops working.
+                database.revokeSession(sessionId);
+                return refused(QStringLiteral("refresh_token_already_used"),
+                               QStringLiteral("Invalid Refresh Token: Already Used"));
+            case AccountDatabase::RefreshUse::SessionEnded:
+                return refused(QStringLiteral("session_not_found"), QStringLiteral("Invalid Refresh Token: Session Ended"));
+            case AccountDatabase::RefreshUse::Ok:
+                break;
+            }
+            const auto user = database.userById(userId);
+            if (!user)
+                return refused(QStringLiteral("user_not_found"), QStringLiteral("Invalid Refresh Token: User Not Found"));
+            *reply = issueSession(database, *user, sessionId);
+        },
+        [reply, done] { done(*reply); });
 }
 
-AccountServer::Reply AccountServer::logout(const QByteArray &authorization)
+void AccountServer::logout(const Request &request, bool offThread, Done done)
 {
+    const QByteArray authorization = header(request.headers, "authorization");
+    if (bearerToken(authorization).isEmpty() || bearerToken(authorization) == m_options.publishableKey)
+        return done(authError(401, QStringLiteral("no_authorization"), QStringLiteral("no_authorization"),
+                              QStringLiteral("This endpoint requires a valid Bearer token")));
     // A signed token ends its session even after it expired: signing out
     // must not depend on a refresh first.
     const auto verified = AccessToken::verify(bearerToken(authorization), m_secret, nowSecs());
     if (verified.check != AccessToken::Check::Valid && verified.check != AccessToken::Check::Expired)
-        return authError(401, QStringLiteral("bad_jwt"), QStringLiteral("Invalid token"));
-    m_database.revokeSession(verified.claims.value(QStringLiteral("session_id")).toString());
-    return {204, {}};
+        return done(authError(401, QStringLiteral("bad_jwt"), QStringLiteral("bad_jwt"), QStringLiteral("Invalid token")));
+    QString scope = QStringLiteral("global");
+    for (const auto &[key, value] : TableQuery::queryItems(request.rawQuery).value_or(QList<std::pair<QString, QString>>())) {
+        if (key == QLatin1String("scope"))
+            scope = value;
+    }
+    if (scope != QLatin1String("global") && scope != QLatin1String("local") && scope != QLatin1String("others"))
+        return done(validationFailed(QStringLiteral("Unsupported logout scope \"%1\"").arg(scope)));
+    const QString userId = verified.claims.value(QStringLiteral("sub")).toString();
+    const QString sessionId = verified.claims.value(QStringLiteral("session_id")).toString();
+    onDatabase(
+        offThread, QStringLiteral("user:") + userId,
+        [userId, sessionId, scope](AccountDatabase &database) {
+            // The session the token belongs to must be the user's.
+            if (!database.isSessionActive(sessionId, userId))
+                return;
+            if (scope == QLatin1String("local"))
+                database.revokeSession(sessionId);
+            else
+                database.revokeUserSessions(userId, scope == QLatin1String("others") ? sessionId : QString());
+        },
+        [done] { done({204, {}, {}, {}, {}}); });
 }
 
-std::optional<AccountServer::Reply> AccountServer::authenticate(const QByteArray &authorization, Caller *caller)
+void AccountServer::currentUser(const Request &request, bool offThread, Done done)
 {
-    if (authorization.isEmpty())
-        return std::nullopt; // the anonymous role, which sees no rows
+    const QByteArray token = bearerToken(header(request.headers, "authorization"));
+    if (token.isEmpty() || token == m_options.publishableKey)
+        return done(authError(401, QStringLiteral("no_authorization"), QStringLiteral("no_authorization"),
+                              QStringLiteral("This endpoint requires a valid Bearer token")));
+    const auto verified = AccessToken::verify(token, m_secret, nowSecs());
+    if (verified.check != AccessToken::Check::Valid)
+        return done(authError(403, QStringLiteral("bad_jwt"), QStringLiteral("bad_jwt"),
+                              verified.check == AccessToken::Check::Expired
+                                  ? QStringLiteral("invalid JWT: token is expired")
+                                  : QStringLiteral("invalid JWT: unable to parse or verify signature")));
+    const QString userId = verified.claims.value(QStringLiteral("sub")).toString();
+    const QString sessionId = verified.claims.value(QStringLiteral("session_id")).toString();
+    auto reply = std::make_shared<Reply>();
+    onDatabase(
+        offThread, QStringLiteral("user:") + userId,
+        [reply, userId, sessionId](AccountDatabase &database) {
+            const auto user = database.isSessionActive(sessionId, userId) ? database.userById(userId) : std::nullopt;
+            *reply = user ? Reply{200, toJson(userJson(*user)), {}, {}, {}}
+                          : authError(403, QStringLiteral("session_not_found"), QStringLiteral("session_not_found"),
+                                      QStringLiteral("Session from session_id claim in JWT does not exist"));
+        },
+        [reply, done] { done(*reply); });
+}
+
+std::optional<AccountServer::Reply> AccountServer::authenticate(const QByteArray &authorization, Caller *caller) const
+{
+    // No token, or the publishable key in its place: the anonymous role,
+    // which sees no rows.
+    if (authorization.isEmpty() || bearerToken(authorization) == m_options.publishableKey)
+        return std::nullopt;
     const auto verified = AccessToken::verify(bearerToken(authorization), m_secret, nowSecs());
     if (verified.check == AccessToken::Check::Expired)
         return restError(401, QStringLiteral("PGRST303"), QStringLiteral("JWT expired"));
     if (verified.check != AccessToken::Check::Valid)
         return restError(401, QStringLiteral("PGRST301"), QStringLiteral("Invalid JWT"));
     const QString userId = verified.claims.value(QStringLiteral("sub")).toString();
-    const QString sessionId = verified.claims.value(QStringLiteral("session_id")).toString();
-    if (userId.isEmpty() || !m_database.isSessionActive(sessionId, userId))
-        return restError(401, QStringLiteral("PGRST301"), QStringLiteral("Session has ended"));
+    if (userId.isEmpty())
+        return restError(401, QStringLiteral("PGRST301"), QStringLiteral("Invalid JWT"));
     caller->anonymous = false;
     caller->userId = userId;
-    caller->sessionId = sessionId;
+    caller->sessionId = verified.claims.value(QStringLiteral("session_id")).toString();
     return std::nullopt;
 }
 
-AccountServer::Reply AccountServer::rest(const QByteArray &method, const QString &tableName,
-                                         const QByteArray &rawQuery, const QByteArray &authorization,
-                                         const QByteArray &prefer, const QByteArray &body)
+void AccountServer::rest(const Request &request, bool offThread, Done done)
 {
-    const AccountDatabase::Table *table = AccountDatabase::table(tableName);
-    if (!table) {
-        return restError(404, QStringLiteral("42P01"),
-                         QStringLiteral("relation \"public.%1\" does not exist").arg(tableName));
-    }
+    const AccountDatabase::Table *table = AccountDatabase::table(request.path.mid(restPrefix.size()));
     Caller caller;
-    if (auto refused = authenticate(authorization, &caller))
-        return *refused;
-    TableRequest request(m_database, *table, caller.anonymous ? QString() : caller.userId,
-                         {m_options.maxSettingsBytes, m_options.maxPresetsPerUser});
-    return request.run(method, rawQuery, prefer, body);
+    if (auto refused = authenticate(header(request.headers, "authorization"), &caller))
+        return done(*refused);
+    if (!table)
+        return done(restError(404, QStringLiteral("42P01"), QStringLiteral("relation does not exist")));
+    const QString lane = QStringLiteral("user:") + caller.userId;
+    const TableRequest::Limits limits{m_options.maxSettingsBytes, m_options.maxPresetsPerUser};
+    const TableRequest::Headers headers{header(request.headers, "prefer"), header(request.headers, "accept")};
+    auto reply = std::make_shared<Reply>();
+    onDatabase(
+        offThread, lane,
+        [reply, table, caller, limits, headers, request, lane](AccountDatabase &database) {
+            if (!caller.anonymous && !database.isSessionActive(caller.sessionId, caller.userId)) {
+                *reply = restError(401, QStringLiteral("PGRST301"), QStringLiteral("Session has ended"));
+                return;
+            }
+            TableRequest tableRequest(database, *table, caller.userId, limits);
+            *reply = tableRequest.run(request.method, request.rawQuery, headers, request.body);
+            if (reply->stream)
+                reply->stream->lane = lane;
+        },
+        [reply, done] { done(*reply); });
 }

@@ -2,7 +2,8 @@
 
 #include "AccountDatabase.h"
 #include "AttemptLimiter.h"
-#include "HttpRequestParser.h"
+#include "ConnectionGate.h"
+#include "ServerReply.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -11,19 +12,21 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
-class QTcpServer;
-class QTcpSocket;
+class DatabaseWorkers;
 
 // The account project the client talks to: the slice of a hosted auth and
-// REST service that Velmorax uses (sign-up, password sign-in, refresh,
-// logout, and the tables "velmorax_presets" and "velmorax_user_preferences"),
-// with each user limited to the rows that carry their own user id.
+// REST service that Velmorax and other clients of such a service use (sign-up,
+// password sign-in, refresh, the signed-in user, logout, and the tables
+// "velmorax_presets" and "velmorax_user_preferences"), with each user limited
+// to the rows that carry their own user id.
 //
-// Requests are read with a parser of our own, so the route and the API key are
-// checked from the head before any body is read, and no body is held beyond
-// its limit. Password hashing runs on a pool of worker threads; everything
-// that touches the database stays on the thread that owns the server.
+// Connections are served by a ConnectionGate on the thread that owns the
+// server; the route, the API key and the caller's token are checked from the
+// head before any body is read. Database work runs on a few DatabaseWorkers
+// (a connection each) and password hashing on a pool of its own, so no
+// request waits for another user's.
 class AccountServer : public QObject
 {
     Q_OBJECT
@@ -31,7 +34,8 @@ class AccountServer : public QObject
 public:
     struct Options
     {
-        // The value every request must carry in its "apikey" header.
+        // The value every request must carry in its "apikey" header. Sent as
+        // the bearer token, it stands for the anonymous role.
         QByteArray publishableKey;
         qint64 accessTokenLifetime = 3600; // seconds
         int passwordIterations = 210000;
@@ -41,18 +45,23 @@ public:
         // caller address and per e-mail address.
         int signInAttemptsPerMinute = 10;
         qsizetype maxBodyBytes = 1024 * 1024;
+        // Bodies of the auth routes (credentials and user metadata).
+        qsizetype maxAuthBodyBytes = 64 * 1024;
         // A stored "settings" value, as compact JSON text.
         qsizetype maxSettingsBytes = 256 * 1024;
+        // A user's metadata, as compact JSON text.
+        qsizetype maxUserMetadataBytes = 16 * 1024;
         int maxPresetsPerUser = 500;
-        // Connections that send nothing for this long are closed.
-        int idleTimeoutMs = 30000;
+        int maxConnections = 1024;
+        int maxConnectionsPerAddress = 256;
+        qint64 maxBufferedBytes = 64 * 1024 * 1024;
+        int headDeadlineMs = 10000;
+        int requestDeadlineMs = 30000;
+        int replyDeadlineMs = 60000;
+        int databaseWorkers = 4;
     };
 
-    struct Reply
-    {
-        int status = 200;
-        QByteArray body; // JSON, or empty for 204
-    };
+    using Reply = ServerReply;
 
     // The database must outlive the server.
     AccountServer(AccountDatabase &database, Options options, QObject *parent = nullptr);
@@ -67,16 +76,22 @@ public:
     using Done = std::function<void(const Reply &)>;
 
     // One request, as the HTTP layer hands it over: exposed so the routing can
-    // be exercised without sockets. Runs password hashing on this thread.
+    // be exercised without sockets. Runs everything on this thread with the
+    // server's own database connection; a streamed body comes back whole.
     Reply handle(const QByteArray &method, const QUrl &url, const Headers &headers, const QByteArray &body,
                  const QHostAddress &peer = {});
 
-    // What may be decided from the head alone: a refusal for a wrong route or
-    // API key, before any of the body is read.
-    std::optional<Reply> checkHead(const QByteArray &method, const QUrl &url, const Headers &headers) const;
+    // Connections being served now (not those being refused).
+    int openConnections() const { return m_gate ? m_gate->openConnections() : 0; }
+    // Request bytes held now, across all connections.
+    qint64 bufferedBytes() const { return m_gate ? m_gate->bufferedBytes() : 0; }
+
+    // What may be decided from the head alone: a refusal for a wrong route,
+    // method, API key or token, or the largest body the request may carry.
+    ConnectionGate::HeadVerdict checkHead(const ConnectionGate::Request &head);
 
 private:
-    struct Connection;
+    using Request = ConnectionGate::Request;
 
     struct Caller
     {
@@ -86,31 +101,31 @@ private:
     };
 
     qint64 nowSecs() const;
-    void dispatch(const QByteArray &method, const QUrl &url, const Headers &headers, const QByteArray &body,
-                  const QHostAddress &peer, bool offThread, Done done);
+    void dispatch(const Request &request, bool offThread, Done done);
+    // Runs work with a database connection (a worker's on lane, or this
+    // thread's) and then, on this thread, then.
+    void onDatabase(bool offThread, const QString &lane, std::function<void(AccountDatabase &)> work,
+                    std::function<void()> then);
     // Runs work on the hashing pool (or at once) and then, on this thread,
     // gives its result to then.
     void hashWork(bool offThread, std::function<QString()> work, std::function<void(const QString &)> then);
     std::optional<Reply> limitAttempts(const QHostAddress &peer, const QString &email);
-    void signUp(const QByteArray &body, const QHostAddress &peer, bool offThread, Done done);
-    void signInWithPassword(const QByteArray &body, const QHostAddress &peer, bool offThread, Done done);
-    Reply refresh(const QByteArray &body);
-    Reply logout(const QByteArray &authorization);
-    Reply rest(const QByteArray &method, const QString &tableName, const QByteArray &rawQuery,
-               const QByteArray &authorization, const QByteArray &prefer, const QByteArray &body);
-    Reply issueSession(const AccountDatabase::User &user, const QString &sessionId);
-    // Fills caller from an Authorization header; a reply when it is refused.
-    std::optional<Reply> authenticate(const QByteArray &authorization, Caller *caller);
-
-    void onNewConnection();
-    void onReadyRead(Connection *connection);
-    void respond(Connection *connection, const Reply &reply, bool drain);
-    void close(Connection *connection);
+    void signUp(const Request &request, bool offThread, Done done);
+    void signInWithPassword(const Request &request, bool offThread, Done done);
+    void refresh(const Request &request, bool offThread, Done done);
+    void logout(const Request &request, bool offThread, Done done);
+    void currentUser(const Request &request, bool offThread, Done done);
+    void rest(const Request &request, bool offThread, Done done);
+    Reply issueSession(AccountDatabase &database, const AccountDatabase::User &user, const QString &sessionId) const;
+    // Fills caller from an Authorization header (no database needed); a
+    // reply when the token is refused.
+    std::optional<Reply> authenticate(const QByteArray &authorization, Caller *caller) const;
 
     AccountDatabase &m_database;
     Options m_options;
     QByteArray m_secret;
-    QTcpServer *m_tcp = nullptr;
+    ConnectionGate *m_gate = nullptr;
+    std::unique_ptr<DatabaseWorkers> m_workers;
     QThreadPool m_hashPool;
     AttemptLimiter m_attemptsByAddress;
     AttemptLimiter m_attemptsByEmail;

@@ -133,8 +133,9 @@ qsizetype HttpRequestParser::feedHead(QByteArrayView data)
     } else if (m_declaredLength.value_or(0) == 0) {
         m_state = State::Complete;
     } else {
+        // Nothing is set aside for the declared length: a body that never
+        // comes must not hold memory.
         m_state = State::Body;
-        m_body.reserve(*m_declaredLength);
     }
     return used;
 }

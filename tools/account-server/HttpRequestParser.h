@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 
+#include <algorithm>
 #include <optional>
 
 // Reads one HTTP/1.1 request from the bytes of a connection, as they arrive.
@@ -49,6 +50,10 @@ public:
     // The length the head declared; none for a chunked body.
     std::optional<qint64> declaredLength() const { return m_declaredLength; }
     const QByteArray &body() const { return m_body; }
+    // The bytes held for the request so far (head, body, a chunk line).
+    qsizetype heldBytes() const { return m_head.size() + m_body.size() + m_line.size(); }
+    // Lowers the body limit once the head showed what the request is for.
+    void limitBody(qsizetype maxBodyBytes) { m_limits.maxBodyBytes = std::min(m_limits.maxBodyBytes, maxBodyBytes); }
 
 private:
     enum class ChunkStep { Size, Data, DataEnd, Trailer };

@@ -1,20 +1,21 @@
 #pragma once
 
 #include "AccountDatabase.h"
-#include "AccountServer.h"
+#include "ServerReply.h"
+#include "TableQuery.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
-#include <utility>
-
 // One request to a table under /rest/v1/, for a caller the server has already
-// authenticated. Reads the query (select, order, limit, on_conflict and
-// column=eq.value filters) and the Prefer header, checks body values against
-// the table's writable columns, and reads or writes only the caller's rows.
-// Lives for the one request, on the thread that owns the database.
+// authenticated: GET, POST, PATCH and DELETE, each reaching only the caller's
+// rows (the anonymous role reaches none). Reads the query and headers with
+// TableQuery, checks body values against the table's writable columns and
+// their limits, and writes inside one transaction. Lists come back as a
+// stream of rows, so a large one is never held whole. Lives for the one
+// request, on the thread that owns the database connection.
 class TableRequest
 {
 public:
@@ -25,19 +26,34 @@ public:
         int maxPresetsPerUser = 0;
     };
 
-    // userId is empty for the anonymous role, which reads no rows and may
-    // write none. The database and the table must outlive the request.
+    struct Headers
+    {
+        QByteArray prefer;
+        QByteArray accept;
+    };
+
+    // userId is empty for the anonymous role. The database and the table must
+    // outlive the request.
     TableRequest(AccountDatabase &database, const AccountDatabase::Table &table, const QString &userId,
                  Limits limits);
 
-    AccountServer::Reply run(const QByteArray &method, const QByteArray &rawQuery, const QByteArray &prefer,
-                             const QByteArray &body);
+    ServerReply run(const QByteArray &method, const QByteArray &rawQuery, const Headers &headers,
+                    const QByteArray &body);
 
-    // The members of a query string, decoded, in their order.
-    static QList<std::pair<QString, QString>> queryItems(const QByteArray &rawQuery);
+    // A row as the JSON object of a reply, with columns in their given order.
+    static QByteArray rowJson(const AccountDatabase::Table &table, const AccountDatabase::Row &row,
+                              const QStringList &columns);
 
 private:
-    QJsonObject rowToJson(const AccountDatabase::Row &row, const QStringList &columns) const;
+    ServerReply read(const TableQuery &query);
+    ServerReply insert(const TableQuery &query, const QByteArray &body);
+    ServerReply update(const TableQuery &query, const QByteArray &body);
+    ServerReply remove(const TableQuery &query);
+    // Body values checked against the table's writable columns.
+    std::optional<ServerReply> valuesOf(const QJsonObject &object, const TableQuery &query,
+                                        AccountDatabase::Values *values) const;
+    ServerReply rowsReply(int status, const TableQuery &query, const QList<qint64> &seqs,
+                          std::optional<qint64> total) const;
 
     AccountDatabase &m_database;
     const AccountDatabase::Table &m_table;

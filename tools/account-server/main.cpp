@@ -13,8 +13,10 @@
 #include <QSocketNotifier>
 #include <QTcpServer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,8 +70,31 @@ int main(int argc, char *argv[])
                                             QStringLiteral("Sign-up and sign-in attempts allowed per minute, per caller "
                                                            "address and per e-mail address (default 10)."),
                                             QStringLiteral("count"), QStringLiteral("10"));
+    const QCommandLineOption connectionsOption(QStringLiteral("max-connections"),
+                                               QStringLiteral("Connections served at once (default 1024)."),
+                                               QStringLiteral("count"), QStringLiteral("1024"));
+    const QCommandLineOption perAddressOption(QStringLiteral("max-connections-per-address"),
+                                              QStringLiteral("Connections served at once from one address (default 256)."),
+                                              QStringLiteral("count"), QStringLiteral("256"));
+    const QCommandLineOption bufferedOption(QStringLiteral("max-buffered-mib"),
+                                            QStringLiteral("MiB of requests held at once, across all connections "
+                                                           "(default 64)."),
+                                            QStringLiteral("MiB"), QStringLiteral("64"));
+    const QCommandLineOption headDeadlineOption(QStringLiteral("head-deadline-ms"),
+                                                QStringLiteral("Milliseconds from a connection to the end of its "
+                                                               "request's head (default 10000)."),
+                                                QStringLiteral("ms"), QStringLiteral("10000"));
+    const QCommandLineOption requestDeadlineOption(QStringLiteral("request-deadline-ms"),
+                                                   QStringLiteral("Milliseconds from a connection to the end of its "
+                                                                  "request's body (default 30000)."),
+                                                   QStringLiteral("ms"), QStringLiteral("30000"));
+    const QCommandLineOption replyDeadlineOption(QStringLiteral("reply-deadline-ms"),
+                                                 QStringLiteral("Milliseconds a client has to read a reply (default "
+                                                                "60000)."),
+                                                 QStringLiteral("ms"), QStringLiteral("60000"));
     parser.addOptions({databaseOption, hostOption, portOption, keyOption, readyOption, lifetimeOption, iterationsOption,
-                       attemptsOption});
+                       attemptsOption, connectionsOption, perAddressOption, bufferedOption, headDeadlineOption,
+                       requestDeadlineOption, replyDeadlineOption});
     parser.process(app);
 
     if (!parser.isSet(databaseOption))
@@ -97,6 +122,34 @@ int main(int argc, char *argv[])
     options.signInAttemptsPerMinute = parser.value(attemptsOption).toInt(&ok);
     if (!ok || options.signInAttemptsPerMinute < 1)
         return fail(QStringLiteral("--sign-in-attempts-per-minute must be at least 1"));
+    const auto positive = [&](const QCommandLineOption &option, int *value) {
+        *value = parser.value(option).toInt(&ok);
+        return ok && *value >= 1;
+    };
+    if (!positive(connectionsOption, &options.maxConnections))
+        return fail(QStringLiteral("--max-connections must be at least 1"));
+    if (!positive(perAddressOption, &options.maxConnectionsPerAddress))
+        return fail(QStringLiteral("--max-connections-per-address must be at least 1"));
+    int bufferedMiB = 0;
+    if (!positive(bufferedOption, &bufferedMiB))
+        return fail(QStringLiteral("--max-buffered-mib must be at least 1"));
+    options.maxBufferedBytes = qint64(bufferedMiB) * 1024 * 1024;
+    if (!positive(headDeadlineOption, &options.headDeadlineMs) || !positive(requestDeadlineOption, &options.requestDeadlineMs)
+        || !positive(replyDeadlineOption, &options.replyDeadlineMs))
+        return fail(QStringLiteral("the deadlines must be at least 1 ms"));
+
+    // Every connection takes a file descriptor, and so do the workers'
+    // database files: allow what the connection limit needs.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        const rlim_t wanted = rlim_t(options.maxConnections) + 256;
+        if (files.rlim_cur < wanted) {
+            files.rlim_cur = std::min(wanted, files.rlim_max);
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
+        if (files.rlim_cur < wanted)
+            options.maxConnections = std::max(16, int(files.rlim_cur) - 256);
+    }
 
     // The database holds the token signing secret, password hashes and every
     // user's rows, also in the journal files SQLite makes next to it: nothing

@@ -1,0 +1,14 @@
+// The baseline of the start-up benchmark: a Qt Widgets program that shows one
+// empty window and waits.
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("bare-qt"));
+    window.resize(640, 480);
+    window.show();
+    return app.exec();
+}

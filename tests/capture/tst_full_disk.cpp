@@ -1,0 +1,203 @@
+// Captures and saves onto a full disk: a small tmpfs mounted for the test and
+// filled up. The status names the reason the system gave, nothing partial is
+// left behind and a file that was there stays as it was.
+#include "capture/CaptureStore.h"
+#include "platform/Clock.h"
+
+#include "support/FakeScreenGrabber.h"
+#include "support/FakeScreenInfo.h"
+#include "support/ManualScheduler.h"
+#include "support/ScriptedSaveDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(ExportFormat)
+
+namespace {
+
+// A tmpfs of `kilobytes` mounted on a temporary folder for the life of the
+// object. Mounting needs root (CAP_SYS_ADMIN); error() says why it failed.
+class SmallFilesystem
+{
+public:
+    explicit SmallFilesystem(int kilobytes)
+    {
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0700";
+        if (::geteuid() != 0) {
+            m_error = QStringLiteral("mounting a tmpfs needs root");
+            return;
+        }
+        if (::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    options.constData())
+            != 0) {
+            m_error = QStringLiteral("cannot mount a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        m_mounted = true;
+    }
+    ~SmallFilesystem()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+    }
+
+    bool isMounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+    QString path() const { return m_folder.path(); }
+
+    // Writes a filler file until the file system refuses more.
+    bool fill()
+    {
+        QFile filler(m_folder.filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        return filler.error() == QFileDevice::ResourceError;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_error;
+    bool m_mounted = false;
+};
+
+// A picture that does not compress: larger as a PNG than what is left.
+QImage noise(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    return image;
+}
+
+QStringList entries(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral("filler"));
+    return names;
+}
+
+} // namespace
+
+class TestFullDisk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_disk = std::make_unique<SmallFilesystem>(512);
+        if (!m_disk->isMounted())
+            QSKIP(qPrintable(m_disk->error()));
+        m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2025, 3, 7), QTime(9, 5, 2)).toUTC());
+        m_screens.screenList = {FakeScreenInfo::screen(QRectF(0, 0, 1280, 800), 24, 0, QStringLiteral("FAKE-1"))};
+        m_screens.pointerLocation = QPointF(100, 100);
+        m_grabber.image = noise(640, 400);
+        CaptureStore::Services services;
+        services.screenGrabber = &m_grabber;
+        services.scheduler = &m_scheduler;
+        services.screenInfo = &m_screens;
+        services.clock = m_clock.get();
+        services.cacheRoot = m_disk->path() + QStringLiteral("/cache");
+        services.hideWindows = [] {};
+        services.saveDialogs = &m_dialogs;
+        m_store = std::make_unique<CaptureStore>(services);
+        QVERIFY(QDir().mkpath(captureFolder()));
+    }
+
+    void cleanup()
+    {
+        m_store.reset();
+        m_disk.reset();
+    }
+
+    // A full-screen grab and a simulated capture: the capture fails with the
+    // system's reason, and no capture file or temporary file is left.
+    void captureOntoFullDisk_data()
+    {
+        QTest::addColumn<bool>("simulated");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("full screen") << false << QStringLiteral("Capture failed: No space left on device");
+        QTest::newRow("simulated") << true << QStringLiteral("Simulated capture failed: No space left on device");
+    }
+
+    void captureOntoFullDisk()
+    {
+        QFETCH(bool, simulated);
+        QFETCH(QString, status);
+        QVERIFY(m_disk->fill());
+        if (simulated) {
+            m_store->simulateCapture();
+        } else {
+            m_store->capture(CaptureMode::fullscreen);
+            m_scheduler.advance(200);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_store->status(), status, 10000);
+        QVERIFY(m_store->history().isEmpty());
+        QVERIFY(m_store->currentImage().isNull());
+        QCOMPARE(entries(captureFolder()), QStringList());
+    }
+
+    // A save over an earlier file: the earlier file stays whole.
+    void saveOntoFullDisk_data()
+    {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::newRow("png") << ExportFormat::png;
+        QTest::newRow("jpeg") << ExportFormat::jpeg;
+        QTest::newRow("tiff") << ExportFormat::tiff;
+    }
+
+    void saveOntoFullDisk()
+    {
+        QFETCH(ExportFormat, format);
+        m_store->simulateCapture();
+        m_scheduler.runAll();
+        QVERIFY(!m_store->currentImage().isNull());
+
+        const QString folder = m_disk->path() + QStringLiteral("/saved");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/kept.") + CaptureStore::fileExtension(format);
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("the earlier save");
+        }
+        QVERIFY(m_disk->fill());
+        m_dialogs.saveAnswers = {path};
+        m_store->saveCurrentImage(format, nullptr);
+        QCOMPARE(m_store->status(), QStringLiteral("Save failed: No space left on device"));
+        QCOMPARE(entries(folder), QStringList{QStringLiteral("kept.") + CaptureStore::fileExtension(format)});
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the earlier save"));
+    }
+
+private:
+    QString captureFolder() const { return m_disk->path() + QStringLiteral("/cache/Velmorax"); }
+
+    std::unique_ptr<SmallFilesystem> m_disk;
+    std::unique_ptr<ManualClock> m_clock;
+    ManualScheduler m_scheduler;
+    FakeScreenInfo m_screens;
+    FakeScreenGrabber m_grabber;
+    ScriptedSaveDialogs m_dialogs;
+    std::unique_ptr<CaptureStore> m_store;
+};
+
+QTEST_MAIN(TestFullDisk)
+#include "tst_full_disk.moc"

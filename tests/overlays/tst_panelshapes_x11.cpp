@@ -1,0 +1,302 @@
+// Every rounded floating panel and the pin window on a real X server, with
+// and without a compositing manager. Without one, the window is cut to its
+// outline: the shape read back from the server leaves the outline's corners
+// out and holds its middle. With one (a fake watch, then the real xcompmgr
+// followed by the real watch), the window has no shape and keeps its
+// translucent 32-bit visual. The cut follows the compositor as it comes and
+// goes.
+#include "support/FakeCaptureHistorySource.h"
+#include "support/FakeCompositorWatch.h"
+#include "support/FakeScreenInfo.h"
+#include "support/ManualScheduler.h"
+#include "support/TestSupport.h"
+
+#include "canvas/LevelRegistry.h"
+#include "canvas/OverlayPanel.h"
+#include "canvas/PanelCutout.h"
+#include "overlays/CaptureHistoryOverlayController.h"
+#include "overlays/CaptureHistoryPanel.h"
+#include "overlays/CaptureLauncherOverlayController.h"
+#include "overlays/CaptureLauncherPanel.h"
+#include "overlays/FloatingPinWindow.h"
+#include "overlays/OverlayServices.h"
+#include "overlays/QuickCaptureOverlayController.h"
+#include "overlays/TimerCountdownOverlayController.h"
+#include "platform/KeyMonitor.h"
+#include "platform/NotificationHub.h"
+#include "platform/X11CompositorWatch.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The window's bounding shape as the server has it, or nothing when the
+// window is not shaped.
+std::optional<QRegion> boundingShape(WId window)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+    auto *extents = xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, xcb_window_t(window)), nullptr);
+    const bool shaped = extents && extents->bounding_shaped;
+    std::free(extents);
+    if (!shaped)
+        return std::nullopt;
+    auto *reply = xcb_shape_get_rectangles_reply(
+        c, xcb_shape_get_rectangles(c, xcb_window_t(window), XCB_SHAPE_SK_BOUNDING), nullptr);
+    QRegion region;
+    if (reply) {
+        const xcb_rectangle_t *rects = xcb_shape_get_rectangles_rectangles(reply);
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+            region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+    }
+    std::free(reply);
+    return region;
+}
+
+int depth(WId window)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    auto *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window)), nullptr);
+    const int result = geometry ? geometry->depth : 0;
+    std::free(geometry);
+    xcb_disconnect(c);
+    return result;
+}
+
+QImage picture(QColor color)
+{
+    QImage image(640, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+// The program's shared objects for the panels, on a notched or a plain
+// fake screen.
+struct Fixture
+{
+    explicit Fixture(CompositorWatch *compositor, bool notch) : levels(compositor), compositor(compositor)
+    {
+        screens.screenList = {notch ? FakeScreenInfo::screen(QRectF(0, 0, 1440, 900), 24, 32, "NOTCHED")
+                                    : FakeScreenInfo::screen(QRectF(0, 0, 1440, 900), 24)};
+        services.screens = &screens;
+        services.scheduler = &scheduler;
+        services.keys = &keys;
+        services.hub = &hub;
+        services.levels = &levels;
+    }
+
+    FakeScreenInfo screens;
+    ManualScheduler scheduler;
+    KeyMonitor keys{qApp};
+    NotificationHub hub;
+    LevelRegistry levels;
+    CompositorWatch *compositor;
+    OverlayServices services;
+    std::vector<std::unique_ptr<QObject>> owned;
+};
+
+
+QWidget *quickPreview(Fixture &f)
+{
+    auto *preview = new QuickCaptureOverlayController(picture(Qt::darkCyan), QUrl::fromLocalFile("/tmp/x.png"), {},
+                                                      f.screens, f.scheduler, &f.levels);
+    f.owned.emplace_back(preview);
+    preview->show(0);
+    return preview->panel();
+}
+
+QWidget *history(Fixture &f)
+{
+    auto *source = new FakeCaptureHistorySource;
+    for (const char *title : {"one", "two"})
+        source->historyList.append(
+            FakeCaptureHistorySource::capture(title, CaptureMode::area, QString(title) + ".png", int(qstrlen(title))));
+    auto *history = new CaptureHistoryOverlayController(source, f.services, [] {});
+    f.owned.emplace_back(history);
+    history->show();
+    return history->panel();
+}
+
+QWidget *launcher(Fixture &f)
+{
+    auto *launcher = new CaptureLauncherOverlayController(f.services, [](CaptureMode) {}, [] {});
+    f.owned.emplace_back(launcher);
+    launcher->show();
+    return launcher->panel();
+}
+
+QWidget *badge(Fixture &f)
+{
+    auto *badge = new TimerCountdownOverlayController(3, &f.screens, &f.levels);
+    f.owned.emplace_back(badge);
+    badge->show();
+    return badge->panel();
+}
+
+QWidget *pin(Fixture &f)
+{
+    auto *pin = new FloatingPinWindow(Picture(picture(Qt::darkMagenta)), f.screens, f.compositor);
+    f.owned.emplace_back(pin);
+    pin->present();
+    return pin;
+}
+
+PanelCutout *cutoutOf(QWidget *window)
+{
+    return PanelCutout::of(window);
+}
+
+// Waits until the panel's outline stands still (notch panels open animated,
+// on the scheduler's turn) and is on the server.
+QPainterPath settledOutline(Fixture &f, QWidget *window)
+{
+    PanelCutout *cutout = cutoutOf(window);
+    QPainterPath last;
+    for (int i = 0; i < 40; ++i) {
+        f.scheduler.runNextTurn();
+        QTest::qWait(50);
+        const QPainterPath now = cutout->appliedOutline();
+        if (!now.isEmpty() && now == last)
+            break;
+        last = now;
+    }
+    QApplication::sync();
+    return cutout->appliedOutline();
+}
+
+// Corners of the outline's bounding box lie outside the shape, its middle
+// inside; nothing of the shape lies outside the outline's box.
+void verifyCut(QWidget *window, const QPainterPath &outline, const QRegion &shape)
+{
+    QVERIFY2(!outline.isEmpty(), "no outline");
+    const QRect box = outline.boundingRect().toAlignedRect();
+    QVERIFY2(!shape.isEmpty(), "an empty shape");
+    QVERIFY(QRegion(box.adjusted(-1, -1, 1, 1)).contains(shape.boundingRect()));
+    for (const QPoint corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()})
+        QVERIFY2(!shape.contains(corner), qPrintable(QStringLiteral("corner %1,%2 of %3 is drawn")
+                                                          .arg(corner.x())
+                                                          .arg(corner.y())
+                                                          .arg(window->windowTitle())));
+    QVERIFY(shape.contains(outline.boundingRect().center().toPoint()));
+}
+
+} // namespace
+
+// Builds one panel kind, shows it and returns its window.
+using PanelMaker = std::function<QWidget *(Fixture &)>;
+Q_DECLARE_METATYPE(PanelMaker)
+
+class PanelShapesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { VELMORAX_REQUIRE_X11(); }
+
+    void cutWithoutCompositor_data()
+    {
+        QTest::addColumn<PanelMaker>("make");
+        QTest::addColumn<bool>("notch");
+        QTest::newRow("quick preview") << PanelMaker(quickPreview) << false;
+        QTest::newRow("quick preview in the notch") << PanelMaker(quickPreview) << true;
+        QTest::newRow("history") << PanelMaker(history) << false;
+        QTest::newRow("history in the notch") << PanelMaker(history) << true;
+        QTest::newRow("launcher") << PanelMaker(launcher) << false;
+        QTest::newRow("countdown badge") << PanelMaker(badge) << false;
+        QTest::newRow("pin") << PanelMaker(pin) << false;
+    }
+
+    void cutWithoutCompositor()
+    {
+        QFETCH(PanelMaker, make);
+        QFETCH(bool, notch);
+        FakeCompositorWatch compositor(false);
+        Fixture f(&compositor, notch);
+        QWidget *window = make(f);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QPainterPath outline = settledOutline(f, window);
+        const std::optional<QRegion> shape = boundingShape(window->winId());
+        QVERIFY2(shape, "the window is not shaped");
+        verifyCut(window, outline, *shape);
+        QVERIFY(!PanelCutout::shadowsPainted(window));
+
+        // A compositor starts: the whole window again, translucent, shadows back.
+        compositor.setActive(true);
+        QApplication::sync();
+        QVERIFY(!boundingShape(window->winId()));
+        QCOMPARE(depth(window->winId()), 32);
+        QVERIFY(PanelCutout::shadowsPainted(window));
+
+        // It stops: cut again.
+        compositor.setActive(false);
+        QApplication::sync();
+        const std::optional<QRegion> again = boundingShape(window->winId());
+        QVERIFY(again);
+        verifyCut(window, cutoutOf(window)->appliedOutline(), *again);
+    }
+
+    // The real watch follows a real compositing manager starting and
+    // stopping, and the panels with it.
+    void followsRealCompositor()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
+            QSKIP("needs xcompmgr (scripts/install-deps)");
+        X11CompositorWatch watch;
+        QVERIFY2(!watch.isActive(), "a compositing manager already runs on the test display");
+        Fixture f(&watch, false);
+        QWidget *window = badge(f);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(boundingShape(window->winId()));
+
+        QProcess xcompmgr;
+        xcompmgr.start(QStringLiteral("xcompmgr"), {});
+        QVERIFY(xcompmgr.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            xcompmgr.terminate();
+            xcompmgr.waitForFinished(3000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isActive(), 5000);
+        QApplication::sync();
+        QVERIFY(!boundingShape(window->winId()));
+        QCOMPARE(depth(window->winId()), 32);
+
+        xcompmgr.terminate();
+        QVERIFY(xcompmgr.waitForFinished(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(!watch.isActive(), 5000);
+        QApplication::sync();
+        const std::optional<QRegion> shape = boundingShape(window->winId());
+        QVERIFY(shape);
+        verifyCut(window, cutoutOf(window)->appliedOutline(), *shape);
+    }
+
+    void screenNumber_data()
+    {
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<int>("screen");
+        QTest::newRow("plain") << QByteArray(":0") << 0;
+        QTest::newRow("second screen") << QByteArray(":3.1") << 1;
+        QTest::newRow("host") << QByteArray("localhost:10.2") << 2;
+        QTest::newRow("unset") << QByteArray() << 0;
+    }
+
+    void screenNumber()
+    {
+        QFETCH(QByteArray, display);
+        QFETCH(int, screen);
+        QCOMPARE(X11CompositorWatch::screenNumber(display), screen);
+    }
+};
+
+QTEST_MAIN(PanelShapesTest)
+#include "tst_panelshapes_x11.moc"
