@@ -20,6 +20,7 @@
 #include "render/ImageProcessing.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -35,6 +36,26 @@ QString lowerName(CaptureMode mode)
 bool isInteractive(CaptureMode mode)
 {
     return mode == CaptureMode::area || mode == CaptureMode::app || mode == CaptureMode::window;
+}
+
+// Every grab runs on this one thread, never on a thread of the shared pool.
+// The C library keeps a heap per thread and a freed block goes back to the
+// heap it came from: grabbed on any of the pool's threads, the screens freed
+// by earlier captures would stay behind in each of their heaps (a screen or
+// two per thread, tens of megabytes each). On one thread, a capture is
+// grabbed into the memory an earlier one freed, already in place. Waited for
+// at exit like the shared pool; it never ends before (a new thread could be
+// given another heap).
+QThreadPool *captureThread()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(1);
+        pool.setExpiryTimeout(-1);
+        return true;
+    }();
+    Q_UNUSED(configured)
+    return &pool;
 }
 
 } // namespace
@@ -296,7 +317,7 @@ void CaptureStore::runSystemCapture(CaptureMode mode)
                 CaptureFiles::removeIfEmpty(request.path);
             finishSystemCapture(request.mode, outcome);
         });
-        watcher->setFuture(QtConcurrent::run([request, grabber, tool] {
+        watcher->setFuture(QtConcurrent::run(captureThread(), [request, grabber, tool] {
             return request.perform(grabber, tool);
         }));
     });

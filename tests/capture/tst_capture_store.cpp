@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSet>
 #include <QTest>
+#include <QThreadPool>
 #include <QWidget>
 
 namespace {
@@ -32,6 +34,7 @@ private slots:
     void plannedModesOnlyTalk();
     void areaCaptureRoad();
     void fullScreenGrabsThePointersScreen();
+    void grabsRunOnOneThreadOfTheirOwn();
     void fullScreenFallsBackToTheProgram_data();
     void fullScreenFallsBackToTheProgram();
     void failures_data();
@@ -164,6 +167,31 @@ void CaptureStoreTest::fullScreenGrabsThePointersScreen()
     const QString file = f.captureFolder() + QStringLiteral("/Velmorax-Full-Screen-2025-03-07-09-05-02.png");
     QCOMPARE(f.store->currentURL(), QUrl::fromLocalFile(file));
     QCOMPARE(QImage(file).convertToFormat(QImage::Format_RGB32), still);
+}
+
+// Screens are grabbed on one thread kept for them, so the memory a capture
+// frees is where the next one is grabbed (a pool's threads would each keep
+// a freed screen in a heap of their own); never on the main thread.
+void CaptureStoreTest::grabsRunOnOneThreadOfTheirOwn()
+{
+    QImage still(1920, 1080, QImage::Format_RGB32);
+    still.fill(Qt::darkGreen);
+    QList<QThread *> threads;
+    for (int store = 0; store < 2; ++store) {
+        CaptureStoreFixture f;
+        f.grabber.image = still;
+        for (int capture = 1; capture <= 3; ++capture) {
+            // The shared pool busy meanwhile changes nothing.
+            QThreadPool::globalInstance()->start([] { QThread::msleep(20); });
+            f.store->capture(CaptureMode::fullscreen);
+            f.scheduler.advance(120);
+            QTRY_VERIFY(!f.store->isCapturing());
+            QCOMPARE(f.grabber.threads.size(), capture);
+        }
+        threads += f.grabber.threads;
+    }
+    QVERIFY(threads.first() != QThread::currentThread());
+    QCOMPARE(QSet<QThread *>(threads.cbegin(), threads.cend()).size(), 1);
 }
 
 void CaptureStoreTest::fullScreenFallsBackToTheProgram_data()

@@ -3,6 +3,7 @@
 #include "platform/ScreenGrabber.h"
 
 #include <QMutex>
+#include <QThread>
 #include <QStringList>
 
 // Hands out a set image (or an error) and records what was asked. Safe to
@@ -14,6 +15,7 @@ public:
     {
         QMutexLocker lock(&mutex);
         requests.append(screenName);
+        threads.append(QThread::currentThread());
         lastWithCursor = withCursor;
         if (image.isNull())
             return {QImage(), error.isEmpty() ? QStringLiteral("no image") : error};
@@ -24,5 +26,7 @@ public:
     QImage image;
     QString error;
     QStringList requests;
+    // The thread of each grab.
+    QList<QThread *> threads;
     bool lastWithCursor = false;
 };
