@@ -31,7 +31,8 @@ struct Client
     // for none.
     int status(int timeoutMs = 10000)
     {
-        QTest::qWaitFor([&] {
+        // A reply cut short by the time-out reads as what arrived so far.
+        (void)QTest::qWaitFor([&] {
             reply += socket.readAll();
             return socket.state() != QAbstractSocket::ConnectedState;
         }, timeoutMs);
