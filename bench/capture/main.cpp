@@ -10,6 +10,7 @@
 //   (a new process each time, so it pays its start-up).
 // Seven runs of each, alternated, after one untimed run of each; medians.
 #include "BenchSupport.h"
+#include "BenchXvfb.h"
 #include "capture/SystemCaptureRequest.h"
 #include "platform/PngWriter.h"
 #include "platform/XcbScreenGrabber.h"
@@ -46,38 +47,6 @@ double timeMs(const std::function<bool()> &work, bool *ok)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// Starts Xvfb on a free display (it names the display through -displayfd)
-// and sets DISPLAY. -noreset keeps the root picture when our painting
-// connection closes.
-bool startXvfb(QProcess *server)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    const int writeEnd = fds[1];
-    server->setProgram(QStringLiteral("Xvfb"));
-    server->setArguments({QStringLiteral("-displayfd"), QStringLiteral("3"), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("2880x1800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                          QStringLiteral("-noreset")});
-    server->setChildProcessModifier([writeEnd] { dup2(writeEnd, 3); });
-    server->setProcessChannelMode(QProcess::MergedChannels);
-    server->start();
-    close(writeEnd);
-    if (!server->waitForStarted(5000)) {
-        close(fds[0]);
-        return false;
-    }
-    QByteArray number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number.append(c);
-    close(fds[0]);
-    if (number.isEmpty())
-        return false;
-    qputenv("DISPLAY", ":" + number);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -89,10 +58,13 @@ int main(int argc, char **argv)
         return 1;
     }
     QProcess server;
-    if (!startXvfb(&server)) {
+    // -noreset keeps the root picture when our painting connection closes.
+    const QString display = bench::startXvfb(&server, QStringLiteral("2880x1800x24"), {QStringLiteral("-noreset")});
+    if (display.isEmpty()) {
         std::fprintf(stderr, "bench_capture: Xvfb did not start\n");
         return 1;
     }
+    qputenv("DISPLAY", display.toLocal8Bit());
     QString error;
     if (!testsupport::showOnRootWindow(QImage(fixture), &error)) {
         std::fprintf(stderr, "bench_capture: %s\n", qPrintable(error));

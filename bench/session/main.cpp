@@ -12,6 +12,7 @@
 //
 // Last line: session: preview <median> ms (p95 <ms>), rss30 <MB> MB, rss60 <MB> MB, peak <MB> MB
 #include "BenchSupport.h"
+#include "BenchXvfb.h"
 #include "account/VelmoraxAuthSession.h"
 #include "account/VelmoraxAuthUser.h"
 #include "support/RootPicture.h"
@@ -63,43 +64,6 @@ const QString kPreviewTitle = QStringLiteral("Velmorax Quick Capture");
     std::fprintf(stderr, "bench_session: %s\n", qPrintable(why));
     std::fflush(stderr);
     std::_Exit(1);
-}
-
-// Starts Xvfb on a free display (named through -displayfd); -noreset keeps
-// the root picture after our painting connection closes.
-QString startXvfb(QProcess *server)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const int writeEnd = fds[1];
-    server->setProgram(QStringLiteral("Xvfb"));
-    server->setArguments({QStringLiteral("-displayfd"), QStringLiteral("3"), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("2880x1800x24"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    server->setChildProcessModifier([writeEnd] { dup2(writeEnd, 3); });
-    server->setProcessChannelMode(QProcess::MergedChannels);
-    server->start();
-    close(writeEnd);
-    if (!server->waitForStarted(5000)) {
-        close(fds[0]);
-        return {};
-    }
-    QByteArray number;
-    pollfd readable{fds[0], POLLIN, 0};
-    QElapsedTimer timer;
-    timer.start();
-    while (!number.endsWith('\n') && timer.elapsed() < 20000) {
-        if (poll(&readable, 1, 200) > 0) {
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1)
-                break;
-            number.append(c);
-        }
-    }
-    close(fds[0]);
-    number = number.trimmed();
-    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
 }
 
 QProcessEnvironment g_environment;
@@ -383,7 +347,7 @@ int main(int argc, char **argv)
     g_environment.remove(QStringLiteral("VELMORAX_SUPABASE_URL"));
 
     QProcess xvfb;
-    const QString display = startXvfb(&xvfb);
+    const QString display = bench::startXvfb(&xvfb, QStringLiteral("2880x1800x24"), {QStringLiteral("-noreset")});
     if (display.isEmpty())
         fail(QStringLiteral("Xvfb did not start"));
     setEnvironment(QStringLiteral("DISPLAY"), display);

@@ -12,6 +12,7 @@
 //
 // Last line: "startup: <ms> ms = <ratio>x bare-qt".
 #include "BenchSupport.h"
+#include "BenchXvfb.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,31 +58,8 @@ bool startXvfb(QProcess *server, QString *display)
             QThread::msleep(50);
         return QFile::exists(socket);
     }
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    const int writeEnd = fds[1];
-    server->setProgram(QStringLiteral("Xvfb"));
-    server->setArguments({QStringLiteral("-displayfd"), QStringLiteral("3"), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp")});
-    server->setChildProcessModifier([writeEnd] { dup2(writeEnd, 3); });
-    server->setProcessChannelMode(QProcess::ForwardedChannels);
-    server->start();
-    close(writeEnd);
-    if (!server->waitForStarted(5000)) {
-        close(fds[0]);
-        return false;
-    }
-    QByteArray number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.isEmpty())
-        return false;
-    *display = QStringLiteral(":") + QString::fromLatin1(number);
-    return true;
+    *display = bench::startXvfb(server, QStringLiteral("1920x1080x24"));
+    return !display->isEmpty();
 }
 
 bool copyTree(const QString &from, const QString &to)
