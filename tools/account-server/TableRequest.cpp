@@ -414,6 +414,22 @@ Reply TableRequest::insert(const TableQuery &query, const QByteArray &body)
     return reply;
 }
 
+std::variant<QList<qint64>, Reply> TableRequest::beginWriteOfMatchingRows(const TableQuery &query)
+{
+    if (!m_database.begin())
+        return writeFailed();
+    const auto found = m_database.matchingSeqs(m_table, m_userId, query.where, {}, -1, 0);
+    if (!found) {
+        m_database.rollback();
+        return readFailed();
+    }
+    if (query.singleObject && found->size() != 1) {
+        m_database.rollback();
+        return notSingle(found->size());
+    }
+    return *found;
+}
+
 Reply TableRequest::update(const TableQuery &query, const QByteArray &body)
 {
     if (!query.filtered)
@@ -436,18 +452,10 @@ Reply TableRequest::update(const TableQuery &query, const QByteArray &body)
     }
     QList<qint64> seqs;
     if (!m_userId.isEmpty()) {
-        if (!m_database.begin())
-            return writeFailed();
-        const auto found = m_database.matchingSeqs(m_table, m_userId, query.where, {}, -1, 0);
-        if (!found) {
-            m_database.rollback();
-            return readFailed();
-        }
-        seqs = *found;
-        if (query.singleObject && seqs.size() != 1) {
-            m_database.rollback();
-            return notSingle(seqs.size());
-        }
+        auto matching = beginWriteOfMatchingRows(query);
+        if (auto *refused = std::get_if<Reply>(&matching))
+            return *refused;
+        seqs = std::get<QList<qint64>>(matching);
         if (!m_database.update(m_table, m_userId, seqs, values) || !m_database.commit()) {
             m_database.rollback();
             return writeFailed();
@@ -470,18 +478,10 @@ Reply TableRequest::remove(const TableQuery &query)
     QList<qint64> seqs;
     std::unique_ptr<QTemporaryFile> removed;
     if (!m_userId.isEmpty()) {
-        if (!m_database.begin())
-            return writeFailed();
-        const auto found = m_database.matchingSeqs(m_table, m_userId, query.where, {}, -1, 0);
-        if (!found) {
-            m_database.rollback();
-            return readFailed();
-        }
-        seqs = *found;
-        if (query.singleObject && seqs.size() != 1) {
-            m_database.rollback();
-            return notSingle(seqs.size());
-        }
+        auto matching = beginWriteOfMatchingRows(query);
+        if (auto *refused = std::get_if<Reply>(&matching))
+            return *refused;
+        seqs = std::get<QList<qint64>>(matching);
         if (query.returning == TableQuery::Return::Representation) {
             // The removed rows can be many and large: they wait in a file.
             removed = std::make_unique<QTemporaryFile>();

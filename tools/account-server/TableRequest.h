@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <variant>
+
 // One request to a table under /rest/v1/, for a caller the server has already
 // authenticated: GET, POST, PATCH and DELETE, each reaching only the caller's
 // rows (the anonymous role reaches none). Reads the query and headers with
@@ -54,6 +56,10 @@ private:
                                         AccountDatabase::Values *values) const;
     ServerReply rowsReply(int status, const TableQuery &query, const QList<qint64> &seqs,
                           std::optional<qint64> total) const;
+    // Begins a write and finds the user's rows the query names: their
+    // sequence numbers, or (the write rolled back) the reply that says why
+    // not, also when an object was asked for and there is not exactly one.
+    std::variant<QList<qint64>, ServerReply> beginWriteOfMatchingRows(const TableQuery &query);
 
     AccountDatabase &m_database;
     const AccountDatabase::Table &m_table;
