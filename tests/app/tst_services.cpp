@@ -278,10 +278,16 @@ private slots:
 
         Harness other(url());
         VelmoraxServices &again = other.make();
+        // Every status the store shows: a later one (hot keys registered
+        // again, say) may follow this one before the test looks.
+        QStringList statuses;
+        connect(again.captureStore(), &CaptureStore::statusChanged, this,
+                [&] { statuses.append(again.captureStore()->status()); });
         again.backend()->setAuthEmail("ada@example.com");
         again.backend()->setAuthPassword("correct horse");
         again.backend()->signIn();
-        QVERIFY(waitFor([&] { return again.captureStore()->status() == "Loaded default preset Look & Feel."; }));
+        QVERIFY2(waitFor([&] { return statuses.contains("Loaded default preset Look & Feel."); }),
+                 qPrintable(statuses.join(" | ") + " / account: " + again.backend()->status()));
         QCOMPARE(again.editorState()->presetSettings().padding, 77.0);
 
         // A capture whose target has no preset of its own takes the default.
