@@ -140,8 +140,11 @@ AccountServer::AccountServer(AccountDatabase &database, Options options, QObject
 {
     m_hashPool.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     // What a sign-in for an unknown address is checked against, so that it
-    // costs the same work as a wrong password.
-    m_unknownUserHash = PasswordHash::hash(QStringLiteral("unknown"), m_options.passwordIterations);
+    // costs the same work as a wrong password. Made on the pool, so the
+    // server listens at once.
+    m_unknownUserHash = QtConcurrent::run(&m_hashPool, [iterations = m_options.passwordIterations] {
+        return PasswordHash::hash(QStringLiteral("unknown"), iterations);
+    });
 }
 
 AccountServer::~AccountServer()
@@ -416,10 +419,14 @@ void AccountServer::signInWithPassword(const Request &request, bool offThread, D
     onDatabase(
         offThread, lane, [user, email](AccountDatabase &database) { *user = database.userByEmail(email); },
         [this, offThread, lane, user, password, done] {
-            const QString stored = *user ? (*user)->passwordHash : m_unknownUserHash;
+            const std::optional<QString> known =
+                *user ? std::optional<QString>((*user)->passwordHash) : std::nullopt;
             hashWork(
                 offThread,
-                [password, stored] { return PasswordHash::verify(password, stored) ? QStringLiteral("1") : QString(); },
+                [password, known, unknown = m_unknownUserHash] {
+                    const QString stored = known ? *known : unknown.result();
+                    return PasswordHash::verify(password, stored) ? QStringLiteral("1") : QString();
+                },
                 [this, offThread, lane, user, done](const QString &matches) {
                     if (!*user || matches.isEmpty()) {
                         return done(authError(400, QStringLiteral("invalid_grant"), QStringLiteral("invalid_credentials"),

@@ -6,6 +6,7 @@
 #include "ServerReply.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QThreadPool>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DatabaseWorkers;
 
@@ -129,5 +131,6 @@ private:
     QThreadPool m_hashPool;
     AttemptLimiter m_attemptsByAddress;
     AttemptLimiter m_attemptsByEmail;
-    QString m_unknownUserHash;
+    // Made on the hash pool at start; ready long before a sign-in needs it.
+    QFuture<QString> m_unknownUserHash;
 };
