@@ -265,6 +265,12 @@ private slots:
         Harness h(url());
         VelmoraxServices &services = h.make();
         QVERIFY(h.signUp("ada@example.com"));
+        // The new account's first load finds no preferences and uploads the
+        // local shortcuts, with no default preset: wait for it, or on a busy
+        // machine it may land after the default preset set below.
+        const auto ada = m_database->userByEmail("ada@example.com");
+        QVERIFY(ada);
+        QVERIFY(waitFor([&] { return m_database->rowCount(AccountDatabase::preferencesTable(), ada->id).value_or(0) > 0; }));
         VelmoraxBackend *backend = services.backend();
         EditorPresetSettings look = services.editorState()->presetSettings();
         look.padding = 77;
