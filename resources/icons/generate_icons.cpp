@@ -1,6 +1,6 @@
 // Renders the application icon (velmorax.svg) into the freedesktop icon
 // theme layout: hicolor/<n>x<n>/apps/velmorax.png for every size the theme
-// specification lists for applications, and hicolor/scalable/apps/velmorax.svg.
+// standard names for applications, and hicolor/scalable/apps/velmorax.svg.
 //
 //   velmorax_icon_generator <velmorax.svg> <output icons folder>
 #include <QDir>
