@@ -312,7 +312,7 @@ Reply TableRequest::insert(const TableQuery &query, const QByteArray &body)
         return restError(401, QStringLiteral("42501"), rlsMessage);
     if (!query.onConflict.isEmpty() && query.onConflict != m_table.uniqueColumn) {
         return restError(400, QStringLiteral("42P10"),
-                         QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT specification"));
+                         QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT target"));
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
