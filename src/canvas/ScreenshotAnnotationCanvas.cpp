@@ -132,6 +132,22 @@ CanvasScene ScreenshotAnnotationCanvas::scene() const
     return scene;
 }
 
+namespace {
+
+// A drag's damage is where the element was and is, mostly overlapping: its
+// bounding rectangle paints little more and clips far faster than the
+// region's many pieces. Pieces far apart stay apart.
+QRegion simplified(const QRegion &region)
+{
+    const QRect bounds = region.boundingRect();
+    qint64 area = 0;
+    for (const QRect &r : region)
+        area += qint64(r.width()) * r.height();
+    return area * 3 >= qint64(bounds.width()) * bounds.height() * 2 ? QRegion(bounds) : region;
+}
+
+} // namespace
+
 void ScreenshotAnnotationCanvas::updateChanged()
 {
     CanvasScene now = scene();
@@ -140,7 +156,7 @@ void ScreenshotAnnotationCanvas::updateChanged()
     if (!damage)
         update();
     else if (!damage->isEmpty())
-        update(*damage);
+        update(simplified(*damage));
 }
 
 void ScreenshotAnnotationCanvas::updateAll()
