@@ -27,6 +27,8 @@ enum class Step {
     resize,  // click it, then drag its bottom-right handle
     draw,    // drag out a new element with the tool
     remove,  // select it, then take it out of the list
+    restyle, // select it, then double its strength
+    raise,   // put it in front of everything
 };
 
 // A capture with detail everywhere: a stale pixel differs from a fresh one.
@@ -183,6 +185,14 @@ void CanvasRepaintTest::partialRepaintsMatchAWholeRepaint_data()
                                                << QRectF(0.12, 0.18, 0.2, 0.2) << int(Step::resize) << 1.0;
     QTest::newRow("spotlight moved") << AnnotationTool::spotlight << small << 50.0 << none << move << 1.0;
     QTest::newRow("blur removed") << AnnotationTool::blur << small << 20.0 << none << int(Step::remove) << 1.0;
+    QTest::newRow("soft blur strengthened") << AnnotationTool::blur << small << 12.0 << none << int(Step::restyle)
+                                            << 1.0;
+    QTest::newRow("text badge enlarged") << AnnotationTool::text << QRectF(0.12, 0.18, 0.05, 0.05) << 60.0 << none
+                                         << int(Step::restyle) << 1.0;
+    QTest::newRow("magnifier placed by its zoom, zoom raised")
+        << AnnotationTool::magnify << QRectF(0.12, 0.18, 0.1, 0.1) << 2.0 << none << int(Step::restyle) << 1.0;
+    QTest::newRow("ellipse brought to the front") << AnnotationTool::ellipse << QRectF(0.4, 0.35, 0.2, 0.2) << 16.0
+                                                  << none << int(Step::raise) << 1.0;
     QTest::newRow("arrow drawn") << AnnotationTool::arrow << none << 9.0 << none << int(Step::draw) << 1.0;
     QTest::newRow("blur drawn") << AnnotationTool::blur << none << 20.0 << none << int(Step::draw) << 1.0;
     QTest::newRow("magnifier drawn") << AnnotationTool::magnify << none << 2.0 << none << int(Step::draw) << 1.0;
@@ -269,6 +279,21 @@ void CanvasRepaintTest::partialRepaintsMatchAWholeRepaint()
         rest.removeAt(1);
         w.state.setAnnotations(rest);
         check("removed");
+        break;
+    }
+    case Step::restyle:
+        w.press(widgetPoint(grab.center()));
+        w.release(widgetPoint(grab.center()));
+        check("selected");
+        w.state.updateAnnotationStrength(subject->id, strength * 2);
+        check("restyled");
+        break;
+    case Step::raise: {
+        QList<AnnotationElement> raised = w.state.annotations();
+        raised.move(1, raised.size() - 1);
+        w.state.setAnnotations(raised);
+        check("raised");
+        drag(grab.center(), QPointF(170, 90));
         break;
     }
     }
