@@ -148,12 +148,22 @@ QRegion simplified(const QRegion &region)
 
 } // namespace
 
+bool ScreenshotAnnotationCanvas::insideClip(const QRect &area) const
+{
+    // The clip's antialiased edge must not be repainted alone: the raster
+    // engine takes the clip's coverage within a repainted rectangle for a
+    // plain rectangle when the edge runs straight across it, and would put
+    // the edge pixels down fully covered. Areas within a pixel of the edge
+    // repaint everything (where the clip's rounded corners keep it exact).
+    return m_clipPath.contains(QRectF(area).adjusted(-1.5, -1.5, 1.5, 1.5));
+}
+
 void ScreenshotAnnotationCanvas::updateChanged()
 {
     CanvasScene now = scene();
     const std::optional<QRegion> damage = m_shown ? CanvasScene::damage(*m_shown, now) : std::nullopt;
     m_shown = std::move(now);
-    if (!damage)
+    if (!damage || (!damage->isEmpty() && !m_clipPath.isEmpty() && !insideClip(damage->boundingRect())))
         update();
     else if (!damage->isEmpty())
         update(simplified(*damage));

@@ -80,6 +80,8 @@ private:
     // Schedules a repaint of what changed since the scene last shown.
     void updateChanged();
     void updateAll();
+    // Whether a widget area lies wholly inside the clip path.
+    bool insideClip(const QRect &area) const;
 
     EditorState *m_state;
     CaptureImageSource *m_source;

@@ -5,7 +5,11 @@
 // element, its shadow, its selection or a gesture's preview painted shows as
 // stale pixels or trails.
 #include "canvas/CanvasGeometry.h"
+#include "canvas/DeviceFramePreview.h"
 #include "canvas/ScreenshotAnnotationCanvas.h"
+#include "canvas/ScreenshotComposer.h"
+#include "model/BackdropPreset.h"
+#include "model/DeviceFrameStyle.h"
 #include "model/EditorState.h"
 
 #include "support/FakeCaptureImageSource.h"
@@ -14,11 +18,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <cstdlib>
 
 Q_DECLARE_METATYPE(AnnotationTool)
+Q_DECLARE_METATYPE(DeviceFrameStyle)
 
 namespace {
 
@@ -144,6 +150,8 @@ class CanvasRepaintTest : public QObject
 private slots:
     void partialRepaintsMatchAWholeRepaint_data();
     void partialRepaintsMatchAWholeRepaint();
+    void insideTheComposer_data();
+    void insideTheComposer();
 };
 
 void CanvasRepaintTest::partialRepaintsMatchAWholeRepaint_data()
@@ -199,8 +207,8 @@ void CanvasRepaintTest::partialRepaintsMatchAWholeRepaint_data()
     QTest::newRow("crop outline drawn") << AnnotationTool::crop << none << 0.0 << none << int(Step::draw) << 1.0;
     QTest::newRow("arrow moved, zoomed out in a rounded clip") << AnnotationTool::arrow << small << 9.0 << none
                                                                << move << 0.79;
-    QTest::newRow("blur resized, zoomed in") << AnnotationTool::blur << small << 20.0 << none << int(Step::resize)
-                                             << 1.25;
+    QTest::newRow("blur resized, zoomed in") << AnnotationTool::blur << QRectF(0.3, 0.3, 0.16, 0.12) << 20.0 << none
+                                             << int(Step::resize) << 1.25;
 }
 
 void CanvasRepaintTest::partialRepaintsMatchAWholeRepaint()
@@ -301,6 +309,70 @@ void CanvasRepaintTest::partialRepaintsMatchAWholeRepaint()
     // (the spotlight dims everything; a crop replaces the capture).
     if (tool != AnnotationTool::spotlight && tool != AnnotationTool::crop)
         QVERIFY(w.paints.partial > 0);
+}
+
+void CanvasRepaintTest::insideTheComposer_data()
+{
+    QTest::addColumn<DeviceFrameStyle>("frame");
+    QTest::addColumn<bool>("backdrop");
+
+    QTest::newRow("inset surface on a gradient") << DeviceFrameStyle::none << true;
+    QTest::newRow("browser window on a gradient") << DeviceFrameStyle::browser << true;
+}
+
+// In the editor the canvas sits in the composer, cut by the surface's
+// rounded corners, and the composer paints under whatever it repaints. The
+// drags reach the capture's edges, where the canvas's clip is antialiased.
+void CanvasRepaintTest::insideTheComposer()
+{
+    QFETCH(DeviceFrameStyle, frame);
+    QFETCH(bool, backdrop);
+
+    EditorState state(nullptr);
+    FakeCaptureImageSource source(textured());
+    QWidget host;
+    auto *layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *composer = new ScreenshotComposer(&state, &source, &host);
+    layout->addWidget(composer);
+    host.resize(900, 600);
+    state.setCornerRadius(24);
+    state.setSelectedDeviceFrame(frame);
+    if (backdrop)
+        state.setSelectedPreset(BackdropPreset::gradients().first());
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    ScreenshotAnnotationCanvas *canvas = composer->canvas();
+    state.setAnnotations({AnnotationElement(AnnotationTool::blur, QRectF(0.05, 0.1, 0.25, 0.2), std::nullopt, 16),
+                          AnnotationElement(AnnotationTool::magnify, QRectF(0.6, 0.6, 0.1, 0.1), std::nullopt, 2),
+                          AnnotationElement(AnnotationTool::arrow, QRectF(0.3, 0.4, 0.3, 0.3), std::nullopt, 8)});
+
+    const auto shown = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        return host.screen()->grabWindow(host.winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const auto check = [&](const char *when) {
+        const QImage partial = shown();
+        host.repaint();
+        const QString diff = difference(partial, shown());
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(when), diff)));
+    };
+    check("shown");
+    const QRectF image = canvas->imageRect();
+    // The blur, then the arrow, each dragged towards the bottom right and
+    // past the capture's edge, then the magnifier's pop-out.
+    for (int index : {0, 2, 1}) {
+        const QRectF rect = CanvasGeometry::interactionRect(state.annotations().at(index), image);
+        const QPointF from = rect.center();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from.toPoint());
+        for (int i = 1; i <= 5; ++i) {
+            QTest::mouseMove(canvas, (from + QPointF(image.width() * 0.1, image.height() * 0.09) * i).toPoint());
+            check("moved");
+        }
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, (from + QPointF(image.width(), image.height()) * 0.45).toPoint());
+        check("released");
+    }
 }
 
 QTEST_MAIN(CanvasRepaintTest)
