@@ -1,12 +1,16 @@
 // Annotation canvas benchmark. A 5120 × 2880 capture (the shared desktop
 // fixture scaled up) in a 1600 × 900 canvas with two blur patches, two
 // pixelations, a smart redaction, a magnifier and an arrow. Our side: one
-// pointer move of a drag plus the canvas's synchronous repaint, which draws
-// its cached copy of the capture scaled to the image rectangle and every
-// annotation over it. The other side: drawing that same pre-scaled copy 1:1
-// into a 1600 × 900 image made beforehand, the least any frame of the canvas
-// does. Both warm (the canvas's layers are made by a first paint; the copy
-// and the target before the timing); medians of 120 frames and 41 draws.
+// pointer move of a drag plus the repaint the canvas itself asks for, done
+// at once: the move's update request is delivered, and the window's repaint
+// manager paints the dirty area the canvas gave (what the dragged element
+// covered and covers now, its selection included: the capture under it and
+// every annotation reaching into it) and flushes it to the window. A frame
+// that paints nothing fails the benchmark. The other side: drawing the
+// canvas's pre-scaled copy of the capture 1:1 into a 1600 × 900 image made
+// beforehand, what a repaint of the whole canvas does at the least. Both
+// warm (the canvas's layers are made by a first paint; the copy and the
+// target before the timing); medians of 120 frames and 41 draws.
 // First for dragging a blur patch (goal: at most 4 times the baseline), then
 // for dragging the arrow.
 #include "BenchSupport.h"
@@ -25,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -53,22 +58,52 @@ void send(QWidget &widget, QEvent::Type type, const QPointF &point)
     QApplication::sendEvent(&widget, &event);
 }
 
-// Median time of one move plus repaint while dragging from `start`.
-double dragFrameMs(QWidget &canvas, const QPointF &start, int frames)
+// Counts the canvas's paint events.
+class PaintCounter : public QObject
 {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Paints what the canvas asked to be repainted, now.
+void flushRepaint(QWidget &canvas)
+{
+    QCoreApplication::sendPostedEvents(canvas.window(), QEvent::UpdateRequest);
+}
+
+// Median time of one move plus the repaint it asks for while dragging from
+// `start`; nothing when a move painted nothing.
+std::optional<double> dragFrameMs(QWidget &canvas, const QPointF &start, int frames)
+{
+    PaintCounter counter;
+    canvas.installEventFilter(&counter);
     send(canvas, QEvent::MouseButtonPress, start);
-    canvas.repaint();
+    flushRepaint(canvas);
     std::vector<double> times;
+    bool painted = true;
     for (int i = 1; i <= frames; ++i) {
         // Back and forth, so the element stays where it was put.
         const QPointF point = start + QPointF(((i % 40) < 20 ? i % 20 : 20 - i % 20) * 3.0, (i % 20) * 1.0);
+        const int before = counter.paints;
         QElapsedTimer timer;
         timer.start();
         send(canvas, QEvent::MouseMove, point);
-        canvas.repaint();
+        flushRepaint(canvas);
         times.push_back(timer.nsecsElapsed() / 1e6);
+        painted = painted && counter.paints > before;
     }
     send(canvas, QEvent::MouseButtonRelease, start);
+    flushRepaint(canvas);
+    canvas.removeEventFilter(&counter);
+    if (!painted)
+        return std::nullopt;
     return bench::median(times);
 }
 
@@ -135,8 +170,14 @@ int main(int argc, char **argv)
     const auto at = [&](double ux, double uy) {
         return QPointF(imageRect.x() + ux * imageRect.width(), imageRect.y() + uy * imageRect.height());
     };
-    const double blurFrame = dragFrameMs(canvas, at(0.15, 0.16), 120);
-    const double arrowFrame = dragFrameMs(canvas, at(0.49, 0.625), 120);
+    const std::optional<double> blur = dragFrameMs(canvas, at(0.15, 0.16), 120);
+    const std::optional<double> arrow = dragFrameMs(canvas, at(0.49, 0.625), 120);
+    if (!blur || !arrow) {
+        std::fprintf(stderr, "bench_canvas: a drag step repainted nothing\n");
+        return 1;
+    }
+    const double blurFrame = *blur;
+    const double arrowFrame = *arrow;
 
     std::printf("capture %dx%d in a %dx%d canvas, %lld annotations\n", capture.pixelSize().width(),
                 capture.pixelSize().height(), canvas.width(), canvas.height(),

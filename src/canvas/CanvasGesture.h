@@ -4,6 +4,7 @@
 #include <QRectF>
 
 class AnnotationImagery;
+class QPaintDevice;
 class QPainter;
 
 // One pointer gesture on the annotation canvas, from press to release. The
@@ -24,5 +25,14 @@ public:
         (void)painter;
         (void)imageRect;
         (void)imagery;
+    }
+    // Where paint() draws, in canvas points (empty: nowhere), at
+    // `deviceScale` device pixels per point; `device` measures text.
+    virtual QRectF paintBounds(const QRectF &imageRect, qreal deviceScale, const QPaintDevice *device) const
+    {
+        (void)imageRect;
+        (void)deviceScale;
+        (void)device;
+        return QRectF();
     }
 };

@@ -26,6 +26,25 @@ std::optional<QPointF> deviceOrigin(const QTransform &world, qreal pixelsPerUnit
     return QPointF(std::round(origin.x()), std::round(origin.y()));
 }
 
+// Puts `source` of `image` down 1:1 at `target` (device pixels, the
+// painter's transform reset). The raster engine hands every blend of 96 rows
+// or more to its thread pool, in pieces of 64; for a patch of a repaint the
+// hand-over (waking the threads and waiting for them) costs more than the
+// blend itself, so small pieces go down in bands it keeps on this thread.
+void putDown(QPainter &painter, const QPoint &target, const QImage &image, const QRect &source)
+{
+    constexpr int kBand = 64;
+    constexpr qint64 kSmall = 512 * 512;
+    if (qint64(source.width()) * source.height() > kSmall || source.height() <= kBand) {
+        painter.drawImage(target, image, source);
+        return;
+    }
+    for (int y = 0; y < source.height(); y += kBand) {
+        const int rows = std::min(kBand, source.height() - y);
+        painter.drawImage(target + QPoint(0, y), image, QRect(source.x(), source.y() + y, source.width(), rows));
+    }
+}
+
 constexpr std::size_t kMaxMasks = 8;
 constexpr std::size_t kMaxFilteredLayers = 6;
 constexpr std::size_t kMaxDrawings = 32;
@@ -162,7 +181,7 @@ void CanvasImagery::drawLayer(QPainter &painter, const QImage &layer, const QRec
             return;
         painter.save();
         painter.resetTransform();
-        painter.drawImage(source.topLeft() + origin->toPoint(), layer, source);
+        putDown(painter, source.topLeft() + origin->toPoint(), layer, source);
         painter.restore();
         return;
     }
@@ -264,9 +283,9 @@ bool CanvasImagery::drawFeathered(QPainter &painter, const QPainterPath &shape, 
         {
             QPainter t(&patch);
             t.setCompositionMode(QPainter::CompositionMode_Source);
-            t.drawImage(QPoint(0, 0), *layer, source);
+            putDown(t, QPoint(0, 0), *layer, source);
             t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            t.drawImage(QPoint(0, 0), mask);
+            putDown(t, QPoint(0, 0), mask, mask.rect());
         }
         qint64 bytes = patch.sizeInBytes();
         for (const FeatheredPatch &p : m_patches)
@@ -279,7 +298,7 @@ bool CanvasImagery::drawFeathered(QPainter &painter, const QPainterPath &shape, 
     }
     painter.save();
     painter.resetTransform();
-    painter.drawImage(target, m_patches.back().image);
+    putDown(painter, target, m_patches.back().image, m_patches.back().image.rect());
     painter.restore();
     return true;
 }
@@ -310,7 +329,8 @@ void CanvasImagery::drawPicture(QPainter &painter, const Picture &picture, const
                               picture.bitmap().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)};
     painter.save();
     painter.resetTransform();
-    painter.drawImage(QPoint(int(std::lround(device.left())), int(std::lround(device.top()))), m_piece->image);
+    putDown(painter, QPoint(int(std::lround(device.left())), int(std::lround(device.top()))), m_piece->image,
+            m_piece->image.rect());
     painter.restore();
 }
 
@@ -362,6 +382,7 @@ void CanvasImagery::drawCached(QPainter &painter, const QByteArray &key, const Q
     const QPointF origin = device.topLeft() - found->phase;
     painter.save();
     painter.resetTransform();
-    painter.drawImage(QPoint(int(std::lround(origin.x())), int(std::lround(origin.y()))), found->image);
+    putDown(painter, QPoint(int(std::lround(origin.x())), int(std::lround(origin.y()))), found->image,
+            found->image.rect());
     painter.restore();
 }

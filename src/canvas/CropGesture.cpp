@@ -13,3 +13,13 @@ void CropGesture::paint(QPainter &painter, const QRectF &imageRect, AnnotationIm
     if (draft())
         CanvasChromePainter::drawCropDraft(painter, CanvasGeometry::rectInImage(draft()->unitRect, imageRect));
 }
+
+QRectF CropGesture::paintBounds(const QRectF &imageRect, qreal deviceScale, const QPaintDevice *device) const
+{
+    if (state()->selectedTool() != AnnotationTool::crop)
+        return DrawGesture::paintBounds(imageRect, deviceScale, device);
+    if (!draft())
+        return QRectF();
+    // The outline's 2-point dashes are centred on the rectangle's edge.
+    return CanvasGeometry::rectInImage(draft()->unitRect, imageRect).adjusted(-2, -2, 2, 2);
+}

@@ -10,4 +10,5 @@ public:
     using DrawGesture::DrawGesture;
 
     void paint(QPainter &painter, const QRectF &imageRect, AnnotationImagery &imagery) override;
+    QRectF paintBounds(const QRectF &imageRect, qreal deviceScale, const QPaintDevice *device) const override;
 };

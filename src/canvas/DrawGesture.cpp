@@ -1,6 +1,7 @@
 #include "canvas/DrawGesture.h"
 
 #include "canvas/CanvasGeometry.h"
+#include "canvas/PaintedBounds.h"
 #include "model/EditorState.h"
 #include "render/AnnotationPainter.h"
 
@@ -46,17 +47,32 @@ void DrawGesture::end(const QPointF &point, const QRectF &imageRect)
                               done.dragCorner);
 }
 
-void DrawGesture::paint(QPainter &painter, const QRectF &imageRect, AnnotationImagery &imagery)
+std::optional<AnnotationElement> DrawGesture::draftElement(const QRectF &imageRect) const
 {
     const AnnotationTool tool = m_state->selectedTool();
     if (!m_draft || tool == AnnotationTool::cursor || tool == AnnotationTool::crop)
-        return;
+        return std::nullopt;
+    return m_state->draftAnnotation(tool, m_draft->unitRect, popoutFor(m_draft->unitRect, imageRect),
+                                    m_draft->dragCorner);
+}
+
+void DrawGesture::paint(QPainter &painter, const QRectF &imageRect, AnnotationImagery &imagery)
+{
     // The element exactly as it will be committed, in its draft look.
-    const AnnotationElement element = m_state->draftAnnotation(tool, m_draft->unitRect,
-                                                               popoutFor(m_draft->unitRect, imageRect),
-                                                               m_draft->dragCorner);
+    const std::optional<AnnotationElement> element = draftElement(imageRect);
+    if (!element)
+        return;
     painter.save();
     painter.translate(imageRect.topLeft());
-    AnnotationPainter::draw(painter, element, imageRect.size(), AnnotationLook::canvasLook(), imagery, true);
+    AnnotationPainter::draw(painter, *element, imageRect.size(), AnnotationLook::canvasLook(), imagery, true);
     painter.restore();
+}
+
+QRectF DrawGesture::paintBounds(const QRectF &imageRect, qreal deviceScale, const QPaintDevice *device) const
+{
+    const std::optional<AnnotationElement> element = draftElement(imageRect);
+    if (!element)
+        return QRectF();
+    return PaintedBounds::annotation(*element, imageRect.size(), AnnotationLook::canvasLook(), deviceScale, device)
+        .translated(imageRect.topLeft());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/CanvasGesture.h"
+#include "model/AnnotationElement.h"
 #include "model/AnnotationResizeHandle.h"
 
 #include <functional>
@@ -22,6 +23,7 @@ public:
     void change(const QPointF &point, const QRectF &imageRect) override;
     void end(const QPointF &point, const QRectF &imageRect) override;
     void paint(QPainter &painter, const QRectF &imageRect, AnnotationImagery &imagery) override;
+    QRectF paintBounds(const QRectF &imageRect, qreal deviceScale, const QPaintDevice *device) const override;
 
 protected:
     struct Draft
@@ -36,6 +38,8 @@ private:
     // The magnifier's pop-out for a unit rectangle at the current strength.
     std::optional<QRectF> popoutFor(const QRectF &unitRect, const QRectF &imageRect) const;
     Draft draftTo(const QPointF &point, const QRectF &imageRect) const;
+    // The element as it would be committed now; none while nothing is drawn.
+    std::optional<AnnotationElement> draftElement(const QRectF &imageRect) const;
 
     EditorState *m_state;
     QPointF m_start;

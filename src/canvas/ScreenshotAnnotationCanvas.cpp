@@ -5,11 +5,13 @@
 #include "canvas/CropGesture.h"
 #include "canvas/DrawGesture.h"
 #include "canvas/EditGesture.h"
+#include "canvas/PaintedBounds.h"
 #include "model/EditorState.h"
 #include "render/AnnotationPainter.h"
 #include "render/CaptureImageSource.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -21,14 +23,26 @@ ScreenshotAnnotationCanvas::ScreenshotAnnotationCanvas(EditorState *state, Captu
     , m_source(source)
 {
     setAttribute(Qt::WA_NoSystemBackground, true);
-    const auto repaint = [this] { update(); };
-    connect(m_state, &EditorState::annotationsChanged, this, repaint);
-    connect(m_state, &EditorState::selectedAnnotationIDChanged, this, repaint);
-    connect(m_state, &EditorState::selectedToolChanged, this, repaint);
+    connect(m_state, &EditorState::annotationsChanged, this, &ScreenshotAnnotationCanvas::updateChanged);
+    connect(m_state, &EditorState::selectedAnnotationIDChanged, this, &ScreenshotAnnotationCanvas::updateChanged);
+    connect(m_state, &EditorState::selectedToolChanged, this, &ScreenshotAnnotationCanvas::updateAll);
+    // What a drawing drag's preview looks like follows these while it lasts.
+    const auto draftChanged = [this] {
+        if (!m_gesture)
+            return;
+        ++m_gestureStep;
+        updateChanged();
+    };
+    for (const auto signal : {&EditorState::annotationTextChanged, &EditorState::pixelationScaleChanged,
+                              &EditorState::blurRadiusChanged, &EditorState::magnificationScaleChanged,
+                              &EditorState::annotationStrokeChanged, &EditorState::spotlightDimChanged,
+                              &EditorState::fillOpacityChanged, &EditorState::textScaleChanged,
+                              &EditorState::paddingChanged})
+        connect(m_state, signal, this, draftChanged);
     connect(m_source, &CaptureImageSource::currentImageChanged, this, [this] {
         // The layers of the previous capture are dropped at once.
         m_imagery.clear();
-        update();
+        updateAll();
     });
 }
 
@@ -37,7 +51,7 @@ ScreenshotAnnotationCanvas::~ScreenshotAnnotationCanvas() = default;
 void ScreenshotAnnotationCanvas::setClipPath(const QPainterPath &path)
 {
     m_clipPath = path;
-    update();
+    updateAll();
 }
 
 void ScreenshotAnnotationCanvas::setZoom(qreal zoom)
@@ -45,13 +59,13 @@ void ScreenshotAnnotationCanvas::setZoom(qreal zoom)
     if (!(zoom > 0) || !std::isfinite(zoom) || zoom == m_zoom)
         return;
     m_zoom = zoom;
-    update();
+    updateAll();
 }
 
 void ScreenshotAnnotationCanvas::setFilters(const ImageProcessing::Filters &filters)
 {
     m_imagery.setFilters(filters);
-    update();
+    updateAll();
 }
 
 QRectF ScreenshotAnnotationCanvas::imageRect() const
@@ -69,7 +83,7 @@ void ScreenshotAnnotationCanvas::setImagePlacement(const std::optional<QRectF> &
     if (m_placement == rect)
         return;
     m_placement = rect;
-    update();
+    updateAll();
 }
 
 QPointF ScreenshotAnnotationCanvas::canvasPoint(const QPointF &widgetPoint) const
@@ -77,14 +91,112 @@ QPointF ScreenshotAnnotationCanvas::canvasPoint(const QPointF &widgetPoint) cons
     return CanvasGeometry::canvasPoint(widgetPoint, QSizeF(size()), m_zoom);
 }
 
-void ScreenshotAnnotationCanvas::paintEvent(QPaintEvent *)
+QRect ScreenshotAnnotationCanvas::widgetBounds(const QRectF &canvasRect) const
 {
+    if (canvasRect.isEmpty())
+        return QRect();
+    QRectF shown = canvasRect;
+    if (m_zoom != 1) {
+        const QPointF centre(width() / 2.0, height() / 2.0);
+        shown = QRectF(centre + (canvasRect.topLeft() - centre) * m_zoom, canvasRect.size() * m_zoom);
+    }
+    // Cached drawings are put down on whole device pixels, up to a pixel and
+    // a half from where they lie, and cover two more than their bounds.
+    return shown.toAlignedRect().adjusted(-3, -3, 3, 3).intersected(rect());
+}
+
+CanvasScene ScreenshotAnnotationCanvas::scene() const
+{
+    CanvasScene scene;
+    scene.frame = CanvasScene::Frame{size(), imageRect(), m_zoom, m_source->currentImage()};
+    const QRectF image = scene.frame.imageRect;
+    if (image.isEmpty())
+        return scene;
+    const AnnotationLook look = AnnotationLook::canvasLook();
+    const QList<AnnotationElement> &elements = m_state->annotations();
+    scene.annotations.reserve(std::size_t(elements.size()));
+    for (const AnnotationElement &element : elements) {
+        const QRectF painted = PaintedBounds::annotation(element, image.size(), look, m_zoom, this);
+        scene.annotations.push_back(CanvasScene::Part{element, widgetBounds(painted.translated(image.topLeft()))});
+    }
+    scene.selectedID = m_state->selectedAnnotationID();
+    if (const std::optional<AnnotationElement> selected = m_state->annotation(m_state->selectedAnnotationID())) {
+        scene.selectedIsSpotlight = selected->tool == AnnotationTool::spotlight;
+        scene.selectionRect = CanvasGeometry::interactionRect(*selected, image);
+        scene.selectionBounds = widgetBounds(PaintedBounds::selection(scene.selectionRect));
+    }
+    if (m_gesture) {
+        scene.gestureStep = m_gestureStep;
+        scene.gestureBounds = widgetBounds(m_gesture->paintBounds(image, m_zoom, this));
+    }
+    return scene;
+}
+
+namespace {
+
+// A drag's damage is where the element was and is, mostly overlapping: its
+// bounding rectangle paints little more and clips far faster than the
+// region's many pieces. Pieces far apart stay apart.
+QRegion simplified(const QRegion &region)
+{
+    const QRect bounds = region.boundingRect();
+    qint64 area = 0;
+    for (const QRect &r : region)
+        area += qint64(r.width()) * r.height();
+    return area * 3 >= qint64(bounds.width()) * bounds.height() * 2 ? QRegion(bounds) : region;
+}
+
+} // namespace
+
+bool ScreenshotAnnotationCanvas::insideClip(const QRect &area) const
+{
+    // The clip's antialiased edge must not be repainted alone: the raster
+    // engine takes the clip's coverage within a repainted rectangle for a
+    // plain rectangle when the edge runs straight across it, and would put
+    // the edge pixels down fully covered. Areas within a pixel of the edge
+    // repaint everything (where the clip's rounded corners keep it exact).
+    return m_clipPath.contains(QRectF(area).adjusted(-1.5, -1.5, 1.5, 1.5));
+}
+
+void ScreenshotAnnotationCanvas::updateChanged()
+{
+    CanvasScene now = scene();
+    const std::optional<QRegion> damage = m_shown ? CanvasScene::damage(*m_shown, now) : std::nullopt;
+    m_shown = std::move(now);
+    if (!damage || (!damage->isEmpty() && !m_clipPath.isEmpty() && !insideClip(damage->boundingRect())))
+        update();
+    else if (!damage->isEmpty())
+        update(simplified(*damage));
+}
+
+void ScreenshotAnnotationCanvas::updateAll()
+{
+    m_shown = scene();
+    update();
+}
+
+void ScreenshotAnnotationCanvas::paintEvent(QPaintEvent *event)
+{
+    const QRegion region = event->region();
+    const bool whole = (QRegion(rect()) - region).isEmpty();
+    CanvasScene now = scene();
+    // A partial repaint is only right when it covers everything that changed
+    // since the scene shown; should anything have changed unannounced, the
+    // next repaint covers the whole widget.
+    if (!whole) {
+        const std::optional<QRegion> missed = m_shown ? CanvasScene::damage(*m_shown, now) : std::nullopt;
+        if (!missed || !missed->isEmpty())
+            update();
+    }
+    m_shown = now;
+
     const Picture capture = m_source->currentImage();
     if (capture.isNull())
         return;
     const QRectF image = imageRect();
     if (image.isEmpty())
         return;
+    const auto reaches = [&](const QRect &bounds) { return whole || region.intersects(bounds); };
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -106,13 +218,23 @@ void ScreenshotAnnotationCanvas::paintEvent(QPaintEvent *)
     painter.save();
     painter.translate(image.topLeft());
     const QSizeF space = image.size();
-    m_imagery.drawCapture(painter, QRectF(QPointF(0, 0), space));
-    for (const AnnotationElement &element : m_state->annotations())
-        AnnotationPainter::draw(painter, element, space, look, m_imagery);
+    const QRectF full(QPointF(0, 0), space);
+    // The painter keeps every pixel outside the region as it is; the
+    // capture is put down once under the region's bounds.
+    m_imagery.drawCapture(painter,
+                          whole ? full
+                                : painter.worldTransform().inverted().mapRect(QRectF(region.boundingRect()))
+                                      .intersected(full));
+    const QList<AnnotationElement> &elements = m_state->annotations();
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        if (reaches(now.annotations[std::size_t(i)].bounds))
+            AnnotationPainter::draw(painter, elements[i], space, look, m_imagery);
+    }
     painter.restore();
 
-    paintSelection(painter, image);
-    if (m_gesture)
+    if (reaches(now.selectionBounds))
+        paintSelection(painter, image);
+    if (m_gesture && reaches(now.gestureBounds))
         m_gesture->paint(painter, image, m_imagery);
 }
 
@@ -124,17 +246,16 @@ void ScreenshotAnnotationCanvas::paintSelection(QPainter &painter, const QRectF 
     const QRectF rect = CanvasGeometry::interactionRect(*selected, imageRect);
     // Outline and handles are drawn once per size and put down while the
     // element moves; their shadows reach about 14 points, 4 more below.
-    const QRectF reach(-16, -16, 32, 36);
-    const QRectF outlineBounds = rect.adjusted(reach.left(), reach.top(), reach.right(), reach.bottom());
+    const QMarginsF reach(PaintedBounds::kOutlineReach, PaintedBounds::kOutlineReach, PaintedBounds::kOutlineReach,
+                          PaintedBounds::kOutlineReachBelow);
     m_imagery.drawCached(painter,
                          QByteArray("outline/") + QByteArray::number(rect.width(), 'g', 17) + '/'
                              + QByteArray::number(rect.height(), 'g', 17),
-                         outlineBounds, [&](QPainter &q) { CanvasChromePainter::drawSelectionOutline(q, rect); });
+                         rect + reach, [&](QPainter &q) { CanvasChromePainter::drawSelectionOutline(q, rect); });
     for (AnnotationResizeHandle handle : allCases<AnnotationResizeHandle>()) {
         const QPointF centre = CanvasGeometry::handlePosition(rect, handle);
         const QRectF dot(centre.x() - 7, centre.y() - 7, 14, 14);
-        m_imagery.drawCached(painter, QByteArrayLiteral("handle"),
-                             dot.adjusted(reach.left(), reach.top(), reach.right(), reach.bottom()),
+        m_imagery.drawCached(painter, QByteArrayLiteral("handle"), dot + reach,
                              [&](QPainter &q) { CanvasChromePainter::drawHandle(q, centre); });
     }
 }
@@ -189,7 +310,8 @@ void ScreenshotAnnotationCanvas::mousePressEvent(QMouseEvent *event)
     const QPointF point = canvasPoint(event->position());
     m_gesture = gestureAt(point, image);
     m_gesture->change(point, image);
-    update();
+    ++m_gestureStep;
+    updateChanged();
 }
 
 void ScreenshotAnnotationCanvas::mouseMoveEvent(QMouseEvent *event)
@@ -197,7 +319,8 @@ void ScreenshotAnnotationCanvas::mouseMoveEvent(QMouseEvent *event)
     if (!m_gesture)
         return;
     m_gesture->change(canvasPoint(event->position()), imageRect());
-    update();
+    ++m_gestureStep;
+    updateChanged();
 }
 
 void ScreenshotAnnotationCanvas::mouseReleaseEvent(QMouseEvent *event)
@@ -207,5 +330,6 @@ void ScreenshotAnnotationCanvas::mouseReleaseEvent(QMouseEvent *event)
     // The gesture is taken out first: what it commits may repaint the canvas.
     std::unique_ptr<CanvasGesture> gesture = std::move(m_gesture);
     gesture->end(canvasPoint(event->position()), imageRect());
-    update();
+    ++m_gestureStep;
+    updateChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/CanvasImagery.h"
+#include "canvas/CanvasScene.h"
 #include "render/ImageProcessing.h"
 
 #include <QPainterPath>
@@ -26,6 +27,13 @@ class EditorState;
 // drawing drag with the selected tool (the crop tool crops). The press is
 // the first step of the drag: a click without movement draws an element of
 // the minimum size.
+//
+// A change repaints only the pixels it touches: the canvas keeps the scene
+// it last asked to be shown (every part with the widget pixels it paints)
+// and, on each change, repaints where the parts that changed were and are.
+// A paint of part of the widget draws only the capture under that part and
+// the drawings that reach into it. Changes of the layout (size, placement,
+// zoom, clip, capture, filters) and of the tool repaint everything.
 class ScreenshotAnnotationCanvas : public QWidget
 {
     Q_OBJECT
@@ -65,6 +73,15 @@ private:
     // really changed (a failed crop keeps them).
     void crop(const QRectF &unitRect);
     void paintSelection(QPainter &painter, const QRectF &imageRect);
+    // What painting the current state shows.
+    CanvasScene scene() const;
+    // The widget pixels a rectangle of canvas points covers when painted.
+    QRect widgetBounds(const QRectF &canvasRect) const;
+    // Schedules a repaint of what changed since the scene last shown.
+    void updateChanged();
+    void updateAll();
+    // Whether a widget area lies wholly inside the clip path.
+    bool insideClip(const QRect &area) const;
 
     EditorState *m_state;
     CaptureImageSource *m_source;
@@ -73,4 +90,7 @@ private:
     std::optional<QRectF> m_placement;
     qreal m_zoom = 1;
     std::unique_ptr<CanvasGesture> m_gesture;
+    quint64 m_gestureStep = 0;
+    // The scene the pending repaints leave on screen; none: not known.
+    std::optional<CanvasScene> m_shown;
 };
