@@ -3,7 +3,6 @@
 #include "platform/MediaComponents.h"
 #include "platform/MediaModule.h"
 
-#include <QDebug>
 #include <QElapsedTimer>
 
 ModuleVideoFrameReader::~ModuleVideoFrameReader() = default;
@@ -13,10 +12,8 @@ QImage ModuleVideoFrameReader::firstFrame(const QString &path, int maxDimension,
     QElapsedTimer clock;
     clock.start();
     const MediaModule::Loaded loaded = m_module->wait();
-    if (!loaded.components) {
-        qWarning().noquote() << MediaModule::failureText(loaded.error);
+    if (!loaded.components)
         return QImage();
-    }
     VideoFrameReader *reader = nullptr;
     {
         QMutexLocker lock(&m_mutex);
@@ -28,4 +25,10 @@ QImage ModuleVideoFrameReader::firstFrame(const QString &path, int maxDimension,
     if (left <= std::chrono::milliseconds(0))
         return QImage();
     return reader->firstFrame(path, maxDimension, left);
+}
+
+QString ModuleVideoFrameReader::unavailableReason() const
+{
+    const std::optional<MediaModule::Loaded> loaded = m_module->ready();
+    return loaded && !loaded->components ? MediaModule::failureText(loaded->error) : QString();
 }

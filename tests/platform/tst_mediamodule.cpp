@@ -137,9 +137,9 @@ private slots:
         QTest::newRow("another version") << QStringLiteral(MEDIA_MODULE_STALE) << QStringLiteral("another version");
     }
 
-    // The export and the recognition fail with the loader's reason, nothing
-    // is written, and the frame reader, the player and the sound stay empty
-    // and silent instead of crashing.
+    // The export, the recognition and the frame reader fail with the
+    // loader's reason, nothing is written, and the player and the sound stay
+    // empty and silent instead of crashing.
     void unusableModuleFailsEveryService()
     {
         QFETCH(QString, file);
@@ -170,7 +170,9 @@ private slots:
         QCOMPARE(answer->error, std::optional<QString>(error));
         QVERIFY(answer->regions.isEmpty());
 
-        QVERIFY(ModuleVideoFrameReader(&module).firstFrame(target).isNull());
+        ModuleVideoFrameReader reader(&module);
+        QVERIFY(reader.firstFrame(target).isNull());
+        QCOMPARE(reader.unavailableReason(), error);
 
         ModuleVideoPlayer player(&module);
         QSignalSpy frames(&player, &VideoPlayerPort::frameChanged);
