@@ -87,10 +87,10 @@ void MediaModule::deliver()
 
 MediaModule::Loaded MediaModule::loadFrom(const QString &path)
 {
-    // Every symbol is bound now, so a module that does not fit this program
-    // fails here with the loader's reason instead of at its first call.
     if (!QFileInfo(path).isFile())
         return {nullptr, QStringLiteral("%1 does not exist").arg(path)};
+    // Every symbol is bound now, so a module that does not fit this program
+    // fails here with the loader's reason instead of at its first call.
     QLibrary library(path);
     library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library.load())
