@@ -16,8 +16,9 @@ execute_process(
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Installing into ${STAGE} failed (${result})")
 endif()
-if(NOT EXISTS "${STAGE}/Velmorax/velmorax" OR NOT EXISTS "${STAGE}/Velmorax/velmorax.install")
-  message(FATAL_ERROR "The staged install has no Velmorax/velmorax or no install marker")
+if(NOT EXISTS "${STAGE}/Velmorax/velmorax" OR NOT EXISTS "${STAGE}/Velmorax/velmorax.install"
+   OR NOT EXISTS "${STAGE}/Velmorax/lib/velmorax_media.so")
+  message(FATAL_ERROR "The staged install has no Velmorax/velmorax, no install marker or no media module")
 endif()
 
 get_filename_component(output_dir "${OUTPUT}" DIRECTORY)

@@ -1,7 +1,7 @@
 # The installed program and its release package.
 #
 # An install is one self-contained folder, "Velmorax/": the executable,
-# Info.json, resources/ and the install marker, a file whose text is the
+# Info.json, resources/, the media module in lib/ and the install marker, a file whose text is the
 # bundle identifier. The marker is what lets the self-updater recognise a
 # folder it may replace; a build tree has none, so it never updates itself.
 #
@@ -23,6 +23,7 @@ file(MAKE_DIRECTORY "${VELMORAX_RELEASE_DIR}")
 file(CONFIGURE OUTPUT "${VELMORAX_INSTALL_MARKER}" CONTENT "com.velmorax.app\n")
 
 install(TARGETS velmorax RUNTIME DESTINATION Velmorax)
+install(TARGETS velmorax_media LIBRARY DESTINATION Velmorax/lib)
 install(FILES "${VELMORAX_RUNTIME_DIR}/Info.json" "${VELMORAX_INSTALL_MARKER}" DESTINATION Velmorax)
 install(DIRECTORY "${VELMORAX_RESOURCES_DIR}/" DESTINATION Velmorax/resources)
 

@@ -24,7 +24,7 @@
 // lines, the warm one last.
 #include "BenchSupport.h"
 #include "capture/SensitiveTextDetector.h"
-#include "platform/TesseractTextRecognizer.h"
+#include "platform/media/TesseractTextRecognizer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

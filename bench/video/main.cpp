@@ -11,7 +11,7 @@
 //
 // Last line: video: <ms> ms = <ratio>x ffmpeg (goal <= 0.5), peak <MB> MB (goal <= 300)
 #include "BenchSupport.h"
-#include "platform/FfmpegStillVideoWriter.h"
+#include "platform/media/FfmpegStillVideoWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -17,7 +17,7 @@
 #include "overlays/OverlayServices.h"
 #include "overlays/ShellOverlayFactory.h"
 #include "platform/KeyMonitor.h"
-#include "platform/QtVideoPlayer.h"
+#include "platform/ModuleVideoPlayer.h"
 #include "preview/DragStarter.h"
 #include "canvas/LevelRegistry.h"
 #include "model/EditorState.h"
@@ -30,17 +30,18 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/SystemSettings.h"
 #include "settings/ScreenRecordingPermissionGuide.h"
-#include "platform/FfmpegStillVideoWriter.h"
-#include "platform/FfmpegVideoFrameReader.h"
+#include "platform/MediaModule.h"
+#include "platform/ModuleStillVideoWriter.h"
+#include "platform/ModuleVideoFrameReader.h"
 #include "platform/QtOpenPanels.h"
 #include "platform/QtPasteboard.h"
 #include "platform/QtSaveDialogs.h"
 #include "platform/SettingsStore.h"
-#include "platform/TesseractTextRecognizer.h"
+#include "platform/ModuleTextRecognizer.h"
 #include "platform/BundleInfo.h"
 #include "platform/Environment.h"
 #include "platform/MaimScreenshotTool.h"
-#include "platform/MediaSoundPlayer.h"
+#include "platform/ModuleSoundPlayer.h"
 #include "platform/NotificationHub.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenCaptureAccess.h"
@@ -99,6 +100,9 @@ private:
 
 struct VelmoraxApp::Parts
 {
+    // FFmpeg, Tesseract and Qt Multimedia, loaded when first needed.
+    // Declared first: its services go before it.
+    MediaModule media{MediaModule::runningProgramPath()};
     QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmorax"),
                        QStringLiteral("Velmorax")};
     JsonBundleInfo info{JsonBundleInfo::defaultPath()};
@@ -111,7 +115,7 @@ struct VelmoraxApp::Parts
     QtScreenInfo screens;
     XcbScreenGrabber grabber;
     MaimScreenshotTool screenshotTool;
-    MediaSoundPlayer sound{[] { return CaptureStore::screenshotSoundURL(); }};
+    ModuleSoundPlayer sound{&media, [] { return CaptureStore::screenshotSoundURL(); }};
     X11CompositorWatch compositor;
     LevelRegistry levels{&compositor};
     MarkerBundleLocator bundleLocator;
@@ -124,13 +128,13 @@ struct VelmoraxApp::Parts
     SettingsStore settingsStore{&settings};
     QtPasteboard pasteboard{QGuiApplication::clipboard()};
     QtSaveDialogs saveDialogs;
-    FfmpegStillVideoWriter videoWriter;
-    FfmpegVideoFrameReader videoFrameReader;
+    ModuleStillVideoWriter videoWriter{&media};
+    ModuleVideoFrameReader videoFrameReader{&media};
     QtOpenPanels openPanels;
     DownloadsAccessStore downloadsAccess{&settingsStore, saveDialogs,
                                          QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)};
     FloatingPinWindowFactory pinWindows{screens, &compositor};
-    TesseractTextRecognizer textRecognizer;
+    ModuleTextRecognizer textRecognizer{&media};
     KeyMonitor keyMonitor{QCoreApplication::instance()};
     ScrollWheelGuard wheelGuard{QCoreApplication::instance()};
     QtDragStarter dragStarter;
@@ -223,7 +227,7 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     view.settingsOpener = &d->settingsOpener;
     view.settings = &d->settingsStore;
     view.notifications = &d->hub;
-    view.videoPlayers = [] { return std::make_unique<QtVideoPlayer>(); };
+    view.videoPlayers = [parts] { return std::make_unique<ModuleVideoPlayer>(&parts->media); };
     auto *root = new ContentView(view);
     InspectorContext inspector;
     inspector.editorState = d->services->editorState();
@@ -268,8 +272,8 @@ void VelmoraxApp::start()
         // Without a tray the editor is the way in: show it.
         d->presenter.showEditor();
     }
-    // Qt Multimedia and the sound server are not needed for the first
-    // window: the capture sound loads once it is up.
+    // The media module (Qt Multimedia among it) and the sound server are not
+    // needed for the first window: the capture sound loads once it is up.
     QTimer::singleShot(soundPreloadDelay, this, [this] { d->sound.preload(); });
 }
 

@@ -22,6 +22,13 @@ namespace {
 constexpr int posterMaxDimension = 1800;
 constexpr std::chrono::milliseconds posterTimeout = std::chrono::seconds(4);
 
+// The still of a background video, or why no video can be read at all.
+struct Poster
+{
+    QImage frame;
+    QString unavailable;
+};
+
 } // namespace
 
 const QString MotionBackgroundSection::videoPanelTitle = QStringLiteral("Choose Background Video");
@@ -149,8 +156,15 @@ void MotionBackgroundSection::chooseCustomBackgroundVideo()
     // load was cancelled or a newer one replaced it meanwhile.
     VideoFrameReader *reader = m_context.videoFrameReader;
     QtConcurrent::run([reader, path] {
-        return reader ? reader->firstFrame(path, posterMaxDimension, posterTimeout) : QImage();
-    }).then(this, [this, task, path](const QImage &frame) {
+        Poster poster;
+        if (reader) {
+            poster.frame = reader->firstFrame(path, posterMaxDimension, posterTimeout);
+            if (poster.frame.isNull())
+                poster.unavailable = reader->unavailableReason();
+        }
+        return poster;
+    }).then(this, [this, task, path](const Poster &poster) {
+        const QImage &frame = poster.frame;
         if (!m_load->accepts(*task, path))
             return;
         EditorState *state = m_context.editorState;
@@ -163,7 +177,8 @@ void MotionBackgroundSection::chooseCustomBackgroundVideo()
         } else {
             state->setCustomBackgroundVideoPath(std::nullopt);
             state->setLoopingBackgrounds(false);
-            m_context.captureStore->setStatus(failedStatus);
+            // A reader that can read no video says so instead of blaming the file.
+            m_context.captureStore->setStatus(poster.unavailable.isEmpty() ? failedStatus : poster.unavailable);
         }
     });
 }

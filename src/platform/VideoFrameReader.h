@@ -18,4 +18,7 @@ public:
     virtual QImage firstFrame(const QString &path, int maxDimension = 1800,
                               std::chrono::milliseconds timeout = std::chrono::seconds(4))
         = 0;
+    // Why this reader can read no video at all (its decoder is not there),
+    // or an empty string: then a null frame is the file's own fault.
+    virtual QString unavailableReason() const { return QString(); }
 };

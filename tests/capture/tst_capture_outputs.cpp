@@ -6,7 +6,7 @@
 #include "capture/DownloadsAccessStore.h"
 #include "model/EditorState.h"
 #include "platform/Clock.h"
-#include "platform/FfmpegStillVideoWriter.h"
+#include "platform/media/FfmpegStillVideoWriter.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemMemory.h"
 #include "render/ImageProcessing.h"

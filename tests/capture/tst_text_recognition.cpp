@@ -3,7 +3,7 @@
 #include "capture/SensitiveTextDetector.h"
 #include "capture/SmartRedactor.h"
 #include "model/EditorState.h"
-#include "platform/TesseractTextRecognizer.h"
+#include "platform/media/TesseractTextRecognizer.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -4,7 +4,8 @@
 // start, and switches to a new file.
 #include "editor/LoopingVideoBackground.h"
 #include "platform/NotificationHub.h"
-#include "platform/QtVideoPlayer.h"
+#include "platform/ModuleVideoPlayer.h"
+#include "platform/media/QtVideoPlayback.h"
 
 #include "support/FakeVideoPlayer.h"
 
@@ -225,8 +226,8 @@ void TestLoopingVideo::realClipLoopsAndIsReleasedInTrayMode()
                                     QStringLiteral("color=c=blue:size=96x128:rate=10:duration=1"));
     QVERIFY(QFileInfo(first).size() > 0 && QFileInfo(second).size() > 0);
 
-    auto player = std::make_unique<QtVideoPlayer>();
-    QtVideoPlayer *real = player.get();
+    auto player = std::make_unique<ModuleVideoPlayer>(std::make_unique<QtVideoPlayback>());
+    ModuleVideoPlayer *real = player.get();
     int ends = 0;
     int frames = 0;
     connect(real, &VideoPlayerPort::endReached, this, [&ends] { ++ends; });

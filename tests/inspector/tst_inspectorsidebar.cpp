@@ -526,11 +526,15 @@ void TestInspectorSidebar::videoLoadEnds_data()
     QTest::addColumn<int>("stallMs");
     QTest::addColumn<bool>("hasFrame");
     QTest::addColumn<bool>("ready");
+    QTest::addColumn<QString>("unavailable");
 
     // A short stall keeps the loading state visible to the checks below.
-    QTest::newRow("frame arrives") << 300 << true << true;
-    QTest::newRow("no frame") << 300 << false << false;
-    QTest::newRow("frame later than 4 s") << 4300 << true << false;
+    QTest::newRow("frame arrives") << 300 << true << true << QString();
+    QTest::newRow("no frame") << 300 << false << false << QString();
+    QTest::newRow("frame later than 4 s") << 4300 << true << false << QString();
+    // The failure names the missing decoder, not the file.
+    QTest::newRow("no decoder") << 300 << false << false
+                                << QStringLiteral("The media module could not be loaded: gone");
 }
 
 void TestInspectorSidebar::videoLoadEnds()
@@ -538,7 +542,9 @@ void TestInspectorSidebar::videoLoadEnds()
     QFETCH(int, stallMs);
     QFETCH(bool, hasFrame);
     QFETCH(bool, ready);
+    QFETCH(QString, unavailable);
     EditorState &state = f->state;
+    f->reader.unavailable = unavailable;
     MotionBackgroundSection *motion = f->sidebar->motionBackgrounds();
     state.setSelectedWallpaperID(QStringLiteral("warm-haze"));
     state.setCustomBackgroundImage(QImage(4, 4, QImage::Format_RGB32));
@@ -577,7 +583,7 @@ void TestInspectorSidebar::videoLoadEnds()
         QVERIFY(!motion->removeButton()->isHidden());
         QVERIFY(motion->loopToggle()->isChecked());
     } else {
-        QCOMPARE(statuses.last(), MotionBackgroundSection::failedStatus);
+        QCOMPARE(statuses.last(), unavailable.isEmpty() ? MotionBackgroundSection::failedStatus : unavailable);
         QCOMPARE(state.customBackgroundVideoPath(), std::nullopt);
         QVERIFY(!state.loopingBackgrounds());
         QVERIFY(state.customBackgroundImage().isNull());

@@ -10,8 +10,8 @@
 //            the recognition left running>"
 // OpenMP reads OMP_THREAD_LIMIT when it is loaded, so every case runs in a
 // process of its own with the environment the test gives it.
-#include "platform/OpenMpSerialScope.h"
-#include "platform/TesseractTextRecognizer.h"
+#include "platform/media/OpenMpSerialScope.h"
+#include "platform/media/TesseractTextRecognizer.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 // handling (against small shell scripts standing in for maim), the PNG writer
 // (read back by Qt's own reader) and the confirmation sound player.
 #include "platform/MaimScreenshotTool.h"
-#include "platform/MediaSoundPlayer.h"
+#include "platform/media/MediaSoundPlayer.h"
 #include "platform/PngWriter.h"
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 // The still MP4, read back with FFmpeg: its size, frame count and length,
 // the padding of odd sides, the picture over black, and failures that leave
 // nothing behind.
-#include "platform/FfmpegStillVideoWriter.h"
-#include "platform/FfmpegVideoFrameReader.h"
+#include "platform/media/FfmpegStillVideoWriter.h"
+#include "platform/media/FfmpegVideoFrameReader.h"
 
 #include <QDir>
 #include <QFile>

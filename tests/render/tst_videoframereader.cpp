@@ -1,4 +1,4 @@
-#include "platform/FfmpegVideoFrameReader.h"
+#include "platform/media/FfmpegVideoFrameReader.h"
 #include "render/ImageProcessing.h"
 #include "support/FakeVideoFrameReader.h"
 

@@ -19,6 +19,8 @@ public:
     QImage image;
     std::chrono::milliseconds stall{0};
     std::atomic_int calls{0};
+    // What unavailableReason() says (a reader without its decoder).
+    QString unavailable;
 
     QImage firstFrame(const QString &, int maxDimension, std::chrono::milliseconds timeout) override
     {
@@ -30,6 +32,8 @@ public:
             return image;
         return image.scaled(maxDimension, maxDimension, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
+
+    QString unavailableReason() const override { return unavailable; }
 };
 
 } // namespace testsupport

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LayoutTextLine.h"
+#include "platform/media/LayoutTextLine.h"
 #include "platform/TextRecognizer.h"
 
 #include <QMutex>

@@ -32,9 +32,6 @@ public:
     // play() starts without that delay.
     void preload();
 
-    // The bundled confirmation sound through ResourceLocator.
-    static QUrl confirmationSound();
-
     // For tests: the player, null until a sound file was found.
     QMediaPlayer *player() const { return m_player.get(); }
 

@@ -1,6 +1,4 @@
-#include "platform/MediaSoundPlayer.h"
-
-#include "model/ResourceLocator.h"
+#include "platform/media/MediaSoundPlayer.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -17,12 +15,6 @@ MediaSoundPlayer::~MediaSoundPlayer()
     // The player goes first: it holds the output.
     m_player.reset();
     m_output.reset();
-}
-
-QUrl MediaSoundPlayer::confirmationSound()
-{
-    return ResourceLocator::url(QStringLiteral("screenshot-confirmation"), QStringLiteral("mp3"),
-                                QStringLiteral("Resources/Sounds"));
 }
 
 void MediaSoundPlayer::preload()

@@ -1,4 +1,4 @@
-#include "platform/OpenMpSerialScope.h"
+#include "platform/media/OpenMpSerialScope.h"
 
 #include <omp.h>
 

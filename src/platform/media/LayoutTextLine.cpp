@@ -1,4 +1,4 @@
-#include "platform/LayoutTextLine.h"
+#include "platform/media/LayoutTextLine.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/FfmpegStillVideoWriter.h"
+#include "platform/media/FfmpegStillVideoWriter.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "platform/TesseractTextRecognizer.h"
+#include "platform/media/TesseractTextRecognizer.h"
 
-#include "platform/OpenMpSerialScope.h"
+#include "platform/media/OpenMpSerialScope.h"
 
-#include "platform/LayoutTextLine.h"
+#include "platform/media/LayoutTextLine.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>

@@ -1,0 +1,36 @@
+#include "platform/ModuleTextRecognizer.h"
+
+#include "platform/MediaComponents.h"
+#include "platform/MediaModule.h"
+
+#include <QPointer>
+
+ModuleTextRecognizer::ModuleTextRecognizer(MediaModule *module) : m_module(module) {}
+
+ModuleTextRecognizer::~ModuleTextRecognizer() = default;
+
+void ModuleTextRecognizer::recognize(const QImage &image, QObject *guard, Completion done)
+{
+    if (const std::optional<MediaModule::Loaded> loaded = m_module->ready(); loaded && loaded->components) {
+        recognizeWith(loaded->components, image, guard, std::move(done));
+        return;
+    }
+    m_module->whenLoaded(&m_context, [this, image, guard = QPointer<QObject>(guard),
+                                      done = std::move(done)](const MediaModule::Loaded &loaded) {
+        if (!guard)
+            return;
+        if (!loaded.components) {
+            done(TextRecognition{{}, MediaModule::failureText(loaded.error)});
+            return;
+        }
+        recognizeWith(loaded.components, image, guard, done);
+    });
+}
+
+void ModuleTextRecognizer::recognizeWith(MediaComponents *components, const QImage &image, QObject *guard,
+                                         Completion done)
+{
+    if (!m_recognizer)
+        m_recognizer = components->makeTextRecognizer();
+    m_recognizer->recognize(image, guard, std::move(done));
+}
