@@ -1,5 +1,5 @@
 #include "app/ApplicationLook.h"
-#include "app/StartupWarmUp.h"
+#include "platform/StartupWarmUp.h"
 #include "app/VelmoraxApp.h"
 #include "platform/RunningCopy.h"
 

@@ -1,5 +1,6 @@
-#include "app/StartupWarmUp.h"
+#include "platform/StartupWarmUp.h"
 
+#include <QDBusConnection>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -10,7 +11,10 @@ namespace StartupWarmUp {
 
 void begin()
 {
-    QThreadPool::globalInstance()->start([] {
+    QThreadPool *pool = QThreadPool::globalInstance();
+    // Mostly waiting for the bus daemon: a worker of its own.
+    pool->start([] { QDBusConnection::sessionBus(); });
+    pool->start([] {
         QImageReader::supportedImageFormats();
         QFontDatabase::families();
         // Matches the default face through fontconfig once; what that
