@@ -14,8 +14,9 @@ void begin()
     QThreadPool *pool = QThreadPool::globalInstance();
     // Mostly waiting for the bus daemon: a worker of its own.
     pool->start([] { QDBusConnection::sessionBus(); });
+    // The menu bar reads its first picture file soon after the start.
+    pool->start([] { QImageReader::supportedImageFormats(); });
     pool->start([] {
-        QImageReader::supportedImageFormats();
         QFontDatabase::families();
         // Matches the default face through fontconfig once; what that
         // caches serves every thread.
