@@ -32,8 +32,10 @@ VelmoraxServices::VelmoraxServices(const Dependencies &dependencies, QObject *pa
     m_captureStore = std::make_unique<CaptureStore>(captureServices);
     if (m_deps.textRecognizer)
         m_captureStore->setTextRecognizer(m_deps.textRecognizer);
+    // The clipboard's first read loads every image format plugin: it waits
+    // until the first window is up.
     if (captureServices.pasteboard)
-        m_captureStore->startClipboardHistoryMonitoring();
+        m_deps.scheduler->nextTurn(this, [this] { m_captureStore->startClipboardHistoryMonitoring(); });
     m_editorState = std::make_unique<EditorState>(m_deps.settings);
     m_shortcutSettings = std::make_unique<ShortcutSettings>(m_deps.settings);
     VelmoraxBackend::Dependencies backendDeps;

@@ -1,4 +1,5 @@
 #include "app/ApplicationLook.h"
+#include "platform/StartupWarmUp.h"
 #include "app/VelmoraxApp.h"
 #include "platform/RunningCopy.h"
 
@@ -50,6 +51,9 @@ int main(int argc, char *argv[])
                      qPrintable(runningCopy.errorString()));
         break;
     }
+
+    // Plugins and fonts load beside the building of the first window.
+    StartupWarmUp::begin();
 
     // The program stays resident in the tray until "Quit Velmorax".
     VelmoraxApp velmorax;

@@ -14,6 +14,7 @@
 #include "platform/QtOpenPanels.h"
 
 #include <QFutureWatcher>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -57,18 +58,9 @@ WallpaperStrip::WallpaperStrip(const InspectorContext &context, QWidget *parent)
             BackgroundChoice::chooseWallpaper(m_context, m_builtIns.at(index).image, id);
         });
     }
-    auto *decoding = new QFutureWatcher<QImage>(this);
-    connect(decoding, &QFutureWatcher<QImage>::finished, this, [this, decoding] {
-        const QList<QImage> images = decoding->future().results();
-        decoding->deleteLater();
-        for (int i = 0; i < images.size() && i < m_builtIns.size(); ++i) {
-            if (m_builtIns.at(i).image.isNull())
-                setBuiltInImage(i, images.at(i));
-        }
-    });
-    decoding->setFuture(QtConcurrent::mapped(present, [](const WallpaperPreset &wallpaper) {
-        return wallpaper.image();
-    }));
+    // The decoding starts on the next turn of the event loop: the workers
+    // would otherwise compete with the building and showing of the window.
+    QTimer::singleShot(0, this, [this, present] { decodeBuiltIns(present); });
 
     GlassButton::Look look;
     look.radius = 10;
@@ -85,6 +77,22 @@ WallpaperStrip::WallpaperStrip(const InspectorContext &context, QWidget *parent)
     connect(state, &EditorState::customBackgroundImageChanged, this, &WallpaperStrip::updateAddPhotoSymbol);
     rebuildUploadedTiles();
     updateAddPhotoSymbol();
+}
+
+void WallpaperStrip::decodeBuiltIns(const QList<WallpaperPreset> &present)
+{
+    auto *decoding = new QFutureWatcher<QImage>(this);
+    connect(decoding, &QFutureWatcher<QImage>::finished, this, [this, decoding] {
+        const QList<QImage> images = decoding->future().results();
+        decoding->deleteLater();
+        for (int i = 0; i < images.size() && i < m_builtIns.size(); ++i) {
+            if (m_builtIns.at(i).image.isNull())
+                setBuiltInImage(i, images.at(i));
+        }
+    });
+    decoding->setFuture(QtConcurrent::mapped(present, [](const WallpaperPreset &wallpaper) {
+        return wallpaper.image();
+    }));
 }
 
 void WallpaperStrip::setBuiltInImage(int index, const QImage &image)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class AdaptiveGridLayout;
+struct WallpaperPreset;
 class GlassButton;
 class SectionTitle;
 class WallpaperTile;
@@ -52,6 +53,7 @@ public:
     static const QString photoPanelPrompt; // "Use Photo"
 
 private:
+    void decodeBuiltIns(const QList<WallpaperPreset> &present);
     void setBuiltInImage(int index, const QImage &image);
     void rebuildUploadedTiles();
     void updateSelection();

@@ -7,9 +7,13 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +22,45 @@ const QByteArray reopenAnswer = QByteArrayLiteral("shown\n");
 
 // How long a later start waits for a quitting copy to let go of the socket.
 constexpr int leavingWaitMs = 10000;
+
+// An advisory lock on a file beside the socket, held while it lives. The
+// kernel lets go of it when its holder ends in any way, so nothing is ever
+// stale, and nothing is written to the file (no wait for the disk on the way
+// to the first window). The file stays: removing it would let a later start
+// lock a new file while an earlier one still waits on the old.
+class StartLock
+{
+public:
+    StartLock(const QString &path, int timeoutMs)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd < 0)
+            return;
+        const QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                m_held = true;
+                return;
+            }
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
+                return;
+            QThread::msleep(20);
+        }
+    }
+    ~StartLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    StartLock(const StartLock &) = delete;
+    StartLock &operator=(const StartLock &) = delete;
+
+    bool isHeld() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
 
 } // namespace
 
@@ -48,9 +91,8 @@ RunningCopy::Role RunningCopy::claim(int replyTimeoutMs)
         return Role::withoutChannel;
     }
     // Two starts at once: the lock makes "nobody there, so listen" one step.
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(leavingWaitMs + replyTimeoutMs)) {
+    const StartLock lock(m_path + QStringLiteral(".lock"), leavingWaitMs + replyTimeoutMs);
+    if (!lock.isHeld()) {
         m_error = QStringLiteral("another start holds %1.lock").arg(m_path);
         return Role::unanswered;
     }

@@ -16,6 +16,7 @@
 #include "support/FakeCapturePanels.h"
 #include "support/FakeHotKeyRegistrar.h"
 #include "support/FakeKeychain.h"
+#include "support/FakePasteboard.h"
 #include "support/FakePermissionGuide.h"
 #include "support/FakeScreenCaptureAccess.h"
 #include "support/RecordingAppTerminator.h"
@@ -82,6 +83,7 @@ struct Harness
         d.capture.screenshotTool = &tool;
         d.capture.screenInfo = &screens;
         d.capture.panels = &panels;
+        d.capture.pasteboard = pasteboard;
         d.capture.cacheRoot = dir.path();
         d.capture.hideWindows = [] {};
         services = std::make_unique<VelmoraxServices>(d);
@@ -118,6 +120,8 @@ struct Harness
     FakeScreenshotTool tool;
     FakeScreenInfo screens;
     FakeCapturePanels panels;
+    // Null: no clipboard history.
+    FakePasteboard *pasteboard = nullptr;
     std::unique_ptr<VelmoraxServices> services;
 };
 
@@ -182,6 +186,30 @@ private slots:
         h.access.preflightAnswer = preflight;
         services.capture(CaptureMode::area);
         QCOMPARE(services.captureStore()->status(), status);
+    }
+
+    // The clipboard is first read on the turn after construction (past the
+    // first window), and what it held then is the history's first entry;
+    // a later copy is picked up by the watch.
+    void clipboardHistoryStartsOnTheFirstTurn()
+    {
+        Harness h(url());
+        FakePasteboard pasteboard;
+        pasteboard.offerText(QStringLiteral("copied before the start"));
+        h.pasteboard = &pasteboard;
+        VelmoraxServices &services = h.make();
+        QCOMPARE(pasteboard.reads, 0);
+        QVERIFY(services.captureStore()->clipboardHistory().isEmpty());
+
+        h.scheduler.runNextTurn();
+        QCOMPARE(services.captureStore()->clipboardHistory().size(), 1);
+        QCOMPARE(services.captureStore()->clipboardHistory().first().payload.text,
+                 QStringLiteral("copied before the start"));
+
+        pasteboard.offerText(QStringLiteral("copied later"));
+        h.scheduler.advance(5000);
+        QCOMPARE(services.captureStore()->clipboardHistory().size(), 2);
+        QCOMPARE(services.captureStore()->clipboardHistory().first().payload.text, QStringLiteral("copied later"));
     }
 
     void registersTwiceAtLaunchWithoutDuplicateGrabs()
