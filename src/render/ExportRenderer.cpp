@@ -143,6 +143,25 @@ Placement placement(const CompositionLayout &layout, const Picture &capture, qre
     return c;
 }
 
+// The device pixels a drawn frame's shell covers opaquely: all but its rounded
+// corners (and those the surface's rounded corners cut) and its antialiased
+// edge. Nothing for a photographic frame, whose overlay may let through.
+QRegion frameInterior(const CompositionLayout &layout, const Placement &place, qreal scale)
+{
+    if (layout.frame.style == DeviceFrameStyle::none || layout.frame.artwork)
+        return {};
+    qreal radius = layout.frame.drawnGeometry.frameRadius * scale;
+    if (!layout.framedClip.isEmpty())
+        radius = std::max(radius, layout.cornerRadius * place.canvas.m11());
+    if (!std::isfinite(radius) || !(radius >= 0))
+        return {};
+    const QRect inside = place.framePixels.adjusted(1, 1, -1, -1);
+    const int q = int(std::ceil(std::min(radius, 1e6))) + 2;
+    if (2 * q >= inside.width() || 2 * q >= inside.height())
+        return {};
+    return QRegion(inside.adjusted(q, 0, -q, 0)).united(QRegion(inside.adjusted(0, q, 0, -q)));
+}
+
 // The painter's clip set to `region` (device pixels), its transform kept.
 void clipToRegion(QPainter &p, const QRegion &region, Qt::ClipOperation operation = Qt::ReplaceClip)
 {
@@ -197,10 +216,13 @@ Picture render(const Picture &capture, const QList<AnnotationElement> &annotatio
         PointPainting::beginPoints(p, 1);
         p.setTransform(place.canvas);
 
-        // Below the capture, only where an opaque capture does not cover.
+        // Below the capture, only where an opaque capture does not cover,
+        // and the backdrop and surface only where the frame does not either.
+        const QRegion covered = capture.isOpaque() ? place.whole : QRegion();
+        const QRegion framed = covered.united(frameInterior(layout, place, scale));
         p.save();
-        if (capture.isOpaque())
-            clipToRegion(p, QRegion(out.rect()).subtracted(place.whole));
+        if (!framed.isEmpty())
+            clipToRegion(p, QRegion(out.rect()).subtracted(framed));
         {
             p.save();
             p.resetTransform();
@@ -220,6 +242,10 @@ Picture render(const Picture &capture, const QList<AnnotationElement> &annotatio
             ImageProcessing::paintSurface(p, layout.surfaceRect, layout.cornerRadius, layout.shadow,
                                           layout.insetColor);
         }
+        p.restore();
+        p.save();
+        if (!covered.isEmpty())
+            clipToRegion(p, QRegion(out.rect()).subtracted(covered));
         clipToRegion(p, place.framePixels, Qt::IntersectClip);
         if (!layout.framedClip.isEmpty())
             p.setClipPath(layout.framedClip, Qt::IntersectClip);
