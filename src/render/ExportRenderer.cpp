@@ -171,6 +171,105 @@ void clipToRegion(QPainter &p, const QRegion &region, Qt::ClipOperation operatio
     p.setTransform(transform);
 }
 
+// What one export paints, and where.
+struct Scene
+{
+    QRect output;
+    const CompositionLayout &layout;
+    const Placement &place;
+    const Picture &capture;
+};
+
+// The backdrop, the surface and the frame's lower layer: only where an
+// opaque capture does not cover them, and the backdrop and surface only
+// where a drawn frame's shell does not either.
+void paintBelowCapture(QPainter &p, const Scene &scene, const CompositionLayout::Look &look,
+                       const Picture &backgroundImage)
+{
+    const CompositionLayout &layout = scene.layout;
+    const Placement &place = scene.place;
+    const QRegion covered = scene.capture.isOpaque() ? place.whole : QRegion();
+    const QRegion framed = covered.united(frameInterior(layout, place, scene.capture.scale()));
+    p.save();
+    p.setTransform(place.canvas);
+    if (!framed.isEmpty())
+        clipToRegion(p, QRegion(scene.output).subtracted(framed));
+    {
+        p.save();
+        p.resetTransform();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        if (!layout.composed || !backdropOpaque(look.preset, backgroundImage)) {
+            p.fillRect(scene.output, Qt::transparent);
+        } else {
+            // An opaque backdrop covers all but the partly covered last
+            // column and row.
+            p.fillRect(QRect(scene.output.right(), 0, 1, scene.output.height()), Qt::transparent);
+            p.fillRect(QRect(0, scene.output.bottom(), scene.output.width(), 1), Qt::transparent);
+        }
+        p.restore();
+    }
+    if (layout.composed) {
+        ImageProcessing::paintBackdrop(p, look.preset, backgroundImage, QRectF(QPointF(0, 0), layout.canvasSize));
+        ImageProcessing::paintSurface(p, layout.surfaceRect, layout.cornerRadius, layout.shadow, layout.insetColor);
+    }
+    p.restore();
+
+    p.save();
+    p.setTransform(place.canvas);
+    if (!covered.isEmpty())
+        clipToRegion(p, QRegion(scene.output).subtracted(covered));
+    clipToRegion(p, place.framePixels, Qt::IntersectClip);
+    if (!layout.framedClip.isEmpty())
+        p.setClipPath(layout.framedClip, Qt::IntersectClip);
+    p.setTransform(place.frame);
+    DeviceFrame::paintBelow(p, layout.frame);
+    p.restore();
+}
+
+// The capture: block copies where nothing cuts it, the clip where something
+// does.
+void paintCapture(QPainter &p, const Scene &scene)
+{
+    const Placement &place = scene.place;
+    const Picture &capture = scene.capture;
+    for (const QRect &piece : place.whole) {
+        p.save();
+        p.resetTransform();
+        p.setCompositionMode(capture.isOpaque() ? QPainter::CompositionMode_Source
+                                                : QPainter::CompositionMode_SourceOver);
+        p.drawImage(piece.topLeft(), capture.bitmap(), piece.translated(-place.pixels.topLeft()));
+        p.restore();
+    }
+    if (place.cut.isEmpty())
+        return;
+    p.save();
+    p.resetTransform();
+    p.setClipRegion(place.cut);
+    if (!place.clip.isEmpty())
+        p.setClipPath(place.clip, Qt::IntersectClip);
+    p.setTransform(place.frame);
+    PointPainting::drawPicture(p, capture, scene.layout.frame.captureRect);
+    p.restore();
+}
+
+// The annotations over the capture, as burned into its own pixels.
+void paintAnnotations(QPainter &p, const Scene &scene, const QList<AnnotationElement> &annotations,
+                      const ImageProcessing::Filters &filters)
+{
+    const Placement &place = scene.place;
+    p.save();
+    p.resetTransform();
+    p.setClipRect(place.pixels);
+    if (!place.clip.isEmpty())
+        p.setClipPath(place.clip, Qt::IntersectClip);
+    p.setTransform(place.capture);
+    ExportImagery imagery(scene.capture, filters);
+    const AnnotationLook exportLook = AnnotationLook::exportLook();
+    for (const AnnotationElement &element : annotations)
+        AnnotationPainter::draw(p, element, scene.capture.size(), exportLook, imagery);
+    p.restore();
+}
+
 } // namespace
 
 Picture renderInSteps(const Picture &capture, const QList<AnnotationElement> &annotations,
@@ -214,85 +313,18 @@ Picture render(const Picture &capture, const QList<AnnotationElement> &annotatio
     {
         QPainter p(&out);
         PointPainting::beginPoints(p, 1);
-        p.setTransform(place.canvas);
-
-        // Below the capture, only where an opaque capture does not cover,
-        // and the backdrop and surface only where the frame does not either.
-        const QRegion covered = capture.isOpaque() ? place.whole : QRegion();
-        const QRegion framed = covered.united(frameInterior(layout, place, scale));
-        p.save();
-        if (!framed.isEmpty())
-            clipToRegion(p, QRegion(out.rect()).subtracted(framed));
-        {
-            p.save();
-            p.resetTransform();
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            if (!layout.composed || !backdropOpaque(look.preset, backgroundImage)) {
-                p.fillRect(out.rect(), Qt::transparent);
-            } else {
-                // An opaque backdrop covers all but the partly covered last
-                // column and row.
-                p.fillRect(QRect(out.width() - 1, 0, 1, out.height()), Qt::transparent);
-                p.fillRect(QRect(0, out.height() - 1, out.width(), 1), Qt::transparent);
-            }
-            p.restore();
-        }
-        if (layout.composed) {
-            ImageProcessing::paintBackdrop(p, look.preset, backgroundImage, QRectF(QPointF(0, 0), layout.canvasSize));
-            ImageProcessing::paintSurface(p, layout.surfaceRect, layout.cornerRadius, layout.shadow,
-                                          layout.insetColor);
-        }
-        p.restore();
-        p.save();
-        if (!covered.isEmpty())
-            clipToRegion(p, QRegion(out.rect()).subtracted(covered));
-        clipToRegion(p, place.framePixels, Qt::IntersectClip);
-        if (!layout.framedClip.isEmpty())
-            p.setClipPath(layout.framedClip, Qt::IntersectClip);
-        p.setTransform(place.frame);
-        DeviceFrame::paintBelow(p, layout.frame);
-        p.restore();
-
-        // The capture: block copies where nothing cuts it, the clip where
-        // something does.
-        for (const QRect &piece : place.whole) {
-            p.save();
-            p.resetTransform();
-            p.setCompositionMode(capture.isOpaque() ? QPainter::CompositionMode_Source
-                                                    : QPainter::CompositionMode_SourceOver);
-            p.drawImage(piece.topLeft(), capture.bitmap(), piece.translated(-place.pixels.topLeft()));
-            p.restore();
-        }
-        if (!place.cut.isEmpty()) {
-            p.save();
-            p.resetTransform();
-            p.setClipRegion(place.cut);
-            if (!place.clip.isEmpty())
-                p.setClipPath(place.clip, Qt::IntersectClip);
-            p.setTransform(place.frame);
-            PointPainting::drawPicture(p, capture, layout.frame.captureRect);
-            p.restore();
-        }
-
-        // The annotations over it, as burned into the capture's own pixels.
-        if (!annotations.isEmpty()) {
-            p.save();
-            p.resetTransform();
-            p.setClipRect(place.pixels);
-            if (!place.clip.isEmpty())
-                p.setClipPath(place.clip, Qt::IntersectClip);
-            p.setTransform(place.capture);
-            ExportImagery imagery(capture, filters);
-            const AnnotationLook exportLook = AnnotationLook::exportLook();
-            for (const AnnotationElement &element : annotations)
-                AnnotationPainter::draw(p, element, capture.size(), exportLook, imagery);
-            p.restore();
-        }
-
+        const Scene scene{out.rect(), layout, place, capture};
+        paintBelowCapture(p, scene, look, backgroundImage);
+        paintCapture(p, scene);
+        if (!annotations.isEmpty())
+            paintAnnotations(p, scene, annotations, filters);
+        p.setClipping(false);
         p.save();
         clipToRegion(p, place.framePixels);
-        if (!layout.framedClip.isEmpty())
+        if (!layout.framedClip.isEmpty()) {
+            p.setTransform(place.canvas);
             p.setClipPath(layout.framedClip, Qt::IntersectClip);
+        }
         p.setTransform(place.frame);
         DeviceFrame::paintAbove(p, layout.frame, overlay);
         p.restore();

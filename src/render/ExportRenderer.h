@@ -19,8 +19,9 @@
 //
 // The pixels are those of burning in (ImageProcessing::render), framing
 // (applyDeviceFrame) and composing (ImageProcessing::compose) one after the
-// other, up to rounding where layers are blended, and a capture that stays
-// sharp where the stepped way resampled a framed picture of fractional size.
+// other, up to rounding where layers are blended (and on the antialiased
+// edge of a rounded corner, where the capture and each annotation go through
+// the clip one after the other rather than as one burned picture).
 namespace ExportRenderer {
 
 // The export of `capture` with `annotations` in `look` (its background
