@@ -10,6 +10,8 @@
 #include "render/CompositionLayout.h"
 #include "render/ExportRenderer.h"
 #include "render/ImageProcessing.h"
+#include "render/Pens.h"
+#include "render/PointPainting.h"
 #include "render/RenderedImage.h"
 
 #include <QPainter>
@@ -128,6 +130,8 @@ private slots:
     void layersLandWhereTheLayoutPutsThem();
     void annotationsAreCutAndKeptInRegister_data();
     void annotationsAreCutAndKeptInRegister();
+    void translucentOutlineMatchesDirectStroke_data();
+    void translucentOutlineMatchesDirectStroke();
 };
 
 void ExportRendererTest::layersLandWhereTheLayoutPutsThem_data()
@@ -324,6 +328,59 @@ void ExportRendererTest::annotationsAreCutAndKeptInRegister()
         for (int x = 0; x < out.width(); ++x)
             beyond += channelDifference(pixel(out, x, y), pixel(stepped.bitmap(), x, y)) > kBlendTolerance;
     QVERIFY2(beyond <= kClipEdgePixels * scale, qPrintable(QString::number(beyond)));
+}
+
+// The drawn frames' long translucent outlines go down through opaque bands:
+// the pixels of a direct stroke, through the painter's clip and transform.
+void ExportRendererTest::translucentOutlineMatchesDirectStroke_data()
+{
+    QTest::addColumn<qreal>("alpha");
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<bool>("clipped");
+    QTest::newRow("screen border") << 0.10 << 2.0 << 1.0 << false;
+    QTest::newRow("shell outline") << 0.45 << 8.0 << 1.0 << false;
+    QTest::newRow("two pixels a point") << 0.45 << 3.0 << 2.0 << false;
+    QTest::newRow("through a rounded clip") << 0.30 << 6.0 << 1.0 << true;
+}
+
+void ExportRendererTest::translucentOutlineMatchesDirectStroke()
+{
+    QFETCH(qreal, alpha);
+    QFETCH(qreal, width);
+    QFETCH(qreal, scale);
+    QFETCH(bool, clipped);
+
+    const QRectF rect(20.3, 14.7, 610.4, 377.9);
+    const qreal radius = 31.7;
+    const QPen pen = Pens::stroke(QColor::fromRgbF(0.9f, 0.2f, 0.1f, float(alpha)), width);
+    QImage direct(int(700 * scale), int(440 * scale), QImage::Format_ARGB32_Premultiplied);
+    direct.fill(QColor(30, 90, 160));
+    QImage banded = direct;
+    const auto paint = [&](QImage &image, bool bands) {
+        QPainter p(&image);
+        PointPainting::beginPoints(p, scale);
+        if (clipped) {
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(0, 0, 600, 400), 60, 60);
+            p.setClipPath(clip);
+        }
+        if (bands)
+            PointPainting::strokeRoundedRect(p, rect, radius, pen);
+        else
+            p.strokePath(PointPainting::roundedRect(rect, radius), pen);
+    };
+    paint(direct, false);
+    paint(banded, true);
+    int largest = 0, changed = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x) {
+            largest = std::max(largest, channelDifference(pixel(direct, x, y), pixel(banded, x, y)));
+            changed += pixel(banded, x, y) != qRgb(30, 90, 160);
+        }
+    QVERIFY2(largest <= 2, qPrintable(QString::number(largest)));
+    // The outline is there, not lost with its bands.
+    QVERIFY(changed > 2 * (rect.width() + rect.height()) * scale);
 }
 
 QTEST_GUILESS_MAIN(ExportRendererTest)
