@@ -1,18 +1,27 @@
-// Export renderer benchmark. A 2880 × 1800 capture gets a dozen annotations
-// (blur, pixelate, smart redaction, magnifier, spotlight, text, arrows,
-// steps, ...), a drawn device frame and a gradient backdrop with a shadow.
-// Our side: that export, as copy, pin and save make it. The other side: one
-// plain drawImage of the capture into an image of the export's size made
-// beforehand. Allocation is outside both timings: the baseline's target is
-// made once, and the allocator keeps freed pictures in the process (no
-// return to the kernel), so the export's own pictures come back warm too,
-// as in a program that exports more than once. Medians of 7 runs each
-// (goal: at most 4 times the baseline). A second figure shows that a small
-// blur on a 5120 × 2880 capture costs about what the redraw alone costs (the
-// blur is computed over its region only).
+// Export renderer benchmark. A 2880 × 1800 capture gets 14 annotations
+// (spotlight, blur, pixelate, two smart redactions, magnifier, cursor stamp,
+// rectangle, two arrows, text, two steps, highlighter), the drawn browser
+// frame and a gradient backdrop (padding 96, inset 16, corner radius 18,
+// shadow 60, ratio 16:9) with its shadow. Our side: that export as copy, pin
+// and save make it (ImageProcessing::renderedImage with the editor's state),
+// drawn in one pass into its output. The capture is opaque, as the X server's
+// grabs are (RGB32). The other side: one plain drawImage of the capture into
+// an image of the export's size made beforehand. Allocation is outside both
+// timings: the baseline's target is made once, and the allocator keeps freed
+// pictures in the process (no return to the kernel), so the export's output
+// comes back warm too, as in a program that exports more than once. Medians
+// of 7 runs each (goal: at most 4 times the baseline). For comparison, the
+// same export made step by step (burn-in, frame and backdrop each into a
+// picture of its own) is timed too. A second figure shows that a small blur
+// on a 5120 × 2880 capture costs about what the redraw alone costs (the blur
+// is computed over its region only).
 #include "BenchSupport.h"
 #include "model/ResourceLocator.h"
+#include "model/EditorState.h"
+#include "render/CompositionLayout.h"
+#include "render/ExportRenderer.h"
 #include "render/ImageProcessing.h"
+#include "render/RenderedImage.h"
 #include "render/ShadowPainter.h"
 
 #include <QDir>
@@ -64,7 +73,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_render: fixture desktop-2880x1800.png not found (set VELMORAX_FIXTURES)\n");
         return 1;
     }
-    const Picture capture(captureImage.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    // As the X server hands a grab over: opaque RGB32.
+    const Picture capture(captureImage.convertToFormat(QImage::Format_RGB32));
 
     QList<AnnotationElement> annotations{
         make(AnnotationTool::spotlight, QRectF(0.30, 0.20, 0.40, 0.50), 40),
@@ -85,11 +95,23 @@ int main(int argc, char **argv)
     annotations[9].dragStart = AnnotationResizeHandle::topRight;
     const BackdropPreset backdrop = BackdropPreset::gradients().first();
 
-    auto exportImage = [&] {
-        const Picture burned = ImageProcessing::render(capture, annotations);
-        const Picture framed = ImageProcessing::applyDeviceFrame(burned, DeviceFrameStyle::browser);
-        return ImageProcessing::compose(framed, backdrop, 96, 16, 18, 60, QStringLiteral("16:9"), Alignment::center,
-                                        QColor(26, 28, 32), Picture());
+    EditorState state(nullptr);
+    state.setAnnotations(annotations);
+    state.setSelectedDeviceFrame(DeviceFrameStyle::browser);
+    state.setSelectedPreset(backdrop);
+    state.setPadding(96);
+    state.setInset(16);
+    state.setCornerRadius(18);
+    state.setShadow(60);
+    state.setRatio(QStringLiteral("16:9"));
+    state.setAlignment(Alignment::center);
+    state.setAutoBalance(false);
+    const QColor insetColor(26, 28, 32);
+
+    auto exportImage = [&] { return ImageProcessing::renderedImage(capture, insetColor, &state, {}); };
+    auto steppedImage = [&] {
+        return ExportRenderer::renderInSteps(capture, annotations, CompositionLayout::Look::of(state), insetColor,
+                                             Picture());
     };
     const Picture result = exportImage();
     const QSize outputSize = result.pixelSize();
@@ -97,23 +119,20 @@ int main(int argc, char **argv)
     const int runs = 7;
     QImage target(outputSize, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::transparent);
-    // One untimed export more: every picture size it allocates has been freed once.
+    // One untimed run more of each: every picture size they allocate has
+    // been freed once.
     exportImage();
+    steppedImage();
     const double baseline = bench::medianMs(runs, [&] { plainDraw(capture.bitmap(), target); });
     const double full = bench::medianMs(runs, [&] { exportImage(); });
-    Picture burned, framed;
-    const double tBurn = bench::medianMs(runs, [&] { burned = ImageProcessing::render(capture, annotations); });
-    const double tFrame = bench::medianMs(runs, [&] { framed = ImageProcessing::applyDeviceFrame(burned, DeviceFrameStyle::browser); });
-    const double tCompose = bench::medianMs(runs, [&] {
-        ImageProcessing::compose(framed, backdrop, 96, 16, 18, 60, QStringLiteral("16:9"), Alignment::center,
-                                 QColor(26, 28, 32), Picture());
-    });
+    const double stepped = bench::medianMs(runs, [&] { steppedImage(); });
     std::printf("capture %dx%d, output %dx%d, %lld annotations\n", capture.pixelSize().width(),
                 capture.pixelSize().height(), outputSize.width(), outputSize.height(),
                 static_cast<long long>(annotations.size()));
     std::printf("baseline: plain drawImage into the preallocated %dx%d output: %.1f ms\n", outputSize.width(),
                 outputSize.height(), baseline);
-    std::printf("  burn-in %.1f ms, frame %.1f ms, backdrop %.1f ms\n", tBurn, tFrame, tCompose);
+    std::printf("step by step (burn-in, frame, backdrop, each into a picture of its own): %.1f ms = %.2fx baseline\n",
+                stepped, stepped / baseline);
 
     // The surface shadow alone, as the export draws it (a nine-patch from
     // the cache) and as a full-size blurred mask of the same rectangle.
@@ -140,7 +159,8 @@ int main(int argc, char **argv)
     }
 
     const auto result_line = [&] {
-        std::printf("export (burn-in + drawn frame + backdrop with shadow): %.1f ms = %.2fx baseline (goal <= 4x)\n",
+        std::printf("export (one pass: backdrop, shadow, drawn frame, capture, annotations): %.1f ms = %.2fx baseline "
+                    "(goal <= 4x)\n",
                     full, full / baseline);
     };
     if (args.contains(QStringLiteral("--export-only"))) {
@@ -159,7 +179,7 @@ int main(int argc, char **argv)
     const int write = int(args.indexOf(QStringLiteral("--write")));
     if (write > 0 && write + 1 < args.size()) {
         result.bitmap().save(args[write + 1]);
-        ImageProcessing::render(capture, annotations).bitmap().save(args[write + 1] + QStringLiteral(".burned.png"));
+        steppedImage().bitmap().save(args[write + 1] + QStringLiteral(".stepped.png"));
     }
     result_line();
     return 0;

@@ -8,6 +8,7 @@
 #include "render/Typeface.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <array>
@@ -310,11 +311,39 @@ void drawBlurred(QPainter &p, const AnnotationElement &element, const Annotation
         imagery.drawCapture(p, QRectF(QPointF(0, 0), size));
 }
 
+// The whole device pixels inside a rounded rectangle away from its corners
+// (two overlapping rectangles), or nothing when the transform is not a plain
+// scale and move.
+QRegion pixelsInside(const QTransform &world, const QRectF &rect, qreal radius)
+{
+    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0)
+        return {};
+    const QRectF device = world.mapRect(rect);
+    const QRect inside(QPoint(int(std::ceil(device.left())), int(std::ceil(device.top()))),
+                       QPoint(int(std::floor(device.right())) - 1, int(std::floor(device.bottom())) - 1));
+    const int qx = int(std::ceil(radius * world.m11())) + 1, qy = int(std::ceil(radius * world.m22())) + 1;
+    if (!inside.isValid() || 2 * qx >= inside.width() || 2 * qy >= inside.height())
+        return {};
+    return QRegion(inside.adjusted(qx, 0, -qx, 0)).united(QRegion(inside.adjusted(0, qy, 0, -qy)));
+}
+
 void drawSpotlight(QPainter &p, const AnnotationElement &element, AnnotationImagery &imagery, const QRectF &rect,
                    const QSizeF &size)
 {
+    // The darkening goes around the hole: where the plain opaque capture
+    // covers the hole's pixels completely next, it is not blended first.
+    const QRegion hole = imagery.capture().isOpaque() ? pixelsInside(p.worldTransform(), rect, 12) : QRegion();
+    p.save();
+    if (!hole.isEmpty()) {
+        const QTransform world = p.worldTransform();
+        const QRect all = world.mapRect(QRectF(QPointF(0, 0), size)).toAlignedRect();
+        p.resetTransform();
+        p.setClipRegion(QRegion(all).subtracted(hole), Qt::IntersectClip);
+        p.setTransform(world);
+    }
     p.fillRect(QRectF(QPointF(0, 0), size),
                QColor::fromRgbF(0, 0, 0, float(clampValue(element.strength / 100, 0.12, 0.82))));
+    p.restore();
     p.setClipPath(roundedRect(rect, 12), Qt::IntersectClip);
     imagery.drawCapture(p, rect);
 }

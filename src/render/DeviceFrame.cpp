@@ -28,16 +28,16 @@ void paintDrawnBelow(QPainter &p, const DrawnFrameGeometry &g)
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawPath(shell);
+    const QPen outline = strokePen(QColor::fromRgbF(1, 1, 1, 0.45f), g.outlineWidth);
+    strokeRoundedRect(p, frame, g.frameRadius, outline);
     p.setBrush(Qt::NoBrush);
-    p.setPen(strokePen(QColor::fromRgbF(1, 1, 1, 0.45f), g.outlineWidth));
-    p.drawPath(shell);
+    p.setPen(outline);
 }
 
 void paintDrawnAbove(QPainter &p, const DrawnFrameGeometry &g)
 {
-    p.setBrush(Qt::NoBrush);
-    p.setPen(strokePen(QColor::fromRgbF(0, 0, 0, 0.10f), 2));
-    p.drawPath(roundedRect(g.screenRect.adjusted(-1, -1, 1, 1), g.borderRadius));
+    strokeRoundedRect(p, g.screenRect.adjusted(-1, -1, 1, 1), g.borderRadius,
+                      strokePen(QColor::fromRgbF(0, 0, 0, 0.10f), 2));
     p.setPen(Qt::NoPen);
     if (!g.baseBar.isEmpty()) {
         p.setBrush(QColor::fromRgbF(0, 0, 0, 0.16f));

@@ -4,6 +4,7 @@
 #include "model/ResourceLocator.h"
 #include "model/UnitGeometry.h"
 #include "render/AnnotationPainter.h"
+#include "render/ExportImagery.h"
 #include "render/Pens.h"
 #include "render/PixelFilters.h"
 #include "render/PointPainting.h"
@@ -37,86 +38,6 @@ bool finite(qreal v)
 {
     return std::isfinite(v);
 }
-
-// The bitmap region under `points` (a rectangle in points), grown by one pixel
-// for the antialiased edge, inside the bitmap.
-QRect pixelRegion(const QRectF &points, qreal scale, const QSize &bitmapSize)
-{
-    const QRectF px(points.x() * scale, points.y() * scale, points.width() * scale,
-                    points.height() * scale);
-    if (!finite(px.x()) || !finite(px.y()) || !finite(px.width()) || !finite(px.height()))
-        return {};
-    return px.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(QRect(QPoint(0, 0), bitmapSize));
-}
-
-// Draws a filtered piece of the capture back where it came from.
-void drawRegion(QPainter &painter, const QImage &piece, const QRect &region, qreal scale)
-{
-    painter.drawImage(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
-                             region.height() / scale),
-                      piece, QRectF(piece.rect()));
-}
-
-// --- burn-in ---------------------------------------------------------------
-
-// The export's capture pixels: filters computed over the bitmap region an
-// element needs, drawn back where they came from.
-class ExportImagery : public AnnotationImagery
-{
-public:
-    ExportImagery(const Picture &image, const Filters &filters)
-        : m_image(image)
-        , m_filters(filters)
-    {
-    }
-
-    void drawCapture(QPainter &p, const QRectF &area) override
-    {
-        const qreal scale = m_image.scale();
-        const QRect region = pixelRegion(area, scale, m_image.pixelSize());
-        if (!region.isEmpty())
-            p.drawImage(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
-                               region.height() / scale),
-                        m_image.bitmap(), QRectF(region));
-    }
-
-    bool drawPixelated(QPainter &p, const QRectF &area, qreal cell) override
-    {
-        const QRect region = pixelRegion(area, m_image.scale(), m_image.pixelSize());
-        const QImage piece = region.isEmpty() || !m_filters.pixelate
-            ? QImage()
-            : m_filters.pixelate(m_image.bitmap(), cell, region);
-        if (piece.isNull())
-            return false;
-        drawRegion(p, piece, region, m_image.scale());
-        return true;
-    }
-
-    bool drawBlurred(QPainter &p, const QRectF &area, qreal radius, BlurUnit unit) override
-    {
-        const qreal scale = m_image.scale();
-        const qreal pixels = unit == BlurUnit::capturePixels ? radius : radius * scale;
-        const QRect region = pixelRegion(area, scale, m_image.pixelSize());
-        const QImage piece = region.isEmpty() || !m_filters.blur
-            ? QImage()
-            : m_filters.blur(m_image.bitmap(), pixels, region);
-        if (piece.isNull())
-            return false;
-        drawRegion(p, piece, region, scale);
-        return true;
-    }
-
-    std::optional<Picture> cropped(const QRectF &unitRect) override { return crop(m_image, unitRect); }
-    Picture capture() const override { return m_image; }
-    void drawPicture(QPainter &p, const Picture &picture, const QRectF &target) override
-    {
-        ImageProcessing::drawPicture(p, picture, target);
-    }
-
-private:
-    const Picture &m_image;
-    const Filters &m_filters;
-};
 
 // --- composition ---------------------------------------------------------
 
@@ -207,7 +128,21 @@ void drawSurfaceShadow(QPainter &p, const QRectF &rect, qreal cornerRadius, qrea
         rect, cornerRadius, covered);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgbF(0, 0, 0, float(bodyAlpha)));
+    const QTransform world = p.worldTransform();
+    const QRectF hidden = world.mapRect(covered);
+    const QRect inner(QPoint(int(std::ceil(hidden.left())), int(std::ceil(hidden.top()))),
+                      QPoint(int(std::floor(hidden.right())) - 1, int(std::floor(hidden.bottom())) - 1));
+    if (covered.isEmpty() || world.type() > QTransform::TxScale || !inner.isValid()) {
+        p.drawPath(roundedRect(rect, cornerRadius));
+        return;
+    }
+    // The body is blended only around the part the inset fill covers next.
+    p.save();
+    p.resetTransform();
+    p.setClipRegion(QRegion(world.mapRect(rect).toAlignedRect()).subtracted(QRegion(inner)), Qt::IntersectClip);
+    p.setTransform(world);
     p.drawPath(roundedRect(rect, cornerRadius));
+    p.restore();
 }
 
 } // namespace

@@ -34,7 +34,7 @@ Picture::Picture(const QImage &bitmap)
         return;
     const qreal ratio = bitmap.devicePixelRatio() > 0 ? bitmap.devicePixelRatio() : 1.0;
     d = std::make_shared<const Data>(
-        Data{premultiplied(bitmap), QSizeF(bitmap.width() / ratio, bitmap.height() / ratio)});
+        Data{premultiplied(bitmap), QSizeF(bitmap.width() / ratio, bitmap.height() / ratio), !bitmap.hasAlphaChannel()});
 }
 
 Picture::Picture(const QImage &bitmap, const QSizeF &pointSize)
@@ -47,7 +47,7 @@ Picture::Picture(const QImage &bitmap, const QSizeF &pointSize)
         size = QSizeF(bitmap.width(), bitmap.height());
     // The bitmap is shared, not copied (setting its device-pixel ratio here
     // would copy every pixel of a shared image); the point size is ours.
-    d = std::make_shared<const Data>(Data{premultiplied(bitmap), size});
+    d = std::make_shared<const Data>(Data{premultiplied(bitmap), size, !bitmap.hasAlphaChannel()});
 }
 
 bool Picture::isNull() const
@@ -76,6 +76,11 @@ qreal Picture::scale() const
 QSize Picture::pixelSize() const
 {
     return d ? d->bitmap.size() : QSize(0, 0);
+}
+
+bool Picture::isOpaque() const
+{
+    return d && d->opaque;
 }
 
 bool Picture::isSameObject(const Picture &other) const

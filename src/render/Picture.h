@@ -39,6 +39,11 @@ public:
     // The bitmap's pixel size.
     QSize pixelSize() const;
 
+    // True when every pixel is known to be opaque: the bitmap it was made
+    // from has no alpha channel (screen grabs). A picture with an alpha
+    // channel counts as possibly transparent, whatever its pixels hold.
+    bool isOpaque() const;
+
     // True when both values are the very same picture object (a copy of a
     // Picture is the same object; two pictures of equal pixels are not).
     bool isSameObject(const Picture &other) const;
@@ -48,6 +53,7 @@ private:
     {
         QImage bitmap;
         QSizeF size;
+        bool opaque = false;
     };
     std::shared_ptr<const Data> d;
 };

@@ -101,6 +101,23 @@ void forSlices(int count, std::size_t workPerItem, const std::function<void(int,
         worker.join();
 }
 
+// The four 8-bit channels of a pixel spread into 16-bit lanes of one word:
+// sums of up to 257 pixels stay inside their lanes (radii up to 128), so
+// one addition and one subtraction move a running box sum of all four.
+inline std::uint64_t spread(std::uint32_t pixel)
+{
+    return std::uint64_t(pixel & 0xff) | (std::uint64_t(pixel & 0xff00) << 8)
+        | (std::uint64_t(pixel & 0xff0000) << 16) | (std::uint64_t(pixel & 0xff000000) << 24);
+}
+
+inline std::uint32_t packedMean(std::uint64_t sum, const Divider &divide)
+{
+    return divide(std::uint32_t(sum & 0xffff)) | (divide(std::uint32_t((sum >> 16) & 0xffff)) << 8)
+        | (divide(std::uint32_t((sum >> 32) & 0xffff)) << 16) | (divide(std::uint32_t(sum >> 48)) << 24);
+}
+
+constexpr int kPackedRadius = 128;
+
 void horizontalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t> &out, int w,
                    int h, int r)
 {
@@ -113,6 +130,17 @@ void horizontalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32
         for (int y = y0; y < y1; ++y) {
             const std::uint32_t *row = in.data() + std::size_t(y) * w;
             std::uint32_t *dst = out.data() + std::size_t(y) * w;
+            if (r <= kPackedRadius) {
+                std::uint64_t sum = 0;
+                for (int i = -r; i <= r; ++i)
+                    sum += spread(row[std::clamp(i, 0, w - 1)]);
+                for (int x = 0; x < w; ++x) {
+                    dst[x] = packedMean(sum, divide);
+                    sum += spread(row[std::min(x + r + 1, w - 1)]);
+                    sum -= spread(row[std::max(x - r, 0)]);
+                }
+                continue;
+            }
             std::uint32_t sum[4] = {0, 0, 0, 0};
             for (int i = -r; i <= r; ++i) {
                 const std::uint32_t p = row[std::clamp(i, 0, w - 1)];
@@ -141,6 +169,26 @@ void verticalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t
     const Divider divide(2 * r + 1);
     auto rowAt = [&](int y) { return in.data() + std::size_t(std::clamp(y, 0, h - 1)) * w; };
     forSlices(w, std::size_t(h), [&](int x0, int x1) {
+        if (r <= kPackedRadius) {
+            std::vector<std::uint64_t> sums(std::size_t(x1 - x0), 0);
+            for (int i = -r; i <= r; ++i) {
+                const std::uint32_t *row = rowAt(i);
+                for (int x = x0; x < x1; ++x)
+                    sums[std::size_t(x - x0)] += spread(row[x]);
+            }
+            for (int y = 0; y < h; ++y) {
+                std::uint32_t *dst = out.data() + std::size_t(y) * w;
+                const std::uint32_t *add = rowAt(y + r + 1);
+                const std::uint32_t *sub = rowAt(y - r);
+                for (int x = x0; x < x1; ++x) {
+                    std::uint64_t &sum = sums[std::size_t(x - x0)];
+                    dst[x] = packedMean(sum, divide);
+                    sum += spread(add[x]);
+                    sum -= spread(sub[x]);
+                }
+            }
+            return;
+        }
         std::vector<std::uint32_t> sums(std::size_t(x1 - x0) * 4, 0);
         for (int i = -r; i <= r; ++i) {
             const std::uint32_t *row = rowAt(i);

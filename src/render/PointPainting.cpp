@@ -97,6 +97,57 @@ void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target
     painter.drawImage(target, picture.bitmap(), QRectF(QPointF(0, 0), picture.pixelSize()));
 }
 
+void strokeRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QPen &pen)
+{
+    const QPainterPath outline = roundedRect(rect, radius);
+    const QTransform world = painter.worldTransform();
+    const QColor color = pen.color();
+    const qreal width = std::max<qreal>(pen.widthF(), 1);
+    const QPaintDevice *device = painter.device();
+    const qreal scale = std::max(std::abs(world.m11()), std::abs(world.m22()));
+    const qreal reach = (finite(radius) && radius > 0 ? radius : 0) + width;
+    const QRect bounds = device && world.type() <= QTransform::TxScale && finite(scale) && finite(reach)
+        ? world.mapRect(rect.adjusted(-width, -width, width, width))
+              .toAlignedRect()
+              .intersected(QRect(0, 0, device->width(), device->height()))
+        : QRect();
+    const int band = finite(reach * scale) && reach * scale < 1e6 ? int(std::ceil(reach * scale)) + 2 : -1;
+    if (color.alpha() == 255 || pen.brush().style() != Qt::SolidPattern || band < 0 || bounds.height() < 256
+        || bounds.width() < 256 || 2 * band >= bounds.width() || 2 * band >= bounds.height()) {
+        painter.strokePath(outline, pen);
+        return;
+    }
+    // Four bands, top and bottom across the whole width, left and right
+    // between them: every pixel of the outline lies in exactly one.
+    const QRect bands[4] = {
+        QRect(bounds.left(), bounds.top(), bounds.width(), band),
+        QRect(bounds.left(), bounds.bottom() - band + 1, bounds.width(), band),
+        QRect(bounds.left(), bounds.top() + band, band, bounds.height() - 2 * band),
+        QRect(bounds.right() - band + 1, bounds.top() + band, band, bounds.height() - 2 * band),
+    };
+    QPen opaque = pen;
+    QColor solid = color;
+    solid.setAlpha(255);
+    opaque.setColor(solid);
+    painter.save();
+    painter.resetTransform();
+    painter.setOpacity(painter.opacity() * color.alphaF());
+    for (const QRect &piece : bands) {
+        QImage layer(piece.size(), QImage::Format_ARGB32_Premultiplied);
+        if (layer.isNull())
+            continue;
+        layer.fill(Qt::transparent);
+        {
+            QPainter q(&layer);
+            q.setRenderHints(painter.renderHints());
+            q.setTransform(world * QTransform::fromTranslate(-piece.left(), -piece.top()));
+            q.strokePath(outline, opaque);
+        }
+        painter.drawImage(piece.topLeft(), layer);
+    }
+    painter.restore();
+}
+
 // A linear gradient over `rect` along `degrees` (counter-clockwise from the
 // x axis as seen on screen); the corners get the pure end colours.
 QLinearGradient angledGradient(const QRectF &rect, qreal degrees)

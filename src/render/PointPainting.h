@@ -33,6 +33,14 @@ void beginPoints(QPainter &painter, qreal scale);
 // own size and density, scaled otherwise.
 void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target);
 
+// Strokes the rounded rectangle `roundedRect(rect, radius)` with `pen`. A
+// long outline in a translucent colour is drawn opaque into bands along the
+// edges of its bounds and laid down with the colour's opacity: the same
+// pixels up to rounding, without Qt's costly blend per scanline and edge of a
+// translucent outline. Small outlines, opaque pens and painters that rotate
+// or shear are stroked directly.
+void strokeRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QPen &pen);
+
 // A linear gradient over `rect` along `degrees` (counter-clockwise from the
 // x axis as seen on screen); the corners get the pure end colours.
 QLinearGradient angledGradient(const QRectF &rect, qreal degrees);

@@ -2,6 +2,7 @@
 
 #include "model/ColorHex.h"
 #include "model/EditorState.h"
+#include "render/ExportRenderer.h"
 #include "render/ImageProcessing.h"
 
 namespace ImageProcessing {
@@ -18,18 +19,11 @@ Picture renderedImage(const Picture &currentImage, const QColor &currentInsetCol
         return {};
 
     const QList<AnnotationElement> &drawn = editorState ? editorState->annotations() : annotations;
-    const Picture annotated = drawn.isEmpty() ? currentImage : render(currentImage, drawn);
-    if (!editorState || annotated.isNull())
-        return annotated;
-
-    const Picture framed = applyDeviceFrame(annotated, editorState->selectedDeviceFrame());
+    if (!editorState)
+        return drawn.isEmpty() ? currentImage : render(currentImage, drawn);
     const QImage &background = editorState->customBackgroundImage();
-    const bool flattened = !background.isNull() && editorState->selectedDeviceFrame() != DeviceFrameStyle::none;
-    return compose(framed, editorState->selectedPreset(), editorState->padding(),
-                   flattened ? 0 : editorState->inset(), flattened ? 0 : editorState->cornerRadius(),
-                   flattened ? 0 : editorState->shadow(), editorState->ratio(), editorState->alignment(),
-                   editorState->autoBalance() ? currentInsetColor : defaultInsetColor(),
-                   background.isNull() ? Picture() : Picture(background));
+    return ExportRenderer::render(currentImage, drawn, CompositionLayout::Look::of(*editorState), currentInsetColor,
+                                  background.isNull() ? Picture() : Picture(background));
 }
 
 } // namespace ImageProcessing

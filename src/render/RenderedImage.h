@@ -25,9 +25,10 @@ QColor defaultInsetColor();
 //   when a background image and a device frame are both set (the padding
 //   always applies). The inset band is currentInsetColor when the state
 //   balances colours automatically, else defaultInsetColor().
-// Steps with nothing to do hand back their input, so with no annotations, no
-// frame, the empty backdrop and no background image the result is
-// currentImage itself (the same Picture object).
+// With a state the whole export is drawn in one pass into its output
+// (ExportRenderer::render). Steps with nothing to do hand back their input,
+// so with no annotations, no frame, the empty backdrop and no background
+// image the result is currentImage itself (the same Picture object).
 Picture renderedImage(const Picture &currentImage, const QColor &currentInsetColor,
                       const EditorState *editorState, const QList<AnnotationElement> &annotations);
 

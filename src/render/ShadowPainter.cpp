@@ -197,6 +197,56 @@ QImage blurredPatch(const QColor &color, qreal sigma, const QSizeF &radius, cons
     return blurred;
 }
 
+// The blurred patch at device resolution: the reduced patch scaled up by
+// `factor` once (smoothly, as the pieces were drawn), kept next to it.
+QImage devicePatch(const QImage &patch, int factor, const QByteArray &patchKey)
+{
+    if (factor <= 1)
+        return patch;
+    QByteArray key = patchKey;
+    key.append("/device/");
+    key.append(QByteArray::number(factor));
+    {
+        QMutexLocker lock(&cacheMutex);
+        if (const QImage *cached = patchCache().object(key))
+            return *cached;
+    }
+    QImage big(patch.size() * factor, QImage::Format_ARGB32_Premultiplied);
+    if (big.isNull())
+        return {};
+    big.fill(Qt::transparent);
+    {
+        QPainter m(&big);
+        m.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        m.drawImage(QRectF(QPointF(0, 0), QSizeF(big.size())), patch, QRectF(patch.rect()));
+    }
+    QMutexLocker lock(&cacheMutex);
+    patchCache().insert(key, new QImage(big), int(std::min<qsizetype>(big.sizeInBytes(), 1 << 30)));
+    return big;
+}
+
+// A tile for a stretched edge piece: one column (or row) of `image` at
+// `line`, over `span`, repeated across 64 pixels.
+QImage edgeTile(const QImage &image, bool column, int line, int from, int length)
+{
+    const int across = 64;
+    QImage tile(column ? QSize(across, length) : QSize(length, across), QImage::Format_ARGB32_Premultiplied);
+    if (tile.isNull())
+        return {};
+    for (int k = 0; k < length; ++k) {
+        if (column) {
+            const QRgb value = reinterpret_cast<const QRgb *>(image.constScanLine(from + k))[line];
+            QRgb *row = reinterpret_cast<QRgb *>(tile.scanLine(k));
+            std::fill(row, row + across, value);
+        } else {
+            const QRgb value = reinterpret_cast<const QRgb *>(image.constScanLine(line))[from + k];
+            for (int a = 0; a < across; ++a)
+                reinterpret_cast<QRgb *>(tile.scanLine(a))[k] = value;
+        }
+    }
+    return tile;
+}
+
 } // namespace
 
 void drawWithShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &bounds,
@@ -260,6 +310,13 @@ void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QR
     const QImage patch = blurredPatch(shadow.color, reducedSigma, reducedRadius, x, y, painter.renderHints());
     if (patch.isNull())
         return;
+    // The pieces are drawn from the patch at device resolution: the corners
+    // copied as they are, the straight edges as tiles of one line repeated,
+    // no scaling per export.
+    const QImage big =
+        devicePatch(patch, factor, patchKey(shadow.color.rgba(), reducedSigma, reducedRadius, x, y, painter.renderHints()));
+    if (big.isNull())
+        return;
 
     // Patch pieces: [first, middle), the middle column, (middle, last); the
     // middle one is drawn over itself and the removed columns.
@@ -292,12 +349,23 @@ void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QR
             if (c.sourceLength <= 0 || r.sourceLength <= 0)
                 continue;
             const QRectF target(c.device, r.device, c.deviceLength, r.deviceLength);
+            const QRect source(c.source * factor, r.source * factor, c.sourceLength * factor, r.sourceLength * factor);
             if (i == 1 && j == 1) {
                 // The inside: one flat colour.
                 const QRgb inside = patch.pixel(c.source, r.source);
                 painter.fillRect(target, QColor::fromRgba(qUnpremultiply(inside)));
+            } else if (i != 1 && j != 1) {
+                painter.drawImage(target.topLeft(), big, source);
             } else {
-                painter.drawImage(target, patch, QRectF(c.source, r.source, c.sourceLength, r.sourceLength));
+                // The middle line of the stretched piece stands for all of it.
+                const bool column = i == 1;
+                const QImage tile = column
+                    ? edgeTile(big, true, source.x() + factor / 2, source.y(), source.height())
+                    : edgeTile(big, false, source.y() + factor / 2, source.x(), source.width());
+                if (tile.isNull())
+                    continue;
+                painter.setBrushOrigin(target.topLeft());
+                painter.fillRect(target, QBrush(tile));
             }
         }
     }

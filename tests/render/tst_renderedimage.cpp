@@ -34,6 +34,26 @@ AnnotationElement middleBox()
     return AnnotationElement(AnnotationTool::filledRectangle, QRectF(0.25, 0.25, 0.5, 0.5), std::nullopt, 4);
 }
 
+// The largest difference of any channel, alpha included, and where.
+int largestDifference(const QImage &a, const QImage &b, QPoint *where)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            if (d > largest) {
+                largest = d;
+                *where = QPoint(x, y);
+            }
+        }
+    }
+    return largest;
+}
+
+constexpr int kBlendTolerance = 3;
+
 const QColor kCapture(128, 128, 128);
 const QColor kBalanced(200, 40, 160);
 
@@ -191,7 +211,13 @@ private slots:
             flattened ? 0 : 20, flattened ? 0 : 50, state.ratio(), state.alignment(),
             ImageProcessing::defaultInsetColor(),
             background ? Picture(state.customBackgroundImage()) : Picture());
-        QCOMPARE(result.bitmap(), expected.bitmap());
+        // The export is drawn in one pass, the expectation step by step:
+        // the same pixels up to the rounding of blended layers.
+        QCOMPARE(result.bitmap().size(), expected.bitmap().size());
+        QPoint where;
+        const int difference = largestDifference(result.bitmap(), expected.bitmap(), &where);
+        QVERIFY2(difference <= kBlendTolerance,
+                 qPrintable(QStringLiteral("%1 at %2,%3").arg(difference).arg(where.x()).arg(where.y())));
         if (!flattened) {
             // The band just inside the surface's left edge, half-way down.
             const QColor band = pixelAt(result, {40 + 2, result.height() / 2});

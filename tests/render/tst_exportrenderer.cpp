@@ -1,0 +1,387 @@
+// The export drawn in one pass into its output, against what it must show:
+// the capture's own pixels, unscaled, where the layout puts it; the backdrop
+// out to the edges; the shadow under the surface; what shows through a
+// transparent capture; annotations in register with the capture and cut by
+// the same corners. Every row is also held against the same export made step
+// by step (burn-in, frame, composition, each a picture of its own), which
+// stays as the one-pass renderer's fallback: the pixels agree up to the
+// rounding of blended layers.
+#include "model/ColorHex.h"
+#include "render/CompositionLayout.h"
+#include "render/ExportRenderer.h"
+#include "render/ImageProcessing.h"
+#include "render/Pens.h"
+#include "render/PointPainting.h"
+#include "render/RenderedImage.h"
+
+#include <QPainter>
+#include <QtTest>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(DeviceFrameStyle)
+
+namespace {
+
+enum class Backdrop { none, plain, gradient, picture };
+
+const QColor kPlain(40, 150, 90);
+// Blended layers round differently drawn in one pass and step by step.
+constexpr int kBlendTolerance = 24;
+// Pixels (at one pixel a point) on the curved, antialiased edge of a corner
+// an annotation covers.
+constexpr int kClipEdgePixels = 64;
+
+// A capture whose every pixel differs from its neighbours, with alpha 0 in
+// a block in the middle when it is not opaque. Its format says which (an
+// X server grab is RGB32).
+Picture patterned(int w, int h, qreal scale, bool opaque)
+{
+    QImage image(w, h, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = qRgb((x * 7) % 256, (y * 11) % 256, 90 + (x + y) % 80);
+    }
+    if (!opaque) {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(w * 3 / 8, h * 3 / 8, w / 4, h / 4), Qt::transparent);
+    }
+    return Picture(image, QSizeF(w / scale, h / scale));
+}
+
+int channelDifference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                     std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+QRgb pixel(const QImage &image, int x, int y)
+{
+    return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
+}
+
+struct Look
+{
+    CompositionLayout::Look look;
+    Picture background;
+};
+
+Look lookOf(DeviceFrameStyle frame, Backdrop backdrop, qreal inset, qreal radius)
+{
+    Look l;
+    l.look.frame = frame;
+    l.look.padding = 40;
+    l.look.inset = inset;
+    l.look.cornerRadius = radius;
+    l.look.shadow = 50;
+    l.look.ratio = QStringLiteral("Auto");
+    switch (backdrop) {
+    case Backdrop::none:
+        break;
+    case Backdrop::plain:
+        l.look.preset = BackdropPreset::plain(QStringLiteral("Test"), kPlain);
+        break;
+    case Backdrop::gradient:
+        l.look.preset = BackdropPreset::gradients().first();
+        break;
+    case Backdrop::picture: {
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(kPlain);
+        l.background = Picture(photo);
+        l.look.hasBackgroundImage = true;
+        break;
+    }
+    }
+    return l;
+}
+
+// The capture's top-left in the output: where its pixels appear unscaled
+// at sample points all over it (within a pixel of the layout's place).
+std::optional<QPoint> captureOrigin(const QImage &out, const Picture &capture, const QPointF &expected)
+{
+    const QImage &bitmap = capture.bitmap();
+    const int w = bitmap.width(), h = bitmap.height();
+    const QList<QPoint> samples{{w / 2, h / 8}, {w / 8, h / 2}, {w - 1 - w / 8, h / 2}, {w / 2, h - 1 - h / 8},
+                                {w / 4, h / 4}, {w * 3 / 4, h * 3 / 4}};
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint origin(int(std::round(expected.x())) + dx, int(std::round(expected.y())) + dy);
+            const bool all = std::all_of(samples.begin(), samples.end(), [&](const QPoint &s) {
+                const QPoint at = origin + s;
+                return out.rect().contains(at) && pixel(out, at.x(), at.y()) == pixel(bitmap, s.x(), s.y());
+            });
+            if (all)
+                return origin;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class ExportRendererTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layersLandWhereTheLayoutPutsThem_data();
+    void layersLandWhereTheLayoutPutsThem();
+    void annotationsAreCutAndKeptInRegister_data();
+    void annotationsAreCutAndKeptInRegister();
+    void translucentOutlineMatchesDirectStroke_data();
+    void translucentOutlineMatchesDirectStroke();
+};
+
+void ExportRendererTest::layersLandWhereTheLayoutPutsThem_data()
+{
+    QTest::addColumn<DeviceFrameStyle>("frame");
+    QTest::addColumn<Backdrop>("backdrop");
+    QTest::addColumn<qreal>("inset");
+    QTest::addColumn<qreal>("radius");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<bool>("opaque");
+    QTest::newRow("plain, no frame") << DeviceFrameStyle::none << Backdrop::plain << 16.0 << 18.0 << 1.0 << true;
+    QTest::newRow("gradient, browser") << DeviceFrameStyle::browser << Backdrop::gradient << 16.0 << 18.0 << 1.0
+                                       << true;
+    QTest::newRow("frame alone") << DeviceFrameStyle::browser << Backdrop::none << 16.0 << 18.0 << 1.0 << true;
+    QTest::newRow("corners cut the capture") << DeviceFrameStyle::none << Backdrop::plain << 0.0 << 30.0 << 1.0
+                                             << true;
+    QTest::newRow("corners cut the frame") << DeviceFrameStyle::browser << Backdrop::plain << 0.0 << 30.0 << 1.0
+                                           << true;
+    QTest::newRow("two pixels a point, browser") << DeviceFrameStyle::browser << Backdrop::gradient << 16.0 << 18.0
+                                                 << 2.0 << true;
+    QTest::newRow("laptop, 16:9 odd size") << DeviceFrameStyle::macBook << Backdrop::plain << 9.0 << 12.0 << 1.0
+                                           << true;
+    QTest::newRow("transparent capture, no frame") << DeviceFrameStyle::none << Backdrop::plain << 16.0 << 18.0
+                                                   << 1.0 << false;
+    QTest::newRow("transparent capture, browser") << DeviceFrameStyle::browser << Backdrop::gradient << 16.0
+                                                  << 18.0 << 1.0 << false;
+    QTest::newRow("background picture and frame") << DeviceFrameStyle::browser << Backdrop::picture << 16.0
+                                                  << 18.0 << 1.0 << true;
+}
+
+void ExportRendererTest::layersLandWhereTheLayoutPutsThem()
+{
+    QFETCH(DeviceFrameStyle, frame);
+    QFETCH(Backdrop, backdrop);
+    QFETCH(qreal, inset);
+    QFETCH(qreal, radius);
+    QFETCH(qreal, scale);
+    QFETCH(bool, opaque);
+
+    // An odd size: the framed picture's and the canvas's sizes are fractional.
+    const Picture capture = patterned(int(301 * scale), int(187 * scale), scale, opaque);
+    Look l = lookOf(frame, backdrop, inset, radius);
+    if (QByteArray(QTest::currentDataTag()).contains("16:9"))
+        l.look.ratio = QStringLiteral("16:9");
+    const QColor insetColor(214, 206, 190);
+    l.look.autoBalance = true;
+    const Picture result = ExportRenderer::render(capture, {}, l.look, insetColor, l.background);
+    const Picture stepped = ExportRenderer::renderInSteps(capture, {}, l.look, insetColor, l.background);
+    const QImage &out = result.bitmap();
+    QCOMPARE(out.size(), stepped.bitmap().size());
+    QCOMPARE(result.size(), stepped.size());
+
+    // Step by step, up to rounding.
+    int largest = 0;
+    QPoint where;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            if (const int d = channelDifference(pixel(out, x, y), pixel(stepped.bitmap(), x, y)); d > largest) {
+                largest = d;
+                where = QPoint(x, y);
+            }
+    QVERIFY2(largest <= kBlendTolerance,
+             qPrintable(QStringLiteral("%1 at %2,%3").arg(largest).arg(where.x()).arg(where.y())));
+
+    // The capture unscaled at its place.
+    const CompositionLayout layout = CompositionLayout::of(capture.size(), l.look, insetColor, false);
+    const qreal outer = out.width() / layout.canvasSize.width();
+    const QPointF expected(layout.captureRect().x() * outer, layout.captureRect().y() * outer);
+    const std::optional<QPoint> origin = captureOrigin(out, capture, expected);
+    QVERIFY2(origin, "the capture's pixels are not found unscaled where the layout puts them");
+
+    // What shows through the transparent middle of a capture: the frame's
+    // shell (light grey) or the surface's inset colour.
+    if (!opaque) {
+        const QPoint middle = *origin + QPoint(capture.bitmap().width() / 2, capture.bitmap().height() / 2);
+        const QColor through = QColor::fromRgba(pixel(out, middle.x(), middle.y()));
+        QCOMPARE(through.alpha(), 255);
+        if (frame == DeviceFrameStyle::none) {
+            QVERIFY2(channelDifference(through.rgba(), insetColor.rgba()) <= 2, qPrintable(through.name()));
+        } else {
+            QVERIFY2(through.red() > 150 && std::abs(through.red() - through.blue()) <= 2, qPrintable(through.name()));
+        }
+    }
+
+    // The backdrop out to the edges; the frame alone has its rounded
+    // shell's corners transparent.
+    if (backdrop == Backdrop::none) {
+        QCOMPARE(qAlpha(pixel(out, 0, 0)), 0);
+        QCOMPARE(qAlpha(pixel(out, out.width() / 2, 2)), 255);
+    } else {
+        for (const QPoint &edge : {QPoint(1, 1), QPoint(out.width() - 2, 1), QPoint(1, out.height() - 2),
+                                   QPoint(out.width() / 2, 1), QPoint(out.width() - 2, out.height() / 2)}) {
+            const QRgb p = pixel(out, edge.x(), edge.y());
+            QCOMPARE(qAlpha(p), 255);
+            if (backdrop == Backdrop::plain)
+                QVERIFY2(channelDifference(p, kPlain.rgba()) <= 1, qPrintable(QColor::fromRgba(p).name()));
+        }
+        // The last column and row are covered only in part (the canvas's
+        // point size is fractional): never anything but the backdrop's
+        // colour scaled down.
+        const QColor last = QColor::fromRgba(pixel(out, out.width() - 1, out.height() / 2));
+        if (backdrop == Backdrop::plain && last.alpha() > 0)
+            QVERIFY(std::abs(last.red() - kPlain.red() * last.alpha() / 255) <= 2);
+    }
+    // The surface's shadow: the padding just below the surface is darker
+    // than beside it, where the plain backdrop shows as it is.
+    if (backdrop == Backdrop::plain && frame != DeviceFrameStyle::none) {
+        const QRectF surface = layout.surfaceRect;
+        const int below = int((surface.bottom() + 10) * outer);
+        const QRgb shaded = pixel(out, out.width() / 2, std::min(below, out.height() - 2));
+        QVERIFY2(qGreen(shaded) <= kPlain.green() - 2, qPrintable(QColor::fromRgba(shaded).name()));
+    }
+    if (backdrop == Backdrop::plain && radius >= 30 && inset == 0 && frame == DeviceFrameStyle::none) {
+        // The rounded corner cuts the capture: its corner pixel shows the
+        // backdrop, not the capture.
+        const QRgb corner = pixel(out, origin->x(), origin->y());
+        QVERIFY(corner != pixel(capture.bitmap(), 0, 0));
+        QVERIFY2(channelDifference(corner, kPlain.rgba()) <= 2, qPrintable(QColor::fromRgba(corner).name()));
+    }
+}
+
+void ExportRendererTest::annotationsAreCutAndKeptInRegister_data()
+{
+    QTest::addColumn<DeviceFrameStyle>("frame");
+    QTest::addColumn<bool>("opaque");
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("no frame") << DeviceFrameStyle::none << true << 1.0;
+    QTest::newRow("browser") << DeviceFrameStyle::browser << true << 1.0;
+    QTest::newRow("browser, two pixels a point") << DeviceFrameStyle::browser << true << 2.0;
+    QTest::newRow("transparent capture") << DeviceFrameStyle::none << false << 1.0;
+}
+
+void ExportRendererTest::annotationsAreCutAndKeptInRegister()
+{
+    QFETCH(DeviceFrameStyle, frame);
+    QFETCH(bool, opaque);
+    QFETCH(qreal, scale);
+
+    const Picture capture = patterned(int(320 * scale), int(200 * scale), scale, opaque);
+    const Look l = lookOf(frame, Backdrop::plain, 0, 30);
+    // A box drawn first, a spotlight whose hole holds part of it (the hole
+    // shows the plain capture), a box over the capture's top-left corner
+    // (cut by the rounded corner like the capture).
+    const QList<AnnotationElement> annotations{
+        AnnotationElement(AnnotationTool::filledRectangle, QRectF(0.05, 0.55, 0.5, 0.3), std::nullopt, 60),
+        AnnotationElement(AnnotationTool::spotlight, QRectF(0.3, 0.3, 0.4, 0.4), std::nullopt, 50),
+        AnnotationElement(AnnotationTool::filledRectangle, QRectF(0, 0, 0.2, 0.2), std::nullopt, 60),
+    };
+    const QColor insetColor(214, 206, 190);
+    const Picture result = ExportRenderer::render(capture, annotations, l.look, insetColor, l.background);
+    const Picture stepped = ExportRenderer::renderInSteps(capture, annotations, l.look, insetColor, l.background);
+    const QImage &out = result.bitmap();
+    QCOMPARE(out.size(), stepped.bitmap().size());
+
+    const CompositionLayout layout = CompositionLayout::of(capture.size(), l.look, insetColor, false);
+    const qreal outer = out.width() / layout.canvasSize.width();
+    const QPointF expected(layout.captureRect().x() * outer, layout.captureRect().y() * outer);
+    const QImage &bitmap = capture.bitmap();
+    const int w = bitmap.width(), h = bitmap.height();
+    // Inside the spotlight's hole, the box drawn before it is gone: the
+    // plain capture, pixel for pixel.
+    // (Both points lie outside the transparent middle of a capture that has one.)
+    const QPoint inHole(w / 2, int(h * 0.68)), alsoInHole(int(w * 0.35), int(h * 0.35));
+    QPoint origin;
+    bool found = false;
+    for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx) {
+            origin = QPoint(int(std::round(expected.x())) + dx, int(std::round(expected.y())) + dy);
+            found = pixel(out, origin.x() + inHole.x(), origin.y() + inHole.y()) == pixel(bitmap, inHole.x(), inHole.y())
+                && pixel(out, origin.x() + alsoInHole.x(), origin.y() + alsoInHole.y())
+                    == pixel(bitmap, alsoInHole.x(), alsoInHole.y());
+        }
+    QVERIFY2(found, "the spotlight's hole does not show the plain capture");
+    // Outside the hole the capture is darkened (by half, strength 50).
+    const QPoint outside(w * 9 / 10, h / 10);
+    const QRgb dark = pixel(out, origin.x() + outside.x(), origin.y() + outside.y());
+    const QRgb plain = pixel(bitmap, outside.x(), outside.y());
+    QVERIFY2(std::abs(qRed(dark) - qRed(plain) / 2) <= 2 && std::abs(qGreen(dark) - qGreen(plain) / 2) <= 2,
+             qPrintable(QColor::fromRgba(dark).name()));
+    // The box under the darkening, away from the hole, is the box's yellow darkened.
+    const QRgb box = pixel(out, origin.x() + w / 10, origin.y() + int(h * 0.8));
+    QVERIFY2(qRed(box) > qBlue(box) + 40, qPrintable(QColor::fromRgba(box).name()));
+    // The corner box is cut by the surface's rounded corner like the capture.
+    const QRgb corner = pixel(out, origin.x(), origin.y());
+    QVERIFY2(channelDifference(corner, kPlain.rgba()) <= 2 || frame != DeviceFrameStyle::none,
+             qPrintable(QColor::fromRgba(corner).name()));
+
+    // Step by step the burned capture went through the corners' antialiased
+    // clip once; in one pass the capture and each annotation over it do, so
+    // the pixels on the clip's curved edge under an annotation mix a little
+    // more capture in. Anywhere else: rounding only.
+    int beyond = 0;
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            beyond += channelDifference(pixel(out, x, y), pixel(stepped.bitmap(), x, y)) > kBlendTolerance;
+    QVERIFY2(beyond <= kClipEdgePixels * scale, qPrintable(QString::number(beyond)));
+}
+
+// The drawn frames' long translucent outlines go down through opaque bands:
+// the pixels of a direct stroke, through the painter's clip and transform.
+void ExportRendererTest::translucentOutlineMatchesDirectStroke_data()
+{
+    QTest::addColumn<qreal>("alpha");
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<bool>("clipped");
+    QTest::newRow("screen border") << 0.10 << 2.0 << 1.0 << false;
+    QTest::newRow("shell outline") << 0.45 << 8.0 << 1.0 << false;
+    QTest::newRow("two pixels a point") << 0.45 << 3.0 << 2.0 << false;
+    QTest::newRow("through a rounded clip") << 0.30 << 6.0 << 1.0 << true;
+}
+
+void ExportRendererTest::translucentOutlineMatchesDirectStroke()
+{
+    QFETCH(qreal, alpha);
+    QFETCH(qreal, width);
+    QFETCH(qreal, scale);
+    QFETCH(bool, clipped);
+
+    const QRectF rect(20.3, 14.7, 610.4, 377.9);
+    const qreal radius = 31.7;
+    const QPen pen = Pens::stroke(QColor::fromRgbF(0.9f, 0.2f, 0.1f, float(alpha)), width);
+    QImage direct(int(700 * scale), int(440 * scale), QImage::Format_ARGB32_Premultiplied);
+    direct.fill(QColor(30, 90, 160));
+    QImage banded = direct;
+    const auto paint = [&](QImage &image, bool bands) {
+        QPainter p(&image);
+        PointPainting::beginPoints(p, scale);
+        if (clipped) {
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(0, 0, 600, 400), 60, 60);
+            p.setClipPath(clip);
+        }
+        if (bands)
+            PointPainting::strokeRoundedRect(p, rect, radius, pen);
+        else
+            p.strokePath(PointPainting::roundedRect(rect, radius), pen);
+    };
+    paint(direct, false);
+    paint(banded, true);
+    int largest = 0, changed = 0;
+    for (int y = 0; y < direct.height(); ++y)
+        for (int x = 0; x < direct.width(); ++x) {
+            largest = std::max(largest, channelDifference(pixel(direct, x, y), pixel(banded, x, y)));
+            changed += pixel(banded, x, y) != qRgb(30, 90, 160);
+        }
+    QVERIFY2(largest <= 2, qPrintable(QString::number(largest)));
+    // The outline is there, not lost with its bands.
+    QVERIFY(changed > 2 * (rect.width() + rect.height()) * scale);
+}
+
+QTEST_GUILESS_MAIN(ExportRendererTest)
+#include "tst_exportrenderer.moc"
