@@ -539,6 +539,9 @@ private slots:
         const QString editor = waitForEditor(20000);
         QVERIFY2(!editor.isEmpty(), "the first copy's editor is not mapped");
         QCOMPARE(first.state(), QProcess::Running);
+        // Its own activation is done (without a window manager Qt finishes it,
+        // raise included, once the copy has seen its window mapped).
+        QTRY_COMPARE_WITH_TIMEOUT(run("xdotool", {"getwindowfocus"}).trimmed(), editor, 10000);
 
         // Another window comes on top of the editor.
         QWidget other;
