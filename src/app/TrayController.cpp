@@ -5,7 +5,11 @@
 #include "app/VelmoraxServices.h"
 #include "platform/SystemTray.h"
 
+#include "AppIconPixels.h"
+
 #include <QCursor>
+#include <QImage>
+#include <QPixmap>
 #include <QMenu>
 #include <QTimer>
 
@@ -43,6 +47,18 @@ QIcon TrayController::appIcon()
     // Drawn from the SVG at whatever size is asked (a tray host's slot, a
     // window manager's title bar), never scaled from a bitmap.
     return QIcon(QStringLiteral(":/icons/velmorax.svg"));
+}
+
+QIcon TrayController::windowIcon()
+{
+    QIcon icon;
+    for (const AppIconPixels::Size &size : AppIconPixels::sizes) {
+        // Wraps the built-in pixels; the pixmap takes its own copy.
+        const QImage image(reinterpret_cast<const uchar *>(size.pixels), size.side, size.side,
+                           size.side * int(sizeof(unsigned int)), QImage::Format_ARGB32_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }
 
 void TrayController::checkDocked()

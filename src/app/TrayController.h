@@ -32,8 +32,11 @@ public:
 
     // Shows the icon when the desktop has a tray; false otherwise.
     bool install();
-    // The program's own icon (scalable), for the tray and every window.
+    // The program's own icon (scalable), for the tray.
     static QIcon appIcon();
+    // The same icon as pixels drawn at build time at the sizes a window
+    // carries (16 to 128): for every window, without reading a file.
+    static QIcon windowIcon();
     QMenu *menu() const { return m_menu; }
     void rebuild();
 

@@ -85,7 +85,7 @@ public:
     {
         if (!m_window) {
             m_window = std::make_unique<SettingsWindow>(m_services());
-            m_window->setWindowIcon(TrayController::appIcon());
+            m_window->setWindowIcon(TrayController::windowIcon());
         }
         WindowPlacement::openOnPointerScreen(m_window.get());
         m_window->openSettings();
@@ -217,7 +217,7 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
                                                 [] { endRun(); });
     d->editor = std::make_unique<EditorWindow>(d->services.get(), d->actions.get(), &d->presenter,
                                                [parts] { return parts->hasTray; });
-    d->editor->setWindowIcon(TrayController::appIcon());
+    d->editor->setWindowIcon(TrayController::windowIcon());
     ContentView::Services view;
     view.editorState = d->services->editorState();
     view.captureStore = d->services->captureStore();
@@ -257,7 +257,7 @@ void VelmoraxApp::start()
     });
     QTimer::singleShot(0, this, [this] { d->services->applicationDidFinishLaunching(); });
 
-    QApplication::setWindowIcon(TrayController::appIcon());
+    QApplication::setWindowIcon(TrayController::windowIcon());
     d->hasTray = d->trayController->install();
     // A tray that never shows the icon is no tray: the editor is the way in.
     connect(d->trayController.get(), &TrayController::notDocked, this, [this] {
