@@ -4,6 +4,7 @@
 #include "model/UnitGeometry.h"
 #include "render/ImageProcessing.h"
 #include "render/Pens.h"
+#include "render/PointPainting.h"
 #include "render/ShadowPainter.h"
 #include "render/Typeface.h"
 
@@ -318,13 +319,11 @@ QRegion pixelsInside(const QTransform &world, const QRectF &rect, qreal radius)
 {
     if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0)
         return {};
-    const QRectF device = world.mapRect(rect);
-    const QRect inside(QPoint(int(std::ceil(device.left())), int(std::ceil(device.top()))),
-                       QPoint(int(std::floor(device.right())) - 1, int(std::floor(device.bottom())) - 1));
+    const QRect inside = PointPainting::wholePixelsInside(world.mapRect(rect));
     const int qx = int(std::ceil(radius * world.m11())) + 1, qy = int(std::ceil(radius * world.m22())) + 1;
     if (!inside.isValid() || 2 * qx >= inside.width() || 2 * qy >= inside.height())
         return {};
-    return QRegion(inside.adjusted(qx, 0, -qx, 0)).united(QRegion(inside.adjusted(0, qy, 0, -qy)));
+    return PointPainting::awayFromCorners(inside, qx, qy);
 }
 
 void drawSpotlight(QPainter &p, const AnnotationElement &element, AnnotationImagery &imagery, const QRectF &rect,
@@ -335,11 +334,8 @@ void drawSpotlight(QPainter &p, const AnnotationElement &element, AnnotationImag
     const QRegion hole = imagery.capture().isOpaque() ? pixelsInside(p.worldTransform(), rect, 12) : QRegion();
     p.save();
     if (!hole.isEmpty()) {
-        const QTransform world = p.worldTransform();
-        const QRect all = world.mapRect(QRectF(QPointF(0, 0), size)).toAlignedRect();
-        p.resetTransform();
-        p.setClipRegion(QRegion(all).subtracted(hole), Qt::IntersectClip);
-        p.setTransform(world);
+        const QRect all = p.worldTransform().mapRect(QRectF(QPointF(0, 0), size)).toAlignedRect();
+        PointPainting::clipToDevicePixels(p, QRegion(all).subtracted(hole), Qt::IntersectClip);
     }
     p.fillRect(QRectF(QPointF(0, 0), size),
                QColor::fromRgbF(0, 0, 0, float(clampValue(element.strength / 100, 0.12, 0.82))));

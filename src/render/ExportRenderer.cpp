@@ -133,12 +133,10 @@ Placement placement(const CompositionLayout &layout, const Picture &capture, qre
     // corner where the rounding cuts (the clips are rounded rectangles that
     // hold the capture's rectangle).
     const QRectF edges = c.clip.boundingRect();
-    const QRect inside = QRect(QPoint(int(std::ceil(edges.left())), int(std::ceil(edges.top()))),
-                               QPoint(int(std::floor(edges.right())) - 1, int(std::floor(edges.bottom())) - 1))
-                             .intersected(c.pixels);
+    const QRect inside = PointPainting::wholePixelsInside(edges).intersected(c.pixels);
     const int q = std::isfinite(radius) ? int(std::ceil(std::min(radius, 1e6))) + 2 : -1;
     if (c.oneToOne && q >= 0 && 2 * q < inside.width() && 2 * q < inside.height())
-        c.whole = QRegion(inside.adjusted(q, 0, -q, 0)).united(QRegion(inside.adjusted(0, q, 0, -q)));
+        c.whole = PointPainting::awayFromCorners(inside, q, q);
     c.cut = QRegion(c.pixels).subtracted(c.whole);
     return c;
 }
@@ -159,16 +157,7 @@ QRegion frameInterior(const CompositionLayout &layout, const Placement &place, q
     const int q = int(std::ceil(std::min(radius, 1e6))) + 2;
     if (2 * q >= inside.width() || 2 * q >= inside.height())
         return {};
-    return QRegion(inside.adjusted(q, 0, -q, 0)).united(QRegion(inside.adjusted(0, q, 0, -q)));
-}
-
-// The painter's clip set to `region` (device pixels), its transform kept.
-void clipToRegion(QPainter &p, const QRegion &region, Qt::ClipOperation operation = Qt::ReplaceClip)
-{
-    const QTransform transform = p.worldTransform();
-    p.resetTransform();
-    p.setClipRegion(region, operation);
-    p.setTransform(transform);
+    return PointPainting::awayFromCorners(inside, q, q);
 }
 
 // What one export paints, and where.
@@ -193,7 +182,7 @@ void paintBelowCapture(QPainter &p, const Scene &scene, const CompositionLayout:
     p.save();
     p.setTransform(place.canvas);
     if (!framed.isEmpty())
-        clipToRegion(p, QRegion(scene.output).subtracted(framed));
+        PointPainting::clipToDevicePixels(p, QRegion(scene.output).subtracted(framed));
     {
         p.save();
         p.resetTransform();
@@ -217,8 +206,8 @@ void paintBelowCapture(QPainter &p, const Scene &scene, const CompositionLayout:
     p.save();
     p.setTransform(place.canvas);
     if (!covered.isEmpty())
-        clipToRegion(p, QRegion(scene.output).subtracted(covered));
-    clipToRegion(p, place.framePixels, Qt::IntersectClip);
+        PointPainting::clipToDevicePixels(p, QRegion(scene.output).subtracted(covered));
+    PointPainting::clipToDevicePixels(p, place.framePixels, Qt::IntersectClip);
     if (!layout.framedClip.isEmpty())
         p.setClipPath(layout.framedClip, Qt::IntersectClip);
     p.setTransform(place.frame);
@@ -320,7 +309,7 @@ Picture render(const Picture &capture, const QList<AnnotationElement> &annotatio
             paintAnnotations(p, scene, annotations, filters);
         p.setClipping(false);
         p.save();
-        clipToRegion(p, place.framePixels);
+        PointPainting::clipToDevicePixels(p, place.framePixels);
         if (!layout.framedClip.isEmpty()) {
             p.setTransform(place.canvas);
             p.setClipPath(layout.framedClip, Qt::IntersectClip);

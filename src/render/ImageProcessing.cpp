@@ -129,18 +129,15 @@ void drawSurfaceShadow(QPainter &p, const QRectF &rect, qreal cornerRadius, qrea
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgbF(0, 0, 0, float(bodyAlpha)));
     const QTransform world = p.worldTransform();
-    const QRectF hidden = world.mapRect(covered);
-    const QRect inner(QPoint(int(std::ceil(hidden.left())), int(std::ceil(hidden.top()))),
-                      QPoint(int(std::floor(hidden.right())) - 1, int(std::floor(hidden.bottom())) - 1));
+    const QRect inner = PointPainting::wholePixelsInside(world.mapRect(covered));
     if (covered.isEmpty() || world.type() > QTransform::TxScale || !inner.isValid()) {
         p.drawPath(roundedRect(rect, cornerRadius));
         return;
     }
     // The body is blended only around the part the inset fill covers next.
     p.save();
-    p.resetTransform();
-    p.setClipRegion(QRegion(world.mapRect(rect).toAlignedRect()).subtracted(QRegion(inner)), Qt::IntersectClip);
-    p.setTransform(world);
+    PointPainting::clipToDevicePixels(p, QRegion(world.mapRect(rect).toAlignedRect()).subtracted(QRegion(inner)),
+                                      Qt::IntersectClip);
     p.drawPath(roundedRect(rect, cornerRadius));
     p.restore();
 }

@@ -97,6 +97,25 @@ void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target
     painter.drawImage(target, picture.bitmap(), QRectF(QPointF(0, 0), picture.pixelSize()));
 }
 
+QRect wholePixelsInside(const QRectF &device)
+{
+    return QRect(QPoint(int(std::ceil(device.left())), int(std::ceil(device.top()))),
+                 QPoint(int(std::floor(device.right())) - 1, int(std::floor(device.bottom())) - 1));
+}
+
+QRegion awayFromCorners(const QRect &inside, int qx, int qy)
+{
+    return QRegion(inside.adjusted(qx, 0, -qx, 0)).united(QRegion(inside.adjusted(0, qy, 0, -qy)));
+}
+
+void clipToDevicePixels(QPainter &painter, const QRegion &region, Qt::ClipOperation operation)
+{
+    const QTransform transform = painter.worldTransform();
+    painter.resetTransform();
+    painter.setClipRegion(region, operation);
+    painter.setTransform(transform);
+}
+
 void strokeRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QPen &pen)
 {
     const QPainterPath outline = roundedRect(rect, radius);

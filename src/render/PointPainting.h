@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 
 // Small drawing steps shared by the export renderer and the device frames:
@@ -40,6 +42,17 @@ void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target
 // translucent outline. Small outlines, opaque pens and painters that rotate
 // or shear are stroked directly.
 void strokeRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QPen &pen);
+
+// The whole device pixels inside `device` (a rectangle in device pixels); an
+// invalid rectangle when it holds none.
+QRect wholePixelsInside(const QRectF &device);
+// The pixels of `inside` away from its rounded corners: two overlapping
+// rectangles, one `qx` short of the left and right edges, one `qy` short of
+// the top and bottom.
+QRegion awayFromCorners(const QRect &inside, int qx, int qy);
+// Sets the painter's clip to `region` (device pixels) by `operation`, its
+// transform kept.
+void clipToDevicePixels(QPainter &painter, const QRegion &region, Qt::ClipOperation operation = Qt::ReplaceClip);
 
 // A linear gradient over `rect` along `degrees` (counter-clockwise from the
 // x axis as seen on screen); the corners get the pure end colours.

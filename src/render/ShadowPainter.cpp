@@ -1,6 +1,7 @@
 #include "render/ShadowPainter.h"
 
 #include "render/PixelFilters.h"
+#include "render/PointPainting.h"
 
 #include <QCache>
 #include <QImage>
@@ -56,9 +57,7 @@ ShadowArea shadowArea(const QPainter &painter, const QRectF &content, const QPoi
     result.visible = QRegion(result.target);
     if (!covered.isEmpty()) {
         // Whole pixels inside the covered area only.
-        const QRectF c = painter.worldTransform().mapRect(covered);
-        const QRect inner(QPoint(int(std::ceil(c.left())), int(std::ceil(c.top()))),
-                          QPoint(int(std::floor(c.right())) - 1, int(std::floor(c.bottom())) - 1));
+        const QRect inner = PointPainting::wholePixelsInside(painter.worldTransform().mapRect(covered));
         if (inner.isValid())
             result.visible = result.visible.subtracted(QRegion(inner));
     }
