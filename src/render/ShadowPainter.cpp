@@ -166,16 +166,27 @@ QByteArray patchKey(QRgb color, qreal sigma, const QSizeF &radius, const PatchAx
     return key;
 }
 
-// The small blurred mask of a nine-patch, from the cache or made now.
-QImage blurredPatch(const QColor &color, qreal sigma, const QSizeF &radius, const PatchAxis &x, const PatchAxis &y,
-                    QPainter::RenderHints hints)
+// The patch kept under `key`; a null image when there is none.
+QImage cachedPatch(const QByteArray &key)
 {
-    const QByteArray key = patchKey(color.rgba(), sigma, radius, x, y, hints);
-    {
-        QMutexLocker lock(&cacheMutex);
-        if (const QImage *cached = patchCache().object(key))
-            return *cached;
-    }
+    QMutexLocker lock(&cacheMutex);
+    const QImage *cached = patchCache().object(key);
+    return cached ? *cached : QImage();
+}
+
+void keepPatch(const QByteArray &key, const QImage &patch)
+{
+    QMutexLocker lock(&cacheMutex);
+    patchCache().insert(key, new QImage(patch), int(std::min<qsizetype>(patch.sizeInBytes(), 1 << 30)));
+}
+
+// The small blurred mask of a nine-patch (kept under `key`, its patchKey()),
+// from the cache or made now.
+QImage blurredPatch(const QByteArray &key, const QColor &color, qreal sigma, const QSizeF &radius,
+                    const PatchAxis &x, const PatchAxis &y, QPainter::RenderHints hints)
+{
+    if (QImage cached = cachedPatch(key); !cached.isNull())
+        return cached;
     QImage mask(QSize(x.last - x.first, y.last - y.first), QImage::Format_ARGB32_Premultiplied);
     if (mask.isNull())
         return {};
@@ -191,8 +202,7 @@ QImage blurredPatch(const QColor &color, qreal sigma, const QSizeF &radius, cons
     QImage blurred = PixelFilters::gaussianBlur(mask, sigma);
     if (blurred.isNull())
         return {};
-    QMutexLocker lock(&cacheMutex);
-    patchCache().insert(key, new QImage(blurred), int(std::min<qsizetype>(blurred.sizeInBytes(), 1 << 30)));
+    keepPatch(key, blurred);
     return blurred;
 }
 
@@ -205,11 +215,8 @@ QImage devicePatch(const QImage &patch, int factor, const QByteArray &patchKey)
     QByteArray key = patchKey;
     key.append("/device/");
     key.append(QByteArray::number(factor));
-    {
-        QMutexLocker lock(&cacheMutex);
-        if (const QImage *cached = patchCache().object(key))
-            return *cached;
-    }
+    if (QImage cached = cachedPatch(key); !cached.isNull())
+        return cached;
     QImage big(patch.size() * factor, QImage::Format_ARGB32_Premultiplied);
     if (big.isNull())
         return {};
@@ -219,8 +226,7 @@ QImage devicePatch(const QImage &patch, int factor, const QByteArray &patchKey)
         m.setRenderHint(QPainter::SmoothPixmapTransform, true);
         m.drawImage(QRectF(QPointF(0, 0), QSizeF(big.size())), patch, QRectF(patch.rect()));
     }
-    QMutexLocker lock(&cacheMutex);
-    patchCache().insert(key, new QImage(big), int(std::min<qsizetype>(big.sizeInBytes(), 1 << 30)));
+    keepPatch(key, big);
     return big;
 }
 
@@ -306,14 +312,14 @@ void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QR
         fullMask();
         return;
     }
-    const QImage patch = blurredPatch(shadow.color, reducedSigma, reducedRadius, x, y, painter.renderHints());
+    const QByteArray key = patchKey(shadow.color.rgba(), reducedSigma, reducedRadius, x, y, painter.renderHints());
+    const QImage patch = blurredPatch(key, shadow.color, reducedSigma, reducedRadius, x, y, painter.renderHints());
     if (patch.isNull())
         return;
     // The pieces are drawn from the patch at device resolution: the corners
     // copied as they are, the straight edges as tiles of one line repeated,
     // no scaling per export.
-    const QImage big =
-        devicePatch(patch, factor, patchKey(shadow.color.rgba(), reducedSigma, reducedRadius, x, y, painter.renderHints()));
+    const QImage big = devicePatch(patch, factor, key);
     if (big.isNull())
         return;
 
