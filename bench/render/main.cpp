@@ -4,9 +4,10 @@
 // frame and a gradient backdrop (padding 96, inset 16, corner radius 18,
 // shadow 60, ratio 16:9) with its shadow. Our side: that export as copy, pin
 // and save make it (ImageProcessing::renderedImage with the editor's state),
-// drawn in one pass into its output. The capture is opaque, as the X server's
+// drawn in one pass into its output, in bands of rows on several threads. The capture is opaque, as the X server's
 // grabs are (RGB32). The other side: one plain drawImage of the capture into
-// an image of the export's size made beforehand. Allocation is outside both
+// an image of the export's size made beforehand (Qt's raster engine spreads
+// the rows of so large a draw over its own threads). Allocation is outside both
 // timings: the baseline's target is made once, and the allocator keeps freed
 // pictures in the process (no return to the kernel), so the export's output
 // comes back warm too, as in a program that exports more than once. Medians

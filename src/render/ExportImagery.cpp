@@ -19,6 +19,19 @@ QRect pixelRegion(const QRectF &points, qreal scale, const QSize &bitmapSize)
     return px.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(QRect(QPoint(0, 0), bitmapSize));
 }
 
+// `area` (points, through the painter's world transform) cut to what the
+// painter can still paint, with two device pixels to spare so that smooth
+// scaling reads the same neighbours at the edge of what shows. The export
+// paints its output in bands: each band filters only its own part.
+QRectF paintablePart(const QPainter &painter, const QRectF &area)
+{
+    const QTransform world = painter.worldTransform();
+    if (world.type() > QTransform::TxScale || !world.isInvertible())
+        return area;
+    const QRectF paintable = QRectF(PointPainting::paintableBounds(painter)).adjusted(-2, -2, 2, 2);
+    return area.intersected(world.inverted().mapRect(paintable));
+}
+
 // Draws a filtered piece of the capture back where it came from.
 void drawRegion(QPainter &painter, const QImage &piece, const QRect &region, qreal scale)
 {
@@ -38,7 +51,8 @@ ExportImagery::ExportImagery(const Picture &image, const ImageProcessing::Filter
 void ExportImagery::drawCapture(QPainter &p, const QRectF &area)
 {
     const qreal scale = m_image.scale();
-    const QRect region = pixelRegion(area, scale, m_image.pixelSize());
+    const QRectF part = paintablePart(p, area);
+    const QRect region = part.isEmpty() ? QRect() : pixelRegion(part, scale, m_image.pixelSize());
     if (!region.isEmpty())
         p.drawImage(QRectF(region.x() / scale, region.y() / scale, region.width() / scale, region.height() / scale),
                     m_image.bitmap(), QRectF(region));
@@ -46,7 +60,10 @@ void ExportImagery::drawCapture(QPainter &p, const QRectF &area)
 
 bool ExportImagery::drawPixelated(QPainter &p, const QRectF &area, qreal cell)
 {
-    const QRect region = pixelRegion(area, m_image.scale(), m_image.pixelSize());
+    const QRectF part = paintablePart(p, area);
+    if (part.isEmpty() && !pixelRegion(area, m_image.scale(), m_image.pixelSize()).isEmpty())
+        return true; // none of it shows here
+    const QRect region = part.isEmpty() ? QRect() : pixelRegion(part, m_image.scale(), m_image.pixelSize());
     const QImage piece = region.isEmpty() || !m_filters.pixelate ? QImage()
                                                                  : m_filters.pixelate(m_image.bitmap(), cell, region);
     if (piece.isNull())
@@ -59,7 +76,10 @@ bool ExportImagery::drawBlurred(QPainter &p, const QRectF &area, qreal radius, B
 {
     const qreal scale = m_image.scale();
     const qreal pixels = unit == BlurUnit::capturePixels ? radius : radius * scale;
-    const QRect region = pixelRegion(area, scale, m_image.pixelSize());
+    const QRectF part = paintablePart(p, area);
+    if (part.isEmpty() && !pixelRegion(area, scale, m_image.pixelSize()).isEmpty())
+        return true; // none of it shows here
+    const QRect region = part.isEmpty() ? QRect() : pixelRegion(part, scale, m_image.pixelSize());
     const QImage piece = region.isEmpty() || !m_filters.blur ? QImage() : m_filters.blur(m_image.bitmap(), pixels, region);
     if (piece.isNull())
         return false;

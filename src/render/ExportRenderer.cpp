@@ -1,6 +1,7 @@
 #include "render/ExportRenderer.h"
 
 #include "render/DeviceFrame.h"
+#include "render/ExportBands.h"
 #include "render/ExportImagery.h"
 #include "render/PointPainting.h"
 #include "render/RenderedImage.h"
@@ -133,7 +134,11 @@ Placement placement(const CompositionLayout &layout, const Picture &capture, qre
     // corner where the rounding cuts (the clips are rounded rectangles that
     // hold the capture's rectangle).
     const QRectF edges = c.clip.boundingRect();
-    const QRect inside = PointPainting::wholePixelsInside(edges).intersected(c.pixels);
+    // One pixel more is left to the clip on every side: where the clip is
+    // cut to a band of rows away from the corners, Qt treats a clip whose
+    // spans are one rectangle as a plain rectangle and drops their coverage,
+    // so an antialiased edge column left alone would be painted whole.
+    const QRect inside = PointPainting::wholePixelsInside(edges).adjusted(1, 1, -1, -1).intersected(c.pixels);
     const int q = std::isfinite(radius) ? int(std::ceil(std::min(radius, 1e6))) + 2 : -1;
     if (c.oneToOne && q >= 0 && 2 * q < inside.width() && 2 * q < inside.height())
         c.whole = PointPainting::awayFromCorners(inside, q, q);
@@ -160,10 +165,12 @@ QRegion frameInterior(const CompositionLayout &layout, const Placement &place, q
     return PointPainting::awayFromCorners(inside, q, q);
 }
 
-// What one export paints, and where.
+// What one export paints, and where: `band` is the part of `output` this
+// painter paints (its device), the painter's window being the whole output.
 struct Scene
 {
     QRect output;
+    QRect band;
     const CompositionLayout &layout;
     const Placement &place;
     const Picture &capture;
@@ -182,13 +189,13 @@ void paintBelowCapture(QPainter &p, const Scene &scene, const CompositionLayout:
     p.save();
     p.setTransform(place.canvas);
     if (!framed.isEmpty())
-        PointPainting::clipToDevicePixels(p, QRegion(scene.output).subtracted(framed));
+        PointPainting::clipToDevicePixels(p, QRegion(scene.band).subtracted(framed), Qt::IntersectClip);
     {
         p.save();
-        p.resetTransform();
+        p.setWorldTransform(QTransform());
         p.setCompositionMode(QPainter::CompositionMode_Source);
         if (!layout.composed || !backdropOpaque(look.preset, backgroundImage)) {
-            p.fillRect(scene.output, Qt::transparent);
+            p.fillRect(scene.band, Qt::transparent);
         } else {
             // An opaque backdrop covers all but the partly covered last
             // column and row.
@@ -206,7 +213,7 @@ void paintBelowCapture(QPainter &p, const Scene &scene, const CompositionLayout:
     p.save();
     p.setTransform(place.canvas);
     if (!covered.isEmpty())
-        PointPainting::clipToDevicePixels(p, QRegion(scene.output).subtracted(covered));
+        PointPainting::clipToDevicePixels(p, QRegion(scene.band).subtracted(covered), Qt::IntersectClip);
     PointPainting::clipToDevicePixels(p, place.framePixels, Qt::IntersectClip);
     if (!layout.framedClip.isEmpty())
         p.setClipPath(layout.framedClip, Qt::IntersectClip);
@@ -221,9 +228,12 @@ void paintCapture(QPainter &p, const Scene &scene)
 {
     const Placement &place = scene.place;
     const Picture &capture = scene.capture;
-    for (const QRect &piece : place.whole) {
+    for (const QRect &whole : place.whole) {
+        const QRect piece = whole.intersected(scene.band);
+        if (piece.isEmpty())
+            continue;
         p.save();
-        p.resetTransform();
+        p.setWorldTransform(QTransform());
         p.setCompositionMode(capture.isOpaque() ? QPainter::CompositionMode_Source
                                                 : QPainter::CompositionMode_SourceOver);
         p.drawImage(piece.topLeft(), capture.bitmap(), piece.translated(-place.pixels.topLeft()));
@@ -232,8 +242,8 @@ void paintCapture(QPainter &p, const Scene &scene)
     if (place.cut.isEmpty())
         return;
     p.save();
-    p.resetTransform();
-    p.setClipRegion(place.cut);
+    p.setWorldTransform(QTransform());
+    p.setClipRegion(place.cut, Qt::IntersectClip);
     if (!place.clip.isEmpty())
         p.setClipPath(place.clip, Qt::IntersectClip);
     p.setTransform(place.frame);
@@ -247,8 +257,8 @@ void paintAnnotations(QPainter &p, const Scene &scene, const QList<AnnotationEle
 {
     const Placement &place = scene.place;
     p.save();
-    p.resetTransform();
-    p.setClipRect(place.pixels);
+    p.setWorldTransform(QTransform());
+    p.setClipRect(place.pixels, Qt::IntersectClip);
     if (!place.clip.isEmpty())
         p.setClipPath(place.clip, Qt::IntersectClip);
     p.setTransform(place.capture);
@@ -281,7 +291,7 @@ Picture renderInSteps(const Picture &capture, const QList<AnnotationElement> &an
 
 Picture render(const Picture &capture, const QList<AnnotationElement> &annotations,
                const CompositionLayout::Look &look, const QColor &currentInsetColor, const Picture &backgroundImage,
-               const ImageProcessing::Filters &filters)
+               const ImageProcessing::Filters &filters, int bandRows)
 {
     if (capture.isNull())
         return {};
@@ -299,13 +309,12 @@ Picture render(const Picture &capture, const QList<AnnotationElement> &annotatio
         return renderInSteps(capture, annotations, look, currentInsetColor, backgroundImage, filters);
 
     const Placement place = placement(layout, capture, scale, out.rect());
-    {
-        QPainter p(&out);
+    const auto paintBand = [&](QPainter &p, const QRect &band) {
         PointPainting::beginPoints(p, 1);
-        const Scene scene{out.rect(), layout, place, capture};
+        const Scene scene{out.rect(), band, layout, place, capture};
         paintBelowCapture(p, scene, look, backgroundImage);
         paintCapture(p, scene);
-        if (!annotations.isEmpty())
+        if (!annotations.isEmpty() && place.pixels.intersects(band))
             paintAnnotations(p, scene, annotations, filters);
         p.setClipping(false);
         p.save();
@@ -317,7 +326,8 @@ Picture render(const Picture &capture, const QList<AnnotationElement> &annotatio
         p.setTransform(place.frame);
         DeviceFrame::paintAbove(p, layout.frame, overlay);
         p.restore();
-    }
+    };
+    ExportBands::paint(out, paintBand, bandRows);
     return Picture(out, layout.canvasSize);
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/AnnotationElement.h"
 #include "render/CompositionLayout.h"
+#include "render/ExportBands.h"
 #include "render/ImageProcessing.h"
 #include "render/Picture.h"
 
@@ -29,10 +30,13 @@ namespace ExportRenderer {
 // inset colour when the look balances colours automatically. A null picture
 // for a null capture; the capture itself when there is nothing to draw;
 // the stepped way's result when the output cannot be allocated in one piece.
+// A large output is painted in bands of `bandRows` rows on several threads
+// (ExportBands); the pixels do not depend on the bands.
 Picture render(const Picture &capture, const QList<AnnotationElement> &annotations,
                const CompositionLayout::Look &look, const QColor &currentInsetColor,
                const Picture &backgroundImage,
-               const ImageProcessing::Filters &filters = ImageProcessing::Filters::standard());
+               const ImageProcessing::Filters &filters = ImageProcessing::Filters::standard(),
+               int bandRows = ExportBands::kRows);
 
 // The same export made step by step: burn-in, frame, composition, each into
 // a picture of its own. Kept as the fallback of render().

@@ -95,7 +95,7 @@ void paintBackdrop(QPainter &p, const BackdropPreset &preset, const Picture &ima
         const QRegion outside = QRegion(p.transform().mapRect(rect).toAlignedRect()).subtracted(QRegion(square));
         p.save();
         const QTransform transform = p.transform();
-        p.resetTransform();
+        p.setWorldTransform(QTransform());
         p.setClipRegion(outside, Qt::IntersectClip);
         p.setTransform(transform);
         p.fillRect(rect, glow);

@@ -1,5 +1,7 @@
 #include "render/PixelFilters.h"
 
+#include "render/ExportBands.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -74,7 +76,8 @@ void forSlices(int count, std::size_t workPerItem, const std::function<void(int,
 {
     const std::size_t total = std::size_t(count) * workPerItem;
     const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = total < (std::size_t(1) << 19) ? 1 : std::min({hardware, 8, count});
+    const int threads =
+        total < (std::size_t(1) << 19) || ExportBands::sharingCores() ? 1 : std::min({hardware, 8, count});
     if (threads <= 1) {
         fn(0, count);
         return;

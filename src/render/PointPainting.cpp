@@ -88,13 +88,36 @@ void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target
         if (std::isfinite(origin.x()) && std::isfinite(origin.y()) && std::abs(origin.x()) < 1e9
             && std::abs(origin.y()) < 1e9) {
             painter.save();
-            painter.resetTransform();
+            painter.setWorldTransform(QTransform());
             painter.drawImage(QPoint(int(std::lround(origin.x())), int(std::lround(origin.y()))), picture.bitmap());
             painter.restore();
             return;
         }
     }
     painter.drawImage(target, picture.bitmap(), QRectF(QPointF(0, 0), picture.pixelSize()));
+}
+
+QRect paintableBounds(const QPainter &painter)
+{
+    QRect bounds = painter.window();
+    // A device that holds only part of the window (a band of the export's
+    // output, reached through the viewport).
+    const QPaintDevice *device = painter.device();
+    const QRect viewport = painter.viewport();
+    if (device && painter.viewTransformEnabled() && viewport.width() > 0 && viewport.height() > 0) {
+        const qreal sx = qreal(bounds.width()) / viewport.width(), sy = qreal(bounds.height()) / viewport.height();
+        const QRectF held(bounds.x() - viewport.x() * sx, bounds.y() - viewport.y() * sy, device->width() * sx,
+                          device->height() * sy);
+        bounds = bounds.intersected(held.toAlignedRect());
+    }
+    if (painter.hasClipping()) {
+        const QRectF clip = painter.worldTransform().mapRect(painter.clipBoundingRect());
+        bounds = std::isfinite(clip.width()) && std::isfinite(clip.height()) && std::abs(clip.x()) < 1e9
+                && std::abs(clip.y()) < 1e9
+            ? bounds.intersected(clip.toAlignedRect())
+            : bounds;
+    }
+    return bounds;
 }
 
 QRect wholePixelsInside(const QRectF &device)
@@ -111,7 +134,7 @@ QRegion awayFromCorners(const QRect &inside, int qx, int qy)
 void clipToDevicePixels(QPainter &painter, const QRegion &region, Qt::ClipOperation operation)
 {
     const QTransform transform = painter.worldTransform();
-    painter.resetTransform();
+    painter.setWorldTransform(QTransform());
     painter.setClipRegion(region, operation);
     painter.setTransform(transform);
 }
@@ -122,13 +145,10 @@ void strokeRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, cons
     const QTransform world = painter.worldTransform();
     const QColor color = pen.color();
     const qreal width = std::max<qreal>(pen.widthF(), 1);
-    const QPaintDevice *device = painter.device();
     const qreal scale = std::max(std::abs(world.m11()), std::abs(world.m22()));
     const qreal reach = (finite(radius) && radius > 0 ? radius : 0) + width;
-    const QRect bounds = device && world.type() <= QTransform::TxScale && finite(scale) && finite(reach)
-        ? world.mapRect(rect.adjusted(-width, -width, width, width))
-              .toAlignedRect()
-              .intersected(QRect(0, 0, device->width(), device->height()))
+    const QRect bounds = painter.device() && world.type() <= QTransform::TxScale && finite(scale) && finite(reach)
+        ? world.mapRect(rect.adjusted(-width, -width, width, width)).toAlignedRect().intersected(painter.window())
         : QRect();
     const int band = finite(reach * scale) && reach * scale < 1e6 ? int(std::ceil(reach * scale)) + 2 : -1;
     if (color.alpha() == 255 || pen.brush().style() != Qt::SolidPattern || band < 0 || bounds.height() < 256
@@ -149,9 +169,14 @@ void strokeRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, cons
     solid.setAlpha(255);
     opaque.setColor(solid);
     painter.save();
-    painter.resetTransform();
+    painter.setWorldTransform(QTransform());
     painter.setOpacity(painter.opacity() * color.alphaF());
-    for (const QRect &piece : bands) {
+    const QRect paintable = paintableBounds(painter);
+    for (const QRect &strip : bands) {
+        // Only the part of a band that can still show is drawn.
+        const QRect piece = strip.intersected(paintable);
+        if (piece.isEmpty())
+            continue;
         QImage layer(piece.size(), QImage::Format_ARGB32_Premultiplied);
         if (layer.isNull())
             continue;

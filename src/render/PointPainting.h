@@ -43,6 +43,10 @@ void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target
 // or shear are stroked directly.
 void strokeRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QPen &pen);
 
+// The device pixels (as above) a painting can still reach: the painter's
+// window cut to its clip's bounds. Work done only for pixels that show (a
+// filter's region, a layer) is cut to it.
+QRect paintableBounds(const QPainter &painter);
 // The whole device pixels inside `device` (a rectangle in device pixels); an
 // invalid rectangle when it holds none.
 QRect wholePixelsInside(const QRectF &device);
@@ -52,6 +56,12 @@ QRect wholePixelsInside(const QRectF &device);
 QRegion awayFromCorners(const QRect &inside, int qx, int qy);
 // Sets the painter's clip to `region` (device pixels) by `operation`, its
 // transform kept.
+//
+// "Device pixels" are those the painter's world transform maps to: the
+// painter's window, which is the device itself unless the export paints a
+// band of its output through a viewport offset. Code here that steps out of
+// the world transform therefore sets it to the identity and never resets the
+// painter's whole transform (which would drop the viewport).
 void clipToDevicePixels(QPainter &painter, const QRegion &region, Qt::ClipOperation operation = Qt::ReplaceClip);
 
 // A linear gradient over `rect` along `degrees` (counter-clockwise from the

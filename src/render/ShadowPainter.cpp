@@ -47,8 +47,7 @@ struct ShadowArea
 ShadowArea shadowArea(const QPainter &painter, const QRectF &content, const QPointF &deviceOffset, qreal sigma,
                       const QRectF &covered)
 {
-    const QPaintDevice *device = painter.device();
-    const QRect deviceBounds(0, 0, device->width(), device->height());
+    const QRect deviceBounds = painter.window();
     // Only the part of the shadow that can land on the device is computed.
     const int reach = int(std::ceil(3.0 * sigma)) + 2;
     const QRectF area = content.translated(deviceOffset).adjusted(-reach, -reach, reach, reach);
@@ -75,11 +74,20 @@ void drawShadowOnly(QPainter &painter, const ShadowSpec &shadow, const QRectF &b
     const QRectF content = world.mapRect(bounds);
     const QPointF deviceOffset = world.map(shadow.offset) - world.map(QPointF(0, 0));
     const ShadowArea area = shadowArea(painter, content, deviceOffset, sigma, covered);
-    const QRect &target = area.target;
-    if (target.isEmpty())
-        return;
     // Reduce the mask for wide blurs: a soft shadow loses nothing by it.
     const int factor = reductionFactor(sigma);
+    // Only the part the painter can still paint is computed, with the blur's
+    // reach around it (a band of the export computes its own part). The cut
+    // mask starts on a line of the whole mask's reduced grid, so every pixel
+    // that shows is computed as the whole mask would compute it.
+    const QRect paintable = PointPainting::paintableBounds(painter);
+    const int margin = (PixelFilters::blurReach(sigma / factor) + 2) * factor;
+    const QRect needed = area.target.intersected(paintable.adjusted(-margin, -margin, margin, margin));
+    if (needed.isEmpty())
+        return;
+    const QRect target(QPoint(area.target.left() + (needed.left() - area.target.left()) / factor * factor,
+                              area.target.top() + (needed.top() - area.target.top()) / factor * factor),
+                       needed.bottomRight());
     // The mask covers target (device pixels), shifted back by the offset,
     // in pixels of 1/factor.
     const QSize maskSize((target.width() + factor - 1) / factor + 1, (target.height() + factor - 1) / factor + 1);
@@ -104,9 +112,9 @@ void drawShadowOnly(QPainter &painter, const ShadowSpec &shadow, const QRectF &b
     if (blurred.isNull())
         return;
     painter.save();
-    painter.resetTransform();
+    painter.setWorldTransform(QTransform());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setClipRegion(area.visible, Qt::IntersectClip);
+    painter.setClipRegion(area.visible.intersected(paintable), Qt::IntersectClip);
     painter.drawImage(QRectF(target.topLeft(), QSizeF(maskSize) * factor), blurred);
     painter.restore();
 }
@@ -344,7 +352,7 @@ void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QR
     const auto rows = pieces(y, origin.y());
 
     painter.save();
-    painter.resetTransform();
+    painter.setWorldTransform(QTransform());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setClipRegion(area.visible, Qt::IntersectClip);
     for (int j = 0; j < 3; ++j) {

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 Q_DECLARE_METATYPE(DeviceFrameStyle)
 
@@ -132,6 +133,8 @@ private slots:
     void annotationsAreCutAndKeptInRegister();
     void translucentOutlineMatchesDirectStroke_data();
     void translucentOutlineMatchesDirectStroke();
+    void bandsPaintTheSamePixels_data();
+    void bandsPaintTheSamePixels();
 };
 
 void ExportRendererTest::layersLandWhereTheLayoutPutsThem_data()
@@ -383,5 +386,78 @@ void ExportRendererTest::translucentOutlineMatchesDirectStroke()
     QVERIFY(changed > 2 * (rect.width() + rect.height()) * scale);
 }
 
-QTEST_GUILESS_MAIN(ExportRendererTest)
+// A large export is painted in bands of rows on several threads, each band
+// on a device of its own: every layer that reaches across band edges (the
+// gradient, the shadow's nine-patch, filters computed only for the part a
+// band shows, outlines drawn through layers, the magnifier's pop-out, text)
+// must give the pixels of the export painted in one piece.
+void ExportRendererTest::bandsPaintTheSamePixels_data()
+{
+    QTest::addColumn<DeviceFrameStyle>("frame");
+    QTest::addColumn<Backdrop>("backdrop");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<bool>("opaque");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("browser, gradient") << DeviceFrameStyle::browser << Backdrop::gradient << 1.0 << true << 64;
+    QTest::newRow("odd bands") << DeviceFrameStyle::browser << Backdrop::gradient << 1.0 << true << 37;
+    QTest::newRow("no frame, picture backdrop") << DeviceFrameStyle::none << Backdrop::picture << 1.0 << true << 64;
+    QTest::newRow("two pixels a point") << DeviceFrameStyle::none << Backdrop::gradient << 2.0 << true << 64;
+    QTest::newRow("laptop artwork") << DeviceFrameStyle::macBook << Backdrop::plain << 1.0 << true << 64;
+    QTest::newRow("transparent capture, no backdrop") << DeviceFrameStyle::none << Backdrop::none << 1.0 << false
+                                                      << 64;
+}
+
+void ExportRendererTest::bandsPaintTheSamePixels()
+{
+    QFETCH(DeviceFrameStyle, frame);
+    QFETCH(Backdrop, backdrop);
+    QFETCH(qreal, scale);
+    QFETCH(bool, opaque);
+    QFETCH(int, rows);
+
+    const Picture capture = patterned(int(1100 * scale), int(700 * scale), scale, opaque);
+    Look l = lookOf(frame, backdrop, 16, 18);
+    l.look.padding = 80;
+    l.look.shadow = 60;
+    const auto element = [](AnnotationTool tool, QRectF rect, double strength, QString text = {}, qint64 seq = 1) {
+        return AnnotationElement(tool, rect, std::nullopt, strength, text, seq);
+    };
+    const QList<AnnotationElement> annotations{
+        element(AnnotationTool::spotlight, QRectF(0.30, 0.20, 0.40, 0.50), 40),
+        element(AnnotationTool::blur, QRectF(0.05, 0.10, 0.20, 0.30), 12),
+        element(AnnotationTool::pixelate, QRectF(0.55, 0.30, 0.22, 0.26), 18),
+        element(AnnotationTool::smartRedact, QRectF(0.715, 0.355, 0.18, 0.13), 18),
+        element(AnnotationTool::magnify, QRectF(0.30, 0.36, 0.08, 0.05), 2.2),
+        element(AnnotationTool::cursorStamp, QRectF(0.64, 0.46, 0.01, 0.01), 5),
+        element(AnnotationTool::rectangle, QRectF(0.02, 0.02, 0.96, 0.94), 5),
+        element(AnnotationTool::arrow, QRectF(0.12, 0.30, 0.18, 0.45), 6),
+        element(AnnotationTool::text, QRectF(0.10, 0.50, 0.18, 0.06), 48, QStringLiteral("Sign in here")),
+        element(AnnotationTool::counter, QRectF(0.33, 0.40, 0.02, 0.02), 40, {}, 1),
+        element(AnnotationTool::highlighter, QRectF(0.45, 0.80, 0.25, 0.04), 40),
+        element(AnnotationTool::ellipse, QRectF(0.50, 0.05, 0.40, 0.60), 4),
+    };
+    const QColor insetColor(26, 28, 32);
+    const Picture banded =
+        ExportRenderer::render(capture, annotations, l.look, insetColor, l.background, ImageProcessing::Filters::standard(), rows);
+    const Picture whole = ExportRenderer::render(capture, annotations, l.look, insetColor, l.background,
+                                                 ImageProcessing::Filters::standard(), std::numeric_limits<int>::max());
+    const QImage &a = banded.bitmap();
+    const QImage &b = whole.bitmap();
+    QCOMPARE(a.size(), b.size());
+    QVERIFY2(qint64(a.width()) * a.height() > 3 * rows * a.width(), "the export is too small to be painted in bands");
+    // A gradient's colour is looked up from the band's own device position:
+    // the offset may move a lookup that falls exactly between two steps of
+    // the gradient's table by one step, one level.
+    int largest = 0;
+    QPoint where(-1, -1);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (const int d = channelDifference(pixel(a, x, y), pixel(b, x, y)); d > largest) {
+                largest = d;
+                where = QPoint(x, y);
+            }
+    QVERIFY2(largest <= 1, qPrintable(QStringLiteral("%1 levels at %2,%3").arg(largest).arg(where.x()).arg(where.y())));
+}
+
+QTEST_MAIN(ExportRendererTest)
 #include "tst_exportrenderer.moc"
