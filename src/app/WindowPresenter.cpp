@@ -4,6 +4,7 @@
 
 #include "platform/AppActivation.h"
 #include "platform/NotificationHub.h"
+#include "platform/TrayIconWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -37,7 +38,7 @@ void WindowPresenter::addWindow(QWidget *window)
 void WindowPresenter::hideEditorToMenuBar()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->windowTitle() == quickCaptureTitle)
+        if (window->windowTitle() == quickCaptureTitle || TrayIconWindow::holdsTrayIcon(window))
             continue;
         if (window->isVisible())
             window->hide();

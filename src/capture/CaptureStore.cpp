@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/DisplayFlush.h"
 #include "platform/EditorPresenter.h"
+#include "platform/TrayIconWindow.h"
 #include "platform/ScreenInfo.h"
 #include "platform/SoundPlayer.h"
 #include "render/ImageProcessing.h"
@@ -266,7 +267,7 @@ void CaptureStore::hideOwnWindows()
 {
     const QWidgetList widgets = QApplication::topLevelWidgets();
     for (QWidget *widget : widgets) {
-        if (!widget->isVisible())
+        if (!widget->isVisible() || TrayIconWindow::holdsTrayIcon(widget))
             continue;
         const QString title = widget->windowTitle();
         if (title == QLatin1String("Velmorax Quick Capture"))

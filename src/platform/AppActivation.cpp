@@ -1,5 +1,7 @@
 #include "platform/AppActivation.h"
 
+#include "platform/TrayIconWindow.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -14,7 +16,7 @@ void QtAppActivation::setPolicy(Policy policy)
 void QtAppActivation::hide()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible()) {
+        if (window->isVisible() && !TrayIconWindow::holdsTrayIcon(window)) {
             m_hidden.append(window);
             window->hide();
         }

@@ -1,0 +1,13 @@
+#pragma once
+
+class QWidget;
+
+// The small top-level window through which Qt shows the program's icon on
+// an XEmbed tray: the host reparents it into its panel. Hiding it takes the
+// icon off the tray for good (the host lets go of a window that unmaps), so
+// code that hides "all of the program's windows" leaves this one alone.
+namespace TrayIconWindow {
+
+bool holdsTrayIcon(const QWidget *widget);
+
+} // namespace TrayIconWindow
