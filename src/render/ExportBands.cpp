@@ -18,19 +18,6 @@ thread_local bool t_sharingCores = false;
 // Pictures smaller than this are not worth a hand-over to other threads.
 constexpr qint64 kParallelPixels = 512 * 1024;
 
-QThreadPool &bandPool()
-{
-    // Threads of its own: exports may run while other pools are busy with
-    // text recognition or thumbnails. Never destroyed (threads that are not
-    // in use end after the pool's expiry time).
-    static QThreadPool *const pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
-        return p;
-    }();
-    return *pool;
-}
-
 // The bands still to paint, shared with helpers that may start after the
 // last band was taken (they then leave at once).
 struct Work
@@ -80,11 +67,19 @@ void paint(QImage &image, const std::function<void(QPainter &, const QRect &)> &
         p.setViewport(0, -band.top(), width, height);
         paintBand(p, band);
     };
-    QThreadPool &pool = bandPool();
-    const int helpers = std::min(pool.maxThreadCount(), int(work->bands.size()) - 1);
+    // The bands go to Qt's global pool, whose threads Qt's raster engine
+    // knows as its own: a large fill inside a band is not handed on to
+    // other threads again. The calling thread only waits, unless it is one
+    // of the pool's threads or the pool is busy with other work; then it
+    // paints bands too (so the bands always get painted).
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    const bool callerPaints =
+        pool.contains(QThread::currentThread()) || pool.activeThreadCount() >= pool.maxThreadCount();
+    const int helpers = std::min(pool.maxThreadCount(), int(work->bands.size()) - (callerPaints ? 1 : 0));
     for (int h = 0; h < helpers; ++h)
         pool.start([work] { work->run(); });
-    work->run();
+    if (callerPaints)
+        work->run();
     work->painted.acquire(int(work->bands.size()));
 }
 

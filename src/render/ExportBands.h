@@ -14,11 +14,10 @@
 // sets the world transform to the identity (see PointPainting) and keeps the
 // viewport.
 //
-// Bands are 64 rows: Qt's raster engine hands a blend of 96 rows or more to
-// its own thread pool, which would compete with the bands' threads.
+// Bands are painted on Qt's global thread pool (see paint()).
 namespace ExportBands {
 
-inline constexpr int kRows = 64;
+inline constexpr int kRows = 128;
 
 // Calls `paint(painter, band)` for every band of `image` (band: the rows it
 // covers, in image coordinates) and returns when all are painted. A small
