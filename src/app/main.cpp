@@ -1,6 +1,7 @@
 #include "app/ApplicationLook.h"
 #include "platform/StartupWarmUp.h"
 #include "app/VelmoraxApp.h"
+#include "platform/MemoryPolicy.h"
 #include "platform/RunningCopy.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ bool hasDisplay()
 
 int main(int argc, char *argv[])
 {
+    MemoryPolicy::apply();
     if (!hasDisplay()) {
         std::fprintf(stderr, "velmorax: no display found: set DISPLAY to an X server (Velmorax needs a desktop session).\n");
         return 1;

@@ -1,0 +1,16 @@
+#include "platform/MemoryPolicy.h"
+
+#include <malloc.h>
+
+namespace MemoryPolicy {
+
+void apply()
+{
+#if defined(__GLIBC__)
+    // Fixed values also switch off glibc's moving thresholds.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
+} // namespace MemoryPolicy
