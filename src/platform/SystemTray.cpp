@@ -1,5 +1,7 @@
 #include "platform/SystemTray.h"
 
+#include "platform/X11CompositorWatch.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -123,26 +125,14 @@ bool statusNotifierHostRegistered()
     return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
-// The screen number DISPLAY names (":0.1" is screen 1), as Qt's own
-// connection picks its default screen.
-int displayScreen()
-{
-    const QByteArray display = qgetenv("DISPLAY");
-    const qsizetype colon = display.lastIndexOf(':');
-    const qsizetype dot = display.indexOf('.', colon + 1);
-    if (colon < 0 || dot < 0)
-        return 0;
-    bool ok = false;
-    const int screen = display.mid(dot + 1).toInt(&ok);
-    return ok && screen >= 0 ? screen : 0;
-}
-
 // Whether an XEmbed tray host owns the screen's tray selection.
 bool xembedTrayOwned(xcb_connection_t *c)
 {
     if (!c)
         return false;
-    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(displayScreen());
+    // The screen DISPLAY names, the one Qt's connection uses by default.
+    const int screen = X11CompositorWatch::screenNumber(qgetenv("DISPLAY"));
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
     xcb_intern_atom_reply_t *atom =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr);
     const xcb_atom_t selection = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
