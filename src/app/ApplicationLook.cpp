@@ -1,8 +1,13 @@
 #include "app/ApplicationLook.h"
 
+#include "canvas/DeferredIconEngine.h"
+
 #include <QApplication>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace ApplicationLook {
 
@@ -26,6 +31,30 @@ const QColor disabledText(0x8A8B90);
 const QColor placeholder(0x9A9BA0);
 const QColor highlight(0x2F6FDB);
 const QColor link(0x7AB0FF);
+
+// Fusion, with the pictures only a rare case shows made when first shown.
+// Every menu bar builds an overflow button when it is made and gives it the
+// style's extension arrow, read from image files (which first looks for
+// image plugins); the button shows only when the menus do not fit.
+class Look : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QIcon standardIcon(StandardPixmap picture, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (picture != SP_ToolBarHorizontalExtensionButton && picture != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(picture, option, widget);
+        const Qt::LayoutDirection direction =
+            option ? option->direction : widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
+        const QPointer<QStyle> base = baseStyle();
+        return DeferredIconEngine::icon([base, picture, direction] {
+            QStyleOption facing;
+            facing.direction = direction;
+            return base ? base->standardIcon(picture, &facing, nullptr) : QIcon();
+        });
+    }
+};
 
 } // namespace
 
@@ -61,7 +90,7 @@ QPalette palette()
 void apply(QApplication &app)
 {
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+        app.setStyle(new Look(fusion));
     app.setPalette(palette());
 }
 

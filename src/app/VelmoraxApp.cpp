@@ -166,6 +166,8 @@ struct VelmoraxApp::Parts
 
 VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<Parts>())
 {
+    // The desktop is asked for its tray while the editor is built.
+    d->tray.beginAvailabilityCheck();
     Parts *parts = d.get();
     VelmoraxServices::Dependencies deps;
     deps.settings = &d->settings;
@@ -257,7 +259,6 @@ void VelmoraxApp::start()
     });
     QTimer::singleShot(0, this, [this] { d->services->applicationDidFinishLaunching(); });
 
-    QApplication::setWindowIcon(TrayController::windowIcon());
     d->hasTray = d->trayController->install();
     // A tray that never shows the icon is no tray: the editor is the way in.
     connect(d->trayController.get(), &TrayController::notDocked, this, [this] {
@@ -272,6 +273,10 @@ void VelmoraxApp::start()
         // Without a tray the editor is the way in: show it.
         d->presenter.showEditor();
     }
+    // For the windows opened later. The editor carries its own (the same
+    // pixels): set before it was first shown, the program's icon would be
+    // written to the editor's window twice.
+    QApplication::setWindowIcon(TrayController::windowIcon());
     // The media module (Qt Multimedia among it) and the sound server are not
     // needed for the first window: the capture sound loads once it is up.
     QTimer::singleShot(soundPreloadDelay, this, [this] { d->sound.preload(); });

@@ -54,12 +54,15 @@ int main(int argc, char *argv[])
         break;
     }
 
-    // Plugins and fonts load beside the building of the first window.
+    // The bus connection and fonts load beside the building of the first window.
     StartupWarmUp::begin();
 
     // The program stays resident in the tray until "Quit Velmorax".
     VelmoraxApp velmorax;
     QObject::connect(&runningCopy, &RunningCopy::reopenRequested, &velmorax, &VelmoraxApp::reopen);
     velmorax.start();
+    // The first window is up (or the program is in the tray): the image
+    // plugins load beside what comes next.
+    StartupWarmUp::imageFormats();
     return app.exec();
 }

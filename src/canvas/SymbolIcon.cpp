@@ -1,5 +1,7 @@
 #include "canvas/SymbolIcon.h"
 
+#include "canvas/DeferredIconEngine.h"
+
 #include <QCache>
 #include <QDir>
 #include <QFile>
@@ -81,10 +83,16 @@ QIcon icon(const QString &name, const QColor &color)
 {
     if (!exists(name))
         return {};
-    QIcon result;
-    for (int size : {16, 18, 24, 32})
-        result.addPixmap(pixmap(name, size, color));
-    return result;
+    // Drawn when first shown: a window's buttons and menus get their icons
+    // while it is built, most of them long before (or without) being seen.
+    return DeferredIconEngine::icon(
+        [name, color] {
+            QIcon result;
+            for (int size : {16, 18, 24, 32})
+                result.addPixmap(pixmap(name, size, color));
+            return result;
+        },
+        true);
 }
 
 } // namespace SymbolIcon

@@ -23,7 +23,8 @@ bool exists(const QString &name);
 // name without an icon or a size that is not positive.
 QImage image(const QString &name, int size, const QColor &color, qreal devicePixelRatio = 1);
 QPixmap pixmap(const QString &name, int size, const QColor &color, qreal devicePixelRatio = 1);
-// A QIcon of `name` in `color` for actions and menus; null for an unknown name.
+// A QIcon of `name` in `color` for actions and menus, drawn the first time it
+// is shown; null for an unknown name.
 QIcon icon(const QString &name, const QColor &color);
 
 } // namespace SymbolIcon

@@ -1,15 +1,21 @@
 #pragma once
 
-// Starts, on worker threads, what building and showing the first window waits
-// for on its first use anyway: the connection to the session bus (the menu
-// bar and the tray ask it whether a global menu or a tray host is there), the
-// image format plugins (Qt opens every one of them the first time it reads a
-// picture file or the clipboard) and the font database. The main thread
-// meanwhile builds the windows; when it gets to one of these first it waits
-// for the rest (Qt guards each), so nothing is done twice.
-// Call once, right after the QApplication is made.
+// Starts, on worker threads, what the program waits for on its first use
+// anyway, so the main thread finds it ready.
 namespace StartupWarmUp {
 
+// While the first window is built: the connection to the session bus (the
+// menu bar and the tray ask it whether a global menu or a tray host is
+// there) and the font database. When the main thread gets to one of these
+// first it waits for the rest (Qt guards each), so nothing is done twice.
+// Call once, right after the QApplication is made.
 void begin();
+
+// Once the first window is shown: the image format plugins, which Qt opens
+// all at once the first time it reads a picture file or the clipboard (the
+// clipboard history and the wallpapers do, right after the first window).
+// Not earlier: every library a worker maps stalls the main thread's own
+// page faults while it builds the window.
+void imageFormats();
 
 } // namespace StartupWarmUp

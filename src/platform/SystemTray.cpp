@@ -1,10 +1,16 @@
 #include "platform/SystemTray.h"
 
+#include "platform/X11CompositorWatch.h"
+
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <xcb/xcb.h>
 
@@ -98,14 +104,71 @@ void repeatSizeHints(xcb_connection_t *c, xcb_window_t window)
 
 constexpr int smallestSlot = 8;
 
+// A bus that does not answer within this long has no tray for us.
+constexpr int busAnswerMs = 2000;
+
+// Asks the session bus's StatusNotifier watcher whether a tray host has
+// registered with it (what Qt shows its icon through when one has).
+// Blocking: runs on a worker.
+bool statusNotifierHostRegistered()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, busAnswerMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+}
+
+// Whether an XEmbed tray host owns the screen's tray selection.
+bool xembedTrayOwned(xcb_connection_t *c)
+{
+    if (!c)
+        return false;
+    // The screen DISPLAY names, the one Qt's connection uses by default.
+    const int screen = X11CompositorWatch::screenNumber(qgetenv("DISPLAY"));
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr);
+    const xcb_atom_t selection = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(atom);
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = owner && owner->owner != XCB_NONE;
+    std::free(owner);
+    return owned;
+}
+
 } // namespace
 
 QtSystemTray::QtSystemTray(QObject *parent) : SystemTray(parent) {}
 
 QtSystemTray::~QtSystemTray() = default;
 
+void QtSystemTray::beginAvailabilityCheck()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return; // elsewhere Qt's own answer is the only one
+    m_statusNotifierHost = QtConcurrent::run(statusNotifierHostRegistered);
+    m_checking = true;
+}
+
 bool QtSystemTray::isAvailable() const
 {
+    if (m_checking) {
+        // The same two places Qt looks: a StatusNotifier host on the bus,
+        // else an XEmbed tray on the X server.
+        m_checking = false;
+        const bool statusNotifier = m_statusNotifierHost.result();
+        return statusNotifier || xembedTrayOwned(connection());
+    }
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 

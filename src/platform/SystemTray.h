@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QIcon>
 #include <QObject>
 #include <QString>
@@ -17,6 +18,10 @@ class SystemTray : public QObject
 public:
     using QObject::QObject;
 
+    // Starts asking the desktop whether it has a tray host, without waiting
+    // for the answer; the next isAvailable() takes it (waiting only for what
+    // is still missing).
+    virtual void beginAvailabilityCheck() {}
     virtual bool isAvailable() const = 0;
     // Shows the icon with its tooltip and menu (the menu stays the caller's).
     virtual void show(const QIcon &icon, const QString &toolTip, QMenu *menu) = 0;
@@ -42,12 +47,18 @@ public:
     explicit QtSystemTray(QObject *parent = nullptr);
     ~QtSystemTray() override;
 
+    void beginAvailabilityCheck() override;
     bool isAvailable() const override;
     void show(const QIcon &icon, const QString &toolTip, QMenu *menu) override;
     bool checkDocked() override;
     bool showMessage(const QString &title, const QString &message) override;
 
 private:
+    // Whether a StatusNotifier watcher on the session bus has a host
+    // registered; asked on a worker, the main thread never waits on the bus
+    // while the first window is being built.
+    mutable QFuture<bool> m_statusNotifierHost;
+    mutable bool m_checking = false;
     QSystemTrayIcon *m_icon = nullptr;
     int m_slotRetries = 0;
     bool m_redocked = false;

@@ -1,0 +1,194 @@
+// Whether the desktop has a tray is asked in the two places a tray can be:
+// a StatusNotifier watcher with a host registered on the session bus, or an
+// XEmbed host owning the X tray selection. The question is put early and
+// answered at the next isAvailable(); anything else is no tray. (Later
+// questions go to Qt, which keeps its first bus answer for the whole run, so
+// only the first answer is compared here.)
+//
+// The suite runs its own session bus (dbus-daemon) and serves the watcher
+// from a thread of its own, as another program would.
+#include "platform/SystemTray.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// The part of a StatusNotifier watcher the question reads.
+class WatcherObject : public QObject
+{
+    Q_OBJECT
+public:
+    explicit WatcherObject(bool hostRegistered) : m_hostRegistered(hostRegistered) {}
+    bool hostRegistered() const { return m_hostRegistered; }
+
+private:
+    bool m_hostRegistered;
+};
+
+class WatcherAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isStatusNotifierHostRegistered)
+
+public:
+    explicit WatcherAdaptor(WatcherObject *watcher) : QDBusAbstractAdaptor(watcher), m_watcher(watcher) {}
+    bool isStatusNotifierHostRegistered() const { return m_watcher->hostRegistered(); }
+
+private:
+    WatcherObject *m_watcher;
+};
+
+// A watcher on the bus, answering from its own thread (the main thread is
+// the one waiting for the answer).
+class Watcher
+{
+public:
+    Watcher(const QString &address, bool hostRegistered)
+    {
+        m_thread.start();
+        m_object = new WatcherObject(hostRegistered);
+        new WatcherAdaptor(m_object);
+        m_object->moveToThread(&m_thread);
+        m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("watcher")));
+        m_ok = m_bus->isConnected() && m_bus->registerObject(QStringLiteral("/StatusNotifierWatcher"), m_object)
+            && m_bus->registerService(watcherService);
+    }
+    ~Watcher()
+    {
+        m_bus->unregisterService(watcherService);
+        m_bus->unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+        m_bus.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
+        QMetaObject::invokeMethod(m_object, &QObject::deleteLater);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QThread m_thread;
+    WatcherObject *m_object = nullptr;
+    std::unique_ptr<QDBusConnection> m_bus;
+    bool m_ok = false;
+};
+
+// Holds the X tray selection of screen 0 for as long as it lives.
+class XTraySelection
+{
+public:
+    XTraySelection() : m_c(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_c))
+            return;
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_window = xcb_generate_id(m_c);
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        const QByteArray name = "_NET_SYSTEM_TRAY_S0";
+        auto *atom = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, quint16(name.size()), name.constData()),
+                                           nullptr);
+        if (!atom)
+            return;
+        xcb_set_selection_owner(m_c, m_window, atom->atom, XCB_CURRENT_TIME);
+        auto *owner = xcb_get_selection_owner_reply(m_c, xcb_get_selection_owner(m_c, atom->atom), nullptr);
+        m_ok = owner && owner->owner == m_window;
+        std::free(owner);
+        std::free(atom);
+    }
+    ~XTraySelection() { xcb_disconnect(m_c); } // the selection goes with its window
+    bool ok() const { return m_ok; }
+
+private:
+    xcb_connection_t *m_c;
+    xcb_window_t m_window = 0;
+    bool m_ok = false;
+};
+
+} // namespace
+
+class TestSystemTray : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void answersWhereATrayIs_data();
+    void answersWhereATrayIs();
+
+private:
+    QProcess m_bus;
+    QString m_address;
+};
+
+void TestSystemTray::initTestCase()
+{
+    VELMORAX_REQUIRE_X11();
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        QSKIP("needs dbus-daemon (scripts/install-deps)");
+    m_bus.start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    QVERIFY(m_bus.waitForStarted(5000));
+    QVERIFY(m_bus.waitForReadyRead(5000));
+    m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
+    QVERIFY(!m_address.isEmpty());
+    // Before anything in this process reaches for the session bus.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    QVERIFY(QDBusConnection::sessionBus().isConnected());
+}
+
+void TestSystemTray::cleanupTestCase()
+{
+    m_bus.terminate();
+    m_bus.waitForFinished(5000);
+}
+
+void TestSystemTray::answersWhereATrayIs_data()
+{
+    QTest::addColumn<int>("watcher"); // 0: none, 1: without a host, 2: with a host
+    QTest::addColumn<bool>("xTray");
+    QTest::addColumn<bool>("available");
+    QTest::newRow("nothing") << 0 << false << false;
+    QTest::newRow("watcher without a host") << 1 << false << false;
+    QTest::newRow("watcher with a host") << 2 << false << true;
+    QTest::newRow("X tray selection owned") << 0 << true << true;
+    QTest::newRow("X tray beside a hostless watcher") << 1 << true << true;
+}
+
+void TestSystemTray::answersWhereATrayIs()
+{
+    QFETCH(int, watcher);
+    QFETCH(bool, xTray);
+    QFETCH(bool, available);
+    std::unique_ptr<Watcher> bus;
+    if (watcher > 0) {
+        bus = std::make_unique<Watcher>(m_address, watcher == 2);
+        QVERIFY(bus->ok());
+    }
+    std::unique_ptr<XTraySelection> selection;
+    if (xTray) {
+        selection = std::make_unique<XTraySelection>();
+        QVERIFY(selection->ok());
+    }
+
+    QtSystemTray tray;
+    tray.beginAvailabilityCheck();
+    QCOMPARE(tray.isAvailable(), available);
+}
+
+QTEST_MAIN(TestSystemTray)
+#include "tst_systemtray_x11.moc"
