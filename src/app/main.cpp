@@ -23,7 +23,6 @@ bool hasDisplay()
 
 int main(int argc, char *argv[])
 {
-    MemoryPolicy::apply();
     if (!hasDisplay()) {
         std::fprintf(stderr, "velmorax: no display found: set DISPLAY to an X server (Velmorax needs a desktop session).\n");
         return 1;
@@ -64,5 +63,7 @@ int main(int argc, char *argv[])
     // The first window is up (or the program is in the tray): the image
     // plugins load beside what comes next.
     StartupWarmUp::imageFormats();
+    // Before the first capture's pictures.
+    MemoryPolicy::apply();
     return app.exec();
 }

@@ -8,7 +8,7 @@ namespace MemoryPolicy {
 // free at the top of the heap beyond 64 MiB goes back to the system. Left
 // to itself, glibc moves its threshold for such blocks as the first large
 // ones are freed, and a capture-sized block that changes sides on the way
-// can stay resident for the rest of the run. Call first thing in main().
+// can stay resident for the rest of the run. Call before the first capture.
 void apply();
 
 } // namespace MemoryPolicy
