@@ -17,7 +17,7 @@
 // Bands are painted on Qt's global thread pool (see paint()).
 namespace ExportBands {
 
-inline constexpr int kRows = 128;
+inline constexpr int kRows = 96;
 
 // Calls `paint(painter, band)` for every band of `image` (band: the rows it
 // covers, in image coordinates) and returns when all are painted. A small
