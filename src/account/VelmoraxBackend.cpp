@@ -147,19 +147,19 @@ void VelmoraxBackend::restoreLegacySession()
 
 void VelmoraxBackend::storeInKeychain(const QByteArray &bytes)
 {
-    m_sessionStorage.save(bytes, this, [this](bool inTime) {
-        if (inTime)
+    m_sessionStorage.save(bytes, this, [this](bool kept) {
+        if (kept)
             return;
         // The session stays in memory: signed in until the program quits.
-        const QString note = keychainTimeoutNote();
+        const QString note = keychainNotKeptNote();
         if (!m_status.contains(note))
             setStatus(m_status.isEmpty() ? note : m_status + QLatin1Char(' ') + note);
     });
 }
 
-QString VelmoraxBackend::keychainTimeoutNote()
+QString VelmoraxBackend::keychainNotKeptNote()
 {
-    return QStringLiteral("The keyring did not answer in time: the session lasts until Velmorax quits.");
+    return QStringLiteral("The keyring did not keep the session: it lasts until Velmorax quits.");
 }
 
 bool VelmoraxBackend::isConfigured() const

@@ -62,7 +62,7 @@ public:
     static const QString sessionStorageKey; // "Velmorax.supabase-session.v1"
     // Added to the status when the keyring did not take a new session within
     // its time limit.
-    static QString keychainTimeoutNote();
+    static QString keychainNotKeptNote();
 
     const std::optional<VelmoraxAuthSession> &session() const { return m_session; }
     const QList<VelmoraxCloudPreset> &presets() const { return m_presets; }

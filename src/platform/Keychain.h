@@ -22,9 +22,10 @@
 class Keychain
 {
 public:
-    // How a write ended: `inTime` is false when the keyring did not answer
-    // within the time limit (the write was given up and may not have landed).
-    using Written = std::function<void(bool inTime)>;
+    // How a write ended: `kept` is false when the keyring did not answer
+    // within the time limit (the write was given up and may not have landed)
+    // or answered that it did not take the item.
+    using Written = std::function<void(bool kept)>;
     using Loaded = std::function<void(std::optional<QByteArray>)>;
 
     virtual ~Keychain() = default;

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <dlfcn.h>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -17,6 +18,56 @@
 Q_LOGGING_CATEGORY(lcKeychain, "velmorax.keychain")
 
 namespace {
+
+// libsecret, and the GIO it brings along, are opened on the keychain's
+// thread at its first call: the program does not link them, which keeps
+// eight libraries out of its start. Only the declarations of the headers
+// are used here.
+struct SecretLibrary
+{
+    decltype(&secret_password_lookup_binary_sync) lookupBinary = nullptr;
+    decltype(&secret_password_store_binary_sync) storeBinary = nullptr;
+    decltype(&secret_password_clear_sync) clear = nullptr;
+    decltype(&secret_value_new) valueNew = nullptr;
+    decltype(&secret_value_get) valueGet = nullptr;
+    decltype(&secret_value_unref) valueUnref = nullptr;
+    decltype(&g_cancellable_new) cancellableNew = nullptr;
+    decltype(&g_cancellable_cancel) cancellableCancel = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
+    bool usable = false;
+};
+
+template <typename Function>
+bool resolve(void *handle, const char *name, Function &function)
+{
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+    return function != nullptr;
+}
+
+const SecretLibrary &secretLibrary()
+{
+    static const SecretLibrary library = [] {
+        SecretLibrary l;
+        void *handle = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            qCWarning(lcKeychain, "keychain unavailable: %s", dlerror());
+            return l;
+        }
+        l.usable = resolve(handle, "secret_password_lookup_binary_sync", l.lookupBinary)
+            && resolve(handle, "secret_password_store_binary_sync", l.storeBinary)
+            && resolve(handle, "secret_password_clear_sync", l.clear)
+            && resolve(handle, "secret_value_new", l.valueNew) && resolve(handle, "secret_value_get", l.valueGet)
+            && resolve(handle, "secret_value_unref", l.valueUnref)
+            && resolve(handle, "g_cancellable_new", l.cancellableNew)
+            && resolve(handle, "g_cancellable_cancel", l.cancellableCancel)
+            && resolve(handle, "g_object_unref", l.objectUnref) && resolve(handle, "g_error_free", l.errorFree);
+        if (!l.usable)
+            qCWarning(lcKeychain, "keychain unavailable: libsecret lacks a function it should have");
+        return l;
+    }();
+    return library;
+}
 
 const SecretSchema *schema()
 {
@@ -39,42 +90,52 @@ void logError(const char *what, GError *error)
         return;
     // The message names the failure, never the secret.
     qCWarning(lcKeychain, "%s: %s", what, error->message);
-    g_error_free(error);
+    secretLibrary().errorFree(error);
 }
 
 std::optional<QByteArray> lookup(const QByteArray &service, const QByteArray &account, GCancellable *cancellable)
 {
+    const SecretLibrary &lib = secretLibrary();
+    if (!lib.usable)
+        return std::nullopt;
     GError *error = nullptr;
-    SecretValue *value = secret_password_lookup_binary_sync(schema(), cancellable, &error, "service",
-                                                            service.constData(), "account", account.constData(),
-                                                            nullptr);
+    SecretValue *value = lib.lookupBinary(schema(), cancellable, &error, "service", service.constData(), "account",
+                                          account.constData(), nullptr);
     logError("keychain lookup failed", error);
     if (!value)
         return std::nullopt;
     gsize length = 0;
-    const gchar *bytes = secret_value_get(value, &length);
+    const gchar *bytes = lib.valueGet(value, &length);
     QByteArray result(bytes, static_cast<qsizetype>(length));
-    secret_value_unref(value);
+    lib.valueUnref(value);
     return result;
 }
 
-void store(const QByteArray &service, const QByteArray &account, const QByteArray &data, GCancellable *cancellable)
+// True when the keyring took the item.
+bool store(const QByteArray &service, const QByteArray &account, const QByteArray &data, GCancellable *cancellable)
 {
+    const SecretLibrary &lib = secretLibrary();
+    if (!lib.usable)
+        return false;
     GError *error = nullptr;
-    SecretValue *value = secret_value_new(data.constData(), data.size(), "application/json");
+    SecretValue *value = lib.valueNew(data.constData(), data.size(), "application/json");
     // Storing under the same attributes replaces the item's data in place.
-    secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, "Velmorax account session", value,
-                                      cancellable, &error, "service", service.constData(), "account",
-                                      account.constData(), nullptr);
-    secret_value_unref(value);
+    const bool stored = lib.storeBinary(schema(), SECRET_COLLECTION_DEFAULT, "Velmorax account session", value,
+                                        cancellable, &error, "service", service.constData(), "account",
+                                        account.constData(), nullptr);
+    lib.valueUnref(value);
     logError("keychain store failed", error);
+    return stored;
 }
 
 void clear(const QByteArray &service, const QByteArray &account, GCancellable *cancellable)
 {
+    const SecretLibrary &lib = secretLibrary();
+    if (!lib.usable)
+        return;
     GError *error = nullptr;
-    secret_password_clear_sync(schema(), cancellable, &error, "service", service.constData(), "account",
-                               account.constData(), nullptr);
+    lib.clear(schema(), cancellable, &error, "service", service.constData(), "account", account.constData(),
+              nullptr);
     logError("keychain removal failed", error);
 }
 
@@ -85,13 +146,18 @@ void clear(const QByteArray &service, const QByteArray &account, GCancellable *c
 struct KeychainCall
 {
     std::function<void(GCancellable *)> work;
-    GCancellable *cancellable = g_cancellable_new();
+    // Made on the worker when the call starts (the library is opened there).
+    GCancellable *cancellable = nullptr;
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;     // the worker is through with it
     bool givenUp = false;  // the time limit passed first
 
-    ~KeychainCall() { g_object_unref(cancellable); }
+    ~KeychainCall()
+    {
+        if (cancellable)
+            secretLibrary().objectUnref(cancellable);
+    }
 
     // Marks the call given up unless it ended; true when it was given up now.
     bool giveUp()
@@ -100,7 +166,8 @@ struct KeychainCall
         if (done)
             return false;
         givenUp = true;
-        g_cancellable_cancel(cancellable);
+        if (cancellable)
+            secretLibrary().cancellableCancel(cancellable);
         return true;
     }
 };
@@ -127,10 +194,13 @@ struct SecretServiceKeychain::Worker
                 call = queue.front();
                 queue.pop_front();
             }
+            const SecretLibrary &lib = secretLibrary();
             bool skip = false;
             {
                 std::lock_guard lock(call->mutex);
                 skip = call->givenUp;
+                if (!skip && lib.usable)
+                    call->cancellable = lib.cancellableNew();
             }
             if (!skip)
                 call->work(call->cancellable);
@@ -270,14 +340,16 @@ void SecretServiceKeychain::saveLater(const QString &service, const QString &acc
                                       QObject *context, Written done)
 {
     auto call = std::make_shared<KeychainCall>();
-    call->work = [s = service.toUtf8(), a = account.toUtf8(), data](GCancellable *cancellable) {
-        store(s, a, data, cancellable);
+    // Set on the worker before the end is posted to the context's thread.
+    auto stored = std::make_shared<bool>(false);
+    call->work = [stored, s = service.toUtf8(), a = account.toUtf8(), data](GCancellable *cancellable) {
+        *stored = store(s, a, data, cancellable);
     };
-    Worker::watch(call, m_writeLimitMs, context, [done = std::move(done)](bool inTime) {
+    Worker::watch(call, m_writeLimitMs, context, [stored, done = std::move(done)](bool inTime) {
         if (!inTime)
             qCWarning(lcKeychain, "keychain store gave up: the keyring did not answer in time");
         if (done)
-            done(inTime);
+            done(inTime && *stored);
     });
     m_worker->post(call);
 }

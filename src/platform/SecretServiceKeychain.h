@@ -12,7 +12,7 @@
 // order they were made, and has a time limit: a keyring that is locked,
 // prompting or hung cannot hold up the caller for longer. A call past its
 // limit is cancelled (and a later one queued behind it skipped): a load then
-// reads as no item, a write reports `inTime` false. The waiting forms wait at
+// reads as no item, a write reports `kept` false, as does a write the keyring refuses. The waiting forms wait at
 // most the limit; the ...Later() forms return at once.
 class SecretServiceKeychain : public Keychain
 {

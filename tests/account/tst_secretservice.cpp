@@ -91,30 +91,39 @@ int runChild()
 }
 
 // A Secret Service that takes every call and never answers, as a keyring
-// behind an unanswered unlock prompt, or a hung one, looks from here.
+// behind an unanswered unlock prompt, or a hung one, looks from here; or,
+// refusing, one that answers every call with an error (as a keyring without
+// a default collection does to a store).
 class SilentSecretService : public QDBusVirtualObject
 {
 public:
+    explicit SilentSecretService(bool refusing) : m_refusing(refusing) {}
     QString introspect(const QString &) const override { return QString(); }
-    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
         ++calls;
-        return true; // handled: no reply, ever
+        if (m_refusing)
+            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                                     QStringLiteral("no default collection")));
+        return true; // handled: no reply unless refusing
     }
     std::atomic<int> calls = 0;
+
+private:
+    bool m_refusing;
 };
 
 constexpr int silentWriteLimitMs = 3000;
 
-// Signs up against the loopback account server while the keyring is silent:
-// the event loop keeps turning (a 20 ms timer never waits much longer), the
-// user is signed in, and past the limit the status says the session lasts
-// for this run.
-int runSilentChild()
+// Signs up against the loopback account server while the keyring is silent
+// (or refuses): the event loop keeps turning (a 20 ms timer never waits much
+// longer), the user is signed in, and past the limit (or on the refusal)
+// the status says the session lasts for this run.
+int runSilentChild(bool refusing)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     CHILD_CHECK(bus.isConnected());
-    SilentSecretService secrets;
+    SilentSecretService secrets(refusing);
     CHILD_CHECK(bus.registerVirtualObject("/", &secrets, QDBusConnection::SubPath));
     CHILD_CHECK(bus.registerService("org.freedesktop.secrets"));
 
@@ -148,7 +157,7 @@ int runSilentChild()
     backend.signUp([&] { signedUp = true; });
     CHILD_CHECK(waitUntil([&] { return signedUp; }));
     CHILD_CHECK(backend.isSignedIn());
-    CHILD_CHECK(waitUntil([&] { return backend.status().contains(VelmoraxBackend::keychainTimeoutNote()); },
+    CHILD_CHECK(waitUntil([&] { return backend.status().contains(VelmoraxBackend::keychainNotKeptNote()); },
                           silentWriteLimitMs * 4));
     std::fprintf(stderr, "status: %s; longest pause of the loop: %lld ms\n", qPrintable(backend.status()),
                  static_cast<long long>(longestGap));
@@ -168,11 +177,20 @@ class TestSecretService : public QObject
 
 private slots:
     void keychainOnRealSecretService();
-    void signInWhileTheKeyringNeverAnswers();
+    void signInWhileTheKeyringDoesNotKeepTheSession_data();
+    void signInWhileTheKeyringDoesNotKeepTheSession();
 };
 
-void TestSecretService::signInWhileTheKeyringNeverAnswers()
+void TestSecretService::signInWhileTheKeyringDoesNotKeepTheSession_data()
 {
+    QTest::addColumn<QString>("keyring");
+    QTest::newRow("never answers") << QStringLiteral("silent");
+    QTest::newRow("refuses the item") << QStringLiteral("refusing");
+}
+
+void TestSecretService::signInWhileTheKeyringDoesNotKeepTheSession()
+{
+    QFETCH(QString, keyring);
     const QString runSession = QStandardPaths::findExecutable("dbus-run-session");
     if (runSession.isEmpty())
         QSKIP("needs dbus-run-session (scripts/install-deps installs it)");
@@ -182,7 +200,7 @@ void TestSecretService::signInWhileTheKeyringNeverAnswers()
     env.insert("HOME", home.path());
     env.insert("XDG_DATA_HOME", home.filePath("data"));
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert(childVariable, "silent");
+    env.insert(childVariable, keyring);
     env.remove("DBUS_SESSION_BUS_ADDRESS");
     QProcess child;
     child.setProcessEnvironment(env);
@@ -192,7 +210,7 @@ void TestSecretService::signInWhileTheKeyringNeverAnswers()
     if (!child.waitForFinished(60000)) {
         child.kill();
         child.waitForFinished();
-        QFAIL("the session with the silent keyring did not finish within 60 s");
+        QFAIL("the session with the keyring stand-in did not finish within 60 s");
     }
     const QByteArray output = child.readAll();
     qInfo("%s", output.constData());
@@ -246,7 +264,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariable(childVariable) == QLatin1String("silent"))
-        return runSilentChild();
+        return runSilentChild(false);
+    if (qEnvironmentVariable(childVariable) == QLatin1String("refusing"))
+        return runSilentChild(true);
     if (qEnvironmentVariableIsSet(childVariable))
         return runChild();
     TestSecretService test;
