@@ -1,5 +1,6 @@
 #include "platform/SystemTray.h"
 
+#include "platform/TrayIconWindow.h"
 #include "platform/X11CompositorWatch.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ QWidget *xembedIconWidget()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *widget : windows) {
-        if (widget->inherits("QSystemTrayIconSys"))
+        if (TrayIconWindow::holdsTrayIcon(widget))
             return widget;
     }
     return nullptr;

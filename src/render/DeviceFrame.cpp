@@ -30,8 +30,6 @@ void paintDrawnBelow(QPainter &p, const DrawnFrameGeometry &g)
     p.drawPath(shell);
     const QPen outline = strokePen(QColor::fromRgbF(1, 1, 1, 0.45f), g.outlineWidth);
     strokeRoundedRect(p, frame, g.frameRadius, outline);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(outline);
 }
 
 void paintDrawnAbove(QPainter &p, const DrawnFrameGeometry &g)

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -32,12 +33,25 @@ QRectF paintablePart(const QPainter &painter, const QRectF &area)
     return area.intersected(world.inverted().mapRect(paintable));
 }
 
-// Draws a filtered piece of the capture back where it came from.
-void drawRegion(QPainter &painter, const QImage &piece, const QRect &region, qreal scale)
+// The bitmap region of `area` to draw: nothing (nullopt) when the area has
+// pixels but none of them can show here, else the pixels of the part that
+// can (an empty rectangle when the area holds none).
+std::optional<QRect> regionToDraw(const QPainter &painter, const QRectF &area, const Picture &image)
+{
+    const QRectF part = paintablePart(painter, area);
+    if (!part.isEmpty())
+        return pixelRegion(part, image.scale(), image.pixelSize());
+    if (!pixelRegion(area, image.scale(), image.pixelSize()).isEmpty())
+        return std::nullopt;
+    return QRect();
+}
+
+// Draws `source` of `bitmap` back where it came from: `region` of the capture.
+void drawRegion(QPainter &painter, const QImage &bitmap, const QRectF &source, const QRect &region, qreal scale)
 {
     painter.drawImage(QRectF(region.x() / scale, region.y() / scale, region.width() / scale,
                              region.height() / scale),
-                      piece, QRectF(piece.rect()));
+                      bitmap, source);
 }
 
 } // namespace
@@ -50,25 +64,22 @@ ExportImagery::ExportImagery(const Picture &image, const ImageProcessing::Filter
 
 void ExportImagery::drawCapture(QPainter &p, const QRectF &area)
 {
-    const qreal scale = m_image.scale();
-    const QRectF part = paintablePart(p, area);
-    const QRect region = part.isEmpty() ? QRect() : pixelRegion(part, scale, m_image.pixelSize());
-    if (!region.isEmpty())
-        p.drawImage(QRectF(region.x() / scale, region.y() / scale, region.width() / scale, region.height() / scale),
-                    m_image.bitmap(), QRectF(region));
+    const std::optional<QRect> region = regionToDraw(p, area, m_image);
+    if (region && !region->isEmpty())
+        drawRegion(p, m_image.bitmap(), QRectF(*region), *region, m_image.scale());
 }
 
 bool ExportImagery::drawPixelated(QPainter &p, const QRectF &area, qreal cell)
 {
-    const QRectF part = paintablePart(p, area);
-    if (part.isEmpty() && !pixelRegion(area, m_image.scale(), m_image.pixelSize()).isEmpty())
+    const std::optional<QRect> region = regionToDraw(p, area, m_image);
+    if (!region)
         return true; // none of it shows here
-    const QRect region = part.isEmpty() ? QRect() : pixelRegion(part, m_image.scale(), m_image.pixelSize());
-    const QImage piece = region.isEmpty() || !m_filters.pixelate ? QImage()
-                                                                 : m_filters.pixelate(m_image.bitmap(), cell, region);
+    const QImage piece = region->isEmpty() || !m_filters.pixelate
+        ? QImage()
+        : m_filters.pixelate(m_image.bitmap(), cell, *region);
     if (piece.isNull())
         return false;
-    drawRegion(p, piece, region, m_image.scale());
+    drawRegion(p, piece, QRectF(piece.rect()), *region, m_image.scale());
     return true;
 }
 
@@ -76,14 +87,14 @@ bool ExportImagery::drawBlurred(QPainter &p, const QRectF &area, qreal radius, B
 {
     const qreal scale = m_image.scale();
     const qreal pixels = unit == BlurUnit::capturePixels ? radius : radius * scale;
-    const QRectF part = paintablePart(p, area);
-    if (part.isEmpty() && !pixelRegion(area, scale, m_image.pixelSize()).isEmpty())
+    const std::optional<QRect> region = regionToDraw(p, area, m_image);
+    if (!region)
         return true; // none of it shows here
-    const QRect region = part.isEmpty() ? QRect() : pixelRegion(part, scale, m_image.pixelSize());
-    const QImage piece = region.isEmpty() || !m_filters.blur ? QImage() : m_filters.blur(m_image.bitmap(), pixels, region);
+    const QImage piece =
+        region->isEmpty() || !m_filters.blur ? QImage() : m_filters.blur(m_image.bitmap(), pixels, *region);
     if (piece.isNull())
         return false;
-    drawRegion(p, piece, region, scale);
+    drawRegion(p, piece, QRectF(piece.rect()), *region, scale);
     return true;
 }
 

@@ -62,6 +62,10 @@ struct Placement
     // and the rest (drawn through the clip).
     QRegion whole;
     QRegion cut;
+    // What an opaque capture covers (`whole`, or nothing), and that with a
+    // drawn frame's opaque shell: set once by render(), read by every band.
+    QRegion covered;
+    QRegion framed;
 };
 
 bool placeable(const QPointF &point)
@@ -184,8 +188,8 @@ void paintBelowCapture(QPainter &p, const Scene &scene, const CompositionLayout:
 {
     const CompositionLayout &layout = scene.layout;
     const Placement &place = scene.place;
-    const QRegion covered = scene.capture.isOpaque() ? place.whole : QRegion();
-    const QRegion framed = covered.united(frameInterior(layout, place, scene.capture.scale()));
+    const QRegion &covered = place.covered;
+    const QRegion &framed = place.framed;
     p.save();
     p.setTransform(place.canvas);
     if (!framed.isEmpty())
@@ -308,7 +312,9 @@ Picture render(const Picture &capture, const QList<AnnotationElement> &annotatio
     if (out.isNull())
         return renderInSteps(capture, annotations, look, currentInsetColor, backgroundImage, filters);
 
-    const Placement place = placement(layout, capture, scale, out.rect());
+    Placement place = placement(layout, capture, scale, out.rect());
+    place.covered = capture.isOpaque() ? place.whole : QRegion();
+    place.framed = place.covered.united(frameInterior(layout, place, scale));
     const auto paintBand = [&](QPainter &p, const QRect &band) {
         PointPainting::beginPoints(p, 1);
         const Scene scene{out.rect(), band, layout, place, capture};

@@ -93,11 +93,9 @@ void paintBackdrop(QPainter &p, const BackdropPreset &preset, const Picture &ima
                                 2 * startRadius);
         const QRect square = p.transform().mapRect(discBounds).toAlignedRect().adjusted(-1, -1, 1, 1);
         const QRegion outside = QRegion(p.transform().mapRect(rect).toAlignedRect()).subtracted(QRegion(square));
-        p.save();
         const QTransform transform = p.transform();
-        p.setWorldTransform(QTransform());
-        p.setClipRegion(outside, Qt::IntersectClip);
-        p.setTransform(transform);
+        p.save();
+        PointPainting::clipToDevicePixels(p, outside, Qt::IntersectClip);
         p.fillRect(rect, glow);
         p.restore();
         QPainterPath nearDisc;
