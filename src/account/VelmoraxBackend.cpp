@@ -8,7 +8,6 @@
 #include "platform/Environment.h"
 #include "platform/Keychain.h"
 
-#include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>

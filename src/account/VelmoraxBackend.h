@@ -60,8 +60,8 @@ public:
     ~VelmoraxBackend() override;
 
     static const QString sessionStorageKey; // "Velmorax.supabase-session.v1"
-    // Added to the status when the keyring did not take a new session within
-    // its time limit.
+    // Added to the status when the keyring did not keep a new session (no
+    // answer within its time limit, or the item refused).
     static QString keychainNotKeptNote();
 
     const std::optional<VelmoraxAuthSession> &session() const { return m_session; }

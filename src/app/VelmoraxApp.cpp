@@ -84,8 +84,8 @@ public:
     void openSettings() override
     {
         if (!m_window) {
+            // Its icon is the program's (set once the first window is up).
             m_window = std::make_unique<SettingsWindow>(m_services());
-            m_window->setWindowIcon(TrayController::windowIcon());
         }
         WindowPlacement::openOnPointerScreen(m_window.get());
         m_window->openSettings();
@@ -276,7 +276,7 @@ void VelmoraxApp::start()
     // For the windows opened later. The editor carries its own (the same
     // pixels): set before it was first shown, the program's icon would be
     // written to the editor's window twice.
-    QApplication::setWindowIcon(TrayController::windowIcon());
+    QApplication::setWindowIcon(d->editor->windowIcon());
     // The media module (Qt Multimedia among it) and the sound server are not
     // needed for the first window: the capture sound loads once it is up.
     QTimer::singleShot(soundPreloadDelay, this, [this] { d->sound.preload(); });

@@ -23,9 +23,6 @@ public:
     // The deferred icon as a QIcon.
     static QIcon icon(Recipe recipe, bool knownNonNull = false);
 
-    // Whether the pictures have been made yet.
-    bool isMade() const { return !m_recipe; }
-
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;

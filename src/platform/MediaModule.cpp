@@ -33,9 +33,8 @@ QString MediaModule::failureText(const QString &reason)
 void MediaModule::load()
 {
     QMutexLocker lock(&m_mutex);
-    if (m_started)
+    if (m_thread.joinable())
         return;
-    m_started = true;
     m_thread = std::thread([this] { finish(loadFrom(m_path)); });
 }
 

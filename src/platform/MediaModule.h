@@ -47,8 +47,6 @@ public:
     // "The media module could not be loaded: <reason>".
     static QString failureText(const QString &reason);
 
-    QString path() const { return m_path; }
-
     // Starts the load in the background, once; returns at once.
     void load();
     // The outcome when the load has ended; none while it runs or before it started.
@@ -70,7 +68,6 @@ private:
     const QString m_path;
     mutable QMutex m_mutex;
     QWaitCondition m_ended;
-    bool m_started = false;
     std::optional<Loaded> m_loaded;
     std::vector<std::pair<QPointer<QObject>, std::function<void(const Loaded &)>>> m_waiting;
     // Lives on the constructing thread: answers are delivered through it.

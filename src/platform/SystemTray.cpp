@@ -158,16 +158,14 @@ void QtSystemTray::beginAvailabilityCheck()
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return; // elsewhere Qt's own answer is the only one
     m_statusNotifierHost = QtConcurrent::run(statusNotifierHostRegistered);
-    m_checking = true;
 }
 
 bool QtSystemTray::isAvailable() const
 {
-    if (m_checking) {
+    if (m_statusNotifierHost.isValid()) {
         // The same two places Qt looks: a StatusNotifier host on the bus,
-        // else an XEmbed tray on the X server.
-        m_checking = false;
-        const bool statusNotifier = m_statusNotifierHost.result();
+        // else an XEmbed tray on the X server. The answer is taken once.
+        const bool statusNotifier = m_statusNotifierHost.takeResult();
         return statusNotifier || xembedTrayOwned(connection());
     }
     return QSystemTrayIcon::isSystemTrayAvailable();

@@ -58,7 +58,6 @@ private:
     // registered; asked on a worker, the main thread never waits on the bus
     // while the first window is being built.
     mutable QFuture<bool> m_statusNotifierHost;
-    mutable bool m_checking = false;
     QSystemTrayIcon *m_icon = nullptr;
     int m_slotRetries = 0;
     bool m_redocked = false;
