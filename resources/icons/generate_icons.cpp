@@ -38,9 +38,12 @@ int writePixelHeader(QSvgRenderer &renderer, const QString &path)
                       "namespace AppIconPixels {\n\n"
                       "// Premultiplied ARGB, row by row.\n";
     const int sizes[] = {16, 32, 64, 128};
+    QByteArray table;
     for (const int size : sizes) {
         const QImage image = render(renderer, size);
-        text += "inline constexpr unsigned int px" + QByteArray::number(size) + "[] = {";
+        const QByteArray side = QByteArray::number(size);
+        table += (table.isEmpty() ? "{" : ", {") + side + ", px" + side + '}';
+        text += "inline constexpr unsigned int px" + side + "[] = {";
         for (int y = 0; y < size; ++y) {
             const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
             text += "\n   ";
@@ -50,7 +53,7 @@ int writePixelHeader(QSvgRenderer &renderer, const QString &path)
         text += "\n};\n";
     }
     text += "\nstruct Size\n{\n    int side;\n    const unsigned int *pixels;\n};\n"
-            "inline constexpr Size sizes[] = {{16, px16}, {32, px32}, {64, px64}, {128, px128}};\n\n"
+            "inline constexpr Size sizes[] = {" + table + "};\n\n"
             "} // namespace AppIconPixels\n";
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
