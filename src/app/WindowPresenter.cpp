@@ -37,8 +37,8 @@ void WindowPresenter::addWindow(QWidget *window)
 
 void WindowPresenter::hideEditorToMenuBar()
 {
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->windowTitle() == quickCaptureTitle || TrayIconWindow::holdsTrayIcon(window))
+    for (QWidget *window : TrayIconWindow::programWindows()) {
+        if (window->windowTitle() == quickCaptureTitle)
             continue;
         if (window->isVisible())
             window->hide();

@@ -265,9 +265,9 @@ void CaptureStore::startSystemCapture(CaptureMode mode, bool alreadyCapturing)
 
 void CaptureStore::hideOwnWindows()
 {
-    const QWidgetList widgets = QApplication::topLevelWidgets();
+    const QWidgetList widgets = TrayIconWindow::programWindows();
     for (QWidget *widget : widgets) {
-        if (!widget->isVisible() || TrayIconWindow::holdsTrayIcon(widget))
+        if (!widget->isVisible())
             continue;
         const QString title = widget->windowTitle();
         if (title == QLatin1String("Velmorax Quick Capture"))

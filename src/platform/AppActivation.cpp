@@ -2,7 +2,6 @@
 
 #include "platform/TrayIconWindow.h"
 
-#include <QApplication>
 #include <QWidget>
 
 void QtAppActivation::setPolicy(Policy policy)
@@ -15,8 +14,8 @@ void QtAppActivation::setPolicy(Policy policy)
 
 void QtAppActivation::hide()
 {
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && !TrayIconWindow::holdsTrayIcon(window)) {
+    for (QWidget *window : TrayIconWindow::programWindows()) {
+        if (window->isVisible()) {
             m_hidden.append(window);
             window->hide();
         }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "platform/ModuleService.h"
 #include "platform/StillVideoWriter.h"
 
-#include <QMutex>
 
-#include <memory>
 
 class MediaModule;
 
@@ -14,13 +13,11 @@ class MediaModule;
 class ModuleStillVideoWriter : public StillVideoWriter
 {
 public:
-    explicit ModuleStillVideoWriter(MediaModule *module) : m_module(module) {}
+    explicit ModuleStillVideoWriter(MediaModule *module) : m_writer(module, &MediaComponents::makeStillVideoWriter) {}
     ~ModuleStillVideoWriter() override;
 
     QString write(const QImage &image, const QString &path) override;
 
 private:
-    MediaModule *m_module;
-    QMutex m_mutex;
-    std::unique_ptr<StillVideoWriter> m_writer;
+    ModuleService<StillVideoWriter> m_writer;
 };

@@ -1,6 +1,5 @@
 #include "platform/ModuleVideoFrameReader.h"
 
-#include "platform/MediaComponents.h"
 #include "platform/MediaModule.h"
 
 #include <QElapsedTimer>
@@ -11,16 +10,9 @@ QImage ModuleVideoFrameReader::firstFrame(const QString &path, int maxDimension,
 {
     QElapsedTimer clock;
     clock.start();
-    const MediaModule::Loaded loaded = m_module->wait();
-    if (!loaded.components)
+    VideoFrameReader *reader = m_reader.wait();
+    if (!reader)
         return QImage();
-    VideoFrameReader *reader = nullptr;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (!m_reader)
-            m_reader = loaded.components->makeVideoFrameReader();
-        reader = m_reader.get();
-    }
     const auto left = timeout - std::chrono::milliseconds(clock.elapsed());
     if (left <= std::chrono::milliseconds(0))
         return QImage();

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "platform/ModuleService.h"
 #include "platform/VideoFrameReader.h"
 
-#include <QMutex>
 
-#include <memory>
 
 class MediaModule;
 
@@ -15,7 +14,10 @@ class MediaModule;
 class ModuleVideoFrameReader : public VideoFrameReader
 {
 public:
-    explicit ModuleVideoFrameReader(MediaModule *module) : m_module(module) {}
+    explicit ModuleVideoFrameReader(MediaModule *module)
+        : m_module(module), m_reader(module, &MediaComponents::makeVideoFrameReader)
+    {
+    }
     ~ModuleVideoFrameReader() override;
 
     QImage firstFrame(const QString &path, int maxDimension = 1800,
@@ -25,6 +27,5 @@ public:
 
 private:
     MediaModule *m_module;
-    QMutex m_mutex;
-    std::unique_ptr<VideoFrameReader> m_reader;
+    ModuleService<VideoFrameReader> m_reader;
 };

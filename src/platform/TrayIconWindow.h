@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QWidgetList>
+
 class QWidget;
 
 // The small top-level window through which Qt shows the program's icon on
@@ -9,5 +11,8 @@ class QWidget;
 namespace TrayIconWindow {
 
 bool holdsTrayIcon(const QWidget *widget);
+// The program's top-level widgets, the tray icon's window left out: the
+// windows that hiding "all of the program" hides.
+QWidgetList programWindows();
 
 } // namespace TrayIconWindow
