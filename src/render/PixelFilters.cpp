@@ -121,40 +121,44 @@ inline std::uint32_t packedMean(std::uint64_t sum, const Divider &divide)
 
 constexpr int kPackedRadius = 128;
 
-void horizontalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t> &out, int w,
-                   int h, int r)
+// One box pass along rows: `out` gets, for columns [from, to) of every row,
+// the mean of `in` over 2r + 1 columns around them, reads clamped to the
+// row. Columns outside [from, to) are left as they are: a later pass that
+// reads only the span it needs never sees them.
+void horizontalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t> &out, int w, int h, int r,
+                   int from, int to)
 {
     if (r <= 0) {
         out = in;
         return;
     }
     const Divider divide(2 * r + 1);
-    forSlices(h, std::size_t(w), [&](int y0, int y1) {
+    forSlices(h, std::size_t(to - from), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const std::uint32_t *row = in.data() + std::size_t(y) * w;
             std::uint32_t *dst = out.data() + std::size_t(y) * w;
             if (r <= kPackedRadius) {
                 std::uint64_t sum = 0;
-                for (int i = -r; i <= r; ++i)
+                for (int i = from - r; i <= from + r; ++i)
                     sum += spread(row[std::clamp(i, 0, w - 1)]);
-                for (int x = 0; x < w; ++x) {
+                for (int x = from; x < to; ++x) {
                     dst[x] = packedMean(sum, divide);
                     sum += spread(row[std::min(x + r + 1, w - 1)]);
-                    sum -= spread(row[std::max(x - r, 0)]);
+                    sum -= spread(row[std::clamp(x - r, 0, w - 1)]);
                 }
                 continue;
             }
             std::uint32_t sum[4] = {0, 0, 0, 0};
-            for (int i = -r; i <= r; ++i) {
+            for (int i = from - r; i <= from + r; ++i) {
                 const std::uint32_t p = row[std::clamp(i, 0, w - 1)];
                 for (int c = 0; c < 4; ++c)
                     sum[c] += channel(p, c);
             }
-            for (int x = 0; x < w; ++x) {
+            for (int x = from; x < to; ++x) {
                 dst[x] = divide(sum[0]) | (divide(sum[1]) << 8) | (divide(sum[2]) << 16)
                     | (divide(sum[3]) << 24);
                 const std::uint32_t add = row[std::min(x + r + 1, w - 1)];
-                const std::uint32_t sub = row[std::max(x - r, 0)];
+                const std::uint32_t sub = row[std::clamp(x - r, 0, w - 1)];
                 for (int c = 0; c < 4; ++c)
                     sum[c] += channel(add, c) - channel(sub, c);
             }
@@ -162,8 +166,10 @@ void horizontalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32
     });
 }
 
-void verticalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t> &out, int w,
-                 int h, int r)
+// One box pass along columns, for rows [top, bottom) of columns [from, to)
+// only; reads clamp to the picture's rows.
+void verticalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t> &out, int w, int h, int r,
+                 int from, int to, int top, int bottom)
 {
     if (r <= 0) {
         out = in;
@@ -171,15 +177,16 @@ void verticalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t
     }
     const Divider divide(2 * r + 1);
     auto rowAt = [&](int y) { return in.data() + std::size_t(std::clamp(y, 0, h - 1)) * w; };
-    forSlices(w, std::size_t(h), [&](int x0, int x1) {
+    forSlices(to - from, std::size_t(bottom - top), [&](int first, int last) {
+        const int x0 = from + first, x1 = from + last;
         if (r <= kPackedRadius) {
             std::vector<std::uint64_t> sums(std::size_t(x1 - x0), 0);
-            for (int i = -r; i <= r; ++i) {
+            for (int i = top - r; i <= top + r; ++i) {
                 const std::uint32_t *row = rowAt(i);
                 for (int x = x0; x < x1; ++x)
                     sums[std::size_t(x - x0)] += spread(row[x]);
             }
-            for (int y = 0; y < h; ++y) {
+            for (int y = top; y < bottom; ++y) {
                 std::uint32_t *dst = out.data() + std::size_t(y) * w;
                 const std::uint32_t *add = rowAt(y + r + 1);
                 const std::uint32_t *sub = rowAt(y - r);
@@ -193,13 +200,13 @@ void verticalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t
             return;
         }
         std::vector<std::uint32_t> sums(std::size_t(x1 - x0) * 4, 0);
-        for (int i = -r; i <= r; ++i) {
+        for (int i = top - r; i <= top + r; ++i) {
             const std::uint32_t *row = rowAt(i);
             for (int x = x0; x < x1; ++x)
                 for (int c = 0; c < 4; ++c)
                     sums[std::size_t(x - x0) * 4 + c] += channel(row[x], c);
         }
-        for (int y = 0; y < h; ++y) {
+        for (int y = top; y < bottom; ++y) {
             std::uint32_t *dst = out.data() + std::size_t(y) * w;
             const std::uint32_t *add = rowAt(y + r + 1);
             const std::uint32_t *sub = rowAt(y - r);
@@ -306,19 +313,28 @@ QImage gaussianBlur(const QImage &input, qreal sigma, const QRect &requested)
         const auto *row = reinterpret_cast<const std::uint32_t *>(source.constScanLine(work.top() + y));
         std::copy(row + work.left(), row + work.left() + w, a.begin() + std::ptrdiff_t(y) * w);
     }
+    // Each pass computes only what the passes after it read: the region
+    // grown by their remaining reach. The rows of every horizontal pass are
+    // all read by the vertical ones; the vertical passes need only the
+    // region's columns.
+    const int ox = region.left() - work.left(), oy = region.top() - work.top();
+    int remaining = reach;
     for (int r : radii) {
-        horizontalBox(a, b, w, h, r);
+        remaining -= r;
+        horizontalBox(a, b, w, h, r, std::max(0, ox - remaining), std::min(w, ox + region.width() + remaining));
         std::swap(a, b);
     }
+    remaining = reach;
     for (int r : radii) {
-        verticalBox(a, b, w, h, r);
+        remaining -= r;
+        verticalBox(a, b, w, h, r, ox, ox + region.width(), std::max(0, oy - remaining),
+                    std::min(h, oy + region.height() + remaining));
         std::swap(a, b);
     }
 
     QImage result(region.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return {};
-    const int ox = region.left() - work.left(), oy = region.top() - work.top();
     for (int y = 0; y < region.height(); ++y) {
         const std::uint32_t *src = a.data() + std::size_t(y + oy) * w + ox;
         std::copy(src, src + region.width(), reinterpret_cast<std::uint32_t *>(result.scanLine(y)));

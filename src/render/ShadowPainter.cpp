@@ -246,16 +246,19 @@ QImage edgeTile(const QImage &image, bool column, int line, int from, int length
     QImage tile(column ? QSize(across, length) : QSize(length, across), QImage::Format_ARGB32_Premultiplied);
     if (tile.isNull())
         return {};
-    for (int k = 0; k < length; ++k) {
-        if (column) {
+    uchar *const bits = tile.bits();
+    const qsizetype stride = tile.bytesPerLine();
+    if (column) {
+        for (int k = 0; k < length; ++k) {
             const QRgb value = reinterpret_cast<const QRgb *>(image.constScanLine(from + k))[line];
-            QRgb *row = reinterpret_cast<QRgb *>(tile.scanLine(k));
+            QRgb *row = reinterpret_cast<QRgb *>(bits + k * stride);
             std::fill(row, row + across, value);
-        } else {
-            const QRgb value = reinterpret_cast<const QRgb *>(image.constScanLine(line))[from + k];
-            for (int a = 0; a < across; ++a)
-                reinterpret_cast<QRgb *>(tile.scanLine(a))[k] = value;
         }
+    } else {
+        // One row of the line's pixels, repeated down the tile.
+        const QRgb *source = reinterpret_cast<const QRgb *>(image.constScanLine(line)) + from;
+        for (int a = 0; a < across; ++a)
+            std::copy(source, source + length, reinterpret_cast<QRgb *>(bits + a * stride));
     }
     return tile;
 }

@@ -9,6 +9,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -84,8 +86,37 @@ QSizeF measure(const QString &text, qreal size, QFont::Weight weight, const QPai
 {
     if (!usableSize(size))
         return QSizeF(0, 0);
-    const QFontMetricsF metrics(referenceFont(weight, device), device);
-    return metrics.size(0, text) * (size / kReferenceSize);
+    // Laying text out is slow next to drawing it, and the same labels are
+    // measured again and again (every band of an export, every frame of the
+    // canvas): the reference size is measured once per text, weight and
+    // resolution.
+    struct Key
+    {
+        QString text;
+        int weight;
+        int dpi;
+        bool operator<(const Key &other) const
+        {
+            return std::tie(weight, dpi, text) < std::tie(other.weight, other.dpi, other.text);
+        }
+    };
+    static QMutex mutex;
+    static std::map<Key, QSizeF> measured;
+    const Key key{text, int(weight), device ? device->logicalDpiY() : 72};
+    {
+        const QMutexLocker lock(&mutex);
+        const auto found = measured.find(key);
+        if (found != measured.end())
+            return found->second * (size / kReferenceSize);
+    }
+    const QSizeF reference = QFontMetricsF(referenceFont(weight, device), device).size(0, text);
+    {
+        const QMutexLocker lock(&mutex);
+        if (measured.size() >= 512)
+            measured.clear();
+        measured.emplace(key, reference);
+    }
+    return reference * (size / kReferenceSize);
 }
 
 void draw(QPainter &painter, const QRectF &rect, const QString &text, qreal size, QFont::Weight weight)
