@@ -1,7 +1,7 @@
 #include "canvas/DrawGesture.h"
 
 #include "canvas/CanvasGeometry.h"
-#include "canvas/PaintedBounds.h"
+#include "render/PaintedBounds.h"
 #include "model/EditorState.h"
 #include "render/AnnotationPainter.h"
 

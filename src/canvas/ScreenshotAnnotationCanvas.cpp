@@ -5,7 +5,7 @@
 #include "canvas/CropGesture.h"
 #include "canvas/DrawGesture.h"
 #include "canvas/EditGesture.h"
-#include "canvas/PaintedBounds.h"
+#include "render/PaintedBounds.h"
 #include "model/EditorState.h"
 #include "render/AnnotationPainter.h"
 #include "render/CaptureImageSource.h"

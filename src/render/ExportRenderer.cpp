@@ -3,6 +3,7 @@
 #include "render/DeviceFrame.h"
 #include "render/ExportBands.h"
 #include "render/ExportImagery.h"
+#include "render/PaintedBounds.h"
 #include "render/PointPainting.h"
 #include "render/RenderedImage.h"
 
@@ -268,8 +269,20 @@ void paintAnnotations(QPainter &p, const Scene &scene, const QList<AnnotationEle
     p.setTransform(place.capture);
     ExportImagery imagery(scene.capture, filters);
     const AnnotationLook exportLook = AnnotationLook::exportLook();
-    for (const AnnotationElement &element : annotations)
+    // A band leaves out the elements that put no pixel into it: every band
+    // would otherwise lay out, stroke and shade every element again.
+    const QTransform world = p.worldTransform();
+    const QRect paintable = PointPainting::paintableBounds(p);
+    const bool cullable = world.type() <= QTransform::TxScale && world.m11() > 0 && world.m22() > 0;
+    for (const AnnotationElement &element : annotations) {
+        if (cullable) {
+            const QRectF bounds =
+                PaintedBounds::annotation(element, scene.capture.size(), exportLook, world.m11(), p.device());
+            if (bounds.isValid() && !world.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2).intersects(paintable))
+                continue;
+        }
         AnnotationPainter::draw(p, element, scene.capture.size(), exportLook, imagery);
+    }
     p.restore();
 }
 

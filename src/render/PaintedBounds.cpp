@@ -1,4 +1,4 @@
-#include "canvas/PaintedBounds.h"
+#include "render/PaintedBounds.h"
 
 #include "render/ImageProcessing.h"
 #include "render/PixelFilters.h"
