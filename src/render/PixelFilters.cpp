@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kBoxes = 3;
@@ -104,70 +108,33 @@ void forSlices(int count, std::size_t workPerItem, const std::function<void(int,
         worker.join();
 }
 
-// The four 8-bit channels of a pixel spread into 16-bit lanes of one word:
-// sums of up to 257 pixels stay inside their lanes (radii up to 128), so
-// one addition and one subtraction move a running box sum of all four.
-inline std::uint64_t spread(std::uint32_t pixel)
-{
-    return std::uint64_t(pixel & 0xff) | (std::uint64_t(pixel & 0xff00) << 8)
-        | (std::uint64_t(pixel & 0xff0000) << 16) | (std::uint64_t(pixel & 0xff000000) << 24);
-}
+// Box radii up to this keep a box's sum of 8-bit values, plus the rounding
+// term, inside 16 bits: 255 * (2r + 1) + r < 65536.
+constexpr int kNarrowRadius = 126;
 
-inline std::uint32_t packedMean(std::uint64_t sum, const Divider &divide)
+// The rounded mean of a box of 2r + 1 values from their sum, for radii up to
+// kNarrowRadius: ((sum + r) * m) >> 16 with m = ceil(65536 / (2r + 1)), the
+// same in the vector and the scalar code. It may land one level above the
+// exact rounding, never outside 0...255.
+struct NarrowMean
 {
-    return divide(std::uint32_t(sum & 0xffff)) | (divide(std::uint32_t((sum >> 16) & 0xffff)) << 8)
-        | (divide(std::uint32_t((sum >> 32) & 0xffff)) << 16) | (divide(std::uint32_t(sum >> 48)) << 24);
-}
-
-constexpr int kPackedRadius = 128;
-
-// One box pass along rows: `out` gets, for columns [from, to) of every row,
-// the mean of `in` over 2r + 1 columns around them, reads clamped to the
-// row. Columns outside [from, to) are left as they are: a later pass that
-// reads only the span it needs never sees them.
-void horizontalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t> &out, int w, int h, int r,
-                   int from, int to)
-{
-    if (r <= 0) {
-        out = in;
-        return;
+    explicit NarrowMean(int r)
+        : half(std::uint16_t(r))
+        , multiplier(std::uint16_t((65536 + 2 * r) / (2 * r + 1)))
+    {
     }
-    const Divider divide(2 * r + 1);
-    forSlices(h, std::size_t(to - from), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const std::uint32_t *row = in.data() + std::size_t(y) * w;
-            std::uint32_t *dst = out.data() + std::size_t(y) * w;
-            if (r <= kPackedRadius) {
-                std::uint64_t sum = 0;
-                for (int i = from - r; i <= from + r; ++i)
-                    sum += spread(row[std::clamp(i, 0, w - 1)]);
-                for (int x = from; x < to; ++x) {
-                    dst[x] = packedMean(sum, divide);
-                    sum += spread(row[std::min(x + r + 1, w - 1)]);
-                    sum -= spread(row[std::clamp(x - r, 0, w - 1)]);
-                }
-                continue;
-            }
-            std::uint32_t sum[4] = {0, 0, 0, 0};
-            for (int i = from - r; i <= from + r; ++i) {
-                const std::uint32_t p = row[std::clamp(i, 0, w - 1)];
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += channel(p, c);
-            }
-            for (int x = from; x < to; ++x) {
-                dst[x] = divide(sum[0]) | (divide(sum[1]) << 8) | (divide(sum[2]) << 16)
-                    | (divide(sum[3]) << 24);
-                const std::uint32_t add = row[std::min(x + r + 1, w - 1)];
-                const std::uint32_t sub = row[std::clamp(x - r, 0, w - 1)];
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += channel(add, c) - channel(sub, c);
-            }
-        }
-    });
-}
+    std::uint8_t operator()(std::uint16_t sum) const
+    {
+        const std::uint32_t q = (std::uint32_t(std::uint16_t(sum + half)) * multiplier) >> 16;
+        return std::uint8_t(std::min<std::uint32_t>(q, 255));
+    }
+    std::uint16_t half;
+    std::uint16_t multiplier;
+};
 
-// One box pass along columns, for rows [top, bottom) of columns [from, to)
-// only; reads clamp to the picture's rows.
+// One box pass along the columns of a w × h picture, for columns [from, to)
+// and rows [top, bottom) only (reads clamp to the picture's rows); the rest
+// of `out` is left as it is. A later pass reads only the span it needs.
 void verticalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t> &out, int w, int h, int r,
                  int from, int to, int top, int bottom)
 {
@@ -175,30 +142,55 @@ void verticalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t
         out = in;
         return;
     }
-    const Divider divide(2 * r + 1);
-    auto rowAt = [&](int y) { return in.data() + std::size_t(std::clamp(y, 0, h - 1)) * w; };
-    forSlices(to - from, std::size_t(bottom - top), [&](int first, int last) {
-        const int x0 = from + first, x1 = from + last;
-        if (r <= kPackedRadius) {
-            std::vector<std::uint64_t> sums(std::size_t(x1 - x0), 0);
+    const auto rowAt = [&](int y) { return in.data() + std::size_t(std::clamp(y, 0, h - 1)) * w; };
+    if (r <= kNarrowRadius) {
+        // Every channel byte is a lane of its own: a running 16-bit sum per
+        // byte of the span, moved by one row added and one removed.
+        const NarrowMean mean(r);
+        forSlices(to - from, std::size_t(bottom - top), [&](int first, int last) {
+            const std::size_t b0 = std::size_t(from + first) * 4, n = std::size_t(last - first) * 4;
+            std::vector<std::uint16_t> sums(n, 0);
             for (int i = top - r; i <= top + r; ++i) {
-                const std::uint32_t *row = rowAt(i);
-                for (int x = x0; x < x1; ++x)
-                    sums[std::size_t(x - x0)] += spread(row[x]);
+                const auto *row = reinterpret_cast<const std::uint8_t *>(rowAt(i)) + b0;
+                for (std::size_t k = 0; k < n; ++k)
+                    sums[k] = std::uint16_t(sums[k] + row[k]);
             }
             for (int y = top; y < bottom; ++y) {
-                std::uint32_t *dst = out.data() + std::size_t(y) * w;
-                const std::uint32_t *add = rowAt(y + r + 1);
-                const std::uint32_t *sub = rowAt(y - r);
-                for (int x = x0; x < x1; ++x) {
-                    std::uint64_t &sum = sums[std::size_t(x - x0)];
-                    dst[x] = packedMean(sum, divide);
-                    sum += spread(add[x]);
-                    sum -= spread(sub[x]);
+                auto *dst = reinterpret_cast<std::uint8_t *>(out.data() + std::size_t(y) * w) + b0;
+                const auto *add = reinterpret_cast<const std::uint8_t *>(rowAt(y + r + 1)) + b0;
+                const auto *sub = reinterpret_cast<const std::uint8_t *>(rowAt(y - r)) + b0;
+                std::size_t k = 0;
+#ifdef __SSE2__
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i half = _mm_set1_epi16(short(mean.half));
+                const __m128i multiplier = _mm_set1_epi16(short(mean.multiplier));
+                for (; k + 16 <= n; k += 16) {
+                    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums.data() + k));
+                    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sums.data() + k + 8));
+                    const __m128i meanLow = _mm_mulhi_epu16(_mm_add_epi16(low, half), multiplier);
+                    const __m128i meanHigh = _mm_mulhi_epu16(_mm_add_epi16(high, half), multiplier);
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), _mm_packus_epi16(meanLow, meanHigh));
+                    const __m128i plus = _mm_loadu_si128(reinterpret_cast<const __m128i *>(add + k));
+                    const __m128i minus = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sub + k));
+                    low = _mm_sub_epi16(_mm_add_epi16(low, _mm_unpacklo_epi8(plus, zero)),
+                                        _mm_unpacklo_epi8(minus, zero));
+                    high = _mm_sub_epi16(_mm_add_epi16(high, _mm_unpackhi_epi8(plus, zero)),
+                                         _mm_unpackhi_epi8(minus, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(sums.data() + k), low);
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(sums.data() + k + 8), high);
+                }
+#endif
+                for (; k < n; ++k) {
+                    dst[k] = mean(sums[k]);
+                    sums[k] = std::uint16_t(sums[k] + add[k] - sub[k]);
                 }
             }
-            return;
-        }
+        });
+        return;
+    }
+    const Divider divide(2 * r + 1);
+    forSlices(to - from, std::size_t(bottom - top), [&](int first, int last) {
+        const int x0 = from + first, x1 = from + last;
         std::vector<std::uint32_t> sums(std::size_t(x1 - x0) * 4, 0);
         for (int i = top - r; i <= top + r; ++i) {
             const std::uint32_t *row = rowAt(i);
@@ -219,6 +211,21 @@ void verticalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t
             }
         }
     });
+}
+
+// `out` (h × w) gets `in` (w × h) with rows and columns swapped, in tiles
+// that stay in the cache.
+void transpose(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t> &out, int w, int h)
+{
+    constexpr int tile = 32;
+    for (int y0 = 0; y0 < h; y0 += tile) {
+        for (int x0 = 0; x0 < w; x0 += tile) {
+            const int y1 = std::min(h, y0 + tile), x1 = std::min(w, x0 + tile);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    out[std::size_t(x) * h + y] = in[std::size_t(y) * w + x];
+        }
+    }
 }
 
 } // namespace
@@ -313,17 +320,22 @@ QImage gaussianBlur(const QImage &input, qreal sigma, const QRect &requested)
         const auto *row = reinterpret_cast<const std::uint32_t *>(source.constScanLine(work.top() + y));
         std::copy(row + work.left(), row + work.left() + w, a.begin() + std::ptrdiff_t(y) * w);
     }
+    // The horizontal passes run down the columns of the swapped picture.
     // Each pass computes only what the passes after it read: the region
     // grown by their remaining reach. The rows of every horizontal pass are
     // all read by the vertical ones; the vertical passes need only the
     // region's columns.
     const int ox = region.left() - work.left(), oy = region.top() - work.top();
+    transpose(a, b, w, h);
+    std::swap(a, b);
     int remaining = reach;
     for (int r : radii) {
         remaining -= r;
-        horizontalBox(a, b, w, h, r, std::max(0, ox - remaining), std::min(w, ox + region.width() + remaining));
+        verticalBox(a, b, h, w, r, 0, h, std::max(0, ox - remaining), std::min(w, ox + region.width() + remaining));
         std::swap(a, b);
     }
+    transpose(a, b, h, w);
+    std::swap(a, b);
     remaining = reach;
     for (int r : radii) {
         remaining -= r;

@@ -49,6 +49,9 @@ void PixelFiltersTest::regionEqualsWholeImage_data()
         for (int i = 0; i < 5; ++i)
             QTest::addRow("blur %g %s", sigma, names[i]) << true << sigma << regions[i];
     }
+    // Boxes so wide that their sums need more than 16 bits.
+    QTest::newRow("blur 150 interior") << true << 150.0 << regions[0];
+    QTest::newRow("blur 150 past the left edge") << true << 150.0 << regions[3];
     // A picture large enough for the blur to split its passes over threads.
     QTest::newRow("blur 9 large picture") << true << 9.0 << QRect(600, 100, 300, 200);
     QTest::newRow("blur 9 large picture, right edge") << true << 9.0 << QRect(1300, 0, 200, 420);
