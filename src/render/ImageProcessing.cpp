@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace ImageProcessing {
 
@@ -56,6 +57,60 @@ void drawAspectFill(QPainter &p, const Picture &image, const QRectF &rect)
     p.restore();
 }
 
+
+// Paints what `fill` paints over `rect` (points, through the painter's
+// world transform) at a quarter of the device resolution and scales it up
+// smoothly. For fills that change by a fraction of a level from one pixel to
+// the next (the backdrop's gradient and glow) the result stays within a
+// level of filling every pixel, at a fraction of the cost: the bilinear
+// scaling reproduces a linear ramp exactly. The samples lie on a grid fixed
+// to the window, so every band of an export samples the same points. False
+// (nothing painted) when the transform is more than a scale and a move.
+bool paintSmoothFill(QPainter &p, const QRectF &rect, const std::function<void(QPainter &, const QRectF &)> &fill)
+{
+    constexpr int k = 4;
+    const QTransform world = p.worldTransform();
+    if (world.type() > QTransform::TxScale || !world.isInvertible())
+        return false;
+    const QRectF mapped = world.mapRect(rect);
+    if (!std::isfinite(mapped.width()) || !std::isfinite(mapped.height()) || std::abs(mapped.x()) > 1e8
+        || std::abs(mapped.y()) > 1e8 || mapped.width() > 1e8 || mapped.height() > 1e8)
+        return false;
+    // Whole pixels only: the antialiased edge of a fractional rectangle is
+    // filled at full resolution.
+    const QRect paintable = PointPainting::paintableBounds(p);
+    const QRect inside = PointPainting::wholePixelsInside(mapped);
+    const QRegion edge = QRegion(mapped.toAlignedRect().intersected(paintable)).subtracted(QRegion(inside));
+    if (!edge.isEmpty()) {
+        p.save();
+        PointPainting::clipToDevicePixels(p, edge, Qt::IntersectClip);
+        fill(p, rect);
+        p.restore();
+    }
+    const QRect device = paintable.intersected(inside);
+    if (device.isEmpty())
+        return true;
+    const auto cell = [](int v) { return v >= 0 ? v / k : -((-v + k - 1) / k); };
+    const int x0 = cell(device.left()) - 1, y0 = cell(device.top()) - 1;
+    const int x1 = cell(device.right()) + 2, y1 = cell(device.bottom()) + 2;
+    QImage samples(x1 - x0, y1 - y0, QImage::Format_RGB32);
+    if (samples.isNull())
+        return false;
+    const QRectF covered(qreal(x0) * k, qreal(y0) * k, qreal(samples.width()) * k, qreal(samples.height()) * k);
+    {
+        QPainter q(&samples);
+        q.setRenderHints(p.renderHints());
+        q.setTransform(world * QTransform::fromTranslate(-covered.x(), -covered.y()) * QTransform::fromScale(1.0 / k, 1.0 / k));
+        fill(q, world.inverted().mapRect(covered));
+    }
+    p.save();
+    p.setWorldTransform(QTransform());
+    p.setClipRect(device, Qt::IntersectClip);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(covered, samples);
+    p.restore();
+    return true;
+}
 } // namespace
 
 void paintBackdrop(QPainter &p, const BackdropPreset &preset, const Picture &image, const QRectF &rect)
@@ -71,42 +126,60 @@ void paintBackdrop(QPainter &p, const BackdropPreset &preset, const Picture &ima
     QList<QColor> colors;
     for (const QColor &c : preset.colors)
         colors.append(convertedColor(c, QColor(Qt::black)));
+    QBrush base(colors.isEmpty() ? QColor::fromRgbF(0.10f, 0.10f, 0.11f) : colors.first());
     if (colors.size() >= 2) {
         QLinearGradient gradient = angledGradient(rect, -35);
         for (int i = 0; i < colors.size(); ++i)
             gradient.setColorAt(qreal(i) / (colors.size() - 1), colors[i]);
-        p.fillRect(rect, gradient);
-    } else {
-        p.fillRect(rect, colors.isEmpty() ? QColor::fromRgbF(0.10f, 0.10f, 0.11f) : colors.first());
+        base = QBrush(gradient);
     }
-    if (!preset.isPlain) {
-        const QPointF centre(0.84 * rect.right(), rect.top() + 0.84 * rect.height());
-        const qreal startRadius = 0.02 * std::min(rect.width(), rect.height());
-        const qreal endRadius = 0.56 * std::max(rect.width(), rect.height());
-        QRadialGradient glow(centre, endRadius, centre, startRadius);
-        glow.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.22f));
-        glow.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
-        // The disc inside the start radius stays unpainted (Qt would fill it
-        // with the start colour). Only the small square around the disc needs
-        // a path clip; the rest of the canvas is filled through rectangles.
-        const QRectF discBounds(centre.x() - startRadius, centre.y() - startRadius, 2 * startRadius,
-                                2 * startRadius);
-        const QRect square = p.transform().mapRect(discBounds).toAlignedRect().adjusted(-1, -1, 1, 1);
-        const QRegion outside = QRegion(p.transform().mapRect(rect).toAlignedRect()).subtracted(QRegion(square));
-        const QTransform transform = p.transform();
-        p.save();
-        PointPainting::clipToDevicePixels(p, outside, Qt::IntersectClip);
-        p.fillRect(rect, glow);
-        p.restore();
-        QPainterPath nearDisc;
-        nearDisc.addRect(transform.inverted().mapRect(QRectF(square)).intersected(rect));
-        QPainterPath disc;
-        disc.addEllipse(centre, startRadius, startRadius);
-        p.save();
-        p.setClipPath(nearDisc.subtracted(disc), Qt::IntersectClip);
-        p.fillRect(rect, glow);
-        p.restore();
+    const bool opaque = std::all_of(colors.begin(), colors.end(), [](const QColor &c) { return c.alpha() == 255; });
+    const bool smooth = base.style() != Qt::SolidPattern && opaque;
+    if (preset.isPlain) {
+        if (!smooth || !paintSmoothFill(p, rect, [&](QPainter &q, const QRectF &area) { q.fillRect(area, base); }))
+            p.fillRect(rect, base);
+        return;
     }
+    const QPointF centre(0.84 * rect.right(), rect.top() + 0.84 * rect.height());
+    const qreal startRadius = 0.02 * std::min(rect.width(), rect.height());
+    const qreal endRadius = 0.56 * std::max(rect.width(), rect.height());
+    QRadialGradient glow(centre, endRadius, centre, startRadius);
+    glow.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.22f));
+    glow.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
+    // The disc inside the start radius stays unpainted (Qt would fill it
+    // with the start colour). Only the small square around the disc needs
+    // a path clip; the rest of the canvas is filled through rectangles.
+    const QRectF discBounds(centre.x() - startRadius, centre.y() - startRadius, 2 * startRadius,
+                            2 * startRadius);
+    const QRect square = p.transform().mapRect(discBounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRegion outside = QRegion(p.transform().mapRect(rect).toAlignedRect()).subtracted(QRegion(square));
+    const QTransform transform = p.transform();
+    p.save();
+    PointPainting::clipToDevicePixels(p, outside, Qt::IntersectClip);
+    // Away from the disc, the gradient and the glow are both smooth: one
+    // fill of both at a quarter of the resolution, scaled up.
+    const bool smoothed = smooth && paintSmoothFill(p, rect, [&](QPainter &q, const QRectF &area) {
+        q.fillRect(area, base);
+        q.fillRect(area, glow);
+    });
+    if (!smoothed) {
+        p.fillRect(rect, base);
+        p.fillRect(rect, glow);
+    }
+    p.restore();
+    // The square around the disc at full resolution.
+    p.save();
+    PointPainting::clipToDevicePixels(p, QRegion(square), Qt::IntersectClip);
+    p.fillRect(rect, base);
+    p.restore();
+    QPainterPath nearDisc;
+    nearDisc.addRect(transform.inverted().mapRect(QRectF(square)).intersected(rect));
+    QPainterPath disc;
+    disc.addEllipse(centre, startRadius, startRadius);
+    p.save();
+    p.setClipPath(nearDisc.subtracted(disc), Qt::IntersectClip);
+    p.fillRect(rect, glow);
+    p.restore();
 }
 
 namespace {
