@@ -218,14 +218,19 @@ void verticalBox(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t
 void transpose(const std::vector<std::uint32_t> &in, std::vector<std::uint32_t> &out, int w, int h)
 {
     constexpr int tile = 32;
-    for (int y0 = 0; y0 < h; y0 += tile) {
-        for (int x0 = 0; x0 < w; x0 += tile) {
-            const int y1 = std::min(h, y0 + tile), x1 = std::min(w, x0 + tile);
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x)
-                    out[std::size_t(x) * h + y] = in[std::size_t(y) * w + x];
+    const int tileRows = (h + tile - 1) / tile;
+    forSlices(tileRows, std::size_t(w) * tile, [&](int first, int last) {
+        for (int y0 = first * tile; y0 < std::min(h, last * tile); y0 += tile) {
+            for (int x0 = 0; x0 < w; x0 += tile) {
+                const int y1 = std::min(h, y0 + tile), x1 = std::min(w, x0 + tile);
+                for (int x = x0; x < x1; ++x) {
+                    std::uint32_t *column = out.data() + std::size_t(x) * h;
+                    for (int y = y0; y < y1; ++y)
+                        column[y] = in[std::size_t(y) * w + x];
+                }
+            }
         }
-    }
+    });
 }
 
 } // namespace
