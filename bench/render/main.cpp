@@ -10,8 +10,9 @@
 // the rows of so large a draw over its own threads). Allocation is outside both
 // timings: the baseline's target is made once, and the allocator keeps freed
 // pictures in the process (no return to the kernel), so the export's output
-// comes back warm too, as in a program that exports more than once. Medians
-// of 7 runs each (goal: at most 4 times the baseline). For comparison, the
+// comes back warm too, as in a program that exports more than once (three
+// untimed runs of each side come first). Medians of 7 runs each (goal: at
+// most 4 times the baseline). For comparison, the
 // same export made step by step (burn-in, frame and backdrop each into a
 // picture of its own) is timed too. A second figure shows that a small blur
 // on a 5120 × 2880 capture costs about what the redraw alone costs (the blur
@@ -120,10 +121,15 @@ int main(int argc, char **argv)
     const int runs = 7;
     QImage target(outputSize, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::transparent);
-    // One untimed run more of each: every picture size they allocate has
-    // been freed once.
-    exportImage();
-    steppedImage();
+    // Three untimed runs of each side first. The export's bands allocate on
+    // the pool's threads, each thread from an arena of its own, so it takes
+    // a few exports before every thread has held every size it needs once.
+    constexpr int warmUp = 3;
+    for (int i = 0; i < warmUp; ++i) {
+        plainDraw(capture.bitmap(), target);
+        exportImage();
+        steppedImage();
+    }
     const double baseline = bench::medianMs(runs, [&] { plainDraw(capture.bitmap(), target); });
     const double full = bench::medianMs(runs, [&] { exportImage(); });
     const double stepped = bench::medianMs(runs, [&] { steppedImage(); });
