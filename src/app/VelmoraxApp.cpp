@@ -277,6 +277,9 @@ void VelmoraxApp::start()
     // pixels): set before it was first shown, the program's icon would be
     // written to the editor's window twice.
     QApplication::setWindowIcon(d->editor->windowIcon());
+    // The rounded panels need to know whether a compositing manager runs;
+    // none of them is the first window, so the watch starts once it is up.
+    QTimer::singleShot(0, this, [this] { d->compositor.start(); });
     // The media module (Qt Multimedia among it) and the sound server are not
     // needed for the first window: the capture sound loads once it is up.
     QTimer::singleShot(soundPreloadDelay, this, [this] { d->sound.preload(); });
