@@ -107,7 +107,9 @@ struct VelmoraxApp::Parts
                        QStringLiteral("Velmorax")};
     JsonBundleInfo info{JsonBundleInfo::defaultPath()};
     SystemEnvironment environment;
-    SecretServiceKeychain keychain;
+    // Its worker starts once the first window is up (the session's read waits in its queue).
+    SecretServiceKeychain keychain{SecretServiceKeychain::defaultWriteLimitMs, SecretServiceKeychain::defaultLoadLimitMs,
+                                   SecretServiceKeychain::Start::onStart};
     QNetworkAccessManager network;
     AppUpdateInstaller installer{&network};
     X11ScreenCaptureAccess screenAccess;
@@ -277,6 +279,13 @@ void VelmoraxApp::start()
     // pixels): set before it was first shown, the program's icon would be
     // written to the editor's window twice.
     QApplication::setWindowIcon(d->editor->windowIcon());
+    // Neither the compositor watch (for the rounded panels, none of which is
+    // the first window) nor the keychain's worker is needed for the first
+    // window: both start once it is up.
+    QTimer::singleShot(0, this, [this] {
+        d->compositor.start();
+        d->keychain.start();
+    });
     // The media module (Qt Multimedia among it) and the sound server are not
     // needed for the first window: the capture sound loads once it is up.
     QTimer::singleShot(soundPreloadDelay, this, [this] { d->sound.preload(); });

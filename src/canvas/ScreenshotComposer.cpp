@@ -141,9 +141,11 @@ void ScreenshotComposer::reevaluate()
     } else {
         m_layout = promptLayout();
     }
+    // Placed before shown: a widget shown without a size of its own is first
+    // sized to its hint, which for the word-wrapped prompt is costly and moot.
+    layoutContent();
     m_canvas->setVisible(hasCapture);
     m_prompt->setVisible(!hasCapture);
-    layoutContent();
     update();
     emit compositionChanged();
 }

@@ -160,13 +160,14 @@ void CanvasWorkspace::relayout()
     // The status line under the canvas area, present only with a text.
     const QString status = m_store->status();
     m_status->setText(status);
-    m_status->setVisible(!status.isEmpty());
     qreal bottom = height();
     if (!status.isEmpty()) {
         const int lineHeight = m_status->sizeHint().height();
         m_status->setGeometry(0, height() - lineHeight, width(), lineHeight);
         bottom = height() - lineHeight - statusSpacing;
     }
+    // Shown once placed (not first sized to its hint).
+    m_status->setVisible(!status.isEmpty());
     m_canvasArea = QRectF(canvasAreaInset, canvasAreaInset, std::max(width() - 2 * canvasAreaInset, 0.0),
                           std::max(bottom - 2 * canvasAreaInset, 0.0));
 

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTimer>
 
 ContentView::ContentView(const Services &services, QWidget *parent)
     : QWidget(parent)
@@ -114,8 +115,10 @@ void ContentView::paintEvent(QPaintEvent *)
 void ContentView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_services.updateChecker)
-        m_services.updateChecker->beginUpdateMonitoring();
+    // The monitor's first check opens a network connection (and its thread):
+    // it begins once the window is up, not while it is being shown.
+    if (AppUpdateChecker *checker = m_services.updateChecker)
+        QTimer::singleShot(0, checker, [checker] { checker->beginUpdateMonitoring(); });
 }
 
 void ContentView::hideEvent(QHideEvent *event)

@@ -14,7 +14,6 @@ AnnotationControls::AnnotationControls(const InspectorContext &context, QWidget 
     : QWidget(parent)
     , m_context(context)
     , m_toolLabel(new QLabel)
-    , m_textField(new QLineEdit)
     , m_undo(new QPushButton(QStringLiteral("Undo")))
     , m_clear(new QPushButton(QStringLiteral("Clear")))
 {
@@ -23,9 +22,10 @@ AnnotationControls::AnnotationControls(const InspectorContext &context, QWidget 
     column->setSpacing(10);
     column->addWidget(new SectionTitle(QStringLiteral("Annotation")));
 
-    QFont body = font();
-    body.setPixelSize(13);
-    body.setWeight(QFont::Medium);
+    m_body = font();
+    m_body.setPixelSize(13);
+    m_body.setWeight(QFont::Medium);
+    const QFont &body = m_body;
 
     auto *toolRow = new QHBoxLayout;
     auto *caption = new QLabel(QStringLiteral("Tool"));
@@ -42,10 +42,6 @@ AnnotationControls::AnnotationControls(const InspectorContext &context, QWidget 
     toolRow->addWidget(m_toolLabel);
     column->addLayout(toolRow);
 
-    m_textField->setFont(body);
-    m_textField->setPlaceholderText(QStringLiteral("Text"));
-    column->addWidget(m_textField);
-
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     m_undo->setFont(body);
@@ -58,12 +54,23 @@ AnnotationControls::AnnotationControls(const InspectorContext &context, QWidget 
     if (EditorState *state = m_context.editorState) {
         connect(state, &EditorState::selectedToolChanged, this, &AnnotationControls::syncTool);
         connect(state, &EditorState::annotationTextChanged, this, &AnnotationControls::syncText);
-        // textEdited comes from typing only, so showing the model never writes it.
-        connect(m_textField, &QLineEdit::textEdited, state, &EditorState::setAnnotationText);
         connect(m_undo, &QPushButton::clicked, state, &EditorState::undoAnnotation);
         connect(m_clear, &QPushButton::clicked, state, &EditorState::clearAnnotations);
     }
     syncTool();
+}
+
+void AnnotationControls::makeTextField()
+{
+    // Under the tool row, above the buttons.
+    constexpr int fieldRow = 2;
+    m_textField = new QLineEdit;
+    m_textField->setFont(m_body);
+    m_textField->setPlaceholderText(QStringLiteral("Text"));
+    static_cast<QBoxLayout *>(layout())->insertWidget(fieldRow, m_textField);
+    // textEdited comes from typing only, so showing the model never writes it.
+    if (EditorState *state = m_context.editorState)
+        connect(m_textField, &QLineEdit::textEdited, state, &EditorState::setAnnotationText);
     syncText();
 }
 
@@ -71,11 +78,17 @@ void AnnotationControls::syncTool()
 {
     const AnnotationTool tool = m_context.editorState ? m_context.editorState->selectedTool() : AnnotationTool::cursor;
     m_toolLabel->setText(rawValue(tool));
-    m_textField->setVisible(tool == AnnotationTool::text);
+    const bool text = tool == AnnotationTool::text;
+    if (text && !m_textField)
+        makeTextField();
+    if (m_textField)
+        m_textField->setVisible(text);
 }
 
 void AnnotationControls::syncText()
 {
+    if (!m_textField)
+        return;
     const QString text = m_context.editorState ? m_context.editorState->annotationText() : QStringLiteral("Text");
     if (m_textField->text() != text)
         m_textField->setText(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QWidget>
 
 #include "inspector/InspectorContext.h"
@@ -10,7 +11,8 @@ class QPushButton;
 
 // The "Annotation" section: the selected tool's label ("Tool" on the left,
 // the label on the right), the text of the next text annotation (a field
-// shown only while the text tool is selected) and "Undo" and "Clear".
+// shown only while the text tool is selected, made when it is first chosen)
+// and "Undo" and "Clear".
 class AnnotationControls : public QWidget
 {
     Q_OBJECT
@@ -19,6 +21,7 @@ public:
     explicit AnnotationControls(const InspectorContext &context, QWidget *parent = nullptr);
 
     QLabel *toolLabel() const { return m_toolLabel; }
+    // Null until the text tool is first chosen.
     QLineEdit *textField() const { return m_textField; }
     QPushButton *undoButton() const { return m_undo; }
     QPushButton *clearButton() const { return m_clear; }
@@ -26,10 +29,12 @@ public:
 private:
     void syncTool();
     void syncText();
+    void makeTextField();
 
     InspectorContext m_context;
+    QFont m_body;
     QLabel *m_toolLabel;
-    QLineEdit *m_textField;
+    QLineEdit *m_textField = nullptr;
     QPushButton *m_undo;
     QPushButton *m_clear;
 };

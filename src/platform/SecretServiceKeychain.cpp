@@ -265,9 +265,18 @@ struct SecretServiceKeychain::Worker
     }
 };
 
-SecretServiceKeychain::SecretServiceKeychain(int writeLimitMs, int loadLimitMs)
+SecretServiceKeychain::SecretServiceKeychain(int writeLimitMs, int loadLimitMs, Start start)
     : m_worker(std::make_shared<Worker>()), m_writeLimitMs(writeLimitMs), m_loadLimitMs(loadLimitMs)
 {
+    if (start == Start::now)
+        this->start();
+}
+
+void SecretServiceKeychain::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
     std::thread([worker = m_worker] { worker->run(); }).detach();
 }
 
@@ -281,6 +290,8 @@ SecretServiceKeychain::~SecretServiceKeychain()
             call->giveUp();
     }
     m_worker->wake.notify_one();
+    if (!m_started)
+        return;
     // A keyring that ignores the cancel keeps the worker; it ends with the
     // process, holding only its own share of the state.
     std::unique_lock lock(m_worker->exitMutex);
@@ -289,6 +300,7 @@ SecretServiceKeychain::~SecretServiceKeychain()
 
 std::optional<QByteArray> SecretServiceKeychain::load(const QString &service, const QString &account)
 {
+    start();
     auto result = std::make_shared<std::optional<QByteArray>>();
     auto call = std::make_shared<KeychainCall>();
     call->work = [result, s = service.toUtf8(), a = account.toUtf8()](GCancellable *cancellable) {
@@ -302,6 +314,7 @@ std::optional<QByteArray> SecretServiceKeychain::load(const QString &service, co
 
 void SecretServiceKeychain::save(const QString &service, const QString &account, const QByteArray &data)
 {
+    start();
     auto call = std::make_shared<KeychainCall>();
     call->work = [s = service.toUtf8(), a = account.toUtf8(), data](GCancellable *cancellable) {
         store(s, a, data, cancellable);
@@ -312,6 +325,7 @@ void SecretServiceKeychain::save(const QString &service, const QString &account,
 
 void SecretServiceKeychain::remove(const QString &service, const QString &account)
 {
+    start();
     auto call = std::make_shared<KeychainCall>();
     call->work = [s = service.toUtf8(), a = account.toUtf8()](GCancellable *cancellable) {
         clear(s, a, cancellable);

@@ -14,6 +14,10 @@
 // limit is cancelled (and a later one queued behind it skipped): a load then
 // reads as no item, a write reports `kept` false, as does a write the keyring refuses. The waiting forms wait at
 // most the limit; the ...Later() forms return at once.
+//
+// The worker thread (and libsecret with its own bus connection) can wait:
+// made with Start::onStart, the keychain queues the ...Later() calls until
+// start(); a waiting call starts it at once.
 class SecretServiceKeychain : public Keychain
 {
 public:
@@ -24,8 +28,15 @@ public:
     // nobody waits on it.
     static constexpr int defaultLoadLimitMs = 20000;
 
-    explicit SecretServiceKeychain(int writeLimitMs = defaultWriteLimitMs, int loadLimitMs = defaultLoadLimitMs);
+    enum class Start { now, onStart };
+
+    explicit SecretServiceKeychain(int writeLimitMs = defaultWriteLimitMs, int loadLimitMs = defaultLoadLimitMs,
+                                   Start start = Start::now);
     ~SecretServiceKeychain() override;
+
+    // Makes the worker thread, which takes the queued calls; later calls do nothing.
+    void start();
+    bool isStarted() const { return m_started; }
 
     std::optional<QByteArray> load(const QString &service, const QString &account) override;
     void save(const QString &service, const QString &account, const QByteArray &data) override;
@@ -39,6 +50,7 @@ public:
 private:
     struct Worker;
     std::shared_ptr<Worker> m_worker;
+    bool m_started = false;
     int m_writeLimitMs;
     int m_loadLimitMs;
 };

@@ -22,7 +22,25 @@ using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 } // namespace
 
-X11CompositorWatch::X11CompositorWatch(QObject *parent) : CompositorWatch(parent)
+X11CompositorWatch::X11CompositorWatch(QObject *parent) : CompositorWatch(parent) {}
+
+void X11CompositorWatch::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    watch();
+}
+
+bool X11CompositorWatch::isActive() const
+{
+    // A panel built before the watch started still gets the true answer.
+    if (!m_started)
+        const_cast<X11CompositorWatch *>(this)->start();
+    return m_active;
+}
+
+void X11CompositorWatch::watch()
 {
     xcb_connection_t *c = connection();
     if (!c)

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 
 using namespace accounttest;
 
@@ -85,6 +86,39 @@ int runChild()
         VelmoraxBackend restarted({&info, &environment, &keychain, defaults.settings(), nullptr, nullptr});
         CHILD_CHECK(waitUntil([&] { return restarted.session().has_value(); }));
         CHILD_CHECK(restarted.session()->accessToken == "a1");
+    }
+
+    // A keychain made to start later keeps a read queued until start().
+    const auto startsLater = [] {
+        return std::make_unique<SecretServiceKeychain>(SecretServiceKeychain::defaultWriteLimitMs,
+                                                       SecretServiceKeychain::defaultLoadLimitMs,
+                                                       SecretServiceKeychain::Start::onStart);
+    };
+    {
+        auto later = startsLater();
+        QObject context;
+        std::optional<std::optional<QByteArray>> answer;
+        later->loadLater(service, account, &context, [&](std::optional<QByteArray> data) { answer = data; });
+        QTest::qWait(100);
+        CHILD_CHECK(!answer && !later->isStarted());
+        later->start();
+        CHILD_CHECK(waitUntil([&] { return answer.has_value(); }));
+        CHILD_CHECK(*answer == std::optional(first));
+    }
+    // A waiting call starts it on its own.
+    CHILD_CHECK(startsLater()->load(service, account) == std::optional(first));
+    {
+        // Never started, with a read queued: it ends at once.
+        QElapsedTimer ending;
+        QObject context;
+        bool answered = false;
+        auto never = startsLater();
+        never->loadLater(service, account, &context, [&](std::optional<QByteArray>) { answered = true; });
+        ending.start();
+        never.reset();
+        CHILD_CHECK(ending.elapsed() < 500);
+        QTest::qWait(50);
+        CHILD_CHECK(!answered);
     }
     keychain.remove(service, account);
     return 0;

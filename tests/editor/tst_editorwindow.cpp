@@ -253,7 +253,9 @@ void TestEditorWindow::everyActivationRefreshesOnceAndShowingStartsTheMonitor()
     view->resize(1000, 700);
     QVERIFY(!m_checker->isMonitoring());
     view->show();
-    QVERIFY(m_checker->isMonitoring());
+    // Not while the window is being shown: on the next turn of the loop.
+    QVERIFY(!m_checker->isMonitoring());
+    QTRY_VERIFY(m_checker->isMonitoring());
     // The monitor's first check (showing the window may also activate the program).
     QTRY_VERIFY(m_server->requestCount(manifestPath) >= 1);
     QTest::qWait(300);

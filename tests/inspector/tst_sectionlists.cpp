@@ -7,6 +7,7 @@
 #include "inspector/RecentCaptures.h"
 #include "model/SignalLog.h"
 
+#include <QBoxLayout>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,24 +57,30 @@ void TestSectionLists::toolRowFollowsTheTool()
     QFETCH(AnnotationTool, tool);
     InspectorFixture f;
     AnnotationControls section(f.context());
+    // The field is made when the text tool is first chosen.
+    const auto fieldShown = [&] { return section.textField() && !section.textField()->isHidden(); };
     QCOMPARE(section.toolLabel()->text(), QStringLiteral("Select"));
-    QVERIFY(section.textField()->isHidden());
+    QVERIFY(!fieldShown());
 
     f.state.selectTool(tool);
     QTEST(section.toolLabel()->text(), "label");
-    QTEST(!section.textField()->isHidden(), "field");
+    QTEST(fieldShown(), "field");
     // Selecting an annotation on the canvas switches back to the cursor.
     addBox(f.state, 0.1);
     QCOMPARE(section.toolLabel()->text(), QStringLiteral("Select"));
-    QVERIFY(section.textField()->isHidden());
+    QVERIFY(!fieldShown());
 }
 
 void TestSectionLists::textFieldWritesAsTyped()
 {
     InspectorFixture f;
     AnnotationControls section(f.context());
+    QVERIFY(!section.textField());
     f.state.selectTool(AnnotationTool::text);
     QLineEdit *field = section.textField();
+    QVERIFY(field);
+    // Between the tool row and the buttons.
+    QCOMPARE(static_cast<QBoxLayout *>(section.layout())->indexOf(field), 2);
     QCOMPARE(field->text(), QStringLiteral("Text"));
     QCOMPARE(field->placeholderText(), QStringLiteral("Text"));
     SignalLog log(&f.state);

@@ -280,6 +280,56 @@ private slots:
         verifyCut(window, cutoutOf(window)->appliedOutline(), *shape);
     }
 
+    // A watch not yet started (the program starts it after its first
+    // window) asks once when a panel is built before that, and follows the
+    // compositor from then on.
+    void panelBuiltBeforeTheWatchStarted_data()
+    {
+        QTest::addColumn<bool>("compositing");
+        QTest::newRow("compositor running") << true;
+        QTest::newRow("no compositor") << false;
+    }
+
+    void panelBuiltBeforeTheWatchStarted()
+    {
+        QFETCH(bool, compositing);
+        if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
+            QSKIP("needs xcompmgr (scripts/install-deps)");
+        X11CompositorWatch watch;
+        QProcess xcompmgr;
+        const auto stop = qScopeGuard([&] {
+            xcompmgr.terminate();
+            xcompmgr.waitForFinished(3000);
+        });
+        if (compositing) {
+            xcompmgr.start(QStringLiteral("xcompmgr"), {});
+            QVERIFY(xcompmgr.waitForStarted());
+            // Told by a watch of its own, so `watch` is still unasked.
+            QTRY_VERIFY_WITH_TIMEOUT(X11CompositorWatch().isActive(), 5000);
+        }
+        QVERIFY(!watch.isStarted());
+
+        Fixture f(&watch, false);
+        QWidget *window = badge(f);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(watch.isStarted());
+        QCOMPARE(watch.isActive(), compositing);
+        QCOMPARE(!boundingShape(window->winId()), compositing);
+        QCOMPARE(PanelCutout::shadowsPainted(window), compositing);
+
+        // From then on it follows: the compositor goes (or comes).
+        if (compositing) {
+            xcompmgr.terminate();
+            QVERIFY(xcompmgr.waitForFinished(3000));
+        } else {
+            xcompmgr.start(QStringLiteral("xcompmgr"), {});
+            QVERIFY(xcompmgr.waitForStarted());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(watch.isActive(), !compositing, 5000);
+        QApplication::sync();
+        QCOMPARE(!boundingShape(window->winId()), !compositing);
+    }
+
     void screenNumber_data()
     {
         QTest::addColumn<QByteArray>("display");
