@@ -54,6 +54,21 @@ void drawRegion(QPainter &painter, const QImage &bitmap, const QRectF &source, c
                       bitmap, source);
 }
 
+// `area` of the capture through one of the filters, drawn back in place;
+// false when nothing could be computed for pixels that show.
+bool drawFiltered(QPainter &p, const QRectF &area, const Picture &image,
+                  const decltype(ImageProcessing::Filters::blur) &filter, qreal parameter)
+{
+    const std::optional<QRect> region = regionToDraw(p, area, image);
+    if (!region)
+        return true; // none of it shows here
+    const QImage piece = region->isEmpty() || !filter ? QImage() : filter(image.bitmap(), parameter, *region);
+    if (piece.isNull())
+        return false;
+    drawRegion(p, piece, QRectF(piece.rect()), *region, image.scale());
+    return true;
+}
+
 } // namespace
 
 ExportImagery::ExportImagery(const Picture &image, const ImageProcessing::Filters &filters)
@@ -71,31 +86,13 @@ void ExportImagery::drawCapture(QPainter &p, const QRectF &area)
 
 bool ExportImagery::drawPixelated(QPainter &p, const QRectF &area, qreal cell)
 {
-    const std::optional<QRect> region = regionToDraw(p, area, m_image);
-    if (!region)
-        return true; // none of it shows here
-    const QImage piece = region->isEmpty() || !m_filters.pixelate
-        ? QImage()
-        : m_filters.pixelate(m_image.bitmap(), cell, *region);
-    if (piece.isNull())
-        return false;
-    drawRegion(p, piece, QRectF(piece.rect()), *region, m_image.scale());
-    return true;
+    return drawFiltered(p, area, m_image, m_filters.pixelate, cell);
 }
 
 bool ExportImagery::drawBlurred(QPainter &p, const QRectF &area, qreal radius, BlurUnit unit)
 {
-    const qreal scale = m_image.scale();
-    const qreal pixels = unit == BlurUnit::capturePixels ? radius : radius * scale;
-    const std::optional<QRect> region = regionToDraw(p, area, m_image);
-    if (!region)
-        return true; // none of it shows here
-    const QImage piece =
-        region->isEmpty() || !m_filters.blur ? QImage() : m_filters.blur(m_image.bitmap(), pixels, *region);
-    if (piece.isNull())
-        return false;
-    drawRegion(p, piece, QRectF(piece.rect()), *region, scale);
-    return true;
+    const qreal pixels = unit == BlurUnit::capturePixels ? radius : radius * m_image.scale();
+    return drawFiltered(p, area, m_image, m_filters.blur, pixels);
 }
 
 std::optional<Picture> ExportImagery::cropped(const QRectF &unitRect)

@@ -67,6 +67,10 @@ struct Placement
     // drawn frame's opaque shell: set once by render(), read by every band.
     QRegion covered;
     QRegion framed;
+    // The device pixels each annotation can touch, in list order (a null
+    // rectangle where that is not known: the element is drawn everywhere).
+    // A band leaves out the elements that put no pixel into it.
+    QList<QRect> annotationPixels;
 };
 
 bool placeable(const QPointF &point)
@@ -170,6 +174,25 @@ QRegion frameInterior(const CompositionLayout &layout, const Placement &place, q
     return PointPainting::awayFromCorners(inside, q, q);
 }
 
+// Where each annotation can put pixels on the output (see Placement): its
+// painted bounds through the capture's transform, grown for antialiasing.
+// Computed once, so that the bands do not lay out and measure every element
+// again only to leave it out.
+QList<QRect> annotationPixels(const QList<AnnotationElement> &annotations, const Picture &capture,
+                              const QTransform &toDevice, const QPaintDevice *device)
+{
+    QList<QRect> pixels;
+    if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0))
+        return pixels;
+    const AnnotationLook exportLook = AnnotationLook::exportLook();
+    pixels.reserve(annotations.size());
+    for (const AnnotationElement &element : annotations) {
+        const QRectF bounds = PaintedBounds::annotation(element, capture.size(), exportLook, toDevice.m11(), device);
+        pixels.append(bounds.isValid() ? toDevice.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2) : QRect());
+    }
+    return pixels;
+}
+
 // What one export paints, and where: `band` is the part of `output` this
 // painter paints (its device), the painter's window being the whole output.
 struct Scene
@@ -269,19 +292,11 @@ void paintAnnotations(QPainter &p, const Scene &scene, const QList<AnnotationEle
     p.setTransform(place.capture);
     ExportImagery imagery(scene.capture, filters);
     const AnnotationLook exportLook = AnnotationLook::exportLook();
-    // A band leaves out the elements that put no pixel into it: every band
-    // would otherwise lay out, stroke and shade every element again.
-    const QTransform world = p.worldTransform();
     const QRect paintable = PointPainting::paintableBounds(p);
-    const bool cullable = world.type() <= QTransform::TxScale && world.m11() > 0 && world.m22() > 0;
-    for (const AnnotationElement &element : annotations) {
-        if (cullable) {
-            const QRectF bounds =
-                PaintedBounds::annotation(element, scene.capture.size(), exportLook, world.m11(), p.device());
-            if (bounds.isValid() && !world.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2).intersects(paintable))
-                continue;
-        }
-        AnnotationPainter::draw(p, element, scene.capture.size(), exportLook, imagery);
+    for (qsizetype i = 0; i < annotations.size(); ++i) {
+        const QRect pixels = place.annotationPixels.value(i);
+        if (pixels.isNull() || pixels.intersects(paintable))
+            AnnotationPainter::draw(p, annotations[i], scene.capture.size(), exportLook, imagery);
     }
     p.restore();
 }
@@ -328,6 +343,7 @@ Picture render(const Picture &capture, const QList<AnnotationElement> &annotatio
     Placement place = placement(layout, capture, scale, out.rect());
     place.covered = capture.isOpaque() ? place.whole : QRegion();
     place.framed = place.covered.united(frameInterior(layout, place, scale));
+    place.annotationPixels = annotationPixels(annotations, capture, place.capture, &out);
     const auto paintBand = [&](QPainter &p, const QRect &band) {
         PointPainting::beginPoints(p, 1);
         const Scene scene{out.rect(), band, layout, place, capture};

@@ -57,7 +57,6 @@ void drawAspectFill(QPainter &p, const Picture &image, const QRectF &rect)
     p.restore();
 }
 
-
 // Paints what `fill` paints over `rect` (points, through the painter's
 // world transform) at a quarter of the device resolution and scales it up
 // smoothly. For fills that change by a fraction of a level from one pixel to
@@ -111,6 +110,7 @@ bool paintSmoothFill(QPainter &p, const QRectF &rect, const std::function<void(Q
     p.restore();
     return true;
 }
+
 } // namespace
 
 void paintBackdrop(QPainter &p, const BackdropPreset &preset, const Picture &image, const QRectF &rect)
@@ -151,9 +151,9 @@ void paintBackdrop(QPainter &p, const BackdropPreset &preset, const Picture &ima
     // a path clip; the rest of the canvas is filled through rectangles.
     const QRectF discBounds(centre.x() - startRadius, centre.y() - startRadius, 2 * startRadius,
                             2 * startRadius);
-    const QRect square = p.transform().mapRect(discBounds).toAlignedRect().adjusted(-1, -1, 1, 1);
-    const QRegion outside = QRegion(p.transform().mapRect(rect).toAlignedRect()).subtracted(QRegion(square));
     const QTransform transform = p.transform();
+    const QRect square = transform.mapRect(discBounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRegion outside = QRegion(transform.mapRect(rect).toAlignedRect()).subtracted(QRegion(square));
     p.save();
     PointPainting::clipToDevicePixels(p, outside, Qt::IntersectClip);
     // Away from the disc, the gradient and the glow are both smooth: one
@@ -167,7 +167,9 @@ void paintBackdrop(QPainter &p, const BackdropPreset &preset, const Picture &ima
         p.fillRect(rect, glow);
     }
     p.restore();
-    // The square around the disc at full resolution.
+    // The square around the disc at full resolution, where it can show.
+    if (!square.intersects(PointPainting::paintableBounds(p)))
+        return;
     p.save();
     PointPainting::clipToDevicePixels(p, QRegion(square), Qt::IntersectClip);
     p.fillRect(rect, base);
