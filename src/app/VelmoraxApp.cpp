@@ -168,8 +168,6 @@ struct VelmoraxApp::Parts
 
 VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<Parts>())
 {
-    // The desktop is asked for its tray while the editor is built.
-    d->tray.beginAvailabilityCheck();
     Parts *parts = d.get();
     VelmoraxServices::Dependencies deps;
     deps.settings = &d->settings;

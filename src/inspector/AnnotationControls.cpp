@@ -22,10 +22,9 @@ AnnotationControls::AnnotationControls(const InspectorContext &context, QWidget 
     column->setSpacing(10);
     column->addWidget(new SectionTitle(QStringLiteral("Annotation")));
 
-    m_body = font();
-    m_body.setPixelSize(13);
-    m_body.setWeight(QFont::Medium);
-    const QFont &body = m_body;
+    QFont body = font();
+    body.setPixelSize(13);
+    body.setWeight(QFont::Medium);
 
     auto *toolRow = new QHBoxLayout;
     auto *caption = new QLabel(QStringLiteral("Tool"));
@@ -65,7 +64,7 @@ void AnnotationControls::makeTextField()
     // Under the tool row, above the buttons.
     constexpr int fieldRow = 2;
     m_textField = new QLineEdit;
-    m_textField->setFont(m_body);
+    m_textField->setFont(m_undo->font());
     m_textField->setPlaceholderText(QStringLiteral("Text"));
     static_cast<QBoxLayout *>(layout())->insertWidget(fieldRow, m_textField);
     // textEdited comes from typing only, so showing the model never writes it.

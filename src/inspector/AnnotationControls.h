@@ -32,7 +32,6 @@ private:
     void makeTextField();
 
     InspectorContext m_context;
-    QFont m_body;
     QLabel *m_toolLabel;
     QLineEdit *m_textField = nullptr;
     QPushButton *m_undo;

@@ -8,9 +8,10 @@
 #include <functional>
 #include <optional>
 
-// One secret item per service and account name in the user's keyring. The
-// calls report no errors: a failed load reads as no item, a failed save or
-// removal leaves things as they were.
+// One secret item per service and account name in the user's keyring. A
+// failed load reads as no item, a failed save or removal leaves things as
+// they were; saveLater() says through `kept` whether the keyring took the
+// item.
 //
 // load(), save() and remove() wait for their answer. The ...Later() forms
 // are for the GUI thread, which must never wait on a keyring: they return at

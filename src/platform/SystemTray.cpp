@@ -1,7 +1,7 @@
 #include "platform/SystemTray.h"
 
 #include "platform/TrayIconWindow.h"
-#include "platform/X11CompositorWatch.h"
+#include "platform/X11WindowHints.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -126,39 +126,18 @@ bool statusNotifierHostRegistered()
     return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
-// Whether an XEmbed tray host owns the screen's tray selection.
-bool xembedTrayOwned(xcb_connection_t *c)
-{
-    if (!c)
-        return false;
-    // The screen DISPLAY names, the one Qt's connection uses by default.
-    const int screen = X11CompositorWatch::screenNumber(qgetenv("DISPLAY"));
-    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
-    xcb_intern_atom_reply_t *atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr);
-    const xcb_atom_t selection = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(atom);
-    if (selection == XCB_ATOM_NONE)
-        return false;
-    xcb_get_selection_owner_reply_t *owner =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
-    const bool owned = owner && owner->owner != XCB_NONE;
-    std::free(owner);
-    return owned;
-}
-
 } // namespace
 
-QtSystemTray::QtSystemTray(QObject *parent) : SystemTray(parent) {}
+QtSystemTray::QtSystemTray(QObject *parent) : SystemTray(parent)
+{
+    // The desktop is asked for its tray host at once, on a worker, while the
+    // program builds its windows; elsewhere than on X, Qt's own answer is the
+    // only one.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_statusNotifierHost = QtConcurrent::run(statusNotifierHostRegistered);
+}
 
 QtSystemTray::~QtSystemTray() = default;
-
-void QtSystemTray::beginAvailabilityCheck()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return; // elsewhere Qt's own answer is the only one
-    m_statusNotifierHost = QtConcurrent::run(statusNotifierHostRegistered);
-}
 
 bool QtSystemTray::isAvailable() const
 {
@@ -166,7 +145,7 @@ bool QtSystemTray::isAvailable() const
         // The same two places Qt looks: a StatusNotifier host on the bus,
         // else an XEmbed tray on the X server. The answer is taken once.
         const bool statusNotifier = m_statusNotifierHost.takeResult();
-        return statusNotifier || xembedTrayOwned(connection());
+        return statusNotifier || X11WindowHints::selectionOwned(X11WindowHints::screenSelection("_NET_SYSTEM_TRAY_"));
     }
     return QSystemTrayIcon::isSystemTrayAvailable();
 }

@@ -18,10 +18,6 @@ class SystemTray : public QObject
 public:
     using QObject::QObject;
 
-    // Starts asking the desktop whether it has a tray host, without waiting
-    // for the answer; the next isAvailable() takes it (waiting only for what
-    // is still missing).
-    virtual void beginAvailabilityCheck() {}
     virtual bool isAvailable() const = 0;
     // Shows the icon with its tooltip and menu (the menu stays the caller's).
     virtual void show(const QIcon &icon, const QString &toolTip, QMenu *menu) = 0;
@@ -47,7 +43,6 @@ public:
     explicit QtSystemTray(QObject *parent = nullptr);
     ~QtSystemTray() override;
 
-    void beginAvailabilityCheck() override;
     bool isAvailable() const override;
     void show(const QIcon &icon, const QString &toolTip, QMenu *menu) override;
     bool checkDocked() override;
@@ -55,8 +50,9 @@ public:
 
 private:
     // Whether a StatusNotifier watcher on the session bus has a host
-    // registered; asked on a worker, the main thread never waits on the bus
-    // while the first window is being built.
+    // registered: asked on a worker from the start, and taken by the first
+    // isAvailable(), which then waits only for what is still missing. (Qt's
+    // tray icon asks the bus again once it is shown.)
     mutable QFuture<bool> m_statusNotifierHost;
     QSystemTrayIcon *m_icon = nullptr;
     int m_slotRetries = 0;

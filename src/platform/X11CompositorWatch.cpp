@@ -1,5 +1,7 @@
 #include "platform/X11CompositorWatch.h"
 
+#include "platform/X11WindowHints.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -7,7 +9,6 @@
 #include <xcb/xfixes.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -16,9 +17,6 @@ xcb_connection_t *connection()
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
-
-template<typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 } // namespace
 
@@ -61,12 +59,9 @@ void X11CompositorWatch::watch()
         return;
     const xcb_window_t root = screens.data->root;
 
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
-    Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr), std::free);
-    if (!atom)
+    m_selection = X11WindowHints::screenSelection("_NET_WM_CM_");
+    if (m_selection == XCB_ATOM_NONE)
         return;
-    m_selection = atom->atom;
 
     // Watch first, then read the owner: a manager starting in between is
     // still seen (as a notification after the reading).
@@ -74,9 +69,7 @@ void X11CompositorWatch::watch()
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
                                           | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-    Reply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_selection), nullptr), std::free);
-    m_active = owner && owner->owner != XCB_NONE;
+    m_active = X11WindowHints::selectionOwned(m_selection);
     m_watching = true;
     QCoreApplication::instance()->installNativeEventFilter(this);
 }

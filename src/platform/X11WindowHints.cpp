@@ -1,5 +1,7 @@
 #include "platform/X11WindowHints.h"
 
+#include "platform/X11CompositorWatch.h"
+
 #include <QGuiApplication>
 #include <QList>
 #include <QWindow>
@@ -99,6 +101,26 @@ bool setInputShape(QWindow *window, const std::optional<QRegion> &region)
 bool setBoundingShape(QWindow *window, const std::optional<QRegion> &region)
 {
     return setShape(window, XCB_SHAPE_SK_BOUNDING, region);
+}
+
+quint32 screenSelection(const QByteArray &prefix)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return 0;
+    return atom(c, prefix + "S" + QByteArray::number(X11CompositorWatch::screenNumber(qgetenv("DISPLAY"))));
+}
+
+bool selectionOwned(quint32 selection)
+{
+    xcb_connection_t *c = connection();
+    if (!c || selection == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = owner && owner->owner != XCB_NONE;
+    std::free(owner);
+    return owned;
 }
 
 } // namespace X11WindowHints

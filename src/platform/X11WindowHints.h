@@ -36,4 +36,12 @@ bool setInputShape(QWindow *window, const std::optional<QRegion> &region);
 // optional restores the plain rectangle.
 bool setBoundingShape(QWindow *window, const std::optional<QRegion> &region);
 
+// The screen's manager selection "<prefix>S<n>" ("_NET_WM_CM_",
+// "_NET_SYSTEM_TRAY_"; n: the screen DISPLAY names), as an X atom; 0 when
+// there is no X server or the atom cannot be made.
+quint32 screenSelection(const QByteArray &prefix);
+
+// Whether some client owns `selection` (from screenSelection()).
+bool selectionOwned(quint32 selection);
+
 } // namespace X11WindowHints

@@ -186,7 +186,6 @@ void TestSystemTray::answersWhereATrayIs()
     }
 
     QtSystemTray tray;
-    tray.beginAvailabilityCheck();
     QCOMPARE(tray.isAvailable(), available);
 }
 
