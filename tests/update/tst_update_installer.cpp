@@ -184,6 +184,13 @@ private:
     std::unique_ptr<MarkerBundleLocator> m_locator;
     QString m_installed; // <base>/apps/Velmorax, version 1.0.0 build 1
     QString m_startedLog;
+
+    // What the started program wrote: the path it was started as.
+    QByteArray startedLog() const
+    {
+        QFile log(m_startedLog);
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
 };
 
 void TestUpdateInstaller::initTestCase()
@@ -456,10 +463,9 @@ void TestUpdateInstaller::installsAReleasePackage()
     QCOMPARE(info.value("CFBundleVersion").toString(), QStringLiteral("7"));
     QVERIFY(BundleLocator::isInstallFolder(m_installed));
     QVERIFY(QFileInfo(m_installed + QStringLiteral("/resources")).isDir());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_startedLog), 10000);
-    QFile log(m_startedLog);
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QCOMPARE(log.readAll().trimmed(), (m_installed + QStringLiteral("/velmorax")).toUtf8());
+    // The shell makes the log before it writes the line: wait for the line.
+    QTRY_VERIFY_WITH_TIMEOUT(startedLog().endsWith('\n'), 10000);
+    QCOMPARE(startedLog().trimmed(), (m_installed + QStringLiteral("/velmorax")).toUtf8());
 
     // The old copy, the staging folder, the package and the script are gone.
     QCOMPARE(leftovers(), QStringList());
@@ -694,11 +700,8 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
     QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
     QVERIFY(BundleLocator::isInstallFolder(m_installed));
     QVERIFY(QFileInfo(m_installed + QStringLiteral("/velmorax")).isExecutable());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_startedLog), 10000);
-    QTest::qWait(200);
-    QFile log(m_startedLog);
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QCOMPARE(log.readAll().trimmed(), (m_installed + QStringLiteral("/velmorax")).toUtf8());
+    QTRY_VERIFY_WITH_TIMEOUT(startedLog().endsWith('\n'), 10000);
+    QCOMPARE(startedLog().trimmed(), (m_installed + QStringLiteral("/velmorax")).toUtf8());
     // The reason waits in the work folder and is read once.
     QCOMPARE(installer->takeFailureReason(), std::optional<QString>(reason));
     QCOMPARE(installer->takeFailureReason(), std::nullopt);
