@@ -22,7 +22,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace ImageProcessing {
 
@@ -57,17 +63,132 @@ void drawAspectFill(QPainter &p, const Picture &image, const QRectF &rect)
     p.restore();
 }
 
+// The smooth fill's samples: one per kSampleStep × kSampleStep cell of
+// device pixels, taken at the cell's centre.
+constexpr int kSampleStep = 4;
+
+int cellOf(int v)
+{
+    return v >= 0 ? v / kSampleStep : -((-v + kSampleStep - 1) / kSampleStep);
+}
+
+// Bilinear weights, in eighths, of the samples before, at and after a
+// pixel's own cell, by the pixel's place in its cell: the centres of a
+// cell's four pixels lie 3/8 and 1/8 of a cell either side of its sample.
+constexpr std::array<int, kSampleStep> kBefore{3, 1, 0, 0};
+constexpr std::array<int, kSampleStep> kAt{5, 7, 7, 5};
+constexpr std::array<int, kSampleStep> kAfter{0, 0, 1, 3};
+
+// The pixels of whole cells `firstCell`..`lastCell` (columns) on the rows
+// `top`..`bottom`, interpolated between the samples (`samples` holds the cell
+// `origin` at its top-left, and one more cell around every needed one). The
+// same arithmetic with and without SSE2: each output channel is the exact
+// weighted sum of four samples in 64ths, rounded once.
+QImage upscaledCells(const QImage &samples, const QPoint &origin, int firstCell, int lastCell, int top, int bottom)
+{
+    const int cells = lastCell - firstCell + 1;
+    QImage out(cells * kSampleStep, bottom - top + 1, QImage::Format_RGB32);
+    if (out.isNull())
+        return out;
+    // One row of samples weighed vertically: four 16-bit channels each.
+    std::vector<std::uint16_t> line(std::size_t(cells + 2) * 4);
+    const int from = firstCell - 1 - origin.x();
+    for (int y = top; y <= bottom; ++y) {
+        const int cy = cellOf(y), phase = y - cy * kSampleStep, j = cy - origin.y();
+        const bool early = phase < 2;
+        const auto *upper = reinterpret_cast<const std::uint32_t *>(samples.constScanLine(early ? j - 1 : j)) + from;
+        const auto *lower = reinterpret_cast<const std::uint32_t *>(samples.constScanLine(early ? j : j + 1)) + from;
+        const int wu = early ? kBefore[phase] : kAt[phase], wl = early ? kAt[phase] : kAfter[phase];
+        int v = 0;
+#ifdef __SSE2__
+        {
+            const __m128i zero = _mm_setzero_si128(), mu = _mm_set1_epi16(short(wu)), ml = _mm_set1_epi16(short(wl));
+            for (; v + 4 <= cells + 2; v += 4) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(upper + v));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lower + v));
+                const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), mu),
+                                                 _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), ml));
+                const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), mu),
+                                                 _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), ml));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(line.data() + std::size_t(v) * 4), lo);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(line.data() + std::size_t(v) * 4 + 8), hi);
+            }
+        }
+#endif
+        for (int i = v; i < cells + 2; ++i)
+            for (int c = 0; c < 4; ++c)
+                line[std::size_t(i) * 4 + c] = std::uint16_t(((upper[i] >> (8 * c)) & 0xff) * wu
+                                                              + ((lower[i] >> (8 * c)) & 0xff) * wl);
+        auto *dst = reinterpret_cast<std::uint32_t *>(out.scanLine(y - top));
+        const std::uint16_t *l = line.data();
+        int i = 0;
+#ifdef __SSE2__
+        const __m128i w0 = _mm_setr_epi16(3, 3, 3, 3, 1, 1, 1, 1), w1 = _mm_setr_epi16(5, 5, 5, 5, 7, 7, 7, 7);
+        const __m128i w2 = _mm_setr_epi16(7, 7, 7, 7, 5, 5, 5, 5), w3 = _mm_setr_epi16(1, 1, 1, 1, 3, 3, 3, 3);
+        const __m128i half = _mm_set1_epi16(32);
+        for (; i < cells; ++i) {
+            const __m128i before = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(l + std::size_t(i) * 4));
+            const __m128i at = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(l + std::size_t(i + 1) * 4));
+            const __m128i after = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(l + std::size_t(i + 2) * 4));
+            const __m128i at2 = _mm_unpacklo_epi64(at, at);
+            const __m128i left = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi64(before, before), w0),
+                                               _mm_mullo_epi16(at2, w1));
+            const __m128i right = _mm_add_epi16(_mm_mullo_epi16(at2, w2),
+                                                _mm_mullo_epi16(_mm_unpacklo_epi64(after, after), w3));
+            const __m128i packed = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(left, half), 6),
+                                                    _mm_srli_epi16(_mm_add_epi16(right, half), 6));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + std::size_t(i) * kSampleStep), packed);
+        }
+#endif
+        for (; i < cells; ++i) {
+            for (int m = 0; m < kSampleStep; ++m) {
+                const bool left = m < 2;
+                const std::uint16_t *a = l + std::size_t(left ? i : i + 1) * 4;
+                const std::uint16_t *b = l + std::size_t(left ? i + 1 : i + 2) * 4;
+                const int wa = left ? kBefore[m] : kAt[m], wb = left ? kAt[m] : kAfter[m];
+                std::uint32_t pixel = 0;
+                for (int c = 0; c < 4; ++c)
+                    pixel |= std::uint32_t((a[c] * wa + b[c] * wb + 32) >> 6) << (8 * c);
+                dst[i * kSampleStep + m] = pixel;
+            }
+        }
+    }
+    return out;
+}
+
+// The rectangles of device pixels inside `device` that the painter's clip
+// may let through: the clip's region, grown by two pixels (a clip path's
+// region leaves out its antialiased edge), or its bounds when the region is
+// made of many pieces. The clip itself still decides what is painted.
+QList<QRect> clippedParts(QPainter &p, const QRect &device)
+{
+    if (!p.hasClipping())
+        return {device};
+    const QTransform world = p.worldTransform();
+    p.setWorldTransform(QTransform());
+    const QRegion clip = p.clipRegion().intersected(device.adjusted(-2, -2, 2, 2));
+    p.setWorldTransform(world);
+    if (clip.rectCount() > 8)
+        return {clip.boundingRect().adjusted(-2, -2, 2, 2).intersected(device)};
+    QRegion grown;
+    for (const QRect &r : clip)
+        grown += r.adjusted(-2, -2, 2, 2);
+    grown &= device;
+    return QList<QRect>(grown.begin(), grown.end());
+}
+
 // Paints what `fill` paints over `rect` (points, through the painter's
 // world transform) at a quarter of the device resolution and scales it up
 // smoothly. For fills that change by a fraction of a level from one pixel to
 // the next (the backdrop's gradient and glow) the result stays within a
 // level of filling every pixel, at a fraction of the cost: the bilinear
 // scaling reproduces a linear ramp exactly. The samples lie on a grid fixed
-// to the window, so every band of an export samples the same points. False
+// to the window, so every band of an export samples the same points, and
+// they are taken only around the pixels the clip lets through. False
 // (nothing painted) when the transform is more than a scale and a move.
 bool paintSmoothFill(QPainter &p, const QRectF &rect, const std::function<void(QPainter &, const QRectF &)> &fill)
 {
-    constexpr int k = 4;
+    constexpr int k = kSampleStep;
     const QTransform world = p.worldTransform();
     if (world.type() > QTransform::TxScale || !world.isInvertible())
         return false;
@@ -89,25 +210,30 @@ bool paintSmoothFill(QPainter &p, const QRectF &rect, const std::function<void(Q
     const QRect device = paintable.intersected(inside);
     if (device.isEmpty())
         return true;
-    const auto cell = [](int v) { return v >= 0 ? v / k : -((-v + k - 1) / k); };
-    const int x0 = cell(device.left()) - 1, y0 = cell(device.top()) - 1;
-    const int x1 = cell(device.right()) + 2, y1 = cell(device.bottom()) + 2;
-    QImage samples(x1 - x0, y1 - y0, QImage::Format_RGB32);
-    if (samples.isNull())
-        return false;
-    const QRectF covered(qreal(x0) * k, qreal(y0) * k, qreal(samples.width()) * k, qreal(samples.height()) * k);
-    {
-        QPainter q(&samples);
-        q.setRenderHints(p.renderHints());
-        q.setTransform(world * QTransform::fromTranslate(-covered.x(), -covered.y()) * QTransform::fromScale(1.0 / k, 1.0 / k));
-        fill(q, world.inverted().mapRect(covered));
+    for (const QRect &part : clippedParts(p, device)) {
+        const int x0 = cellOf(part.left()) - 1, y0 = cellOf(part.top()) - 1;
+        const int x1 = cellOf(part.right()) + 2, y1 = cellOf(part.bottom()) + 2;
+        QImage samples(x1 - x0, y1 - y0, QImage::Format_RGB32);
+        if (samples.isNull())
+            return false;
+        const QRectF covered(qreal(x0) * k, qreal(y0) * k, qreal(samples.width()) * k,
+                             qreal(samples.height()) * k);
+        {
+            QPainter q(&samples);
+            q.setRenderHints(p.renderHints());
+            q.setTransform(world * QTransform::fromTranslate(-covered.x(), -covered.y())
+                           * QTransform::fromScale(1.0 / k, 1.0 / k));
+            fill(q, world.inverted().mapRect(covered));
+        }
+        const int firstCell = cellOf(part.left()), lastCell = cellOf(part.right());
+        const QImage pixels = upscaledCells(samples, QPoint(x0, y0), firstCell, lastCell, part.top(), part.bottom());
+        if (pixels.isNull())
+            return false;
+        p.save();
+        p.setWorldTransform(QTransform());
+        p.drawImage(part.topLeft(), pixels, QRect(part.left() - firstCell * k, 0, part.width(), part.height()));
+        p.restore();
     }
-    p.save();
-    p.setWorldTransform(QTransform());
-    p.setClipRect(device, Qt::IntersectClip);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(covered, samples);
-    p.restore();
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "render/ImageProcessing.h"
 #include "render/Pens.h"
 #include "render/PixelFilters.h"
+#include "render/PointPainting.h"
 #include "render/Typeface.h"
 
 #include "support/TestSupport.h"
@@ -132,6 +133,8 @@ private slots:
     void composeOutsideNumbers_data();
     void composeOutsideNumbers();
     void composeBackgrounds();
+    void gradientBackdropFollowsTheExactFill_data();
+    void gradientBackdropFollowsTheExactFill();
     void composeSurfaceAndShadow();
     void capturesStaySharpAtFractionalPlaces();
 
@@ -745,6 +748,89 @@ void ImageProcessingTest::composeBackgrounds()
     QVERIFY(std::abs(qRed(px(withPhoto, 100, 0)) - 180) <= 1);
     QVERIFY(std::abs(qRed(px(withPhoto, 100, 199)) - 170) <= 1);
     QCOMPARE(qRed(px(withPhoto, 100, 199)), qBlue(px(withPhoto, 100, 199)));
+}
+
+// A gradient backdrop is filled at a quarter of the resolution and scaled
+// up, only around what the painter's clip lets through. Against Qt's own
+// gradient filled at every pixel through the same clip: no pixel the clip
+// lets through is left out or filled wrong (a missing one would keep the
+// magenta underneath), none outside it is touched.
+void ImageProcessingTest::gradientBackdropFollowsTheExactFill_data()
+{
+    enum Clip { none, strips, ellipse, roundedRect, fractionalRect };
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<int>("clip");
+    QTest::newRow("whole, one pixel a point") << QSizeF(301, 187) << 1.0 << int(none);
+    QTest::newRow("fractional size, two pixels a point") << QSizeF(150.3, 93.7) << 2.0 << int(none);
+    QTest::newRow("two side strips") << QSizeF(301, 187) << 1.0 << int(strips);
+    QTest::newRow("ellipse clip") << QSizeF(301, 187) << 1.0 << int(ellipse);
+    QTest::newRow("rounded clip, two pixels a point") << QSizeF(150.3, 93.7) << 2.0 << int(roundedRect);
+    QTest::newRow("fractional clip rectangle") << QSizeF(301, 187) << 1.0 << int(fractionalRect);
+}
+
+void ImageProcessingTest::gradientBackdropFollowsTheExactFill()
+{
+    QFETCH(QSizeF, size);
+    QFETCH(qreal, scale);
+    QFETCH(int, clip);
+    const QRectF rect(QPointF(0, 0), size);
+    const QList<QColor> colors{QColor(10, 20, 240), QColor(250, 230, 0)};
+    const BackdropPreset ramp(QStringLiteral("Ramp"), colors, true);
+    const QSize pixels(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
+    const auto paint = [&](const std::function<void(QPainter &)> &fill) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        const qreal w = size.width(), h = size.height();
+        switch (clip) {
+        case 1: // the export's: the backdrop beside the capture
+            PointPainting::clipToDevicePixels(
+                p, QRegion(0, 0, pixels.width() / 5, pixels.height()) + QRegion(pixels.width() * 4 / 5, 0,
+                                                                                pixels.width(), pixels.height()));
+            break;
+        case 2: {
+            QPainterPath path;
+            path.addEllipse(QRectF(w * 0.1, h * 0.15, w * 0.7, h * 0.6));
+            p.setClipPath(path);
+            break;
+        }
+        case 3:
+            p.setClipPath(PointPainting::roundedRect(rect.adjusted(7.3, 5.6, -9.1, -4.2), 18));
+            break;
+        case 4:
+            p.setClipRect(QRectF(10.4, 7.7, w * 0.5 + 0.3, h * 0.5 + 0.6));
+            break;
+        default:
+            break;
+        }
+        fill(p);
+        p.end();
+        return image;
+    };
+    const QImage smooth = paint([&](QPainter &p) { paintBackdrop(p, ramp, Picture(), rect); });
+    const QImage exact = paint([&](QPainter &p) {
+        QLinearGradient gradient = PointPainting::angledGradient(rect, -35);
+        for (int i = 0; i < colors.size(); ++i)
+            gradient.setColorAt(qreal(i) / (colors.size() - 1), colors[i]);
+        p.fillRect(rect, gradient);
+    });
+    int largest = 0;
+    QPoint where;
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QRgb a = smooth.pixel(x, y), b = exact.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            if (d > largest) {
+                largest = d;
+                where = QPoint(x, y);
+            }
+        }
+    }
+    QVERIFY2(largest <= 1, qPrintable(QStringLiteral("%1 levels at %2,%3").arg(largest).arg(where.x()).arg(where.y())));
 }
 
 void ImageProcessingTest::composeSurfaceAndShadow()
