@@ -196,14 +196,14 @@ void drawMagnifier(QPainter &p, const AnnotationElement &element, const QSizeF &
     p.restore();
 
     if (!look.canvasMagnifier) {
-        // Plate under the pop-out, casting its shadow.
+        // Plate under the pop-out, casting its shadow: a rounded rectangle
+        // in black at 0.18 casts that much of a solid one's shadow.
         const QPainterPath plate = roundedRect(popout, 15);
-        ShadowPainter::drawWithShadow(p, ShadowSpec{QColor::fromRgbF(0, 0, 0, 0.34f), 18, QPointF(0, 12)}, popout,
-                                      [&](QPainter &q) {
-                                          q.setPen(Qt::NoPen);
-                                          q.setBrush(QColor::fromRgbF(0, 0, 0, 0.18f));
-                                          q.drawPath(plate);
-                                      });
+        const ShadowSpec plateShadow{QColor::fromRgbF(0, 0, 0, 0.34f * 0.18f), 18, QPointF(0, 12)};
+        ShadowPainter::drawRoundedRectShadow(p, plateShadow, popout, 15);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgbF(0, 0, 0, 0.18f));
+        p.drawPath(plate);
 
         // The zoomed piece of the plain capture, stretched into the pop-out.
         p.save();
