@@ -4,15 +4,23 @@
 // frame and a gradient backdrop (padding 96, inset 16, corner radius 18,
 // shadow 60, ratio 16:9) with its shadow. Our side: that export as copy, pin
 // and save make it (ImageProcessing::renderedImage with the editor's state),
-// drawn in one pass into its output, in bands of rows on several threads. The capture is opaque, as the X server's
-// grabs are (RGB32). The other side: one plain drawImage of the capture into
+// drawn in one pass into its output, in bands of rows on several threads.
+// The capture is opaque, as the X server's grabs are (RGB32). The other side: one plain drawImage of the capture into
 // an image of the export's size made beforehand (Qt's raster engine spreads
 // the rows of so large a draw over its own threads). Allocation is outside both
 // timings: the baseline's target is made once, and the allocator keeps freed
 // pictures in the process (no return to the kernel), so the export's output
-// comes back warm too, as in a program that exports more than once (three
-// untimed runs of each side come first). Medians of 7 runs each (goal: at
-// most 4 times the baseline). For comparison, the
+// comes back warm too, as in a program that exports more than once. Both
+// sides are timed in their steady state: right before its 7 timed runs,
+// each side runs 20 times untimed, one run right after the other, as the
+// timed runs are. The baseline is steady after a run or two. The export
+// takes 10 to 20: it paints its bands on all the pool's threads, each of
+// which sets up what a band needs the first time it paints one (its own
+// allocator arena grows, its own font engines load the sizes of the text
+// and the step numbers); and after a pause, or another side's runs, the
+// first exports are slower again (here, for about ten runs). The first
+// export of the process, all cold, is printed as well. Medians of 7
+// runs each (goal: at most 4 times the baseline). For comparison, the
 // same export made step by step (burn-in, frame and backdrop each into a
 // picture of its own) is timed too. A second figure shows that a small blur
 // on a 5120 × 2880 capture costs about what the redraw alone costs (the blur
@@ -115,27 +123,28 @@ int main(int argc, char **argv)
         return ExportRenderer::renderInSteps(capture, annotations, CompositionLayout::Look::of(state), insetColor,
                                              Picture());
     };
+    QElapsedTimer coldTimer;
+    coldTimer.start();
     const Picture result = exportImage();
+    const double cold = double(coldTimer.nsecsElapsed()) / 1e6;
     const QSize outputSize = result.pixelSize();
 
     const int runs = 7;
     QImage target(outputSize, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::transparent);
-    // Three untimed runs of each side first. The export's bands allocate on
-    // the pool's threads, each thread from an arena of its own, so it takes
-    // a few exports before every thread has held every size it needs once.
-    constexpr int warmUp = 3;
-    for (int i = 0; i < warmUp; ++i) {
-        plainDraw(capture.bitmap(), target);
-        exportImage();
-        steppedImage();
-    }
-    const double baseline = bench::medianMs(runs, [&] { plainDraw(capture.bitmap(), target); });
-    const double full = bench::medianMs(runs, [&] { exportImage(); });
-    const double stepped = bench::medianMs(runs, [&] { steppedImage(); });
+    const auto steady = [&](const std::function<void()> &work) {
+        constexpr int warmUp = 20;
+        for (int i = 0; i < warmUp; ++i)
+            work();
+        return bench::medianMs(runs, work);
+    };
+    const double baseline = steady([&] { plainDraw(capture.bitmap(), target); });
+    const double full = steady([&] { exportImage(); });
+    const double stepped = steady([&] { steppedImage(); });
     std::printf("capture %dx%d, output %dx%d, %lld annotations\n", capture.pixelSize().width(),
                 capture.pixelSize().height(), outputSize.width(), outputSize.height(),
                 static_cast<long long>(annotations.size()));
+    std::printf("first export in this process (all cold): %.1f ms\n", cold);
     std::printf("baseline: plain drawImage into the preallocated %dx%d output: %.1f ms\n", outputSize.width(),
                 outputSize.height(), baseline);
     std::printf("step by step (burn-in, frame, backdrop, each into a picture of its own): %.1f ms = %.2fx baseline\n",
