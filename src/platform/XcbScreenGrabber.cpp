@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <memory>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 struct FreeDeleter
@@ -194,12 +198,23 @@ void drawCursor(xcb_connection_t *c, const QRect &rect, QImage *image)
 }
 
 // The fourth byte is undefined on a 24-bit screen (and a 32-bit root's alpha
-// means nothing for a screen); Qt's RGB32 wants it 0xff.
+// means nothing for a screen); Qt's RGB32 wants it 0xff. Four pixels at a
+// time, the row's length read once (a pixel written through the row could
+// otherwise be the image's own width, read again for every pixel).
 void makeOpaque(QImage *image)
 {
-    for (int y = 0; y < image->height(); ++y) {
+    const int width = image->width(), height = image->height();
+    for (int y = 0; y < height; ++y) {
         auto *row = reinterpret_cast<quint32 *>(image->scanLine(y));
-        for (int x = 0; x < image->width(); ++x)
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i alpha = _mm_set1_epi32(int(0xff000000u));
+        for (; x + 4 <= width; x += 4) {
+            auto *at = reinterpret_cast<__m128i *>(row + x);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), alpha));
+        }
+#endif
+        for (; x < width; ++x)
             row[x] |= 0xff000000u;
     }
 }

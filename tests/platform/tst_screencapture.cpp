@@ -84,6 +84,20 @@ QRect differingArea(const QImage &a, const QImage &b)
     return area;
 }
 
+// Where a grab holds a pixel that is not fully opaque (the X server leaves
+// the fourth byte of a 24-bit screen's pixels undefined); none: (-1, -1).
+QPoint firstTranslucent(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) != 255)
+                return QPoint(x, y);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
 } // namespace
 
 class TestScreenCapture : public QObject
@@ -120,8 +134,16 @@ void TestScreenCapture::initTestCase()
     QVERIFY2(!fixture.isEmpty(), "the desktop fixture is missing");
     m_desktop = QImage(fixture).convertToFormat(QImage::Format_RGB32);
     QVERIFY(!m_desktop.isNull());
+    // Shown with the fourth byte of every pixel 0, which a 24-bit X server
+    // may hand out as it is: grabs must still be opaque.
+    QImage shown = m_desktop.copy();
+    for (int y = 0; y < shown.height(); ++y) {
+        auto *row = reinterpret_cast<quint32 *>(shown.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            row[x] &= 0x00ffffffu;
+    }
     QString error;
-    QVERIFY2(testsupport::showOnRootWindow(m_desktop, &error), qPrintable(error));
+    QVERIFY2(testsupport::showOnRootWindow(shown, &error), qPrintable(error));
     QScreen *screen = QGuiApplication::primaryScreen();
     m_screenSize = screen->geometry().size() * screen->devicePixelRatio();
 }
@@ -156,7 +178,7 @@ void TestScreenCapture::fullScreenGrabIsTheScreensPixels()
                                                  .arg(differing.y())
                                                  .arg(differing.width())
                                                  .arg(differing.height())));
-    QCOMPARE(qAlpha(result.image.pixel(10, 10)), 255);
+    QCOMPARE(firstTranslucent(result.image), QPoint(-1, -1));
 }
 
 void TestScreenCapture::pointerIsDrawnWhereItIs_data()
@@ -207,7 +229,8 @@ void TestScreenCapture::namedMonitorTakesItsRectangle()
     std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void *)> atom(
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr), std::free);
     QVERIFY(atom);
-    const QRect rect(800, 100, 640, 480);
+    // An odd width: rows that do not end on a whole group of pixels.
+    const QRect rect(800, 100, 643, 480);
     xcb_randr_monitor_info_t monitor{};
     monitor.name = atom->atom;
     monitor.x = int16_t(rect.x());
@@ -251,6 +274,7 @@ void TestScreenCapture::namedMonitorTakesItsRectangle()
     QVERIFY2(!result.image.isNull(), qPrintable(result.error));
     QCOMPARE(result.image.size(), rect.size());
     QVERIFY(differingArea(result.image, m_desktop.copy(rect)).isEmpty());
+    QCOMPARE(firstTranslucent(result.image), QPoint(-1, -1));
 
     // The pointer inside the monitor is drawn relative to its corner.
     const QPoint inside = rect.topLeft() + QPoint(200, 150);
