@@ -8,7 +8,13 @@
 //   settings, the least a capture can do here (goal: ours at most 1.3 times it);
 // - scrot: the screenshot program's whole run with the pointer into a PNG
 //   (a new process each time, so it pays its start-up).
-// Seven runs of each, alternated, after one untimed run of each; medians.
+// After one untimed run of each: 11 pairs of ours and the resident grab, the
+// two taking turns at going first, then 7 runs of scrot on their own (a
+// process that has just ended, its picture freed and its X client torn down,
+// slows whatever runs next by about 10 ms: interleaved, that was always one
+// side). Medians; the figure is the median of the 11 pairs' ratios, each
+// pair's two runs taken one right after the other (a slow spell of the
+// machine then weighs on both sides of a pair, not on one side's median).
 #include "BenchSupport.h"
 #include "BenchXvfb.h"
 #include "capture/SystemCaptureRequest.h"
@@ -35,6 +41,7 @@
 
 namespace {
 
+constexpr int kPairs = 11;
 constexpr int kRuns = 7;
 
 
@@ -122,11 +129,17 @@ int main(int argc, char **argv)
     resident();
     scrot();
     std::vector<double> oursMs, residentMs, scrotMs;
-    for (int i = 0; i < kRuns; ++i) {
-        oursMs.push_back(timeMs(workerStep, &ok));
-        residentMs.push_back(timeMs(resident, &ok));
-        scrotMs.push_back(timeMs(scrot, &ok));
+    for (int i = 0; i < kPairs; ++i) {
+        if (i % 2 == 0) {
+            oursMs.push_back(timeMs(workerStep, &ok));
+            residentMs.push_back(timeMs(resident, &ok));
+        } else {
+            residentMs.push_back(timeMs(resident, &ok));
+            oursMs.push_back(timeMs(workerStep, &ok));
+        }
     }
+    for (int i = 0; i < kRuns; ++i)
+        scrotMs.push_back(timeMs(scrot, &ok));
     if (!ok) {
         std::fprintf(stderr, "bench_capture: a capture failed\n");
         return 1;
@@ -155,7 +168,10 @@ int main(int argc, char **argv)
                 static_cast<long long>(QFileInfo(theirs).size()), bench::median(preview));
     std::printf("scrot (whole process): %.1f ms; ours = %.2fx scrot\n", scrotMedian, oursMedian / scrotMedian);
     std::printf("resident grab (xcb_get_image + PNG): %.1f ms\n", residentMedian);
-    std::printf("capture: %.1f ms = %.2fx the resident grab (goal <= 1.3x)\n", oursMedian, oursMedian / residentMedian);
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < oursMs.size(); ++i)
+        ratios.push_back(oursMs[i] / residentMs[i]);
+    std::printf("capture: %.1f ms = %.2fx the resident grab (goal <= 1.3x)\n", oursMedian, bench::median(ratios));
     server.terminate();
     server.waitForFinished(5000);
     return 0;
