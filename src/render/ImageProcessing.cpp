@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <vector>
 
 #ifdef __SSE2__
@@ -66,6 +67,8 @@ void drawAspectFill(QPainter &p, const Picture &image, const QRectF &rect)
 // The smooth fill's samples: one per kSampleStep × kSampleStep cell of
 // device pixels, taken at the cell's centre.
 constexpr int kSampleStep = 4;
+// The most pixels the smooth fill makes at once (256 KB).
+constexpr int kScratchPixels = 64 * 1024;
 
 int cellOf(int v)
 {
@@ -79,17 +82,16 @@ constexpr std::array<int, kSampleStep> kBefore{3, 1, 0, 0};
 constexpr std::array<int, kSampleStep> kAt{5, 7, 7, 5};
 constexpr std::array<int, kSampleStep> kAfter{0, 0, 1, 3};
 
-// The pixels of whole cells `firstCell`..`lastCell` (columns) on the rows
-// `top`..`bottom`, interpolated between the samples (`samples` holds the cell
-// `origin` at its top-left, and one more cell around every needed one). The
-// same arithmetic with and without SSE2: each output channel is the exact
+// Writes the pixels of whole cells `firstCell`..`lastCell` (columns) on
+// the rows `top`..`bottom` into `out` (RGB32, `cells × kSampleStep` pixels a
+// row), interpolated between the samples (`samples` holds the cell `origin`
+// at its top-left, and one more cell around every needed one). The same
+// arithmetic with and without SSE2: each output channel is the exact
 // weighted sum of four samples in 64ths, rounded once.
-QImage upscaledCells(const QImage &samples, const QPoint &origin, int firstCell, int lastCell, int top, int bottom)
+void upscaleCells(const QImage &samples, const QPoint &origin, int firstCell, int lastCell, int top, int bottom,
+                  std::uint32_t *out)
 {
     const int cells = lastCell - firstCell + 1;
-    QImage out(cells * kSampleStep, bottom - top + 1, QImage::Format_RGB32);
-    if (out.isNull())
-        return out;
     // One row of samples weighed vertically: four 16-bit channels each.
     std::vector<std::uint16_t> line(std::size_t(cells + 2) * 4);
     const int from = firstCell - 1 - origin.x();
@@ -119,7 +121,7 @@ QImage upscaledCells(const QImage &samples, const QPoint &origin, int firstCell,
             for (int c = 0; c < 4; ++c)
                 line[std::size_t(i) * 4 + c] = std::uint16_t(((upper[i] >> (8 * c)) & 0xff) * wu
                                                               + ((lower[i] >> (8 * c)) & 0xff) * wl);
-        auto *dst = reinterpret_cast<std::uint32_t *>(out.scanLine(y - top));
+        std::uint32_t *dst = out + std::size_t(y - top) * std::size_t(cells) * kSampleStep;
         const std::uint16_t *l = line.data();
         int i = 0;
 #ifdef __SSE2__
@@ -153,7 +155,6 @@ QImage upscaledCells(const QImage &samples, const QPoint &origin, int firstCell,
             }
         }
     }
-    return out;
 }
 
 // The rectangles of device pixels inside `device` that the painter's clip
@@ -225,13 +226,29 @@ bool paintSmoothFill(QPainter &p, const QRectF &rect, const std::function<void(Q
                            * QTransform::fromScale(1.0 / k, 1.0 / k));
             fill(q, world.inverted().mapRect(covered));
         }
+        // The pixels are made a few rows at a time in a buffer the thread
+        // keeps, so that the bands of an export (and later exports) do not
+        // take fresh memory for them every time.
         const int firstCell = cellOf(part.left()), lastCell = cellOf(part.right());
-        const QImage pixels = upscaledCells(samples, QPoint(x0, y0), firstCell, lastCell, part.top(), part.bottom());
-        if (pixels.isNull())
+        const int width = (lastCell - firstCell + 1) * k;
+        const int rows = std::clamp(kScratchPixels / width, 1, part.height());
+        thread_local std::vector<std::uint32_t> scratch;
+        try {
+            if (scratch.size() < std::size_t(width) * std::size_t(rows))
+                scratch.resize(std::size_t(width) * std::size_t(rows));
+        } catch (const std::bad_alloc &) {
             return false;
+        }
         p.save();
         p.setWorldTransform(QTransform());
-        p.drawImage(part.topLeft(), pixels, QRect(part.left() - firstCell * k, 0, part.width(), part.height()));
+        for (int top = part.top(); top <= part.bottom(); top += rows) {
+            const int bottom = std::min(top + rows - 1, part.bottom());
+            upscaleCells(samples, QPoint(x0, y0), firstCell, lastCell, top, bottom, scratch.data());
+            const QImage chunk(reinterpret_cast<const uchar *>(scratch.data()), width, bottom - top + 1,
+                               qsizetype(width) * 4, QImage::Format_RGB32);
+            p.drawImage(QPoint(part.left(), top), chunk,
+                        QRect(part.left() - firstCell * k, 0, part.width(), bottom - top + 1));
+        }
         p.restore();
     }
     return true;

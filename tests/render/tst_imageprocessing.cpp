@@ -763,6 +763,7 @@ void ImageProcessingTest::gradientBackdropFollowsTheExactFill_data()
     QTest::addColumn<int>("clip");
     QTest::newRow("whole, one pixel a point") << QSizeF(301, 187) << 1.0 << int(none);
     QTest::newRow("fractional size, two pixels a point") << QSizeF(150.3, 93.7) << 2.0 << int(none);
+    QTest::newRow("wide: made a few rows at a time") << QSizeF(1203, 301) << 1.0 << int(none);
     QTest::newRow("two side strips") << QSizeF(301, 187) << 1.0 << int(strips);
     QTest::newRow("ellipse clip") << QSizeF(301, 187) << 1.0 << int(ellipse);
     QTest::newRow("rounded clip, two pixels a point") << QSizeF(150.3, 93.7) << 2.0 << int(roundedRect);
