@@ -92,8 +92,11 @@ void upscaleCells(const QImage &samples, const QPoint &origin, int firstCell, in
                   std::uint32_t *out)
 {
     const int cells = lastCell - firstCell + 1;
-    // One row of samples weighed vertically: four 16-bit channels each.
-    std::vector<std::uint16_t> line(std::size_t(cells + 2) * 4);
+    // One row of samples weighed vertically: four 16-bit channels each (a
+    // buffer the thread keeps, as the caller's).
+    thread_local std::vector<std::uint16_t> line;
+    if (line.size() < std::size_t(cells + 2) * 4)
+        line.resize(std::size_t(cells + 2) * 4);
     const int from = firstCell - 1 - origin.x();
     for (int y = top; y <= bottom; ++y) {
         const int cy = cellOf(y), phase = y - cy * kSampleStep, j = cy - origin.y();
@@ -125,8 +128,13 @@ void upscaleCells(const QImage &samples, const QPoint &origin, int firstCell, in
         const std::uint16_t *l = line.data();
         int i = 0;
 #ifdef __SSE2__
-        const __m128i w0 = _mm_setr_epi16(3, 3, 3, 3, 1, 1, 1, 1), w1 = _mm_setr_epi16(5, 5, 5, 5, 7, 7, 7, 7);
-        const __m128i w2 = _mm_setr_epi16(7, 7, 7, 7, 5, 5, 5, 5), w3 = _mm_setr_epi16(1, 1, 1, 1, 3, 3, 3, 3);
+        // The weights of pixels 0 and 1 of a cell (left) and of 2 and 3
+        // (right), four channels each.
+        const auto weights = [](int a, int b) {
+            return _mm_setr_epi16(short(a), short(a), short(a), short(a), short(b), short(b), short(b), short(b));
+        };
+        const __m128i w0 = weights(kBefore[0], kBefore[1]), w1 = weights(kAt[0], kAt[1]);
+        const __m128i w2 = weights(kAt[2], kAt[3]), w3 = weights(kAfter[2], kAfter[3]);
         const __m128i half = _mm_set1_epi16(32);
         for (; i < cells; ++i) {
             const __m128i before = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(l + std::size_t(i) * 4));

@@ -77,12 +77,17 @@ AnnotationElement element(AnnotationTool tool, const QRectF &rect, double streng
     return AnnotationElement(tool, rect, std::nullopt, strength);
 }
 
+// What a backdrop is painted through.
+enum class BackdropClip { none, strips, ellipse, roundedRect, fractionalRect };
+
 QRgb px(const Picture &picture, int x, int y)
 {
     return picture.bitmap().pixel(x, y);
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(BackdropClip)
 
 class ImageProcessingTest : public QObject
 {
@@ -757,24 +762,23 @@ void ImageProcessingTest::composeBackgrounds()
 // magenta underneath), none outside it is touched.
 void ImageProcessingTest::gradientBackdropFollowsTheExactFill_data()
 {
-    enum Clip { none, strips, ellipse, roundedRect, fractionalRect };
     QTest::addColumn<QSizeF>("size");
     QTest::addColumn<qreal>("scale");
-    QTest::addColumn<int>("clip");
-    QTest::newRow("whole, one pixel a point") << QSizeF(301, 187) << 1.0 << int(none);
-    QTest::newRow("fractional size, two pixels a point") << QSizeF(150.3, 93.7) << 2.0 << int(none);
-    QTest::newRow("wide: made a few rows at a time") << QSizeF(1203, 301) << 1.0 << int(none);
-    QTest::newRow("two side strips") << QSizeF(301, 187) << 1.0 << int(strips);
-    QTest::newRow("ellipse clip") << QSizeF(301, 187) << 1.0 << int(ellipse);
-    QTest::newRow("rounded clip, two pixels a point") << QSizeF(150.3, 93.7) << 2.0 << int(roundedRect);
-    QTest::newRow("fractional clip rectangle") << QSizeF(301, 187) << 1.0 << int(fractionalRect);
+    QTest::addColumn<BackdropClip>("clip");
+    QTest::newRow("whole, one pixel a point") << QSizeF(301, 187) << 1.0 << BackdropClip::none;
+    QTest::newRow("fractional size, two pixels a point") << QSizeF(150.3, 93.7) << 2.0 << BackdropClip::none;
+    QTest::newRow("wide: made a few rows at a time") << QSizeF(1203, 301) << 1.0 << BackdropClip::none;
+    QTest::newRow("two side strips") << QSizeF(301, 187) << 1.0 << BackdropClip::strips;
+    QTest::newRow("ellipse clip") << QSizeF(301, 187) << 1.0 << BackdropClip::ellipse;
+    QTest::newRow("rounded clip, two pixels a point") << QSizeF(150.3, 93.7) << 2.0 << BackdropClip::roundedRect;
+    QTest::newRow("fractional clip rectangle") << QSizeF(301, 187) << 1.0 << BackdropClip::fractionalRect;
 }
 
 void ImageProcessingTest::gradientBackdropFollowsTheExactFill()
 {
     QFETCH(QSizeF, size);
     QFETCH(qreal, scale);
-    QFETCH(int, clip);
+    QFETCH(BackdropClip, clip);
     const QRectF rect(QPointF(0, 0), size);
     const QList<QColor> colors{QColor(10, 20, 240), QColor(250, 230, 0)};
     const BackdropPreset ramp(QStringLiteral("Ramp"), colors, true);
@@ -787,24 +791,24 @@ void ImageProcessingTest::gradientBackdropFollowsTheExactFill()
         p.scale(scale, scale);
         const qreal w = size.width(), h = size.height();
         switch (clip) {
-        case 1: // the export's: the backdrop beside the capture
+        case BackdropClip::strips: // the export's: the backdrop beside the capture
             PointPainting::clipToDevicePixels(
                 p, QRegion(0, 0, pixels.width() / 5, pixels.height()) + QRegion(pixels.width() * 4 / 5, 0,
                                                                                 pixels.width(), pixels.height()));
             break;
-        case 2: {
+        case BackdropClip::ellipse: {
             QPainterPath path;
             path.addEllipse(QRectF(w * 0.1, h * 0.15, w * 0.7, h * 0.6));
             p.setClipPath(path);
             break;
         }
-        case 3:
+        case BackdropClip::roundedRect:
             p.setClipPath(PointPainting::roundedRect(rect.adjusted(7.3, 5.6, -9.1, -4.2), 18));
             break;
-        case 4:
+        case BackdropClip::fractionalRect:
             p.setClipRect(QRectF(10.4, 7.7, w * 0.5 + 0.3, h * 0.5 + 0.6));
             break;
-        default:
+        case BackdropClip::none:
             break;
         }
         fill(p);
