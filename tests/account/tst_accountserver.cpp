@@ -212,6 +212,9 @@ private slots:
     void limitsSignInAttempts_data();
     void limitsSignInAttempts();
     void refreshReuseEndsTheSession();
+    void refreshTokenPresentedAgain_data();
+    void refreshTokenPresentedAgain();
+    void lostRefreshReplyKeepsTheUserSignedIn();
     void refusesImplausibleAddresses_data();
     void refusesImplausibleAddresses();
 
@@ -450,6 +453,8 @@ void TestAccountServer::refreshRenewsAndIsSingleUse()
     QVERIFY(backend.session()->accessToken != first.accessToken);
     QVERIFY(backend.session()->refreshToken != first.refreshToken);
 
+    // Past the interval in which a lost reply may be asked for again.
+    m_server->clockOffset += AccountServer::refreshReuseInterval + 1;
     const auto reused = m_server->call("POST", "/auth/v1/token?grant_type=refresh_token", {},
                                        "{\"refresh_token\":\"" + first.refreshToken->toUtf8() + "\"}");
     QCOMPARE(reused.status, 400);
@@ -476,6 +481,7 @@ void TestAccountServer::refreshTokenRefusals()
     QByteArray body = "{\"refresh_token\":\"" + issued["refresh_token"].toString().toUtf8() + "\"}";
     if (kind == "used") {
         QCOMPARE(m_server->call("POST", "/auth/v1/token?grant_type=refresh_token", {}, body).status, 200);
+        m_server->clockOffset += AccountServer::refreshReuseInterval + 1;
     } else if (kind == "signedOut") {
         QCOMPARE(m_server->call("POST", "/auth/v1/logout", accessToken).status, 204);
     } else if (kind == "unknown") {
@@ -849,7 +855,9 @@ void TestAccountServer::refreshReuseEndsTheSession()
     QVERIFY(second.contains("access_token"));
     QCOMPARE(list(second["access_token"].toString()), 200);
 
-    // The first refresh token comes back: someone holds a copy.
+    // The first refresh token comes back long after its use: someone holds a
+    // copy.
+    m_server->clockOffset += AccountServer::refreshReuseInterval + 1;
     QCOMPARE(object(refresh(first["refresh_token"].toString()).body)["error_description"].toString(),
              QString("Invalid Refresh Token: Already Used"));
     // Every token of that session stops working...
@@ -860,6 +868,92 @@ void TestAccountServer::refreshReuseEndsTheSession()
     // ...and the user's other sessions go on.
     QCOMPARE(list(other["access_token"].toString()), 200);
     QCOMPARE(refresh(other["refresh_token"].toString()).status, 200);
+}
+
+void TestAccountServer::refreshTokenPresentedAgain_data()
+{
+    QTest::addColumn<int>("secondsLater");
+    QTest::addColumn<bool>("sameSession");
+    QTest::newRow("at once") << 0 << true;
+    QTest::newRow("9 s later") << 9 << true;
+    QTest::newRow("10 s later, the last second") << 10 << true;
+    QTest::newRow("11 s later") << 11 << false;
+    QTest::newRow("an hour later") << 3600 << false;
+}
+
+void TestAccountServer::refreshTokenPresentedAgain()
+{
+    QFETCH(int, secondsLater);
+    QFETCH(bool, sameSession);
+    auto refresh = [&](const QString &token) {
+        return m_server->call("POST", "/auth/v1/token?grant_type=refresh_token", {},
+                              "{\"refresh_token\":\"" + token.toUtf8() + "\"}");
+    };
+    auto list = [&](const QString &accessToken) {
+        return m_server->call("GET", "/rest/v1/velmorax_presets?select=*", accessToken.toUtf8()).status;
+    };
+    const QJsonObject signedUp = object(m_server->call("POST", "/auth/v1/signup", {},
+                                                       R"({"email":"again@example.com","password":"password-a"})").body);
+    const QString token = signedUp["refresh_token"].toString();
+    const auto firstReply = refresh(token);
+    QCOMPARE(firstReply.status, 200);
+    const QJsonObject first = object(firstReply.body);
+
+    m_server->clockOffset += secondsLater;
+    const auto again = refresh(token);
+    if (sameSession) {
+        // The reply the client may have lost, once more: the same tokens,
+        // running out at the same time.
+        QCOMPARE(again.status, 200);
+        const QJsonObject second = object(again.body);
+        QCOMPARE(second["access_token"], first["access_token"]);
+        QCOMPARE(second["refresh_token"], first["refresh_token"]);
+        QCOMPARE(second["expires_at"], first["expires_at"]);
+        QCOMPARE(second["expires_in"].toInteger(), first["expires_in"].toInteger() - secondsLater);
+        QCOMPARE(second["user"].toObject()["id"], signedUp["user"].toObject()["id"]);
+        QCOMPARE(list(second["access_token"].toString()), 200);
+        // The session goes on: its new refresh token works, once.
+        const auto next = refresh(second["refresh_token"].toString());
+        QCOMPARE(next.status, 200);
+        QVERIFY(object(next.body)["refresh_token"] != first["refresh_token"]);
+        QCOMPARE(list(object(next.body)["access_token"].toString()), 200);
+    } else {
+        QCOMPARE(again.status, 400);
+        QCOMPARE(object(again.body)["error_description"].toString(), QString("Invalid Refresh Token: Already Used"));
+        QVERIFY(!object(again.body).contains("access_token"));
+        QCOMPARE(list(first["access_token"].toString()), 401);
+        QCOMPARE(object(refresh(first["refresh_token"].toString()).body)["error_description"].toString(),
+                 QString("Invalid Refresh Token: Session Ended"));
+    }
+}
+
+void TestAccountServer::lostRefreshReplyKeepsTheUserSignedIn()
+{
+    BackendFixture f(m_server->url());
+    f.clock = std::make_unique<ManualClock>(QDateTime::currentDateTimeUtc());
+    VelmoraxBackend &backend = f.make();
+    QVERIFY(signUp(backend, "lost@example.com", "password-l"));
+    const VelmoraxAuthSession first = *backend.session();
+
+    // An hour later the client's refresh reaches the server, but the reply
+    // never reaches the client.
+    f.clock->advance(3600 * 1000);
+    m_server->clockOffset = 3600;
+    const QJsonObject lost = object(m_server->call("POST", "/auth/v1/token?grant_type=refresh_token", {},
+                                                   "{\"refresh_token\":\"" + first.refreshToken->toUtf8() + "\"}")
+                                        .body);
+    QVERIFY(lost.contains("access_token"));
+
+    // A few seconds later its next request refreshes with the same token.
+    f.clock->advance(4000);
+    m_server->clockOffset += 4;
+    QVERIFY(await([&](auto done) { backend.loadPresets(done); }));
+    QVERIFY(backend.isSignedIn());
+    QCOMPARE(backend.status(), QString("Signed up and signed in."));
+    QCOMPARE(backend.session()->accessToken, lost["access_token"].toString());
+    QCOMPARE(*backend.session()->refreshToken, lost["refresh_token"].toString());
+    QCOMPARE(m_server->call("GET", "/rest/v1/velmorax_presets?select=*", backend.session()->accessToken.toUtf8()).status,
+             200);
 }
 
 void TestAccountServer::refusesImplausibleAddresses_data()

@@ -1,10 +1,17 @@
 #include "AccountDatabase.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +23,35 @@ QString newId()
 bool knownColumn(const AccountDatabase::Table &table, const QString &name)
 {
     return table.column(name) != nullptr;
+}
+
+// The database holds the token signing secret and the password hashes, also
+// in the files SQLite keeps beside it. SQLite gives a write-ahead log, its
+// index and a rollback journal the mode of the database file itself (over
+// the umask), so the database is made the owner's alone before SQLite opens
+// it: created 0600 when missing, and it and every companion file that is
+// already there (left by an earlier run or made by another tool) set to 0600.
+bool makeFilesPrivate(const QString &path, QString *error)
+{
+    auto failed = [error](const QString &file) {
+        if (error)
+            *error = QStringLiteral("cannot make %1 private: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    };
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return failed(path);
+    const bool tightened = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!tightened)
+        return failed(path);
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        const QByteArray companion = native + suffix;
+        if (::chmod(companion.constData(), 0600) != 0 && errno != ENOENT)
+            return failed(QFile::decodeName(companion));
+    }
+    return true;
 }
 
 } // namespace
@@ -106,6 +142,8 @@ bool AccountDatabase::exec(const QString &sql, const QVariantList &bindings)
 bool AccountDatabase::openDatabase(const QString &path, QString *error)
 {
     m_path = path;
+    if (!makeFilesPrivate(path, error))
+        return false;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     // Writers on other connections hold the lock briefly; wait for them.
@@ -157,7 +195,7 @@ bool AccountDatabase::open(const QString &path, QString *error)
                        " revoked INTEGER NOT NULL DEFAULT 0)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS refresh_tokens (token_hash BLOB PRIMARY KEY,"
                        " session_id TEXT NOT NULL REFERENCES sessions(id), used INTEGER NOT NULL DEFAULT 0,"
-                       " created_at TEXT NOT NULL)"),
+                       " created_at TEXT NOT NULL, used_at INTEGER)"),
         QStringLiteral("CREATE TABLE IF NOT EXISTS velmorax_presets (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
                        " id TEXT NOT NULL UNIQUE, user_id TEXT NOT NULL REFERENCES users(id), name TEXT NOT NULL,"
                        " settings TEXT NOT NULL, is_favorite INTEGER NOT NULL DEFAULT 0, last_used_at TEXT,"
@@ -175,19 +213,35 @@ bool AccountDatabase::open(const QString &path, QString *error)
             return false;
         }
     }
-    // Databases made before users had metadata gain the column.
-    QSqlQuery columns(QSqlDatabase::database(m_connection));
-    bool hasMetadata = false;
-    if (columns.exec(QStringLiteral("PRAGMA table_info(users)"))) {
-        while (columns.next())
-            hasMetadata = hasMetadata || columns.value(1).toString() == QLatin1String("user_metadata");
-    }
-    columns.finish();
-    if (!hasMetadata
-        && !exec(QStringLiteral("ALTER TABLE users ADD COLUMN user_metadata TEXT NOT NULL DEFAULT '{}'"))) {
-        if (error)
-            *error = m_lastError;
-        return false;
+    // Databases made before users had metadata, or before refresh tokens
+    // noted when they were used, gain the column.
+    auto hasColumn = [this](const QString &table, const QString &column) {
+        QSqlQuery columns(QSqlDatabase::database(m_connection));
+        bool found = false;
+        if (columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+            while (columns.next())
+                found = found || columns.value(1).toString() == column;
+        }
+        return found;
+    };
+    struct Addition
+    {
+        QString table;
+        QString column;
+        QString definition;
+    };
+    const QList<Addition> additions = {
+        {QStringLiteral("users"), QStringLiteral("user_metadata"), QStringLiteral("TEXT NOT NULL DEFAULT '{}'")},
+        {QStringLiteral("refresh_tokens"), QStringLiteral("used_at"), QStringLiteral("INTEGER")},
+    };
+    for (const Addition &addition : additions) {
+        if (!hasColumn(addition.table, addition.column)
+            && !exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                         .arg(addition.table, addition.column, addition.definition))) {
+            if (error)
+                *error = m_lastError;
+            return false;
+        }
     }
     return true;
 }
@@ -284,8 +338,9 @@ bool AccountDatabase::addRefreshToken(const QByteArray &tokenHash, const QString
                 {tokenHash, sessionId, now()});
 }
 
-AccountDatabase::RefreshUse AccountDatabase::useRefreshToken(const QByteArray &tokenHash, QString *sessionId,
-                                                             QString *userId)
+AccountDatabase::RefreshUse AccountDatabase::useRefreshToken(const QByteArray &tokenHash, qint64 now,
+                                                             qint64 reuseInterval, QString *sessionId, QString *userId,
+                                                             qint64 *usedAt)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection);
     QSqlQuery lookup(db);
@@ -301,11 +356,27 @@ AccountDatabase::RefreshUse AccountDatabase::useRefreshToken(const QByteArray &t
     lookup.finish();
 
     QSqlQuery mark(db);
-    mark.prepare(QStringLiteral("UPDATE refresh_tokens SET used = 1 WHERE token_hash = ? AND used = 0"));
+    mark.prepare(QStringLiteral("UPDATE refresh_tokens SET used = 1, used_at = ? WHERE token_hash = ? AND used = 0"));
+    mark.addBindValue(now);
     mark.addBindValue(tokenHash);
-    if (!mark.exec() || mark.numRowsAffected() != 1)
-        return RefreshUse::AlreadyUsed;
-    return RefreshUse::Ok;
+    if (mark.exec() && mark.numRowsAffected() == 1) {
+        *usedAt = now;
+        return RefreshUse::Ok;
+    }
+    mark.finish();
+
+    // Used before: when, decides whether it is the same client asking again.
+    QSqlQuery first(db);
+    first.prepare(QStringLiteral("SELECT used_at FROM refresh_tokens WHERE token_hash = ?"));
+    first.addBindValue(tokenHash);
+    if (first.exec() && first.next() && !first.value(0).isNull()) {
+        const qint64 firstUse = first.value(0).toLongLong();
+        if (now >= firstUse && now - firstUse <= reuseInterval) {
+            *usedAt = firstUse;
+            return RefreshUse::Reused;
+        }
+    }
+    return RefreshUse::AlreadyUsed;
 }
 
 std::optional<qint64> AccountDatabase::rowCount(const Table &table, const QString &userId)

@@ -94,9 +94,13 @@ public:
     void revokeUserSessions(const QString &userId, const QString &keepSessionId = {});
     bool addRefreshToken(const QByteArray &tokenHash, const QString &sessionId);
 
-    enum class RefreshUse { Ok, Unknown, AlreadyUsed, SessionEnded };
-    // Marks the token used (once only) and gives its session and user.
-    RefreshUse useRefreshToken(const QByteArray &tokenHash, QString *sessionId, QString *userId);
+    enum class RefreshUse { Ok, Reused, Unknown, AlreadyUsed, SessionEnded };
+    // Marks the token used at now (seconds since 1970; once only) and gives
+    // its session and user. A token used before gives Reused when its first
+    // use lies at most reuseInterval seconds back, else AlreadyUsed; usedAt
+    // is the time of the first use (now for Ok).
+    RefreshUse useRefreshToken(const QByteArray &tokenHash, qint64 now, qint64 reuseInterval, QString *sessionId,
+                               QString *userId, qint64 *usedAt);
 
     // Row access, always limited to the rows of userId. Rows are named by
     // their seq, the table's internal key.

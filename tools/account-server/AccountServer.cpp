@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QThread>
@@ -335,22 +336,39 @@ void AccountServer::dispatch(const Request &request, bool offThread, Done done)
 AccountServer::Reply AccountServer::issueSession(AccountDatabase &database, const AccountDatabase::User &user,
                                                  const QString &sessionId) const
 {
+    const QString refreshToken = randomToken();
+    if (!database.addRefreshToken(tokenHash(refreshToken), sessionId))
+        return unexpectedFailure(QStringLiteral("Could not store the session"));
     const qint64 now = nowSecs();
-    const qint64 expiresAt = now + m_options.accessTokenLifetime;
+    return sessionReply(user, sessionId, now, now, refreshToken);
+}
+
+QString AccountServer::successorToken(const QString &refreshToken) const
+{
+    // Made from the token it replaces and the signing secret: whoever asks
+    // again with the old token gets the same new one, and nobody without the
+    // secret can work it out. The database keeps only its hash.
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash("refresh-successor:" + refreshToken.toUtf8(), m_secret,
+                                         QCryptographicHash::Sha256)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+AccountServer::Reply AccountServer::sessionReply(const AccountDatabase::User &user, const QString &sessionId,
+                                                 qint64 issuedAt, qint64 now, const QString &refreshToken) const
+{
+    const qint64 expiresAt = issuedAt + m_options.accessTokenLifetime;
     const QJsonObject claims{{QStringLiteral("sub"), user.id},
                              {QStringLiteral("email"), user.email},
                              {QStringLiteral("role"), QStringLiteral("authenticated")},
                              {QStringLiteral("aud"), QStringLiteral("authenticated")},
                              {QStringLiteral("session_id"), sessionId},
-                             {QStringLiteral("iat"), now},
+                             {QStringLiteral("iat"), issuedAt},
                              {QStringLiteral("exp"), expiresAt}};
-    const QString refreshToken = randomToken();
-    if (!database.addRefreshToken(tokenHash(refreshToken), sessionId))
-        return unexpectedFailure(QStringLiteral("Could not store the session"));
     return {200,
             toJson({{QStringLiteral("access_token"), QString::fromLatin1(AccessToken::sign(claims, m_secret))},
                     {QStringLiteral("token_type"), QStringLiteral("bearer")},
-                    {QStringLiteral("expires_in"), m_options.accessTokenLifetime},
+                    {QStringLiteral("expires_in"), std::max<qint64>(0, expiresAt - now)},
                     {QStringLiteral("expires_at"), expiresAt},
                     {QStringLiteral("refresh_token"), refreshToken},
                     {QStringLiteral("user"), userJson(user)}}),
@@ -450,17 +468,22 @@ void AccountServer::refresh(const Request &request, bool offThread, Done done)
     const auto object = jsonObject(request.body);
     if (!object || !object->value(QStringLiteral("refresh_token")).isString())
         return done(validationFailed(QStringLiteral("A refresh token is required")));
-    const QByteArray hash = tokenHash(object->value(QStringLiteral("refresh_token")).toString());
+    const QString presented = object->value(QStringLiteral("refresh_token")).toString();
+    const QByteArray hash = tokenHash(presented);
+    const qint64 now = nowSecs();
     auto reply = std::make_shared<Reply>();
     onDatabase(
         offThread, QStringLiteral("ip:") + request.peer.toString(),
-        [this, hash, reply](AccountDatabase &database) {
+        [this, presented, hash, now, reply](AccountDatabase &database) {
             QString sessionId;
             QString userId;
+            qint64 usedAt = 0;
             auto refused = [&](const QString &code, const QString &description) {
                 *reply = authError(400, QStringLiteral("invalid_grant"), code, description);
             };
-            switch (database.useRefreshToken(hash, &sessionId, &userId)) {
+            const AccountDatabase::RefreshUse use =
+                database.useRefreshToken(hash, now, refreshReuseInterval, &sessionId, &userId, &usedAt);
+            switch (use) {
             case AccountDatabase::RefreshUse::Unknown:
                 return refused(QStringLiteral("refresh_token_not_found"),
                                QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
@@ -474,12 +497,22 @@ void AccountServer::refresh(const Request &request, bool offThread, Done done)
             case AccountDatabase::RefreshUse::SessionEnded:
                 return refused(QStringLiteral("session_not_found"), QStringLiteral("Invalid Refresh Token: Session Ended"));
             case AccountDatabase::RefreshUse::Ok:
+            case AccountDatabase::RefreshUse::Reused:
                 break;
             }
             const auto user = database.userById(userId);
             if (!user)
                 return refused(QStringLiteral("user_not_found"), QStringLiteral("Invalid Refresh Token: User Not Found"));
-            *reply = issueSession(database, *user, sessionId);
+            // The first use makes the new session. Shortly after, the same
+            // token is the same client again (its reply was lost on the way,
+            // or two of its requests refreshed at once): it gets that very
+            // session again, issued at the first use.
+            const QString successor = successorToken(presented);
+            if (use == AccountDatabase::RefreshUse::Ok && !database.addRefreshToken(tokenHash(successor), sessionId)) {
+                *reply = unexpectedFailure(QStringLiteral("Could not store the session"));
+                return;
+            }
+            *reply = sessionReply(*user, sessionId, usedAt, now, successor);
         },
         [reply, done] { done(*reply); });
 }

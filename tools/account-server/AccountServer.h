@@ -65,6 +65,10 @@ public:
 
     using Reply = ServerReply;
 
+    // Seconds after its first use in which a refresh token presented again
+    // gives the same new session, as hosted auth services allow by default.
+    static constexpr qint64 refreshReuseInterval = 10;
+
     // The database must outlive the server.
     AccountServer(AccountDatabase &database, Options options, QObject *parent = nullptr);
 
@@ -118,7 +122,14 @@ private:
     void logout(const Request &request, bool offThread, Done done);
     void currentUser(const Request &request, bool offThread, Done done);
     void rest(const Request &request, bool offThread, Done done);
+    // A new session's first tokens: a random refresh token, stored.
     Reply issueSession(AccountDatabase &database, const AccountDatabase::User &user, const QString &sessionId) const;
+    // The refresh token that replaces refreshToken, the same every time.
+    QString successorToken(const QString &refreshToken) const;
+    // The session reply at now: an access token issued at issuedAt (both
+    // seconds since 1970) and refreshToken.
+    Reply sessionReply(const AccountDatabase::User &user, const QString &sessionId, qint64 issuedAt, qint64 now,
+                       const QString &refreshToken) const;
     // Fills caller from an Authorization header (no database needed); a
     // reply when the token is refused.
     std::optional<Reply> authenticate(const QByteArray &authorization, Caller *caller) const;

@@ -153,15 +153,19 @@ int main(int argc, char *argv[])
 
     // The database holds the token signing secret, password hashes and every
     // user's rows, also in the journal files SQLite makes next to it: nothing
-    // this program creates is readable by anyone else.
+    // this program creates is readable by anyone else. Folders it makes for
+    // the database are 0700; a folder that was there is left as it is (it
+    // may be the home folder or one other programs share), the database's
+    // files in it being 0600 before they are opened (AccountDatabase).
     ::umask(077);
     const QString databasePath = parser.value(databaseOption);
-    QDir().mkpath(QFileInfo(databasePath).absolutePath());
+    const QString databaseFolder = QFileInfo(databasePath).absolutePath();
+    if (!QDir().mkpath(databaseFolder))
+        return fail(QStringLiteral("cannot make the folder %1").arg(databaseFolder));
     AccountDatabase database;
     QString error;
     if (!database.open(databasePath, &error))
         return fail(QStringLiteral("cannot open %1: %2").arg(databasePath, error));
-    QFile::setPermissions(databasePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     AccountServer server(database, options);
     const quint16 listening = server.listen(host, static_cast<quint16>(port));
