@@ -1,6 +1,7 @@
 #include "capture/ImageFileEncoder.h"
 
 #include "platform/PngWriter.h"
+#include "platform/WriteFailure.h"
 
 #include <QFileInfo>
 #include <QImageWriter>
@@ -39,23 +40,17 @@ bool isOpaque(const QImage &image)
 
 // What the system said when it refused part of what was written, or nothing
 // when everything written reached the file. A short write (a disk that
-// fills up midway) sets no error on the file, and encoders may not notice
-// it; the system gives its reason at the next write. So what reached the
-// file is compared with what was written, and one more byte is tried.
+// fills up midway) leaves the file without a reason, and encoders may not
+// notice it: what reached the file is compared with what was written, and
+// the reason is asked of the system (WriteFailure).
 std::optional<QString> writeFailure(QFileDevice &file)
 {
     if (file.error() == QFileDevice::NoError) {
         file.flush();
         if (file.error() == QFileDevice::NoError && file.size() >= file.pos())
             return std::nullopt;
-        if (file.error() == QFileDevice::NoError) {
-            file.write("", 1);
-            file.flush();
-        }
-        if (file.error() == QFileDevice::NoError)
-            return QStringLiteral("The file was not written completely.");
     }
-    return file.errorString();
+    return WriteFailure::reason(file);
 }
 
 } // namespace
@@ -107,8 +102,12 @@ std::optional<CaptureFailure> encodeInto(QFileDevice &file, const QImage &image,
     }
     if (const std::optional<QString> failure = writeFailure(file))
         return CaptureFailure::system(*failure);
-    if (!encoded)
+    if (!encoded) {
+        // An encoder that stopped at a write the disk took only part of.
+        if (const std::optional<QString> refusal = WriteFailure::systemReason(file))
+            return CaptureFailure::system(*refusal);
         return CaptureFailure::of(CaptureError::noImage);
+    }
     return std::nullopt;
 }
 

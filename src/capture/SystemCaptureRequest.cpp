@@ -5,6 +5,7 @@
 #include "platform/ScreenGrabber.h"
 #include "platform/ScreenInfo.h"
 #include "platform/SystemScreenshotTool.h"
+#include "platform/WriteFailure.h"
 
 #include <QFile>
 #include <QFuture>
@@ -21,8 +22,20 @@ SystemCaptureRequest::Outcome loadCapture(const QString &path)
 {
     QImageReader reader(path);
     const QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull()) {
+        // The screenshot program ends well also when the disk took none or
+        // only part of its picture: the disk's refusal is the reason then,
+        // and the partial file goes.
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite)) {
+            if (const std::optional<QString> refusal = WriteFailure::systemReason(file)) {
+                file.close();
+                QFile::remove(path);
+                return CaptureFailure::system(*refusal);
+            }
+        }
         return CaptureFailure::of(CaptureError::noImage);
+    }
     return SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(path)};
 }
 

@@ -6,8 +6,10 @@
 
 #include "support/FakeScreenGrabber.h"
 #include "support/FakeScreenInfo.h"
+#include "support/FakeScreenshotTool.h"
 #include "support/ManualScheduler.h"
 #include "support/ScriptedSaveDialogs.h"
+#include "support/SmallFilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,62 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
-#include <unistd.h>
-
 Q_DECLARE_METATYPE(ExportFormat)
 
 namespace {
-
-// A tmpfs of `kilobytes` mounted on a temporary folder for the life of the
-// object. Mounting needs root (CAP_SYS_ADMIN); error() says why it failed.
-class SmallFilesystem
-{
-public:
-    explicit SmallFilesystem(int kilobytes)
-    {
-        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0700";
-        if (::geteuid() != 0) {
-            m_error = QStringLiteral("mounting a tmpfs needs root");
-            return;
-        }
-        if (::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                    options.constData())
-            != 0) {
-            m_error = QStringLiteral("cannot mount a tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return;
-        }
-        m_mounted = true;
-    }
-    ~SmallFilesystem()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
-    }
-
-    bool isMounted() const { return m_mounted; }
-    QString error() const { return m_error; }
-    QString path() const { return m_folder.path(); }
-
-    // Writes a filler file until the file system refuses more.
-    bool fill()
-    {
-        QFile filler(m_folder.filePath(QStringLiteral("filler")));
-        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return false;
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        return filler.error() == QFileDevice::ResourceError;
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QString m_error;
-    bool m_mounted = false;
-};
 
 // A picture that does not compress: larger as a PNG than what is left.
 QImage noise(int w, int h)
@@ -108,8 +57,12 @@ private slots:
         m_screens.screenList = {FakeScreenInfo::screen(QRectF(0, 0, 1280, 800), 24, 0, QStringLiteral("FAKE-1"))};
         m_screens.pointerLocation = QPointF(100, 100);
         m_grabber.image = noise(640, 400);
+        // The screenshot program writes the capture file itself, and ends
+        // well even when the disk took none or part of it.
+        m_tool.image = noise(640, 400);
         CaptureStore::Services services;
         services.screenGrabber = &m_grabber;
+        services.screenshotTool = &m_tool;
         services.scheduler = &m_scheduler;
         services.screenInfo = &m_screens;
         services.clock = m_clock.get();
@@ -127,24 +80,34 @@ private slots:
     }
 
     // A full-screen grab and a simulated capture: the capture fails with the
-    // system's reason, and no capture file or temporary file is left.
+    // system's reason, and no capture file or temporary file is left. A disk
+    // with a little room left takes the start of the file and refuses the
+    // rest, which tells no reason of its own.
     void captureOntoFullDisk_data()
     {
-        QTest::addColumn<bool>("simulated");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("roomLeft");
         QTest::addColumn<QString>("status");
-        QTest::newRow("full screen") << false << QStringLiteral("Capture failed: No space left on device");
-        QTest::newRow("simulated") << true << QStringLiteral("Simulated capture failed: No space left on device");
+        const QString captureFailed = QStringLiteral("Capture failed: No space left on device");
+        const QString simulatedFailed = QStringLiteral("Simulated capture failed: No space left on device");
+        for (const qint64 room : {qint64(0), qint64(64 * 1024)}) {
+            const QString left = room == 0 ? QStringLiteral(", full disk") : QStringLiteral(", 64 KiB left");
+            QTest::newRow(qPrintable("full screen" + left)) << "full screen" << room << captureFailed;
+            QTest::newRow(qPrintable("area, by the screenshot program" + left)) << "area" << room << captureFailed;
+            QTest::newRow(qPrintable("simulated" + left)) << "simulated" << room << simulatedFailed;
+        }
     }
 
     void captureOntoFullDisk()
     {
-        QFETCH(bool, simulated);
+        QFETCH(QString, kind);
+        QFETCH(qint64, roomLeft);
         QFETCH(QString, status);
-        QVERIFY(m_disk->fill());
-        if (simulated) {
+        QVERIFY(m_disk->fill(roomLeft));
+        if (kind == QLatin1String("simulated")) {
             m_store->simulateCapture();
         } else {
-            m_store->capture(CaptureMode::fullscreen);
+            m_store->capture(kind == QLatin1String("area") ? CaptureMode::area : CaptureMode::fullscreen);
             m_scheduler.advance(200);
         }
         QTRY_COMPARE_WITH_TIMEOUT(m_store->status(), status, 10000);
@@ -157,14 +120,19 @@ private slots:
     void saveOntoFullDisk_data()
     {
         QTest::addColumn<ExportFormat>("format");
-        QTest::newRow("png") << ExportFormat::png;
-        QTest::newRow("jpeg") << ExportFormat::jpeg;
-        QTest::newRow("tiff") << ExportFormat::tiff;
+        QTest::addColumn<qint64>("roomLeft");
+        for (const qint64 room : {qint64(0), qint64(64 * 1024)}) {
+            const QString left = room == 0 ? QStringLiteral(", full disk") : QStringLiteral(", 64 KiB left");
+            QTest::newRow(qPrintable("png" + left)) << ExportFormat::png << room;
+            QTest::newRow(qPrintable("jpeg" + left)) << ExportFormat::jpeg << room;
+            QTest::newRow(qPrintable("tiff" + left)) << ExportFormat::tiff << room;
+        }
     }
 
     void saveOntoFullDisk()
     {
         QFETCH(ExportFormat, format);
+        QFETCH(qint64, roomLeft);
         m_store->simulateCapture();
         m_scheduler.runAll();
         QVERIFY(!m_store->currentImage().isNull());
@@ -177,7 +145,7 @@ private slots:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("the earlier save");
         }
-        QVERIFY(m_disk->fill());
+        QVERIFY(m_disk->fill(roomLeft));
         m_dialogs.saveAnswers = {path};
         m_store->saveCurrentImage(format, nullptr);
         QCOMPARE(m_store->status(), QStringLiteral("Save failed: No space left on device"));
@@ -195,6 +163,7 @@ private:
     ManualScheduler m_scheduler;
     FakeScreenInfo m_screens;
     FakeScreenGrabber m_grabber;
+    FakeScreenshotTool m_tool;
     ScriptedSaveDialogs m_dialogs;
     std::unique_ptr<CaptureStore> m_store;
 };
