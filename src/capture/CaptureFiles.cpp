@@ -1,5 +1,7 @@
 #include "capture/CaptureFiles.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,29 +63,14 @@ QString quickActionBaseName(const QDateTime &localTime)
     return QStringLiteral("Velmorax-Quick-") + fileStamp(localTime);
 }
 
-std::variant<QString, CaptureFailure> makeFolder(const QString &folder)
+std::variant<QString, CaptureFailure> makeFolder(const QString &folder, const QString &ownRoot)
 {
     if (folder.isEmpty())
         return CaptureFailure::system(QStringLiteral("No cache folder."));
-    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
-    // Walk down from the first missing ancestor, creating each level 0700.
-    QStringList missing;
-    QString path = clean;
-    while (!QFileInfo::exists(path)) {
-        missing.prepend(path);
-        const QString parent = QFileInfo(path).path();
-        if (parent == path)
-            break;
-        path = parent;
-    }
-    for (const QString &level : std::as_const(missing)) {
-        const QByteArray native = QFile::encodeName(level);
-        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-            return CaptureFailure::system(systemError(errno, level));
-    }
-    if (!QFileInfo(clean).isDir())
-        return CaptureFailure::system(systemError(ENOTDIR, clean));
-    return clean;
+    QString error;
+    if (!PrivateFolder::make(folder, ownRoot, &error))
+        return CaptureFailure::system(error);
+    return QDir::cleanPath(QDir(folder).absolutePath());
 }
 
 std::variant<QString, CaptureFailure> reserveUniqueFile(const QString &folder, const QString &baseName,
@@ -113,7 +100,7 @@ std::variant<QString, CaptureFailure> reserveUniqueFile(const QString &folder, c
 std::variant<QString, CaptureFailure> makeCapturePath(const QString &cacheRoot, CaptureMode mode,
                                                       const QDateTime &localTime)
 {
-    const auto folder = makeFolder(captureFolder(cacheRoot));
+    const auto folder = makeFolder(captureFolder(cacheRoot), captureFolder(cacheRoot));
     if (const auto *failure = std::get_if<CaptureFailure>(&folder))
         return *failure;
     return reserveUniqueFile(std::get<QString>(folder), captureBaseName(mode, localTime), QStringLiteral("png"));
@@ -121,10 +108,7 @@ std::variant<QString, CaptureFailure> makeCapturePath(const QString &cacheRoot, 
 
 std::variant<QString, CaptureFailure> makeQuickActionPath(const QString &cacheRoot, const QDateTime &localTime)
 {
-    const auto parent = makeFolder(captureFolder(cacheRoot));
-    if (const auto *failure = std::get_if<CaptureFailure>(&parent))
-        return *failure;
-    const auto folder = makeFolder(quickActionFolder(cacheRoot));
+    const auto folder = makeFolder(quickActionFolder(cacheRoot), captureFolder(cacheRoot));
     if (const auto *failure = std::get_if<CaptureFailure>(&folder))
         return *failure;
     return reserveUniqueFile(std::get<QString>(folder), quickActionBaseName(localTime), QStringLiteral("png"));

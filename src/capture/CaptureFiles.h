@@ -36,8 +36,9 @@ QString captureBaseName(CaptureMode mode, const QDateTime &localTime);
 QString quickActionBaseName(const QDateTime &localTime);
 
 // Creates folder (and its parents) when missing; folders it creates get mode
-// 0700. An existing folder is no error.
-std::variant<QString, CaptureFailure> makeFolder(const QString &folder);
+// 0700, and the folders from ownRoot down to folder that were there already
+// are tightened to 0700 (PrivateFolder). An existing folder is no error.
+std::variant<QString, CaptureFailure> makeFolder(const QString &folder, const QString &ownRoot);
 
 // Creates and reserves a new empty file folder/baseName + suffix + "." + extension,
 // mode 0600, with O_CREAT|O_EXCL: suffix is "" first, then "-2", "-3"… while

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <charconv>
+#include <memory>
 
 namespace {
 
@@ -18,7 +19,7 @@ const QString kManifestURLKey = QStringLiteral("VelmoraxUpdateManifestURL");
 const QString kBuiltInDefaultsKey = QStringLiteral("VelmoraxBuiltInDefaults");
 
 // An Info.json value usable as the manifest's address: a string holding an
-// absolute URL (https, http or file).
+// absolute URL. Whether it may be fetched is decided when it is (refresh()).
 std::optional<QUrl> manifestURLFrom(const QVariant &value)
 {
     if (value.typeId() != QMetaType::QString)
@@ -90,7 +91,15 @@ AppUpdateChecker::AppUpdateChecker(const BundleInfo &info, QNetworkAccessManager
         // this one again: its reason is the status, shown once.
         if (const auto reason = m_installer->takeFailureReason())
             m_status = *reason;
+        // What killed or failed installs left behind goes.
+        m_installer->removeLeftovers();
     }
+}
+
+QString AppUpdateChecker::untrustedManifestStatus()
+{
+    return QStringLiteral(
+        "Could not check for updates because the release manifest's address is not secure (HTTPS is required).");
 }
 
 AppUpdateChecker::~AppUpdateChecker() = default;
@@ -191,18 +200,39 @@ void AppUpdateChecker::refresh(std::function<void()> onFinished)
         finish(QStringLiteral("Could not check for updates right now."));
         return;
     }
+    // The manifest decides what is installed (its digest is the package's
+    // only check): it comes the way the package must, over HTTPS, or plain
+    // HTTP from this machine only.
+    if (!AppUpdateInstaller::isTrustedDownloadURL(m_manifestURL)) {
+        finish(untrustedManifestStatus());
+        return;
+    }
 
     QNetworkRequest request(m_manifestURL);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(int(m_requestTimeout.count()));
     QNetworkReply *reply = m_network->get(request);
 
-    connect(reply, &QNetworkReply::finished, this, [this, reply, finish] {
+    // A redirect must meet the same rule as the address it came from.
+    auto refused = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::redirected, this, [reply, refused](const QUrl &target) {
+        if (AppUpdateInstaller::isTrustedDownloadURL(target)) {
+            emit reply->redirectAllowed();
+        } else {
+            *refused = true;
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, finish, refused] {
         reply->deleteLater();
+        if (*refused) {
+            finish(untrustedManifestStatus());
+            return;
+        }
         // A reply with an HTTP status is judged by it (a 404 also carries an
-        // error); only a reply without one failed in transport. file:// has
-        // no status at all.
+        // error); only a reply without one failed in transport.
         const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (code.isValid() && (code.toInt() < 200 || code.toInt() > 299)) {
             finish(QStringLiteral("Update check failed with status %1.").arg(code.toInt()));

@@ -42,7 +42,9 @@ public:
     // Where the manifest is fetched: Info.json "VelmoraxUpdateManifestURL"
     // when it is an absolute URL, else the shipped default, the member of
     // that name in Info.json's "VelmoraxBuiltInDefaults" object. Empty when
-    // neither is usable.
+    // neither is usable. Fetched only when it meets the package's rule
+    // (AppUpdateInstaller::isTrustedDownloadURL); otherwise every check ends
+    // with untrustedManifestStatus().
     QUrl manifestURL() const { return m_manifestURL; }
 
     QString currentVersion() const;
@@ -84,6 +86,7 @@ public:
     static int compareVersion(const QString &first, const QString &second);
 
     static QString idleStatus();
+    static QString untrustedManifestStatus();
 
 signals:
     // Announced on every write of a published value (changed or not), and

@@ -2,7 +2,10 @@
 
 #include "platform/AppTerminator.h"
 #include "platform/BundleLocator.h"
+#include "platform/FolderLock.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/WriteFailure.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,12 +16,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBoundaryFinder>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,7 +39,7 @@ constexpr qint64 kHashChunkBytes = 1024 * 1024;
 AppUpdateInstaller::AppUpdateInstaller(QNetworkAccessManager *network, QObject *parent)
     : AppUpdateInstaller(network,
                          Services{&BundleLocator::main(), &ProcessLauncher::system(),
-                                  &AppTerminator::application(), QString()},
+                                  &AppTerminator::application(), QString(), QString()},
                          parent)
 {
 }
@@ -44,10 +50,14 @@ AppUpdateInstaller::AppUpdateInstaller(QNetworkAccessManager *network, Services 
     , m_services(std::move(services))
 {
     if (m_services.workRoot.isEmpty()) {
-        m_services.workRoot =
-            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-            + QStringLiteral("/Velmorax/Updates");
+        const QString own =
+            QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Velmorax");
+        m_services.workRoot = own + QStringLiteral("/Updates");
+        if (m_services.ownRoot.isEmpty())
+            m_services.ownRoot = own;
     }
+    if (m_services.ownRoot.isEmpty())
+        m_services.ownRoot = m_services.workRoot;
 }
 
 QString AppUpdateInstaller::failureReasonPath() const
@@ -71,6 +81,28 @@ std::optional<QString> AppUpdateInstaller::takeFailureReason() const
     }
     QFile::remove(path);
     return reason;
+}
+
+QFuture<void> AppUpdateInstaller::removeLeftovers() const
+{
+    return QtConcurrent::run([workRoot = m_services.workRoot, ownRoot = m_services.ownRoot] {
+        PrivateFolder::tighten(workRoot, ownRoot);
+        // The names install() gives its work folders (QTemporaryDir's six
+        // characters); nothing else in the folder is touched.
+        static const QRegularExpression workFolder(QStringLiteral("^install-[A-Za-z0-9]{6}$"));
+        const QFileInfoList entries =
+            QDir(workRoot).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QFileInfo &entry : entries) {
+            if (!workFolder.match(entry.fileName()).hasMatch() || !entry.isDir() || entry.isSymLink()
+                || entry.ownerId() != ::geteuid())
+                continue;
+            // Nobody works in it while this lock is held; a download of a
+            // running copy or a script that still runs holds theirs.
+            const FolderLock lock(entry.filePath(), FolderLock::Mode::exclusive);
+            if (lock.isHeld())
+                QDir(entry.filePath()).removeRecursively();
+        }
+    });
 }
 
 AppUpdateInstaller::~AppUpdateInstaller()
@@ -139,6 +171,12 @@ AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::missingDigest
     return InstallError(Kind::missingDigest);
 }
 
+AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::downloadTooLarge(qint64 limit, bool fromManifest)
+{
+    return InstallError(Kind::downloadTooLarge, QString::number(limit),
+                        fromManifest ? QStringLiteral("manifest") : QString());
+}
+
 QString AppUpdateInstaller::InstallError::errorDescription() const
 {
     switch (m_kind) {
@@ -160,6 +198,14 @@ QString AppUpdateInstaller::InstallError::errorDescription() const
     case Kind::missingDigest:
         return QStringLiteral(
             "The update was not installed because the release manifest has no SHA-256 digest to verify it.");
+    case Kind::downloadTooLarge:
+        if (m_second == QLatin1String("manifest"))
+            return QStringLiteral("The update download was stopped because it grew past the package size the "
+                                  "release manifest gives (%1 bytes).")
+                .arg(m_first);
+        return QStringLiteral("The update download was stopped because it grew past %1 MB, the largest update "
+                              "Velmorax downloads.")
+            .arg(m_first.toLongLong() / (1024 * 1024));
     }
     return {};
 }
@@ -167,6 +213,13 @@ QString AppUpdateInstaller::InstallError::errorDescription() const
 QString AppUpdateInstaller::packageFileName(qint64 build)
 {
     return QStringLiteral("Velmorax-update-%1.tar.gz").arg(build);
+}
+
+qint64 AppUpdateInstaller::downloadLimit(const VelmoraxUpdateManifest &manifest) const
+{
+    if (manifest.packageSizeBytes && *manifest.packageSizeBytes > 0)
+        return *manifest.packageSizeBytes;
+    return m_packageSizeCap;
 }
 
 QByteArray AppUpdateInstaller::scriptText()
@@ -263,13 +316,20 @@ void AppUpdateInstaller::install(const VelmoraxUpdateManifest &manifest)
         return;
     }
 
-    // A private folder (0700) for the package and the script.
-    QDir().mkpath(m_services.workRoot);
+    // A private folder (0700) for the package and the script, in folders
+    // that are the user's alone as well.
+    QString folderError;
+    if (!PrivateFolder::make(m_services.workRoot, m_services.ownRoot, &folderError)) {
+        fail(folderError);
+        return;
+    }
     m_workDir = std::make_unique<QTemporaryDir>(m_services.workRoot + QStringLiteral("/install-XXXXXX"));
     if (!m_workDir->isValid()) {
         fail(m_workDir->errorString());
         return;
     }
+    // A later start leaves the folder alone while this lock is held.
+    m_workLock = std::make_unique<FolderLock>(m_workDir->path(), FolderLock::Mode::shared);
     m_packagePath = m_workDir->filePath(packageFileName(manifest.build));
     m_download = std::make_unique<QFile>(m_packagePath + QStringLiteral(".part"));
     if (!m_download->open(QIODevice::WriteOnly)) {
@@ -277,6 +337,10 @@ void AppUpdateInstaller::install(const VelmoraxUpdateManifest &manifest)
         return;
     }
     m_writeError.clear();
+    m_received = 0;
+    m_limit = downloadLimit(manifest);
+    const bool sizeFromManifest = manifest.packageSizeBytes && *manifest.packageSizeBytes > 0;
+    m_tooLarge = InstallError::downloadTooLarge(m_limit, sizeFromManifest).errorDescription();
 
     QNetworkRequest request(manifest.downloadURL);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -298,8 +362,16 @@ void AppUpdateInstaller::install(const VelmoraxUpdateManifest &manifest)
         const QByteArray data = reply->readAll();
         if (!m_writeError.isEmpty())
             return;
+        // A server that sends more than the release can be (an endless
+        // answer) would fill the disk: the download stops past the size.
+        m_received += data.size();
+        if (m_received > m_limit) {
+            m_writeError = m_tooLarge;
+            reply->abort();
+            return;
+        }
         if (m_download->write(data) != data.size()) {
-            m_writeError = m_download->errorString();
+            m_writeError = WriteFailure::reason(*m_download);
             reply->abort();
         }
     });
@@ -316,11 +388,14 @@ void AppUpdateInstaller::downloadFinished()
 
     if (m_writeError.isEmpty() && reply->bytesAvailable() > 0) {
         const QByteArray rest = reply->readAll();
-        if (m_download->write(rest) != rest.size())
-            m_writeError = m_download->errorString();
+        m_received += rest.size();
+        if (m_received > m_limit)
+            m_writeError = m_tooLarge;
+        else if (m_download->write(rest) != rest.size())
+            m_writeError = WriteFailure::reason(*m_download);
     }
-    if (!m_download->flush() && m_writeError.isEmpty())
-        m_writeError = m_download->errorString();
+    if (m_writeError.isEmpty() && !m_download->flush())
+        m_writeError = WriteFailure::reason(*m_download);
     m_download->close();
 
     // A refused redirect or a failed write ended the transfer on our side.
@@ -410,6 +485,7 @@ void AppUpdateInstaller::launchReplacementScript()
     m_services.terminator->terminateAfter(kQuitDelayMs);
 
     // From here the script owns the folder: it removes the package and itself.
+    // This program's lock stays until it quits; the script holds its own.
     m_workDir->setAutoRemove(false);
     m_workDir.reset();
     m_download.reset();
@@ -437,6 +513,7 @@ void AppUpdateInstaller::cleanUp()
     // Nothing of a failed attempt is kept: the package and script go with
     // their private folder.
     m_workDir.reset();
+    m_workLock.reset();
     m_manifest.reset();
     m_packagePath.clear();
 }

@@ -2,6 +2,7 @@
 
 #include "update/VelmoraxUpdateManifest.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,6 +11,7 @@
 
 class AppTerminator;
 class BundleLocator;
+class FolderLock;
 class ProcessLauncher;
 class QFile;
 class QNetworkAccessManager;
@@ -28,7 +30,9 @@ class QTemporaryDir;
 //
 // Safety: only a folder carrying the install marker is replaced; the package
 // must come over HTTPS (plain HTTP only from a loopback address) and match
-// the manifest's SHA-256 digest, which is required.
+// the manifest's SHA-256 digest, which is required. A download stops once it
+// passes the manifest's "package_size_bytes" (or the cap), and every folder
+// it uses in the cache is the user's alone (0700).
 class AppUpdateInstaller : public QObject
 {
     Q_OBJECT
@@ -42,6 +46,10 @@ public:
         // Where a private folder for the package and the script is made;
         // empty means "<cache>/Velmorax/Updates".
         QString workRoot;
+        // The folder of this program's own above workRoot, kept 0700 with
+        // it; empty means "<cache>/Velmorax" with the default workRoot, and
+        // workRoot alone otherwise.
+        QString ownRoot;
     };
 
     // The running program's locator, launcher and terminator.
@@ -70,8 +78,27 @@ public:
     // none (or it is not a small regular file).
     std::optional<QString> takeFailureReason() const;
 
+    // Removes, away from the main thread, the work folders of installs that
+    // were killed or failed ("<work root>/install-XXXXXX" with their package
+    // and script), but none that an installation works in right now (this
+    // program's download, or a replacement script that still runs). The
+    // failure reason stays for takeFailureReason().
+    QFuture<void> removeLeftovers() const;
+
     // "Velmorax-update-<build>.tar.gz".
     static QString packageFileName(qint64 build);
+
+    // The most a download may bring when the manifest gives no
+    // "package_size_bytes": 512 MiB, many times the size of a release
+    // package (the program, its resources and the media module), yet far
+    // from what fills a cache disk.
+    static constexpr qint64 maxPackageBytes = 512LL * 1024 * 1024;
+    // The size a download of manifest may reach: the manifest's
+    // "package_size_bytes" when it gives a positive one, else the cap
+    // (maxPackageBytes unless set otherwise).
+    qint64 downloadLimit(const VelmoraxUpdateManifest &manifest) const;
+    // The cap for manifests without a size (tests use a small one).
+    void setPackageSizeCap(qint64 bytes) { m_packageSizeCap = bytes; }
 
     // True for an https URL, or an http URL to a loopback address.
     static bool isTrustedDownloadURL(const QUrl &url);
@@ -91,6 +118,9 @@ public:
             notAnInstall,
             untrustedDownload,
             missingDigest,
+            // The download passed the size the manifest gives, or the cap
+            // when it gives none.
+            downloadTooLarge,
         };
 
         static InstallError checksumMismatch(const QString &expected, const QString &actual);
@@ -100,6 +130,8 @@ public:
         static InstallError notAnInstall(const QString &path);
         static InstallError untrustedDownload();
         static InstallError missingDigest();
+        // limit in bytes; fromManifest: it is the manifest's size.
+        static InstallError downloadTooLarge(qint64 limit, bool fromManifest);
 
         Kind kind() const { return m_kind; }
         QString errorDescription() const;
@@ -111,8 +143,8 @@ public:
         }
 
         Kind m_kind;
-        QString m_first;  // expected digest, or the folder's path
-        QString m_second; // actual digest
+        QString m_first;  // expected digest, the folder's path, or the size limit
+        QString m_second; // actual digest, or "manifest" for the manifest's size
     };
 
     // The replacement script, as shipped inside the program.
@@ -137,7 +169,14 @@ private:
     std::optional<VelmoraxUpdateManifest> m_manifest;
     QString m_destination;
     std::unique_ptr<QTemporaryDir> m_workDir;
+    // Held from the work folder's making until this object goes: the
+    // replacement script takes one of its own when it starts.
+    std::unique_ptr<FolderLock> m_workLock;
     QString m_packagePath;
+    qint64 m_packageSizeCap = maxPackageBytes;
+    qint64 m_received = 0;
+    qint64 m_limit = 0;
+    QString m_tooLarge; // the text of a download that passed m_limit
     std::unique_ptr<QFile> m_download;
     QPointer<QNetworkReply> m_reply;
     QString m_writeError;

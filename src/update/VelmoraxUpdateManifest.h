@@ -18,7 +18,7 @@ struct VelmoraxUpdateManifest
     QString releasedAt;                       // "released_at" (carried only, never parsed)
     QUrl downloadURL;                         // "download_url"
     std::optional<QUrl> homepageURL;          // "homepage_url" (carried only)
-    std::optional<qint64> packageSizeBytes;   // "package_size_bytes" (carried only)
+    std::optional<qint64> packageSizeBytes;   // "package_size_bytes" (the download stops past it)
     std::optional<QString> sha256;            // "sha256"
     QStringList releaseNotes;                 // "release_notes" (may be empty)
 

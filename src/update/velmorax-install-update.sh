@@ -33,7 +33,12 @@
 # command's (nothing was replaced).
 #
 # Once the old program has quit, a failed install removes its package and
-# this script, as a finished one does: only the reason stays behind.
+# this script, as a finished one does: only the reason stays behind. A
+# failure of a tool says the reason it gave ("No space left on device").
+#
+# While it runs, the script holds a shared lock (flock) on the folder its
+# package is in: the program, started again meanwhile, removes only work
+# folders of installs that were killed, never one in use.
 set -euo pipefail
 umask 022
 
@@ -98,8 +103,25 @@ if [[ "$DEST" != /* || ! -d "$DEST" || "$PACKAGE" != /* || ! -f "$PACKAGE" ]] \
   exit 6
 fi
 
-# What the script was doing, for the reason a failure leaves.
+# The work folder is in use until this script ends (see above).
+exec 9<"$(dirname -- "$PACKAGE")"
+flock -s 9 2>/dev/null || true
+
+# What the script was doing, for the reason a failure leaves, and what the
+# tool that failed there said.
 STEP="check the installed copy"
+TOOL_REASON=""
+
+# Keeps the system's reason a tool gave: the first line of its errors after
+# the last ": " ("mkdir: cannot create directory 'x': No space left on
+# device" gives "No space left on device"), at most 200 characters, without
+# control characters.
+note_reason() {
+  local line
+  line="$(printf '%s\n' "$1" | grep -m 1 -v '^[[:space:]]*$' || true)"
+  line="${line##*: }"
+  TOOL_REASON="$(printf '%s' "${line:0:200}" | LC_ALL=C tr -d '[:cntrl:]')"
+}
 
 reason_text() {
   case "$1" in
@@ -107,22 +129,27 @@ reason_text() {
     5) echo "The update could not be installed: the new version could not be moved into place." ;;
     7) echo "The update could not be installed: the package holds files that an install never has." ;;
     130) echo "The update could not be installed: the installation was interrupted." ;;
-    *) echo "The update could not be installed: could not $STEP." ;;
+    *) echo "The update could not be installed: could not $STEP${TOOL_REASON:+ ($TOOL_REASON)}." ;;
   esac
 }
 
 # Leaves the reason for the program started again; it reads the file once.
+# Its folder, when made here, is the user's alone, as the program makes it.
 leave_reason() {
   [[ -n "$REASON_FILE" ]] || return 0
   local temporary="$REASON_FILE.$$"
-  mkdir -p -- "$(dirname -- "$REASON_FILE")" 2>/dev/null || true
-  if reason_text "$1" > "$temporary" 2>/dev/null; then
-    mv -f -- "$temporary" "$REASON_FILE" 2>/dev/null || rm -f -- "$temporary"
-  fi
+  (
+    umask 077
+    mkdir -p -- "$(dirname -- "$REASON_FILE")" 2>/dev/null || true
+    if reason_text "$1" > "$temporary" 2>/dev/null; then
+      mv -f -- "$temporary" "$REASON_FILE" 2>/dev/null || rm -f -- "$temporary"
+    fi
+  )
 }
 
+# The new program does not hold the work folder's lock.
 start_program() {
-  (cd / && setsid "$DEST/$PROGRAM" </dev/null >/dev/null 2>&1 &)
+  (cd / && setsid "$DEST/$PROGRAM" </dev/null >/dev/null 2>&1 9<&- &)
 }
 
 # Staging folders this script named (its prefix and mktemp's six characters)
@@ -186,13 +213,27 @@ remove_stale_stages
 # Unpack beside the install, on the same file system, so the swap is a rename.
 # The package gets a folder of its own inside the staging folder: nothing it
 # holds can take the place of the old copy's name ("previous").
-STAGE="$(mktemp -d "$(dirname "$DEST")/.$APP_DIR-update.XXXXXX")"
-mkdir "$STAGE/package"
+if ! STAGE="$(mktemp -d "$(dirname "$DEST")/.$APP_DIR-update.XXXXXX" 2>&1)"; then
+  note_reason "$STAGE"
+  STAGE=""
+  exit 1
+fi
+if ! errors="$(mkdir -- "$STAGE/package" 2>&1)"; then
+  note_reason "$errors"
+  exit 1
+fi
 STEP="unpack the package"
 # Run as root, tar would keep the packed modes (world-writable ones too)
 # and set-user-ID and set-group-ID bits; an update never installs such
 # files. The staging folder is private until then.
-tar -xzf "$PACKAGE" -C "$STAGE/package" --no-same-owner --no-same-permissions
+status=0
+errors="$(tar -xzf "$PACKAGE" -C "$STAGE/package" --no-same-owner --no-same-permissions 2>&1 >/dev/null)" || status=$?
+if [[ $status -ne 0 ]]; then
+  # tar names a refusal of the system "Cannot <what>: <reason>"; its other
+  # complaints are about the package, which the failure text covers.
+  note_reason "$(printf '%s\n' "$errors" | grep -m 1 ': Cannot [a-z]*: ' || true)"
+  exit "$status"
+fi
 find "$STAGE/package" -perm /6000 ! -type l -exec chmod ug-s -- {} +
 STEP="check the package's files"
 if [[ -n "$(find "$STAGE/package" \( -type b -o -type c -o -type p -o -type s \) -print -quit)" ]]; then

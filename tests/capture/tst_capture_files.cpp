@@ -142,22 +142,36 @@ void CaptureFilesTest::sameSecondGetsNumberedNames()
 void CaptureFilesTest::foldersAndFilesAreOwnerOnly_data()
 {
     QTest::addColumn<int>("mask");
-    QTest::newRow("usual umask 022") << 022;
-    QTest::newRow("open umask 000") << 0;
+    // The mode of folders that were there already (0: none were).
+    QTest::addColumn<int>("existing");
+    QTest::newRow("usual umask 022") << 022 << 0;
+    QTest::newRow("open umask 000") << 0 << 0;
+    // Made by another program, or by an earlier version: the folders of our
+    // own are tightened, the user's cache folder keeps its mode.
+    QTest::newRow("folders there at 0755") << 022 << 0755;
+    QTest::newRow("folders there at 0777") << 022 << 0777;
 }
 
 void CaptureFilesTest::foldersAndFilesAreOwnerOnly()
 {
     QFETCH(int, mask);
+    QFETCH(int, existing);
     UmaskScope scope{mode_t(mask)};
     QTemporaryDir root;
     const QString cacheRoot = root.filePath("cache");
+    if (existing != 0) {
+        for (const QString &folder : {cacheRoot, CaptureFiles::captureFolder(cacheRoot),
+                                      CaptureFiles::quickActionFolder(cacheRoot)}) {
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(existing)), 0);
+        }
+    }
     const QDateTime time = QDateTime::currentDateTime();
     const auto capture = CaptureFiles::makeCapturePath(cacheRoot, CaptureMode::window, time);
     QVERIFY(std::holds_alternative<QString>(capture));
     const auto quick = CaptureFiles::makeQuickActionPath(cacheRoot, time);
     QVERIFY(std::holds_alternative<QString>(quick));
-    QCOMPARE(fileMode(cacheRoot), mode_t(0700));
+    QCOMPARE(fileMode(cacheRoot), mode_t(existing != 0 ? existing : 0700));
     QCOMPARE(fileMode(CaptureFiles::captureFolder(cacheRoot)), mode_t(0700));
     QCOMPARE(fileMode(CaptureFiles::quickActionFolder(cacheRoot)), mode_t(0700));
     QCOMPARE(fileMode(std::get<QString>(capture)), mode_t(0600));

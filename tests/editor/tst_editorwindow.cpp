@@ -101,7 +101,7 @@ void TestEditorWindow::init()
     m_locator = std::make_unique<MarkerBundleLocator>(install, m_workRoot.filePath(QStringLiteral("opt")));
     m_installer = std::make_unique<AppUpdateInstaller>(
         m_network.get(),
-        AppUpdateInstaller::Services{m_locator.get(), nullptr, nullptr, m_workRoot.filePath(QStringLiteral("cache"))});
+        AppUpdateInstaller::Services{m_locator.get(), nullptr, nullptr, m_workRoot.filePath(QStringLiteral("cache")), QString()});
     m_info = StaticBundleInfo();
     m_info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"), m_server->url(manifestPath).toString());
     m_info.setValue(QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0.0"));

@@ -93,6 +93,10 @@ bool ReleaseServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     response.contentType = "text/plain";
     response = m_responses.value(record.path, response);
 
+    if (response.endless) {
+        streamEndlessly(socket, response);
+        return true;
+    }
     if (response.delayMs <= 0) {
         QHttpServerResponder responder = makeResponder(request, socket);
         respond(responder, response);
@@ -108,6 +112,26 @@ bool ReleaseServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
             respond(*responder, response);
     });
     return true;
+}
+
+void ReleaseServer::streamEndlessly(QTcpSocket *socket, const Response &response)
+{
+    // Written to the socket directly: a responder would announce a length.
+    const QByteArray chunk = response.body.isEmpty() ? QByteArray(64 * 1024, 'x') : response.body;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " OK\r\nContent-Type: "
+        + response.contentType + "\r\nConnection: close\r\n";
+    for (const auto &[key, value] : response.headers)
+        head += key + ": " + value + "\r\n";
+    socket->write(head + "\r\n");
+    QPointer<QTcpSocket> alive(socket);
+    auto topUp = [this, alive, chunk] {
+        while (alive && alive->state() == QAbstractSocket::ConnectedState && alive->bytesToWrite() < 1024 * 1024) {
+            alive->write(chunk);
+            m_endlessBytes += chunk.size();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, topUp);
+    topUp();
 }
 
 void ReleaseServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)

@@ -34,6 +34,9 @@ public:
         // The answer comes this late (a stalled server: longer than the
         // client's time-out).
         int delayMs = 0;
+        // The body is sent again and again, without a length, until the
+        // client hangs up (a server that never ends its answer).
+        bool endless = false;
     };
 
     struct Request
@@ -62,6 +65,8 @@ public:
     bool setFile(const QString &path, const QString &filePath);
 
     const QList<Request> &requests() const { return m_requests; }
+    // Bytes of endless bodies sent so far.
+    qint64 endlessBytesSent() const { return m_endlessBytes; }
     int requestCount(const QString &path) const;
 
     // An http://127.0.0.1 URL on a port nothing listens on.
@@ -73,12 +78,14 @@ protected:
 
 private:
     static void respond(QHttpServerResponder &responder, const Response &response);
+    void streamEndlessly(QTcpSocket *socket, const Response &response);
 
     quint16 m_port = 0;
     QHash<QString, Response> m_responses;
     QList<Request> m_requests;
     // Answers held back by a delay.
     std::vector<std::unique_ptr<QHttpServerResponder>> m_pending;
+    qint64 m_endlessBytes = 0;
 };
 
 } // namespace testsupport

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,7 +64,8 @@ private slots:
     void choosesTheManifestURL_data();
     void choosesTheManifestURL();
     void shippedInfoPointsAtTheReleaseHost();
-    void readsAManifestFromAFile();
+    void holdsTheManifestToTheDownloadRule_data();
+    void holdsTheManifestToTheDownloadRule();
     void overlappingChecksAllEnd();
 
     void monitorsWithOneLoop();
@@ -91,7 +94,7 @@ void TestUpdateChecker::init()
     QVERIFY(m_server->start());
     m_network = std::make_unique<QNetworkAccessManager>();
     m_installer = std::make_unique<FakeInstaller>(
-        m_network.get(), AppUpdateInstaller::Services{nullptr, nullptr, nullptr, m_workRoot.path()});
+        m_network.get(), AppUpdateInstaller::Services{nullptr, nullptr, nullptr, m_workRoot.path(), QString()});
     m_info = StaticBundleInfo();
     m_info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"),
                     m_server->url(QStringLiteral("/downloads/latest.json")).toString());
@@ -342,8 +345,9 @@ void TestUpdateChecker::choosesTheManifestURL_data()
     const QString fallback = QStringLiteral("https://releases.example.test/downloads/latest.json");
     QTest::newRow("configured URL") << QVariant("http://127.0.0.1:9/m.json") << QVariant(fallback)
                                     << "http://127.0.0.1:9/m.json";
-    QTest::newRow("file URL accepted") << QVariant("file:///tmp/latest.json") << QVariant(fallback)
-                                       << "file:///tmp/latest.json";
+    // Chosen, and refused when it is fetched (holdsTheManifestToTheDownloadRule).
+    QTest::newRow("file URL chosen") << QVariant("file:///tmp/latest.json") << QVariant(fallback)
+                                     << "file:///tmp/latest.json";
     QTest::newRow("empty falls back") << QVariant("") << QVariant(fallback) << fallback;
     QTest::newRow("not a URL falls back") << QVariant("not a url") << QVariant(fallback) << fallback;
     QTest::newRow("not a string falls back") << QVariant(42) << QVariant(fallback) << fallback;
@@ -380,23 +384,74 @@ void TestUpdateChecker::shippedInfoPointsAtTheReleaseHost()
     QCOMPARE(checker.manifestURL().path(), QStringLiteral("/downloads/latest.json"));
 }
 
-void TestUpdateChecker::readsAManifestFromAFile()
+void TestUpdateChecker::holdsTheManifestToTheDownloadRule_data()
 {
-    // A file has no HTTP status: the body is decoded as it is.
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("latest.json")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(manifestJson("2.0", 5));
-    file.close();
-    m_info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"), QUrl::fromLocalFile(file.fileName()).toString());
-    auto checker = makeChecker();
-    refreshAndWait(*checker);
-    QCOMPARE(checker->status(), QStringLiteral("Velmorax V2.0 is ready to install."));
+    // The manifest's digest is all that vouches for a package: the manifest
+    // comes the way a package must, over HTTPS, or plain HTTP from this
+    // machine only, redirects included.
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("fetched");
+    const QString refused = AppUpdateChecker::untrustedManifestStatus();
+    // Nothing speaks TLS on the loopback port: the request goes out and fails.
+    QTest::newRow("https") << "https" << "Could not check for updates right now." << true;
+    QTest::newRow("http from 127.0.0.1") << "loopback http" << "Velmorax V2.0 is ready to install." << true;
+    QTest::newRow("http from another host") << "other http" << refused << false;
+    QTest::newRow("file") << "file" << refused << false;
+    QTest::newRow("redirect to http on another host") << "redirect elsewhere" << refused << true;
+    QTest::newRow("redirect to http on 127.0.0.1") << "redirect on loopback" << "Velmorax V2.0 is ready to install."
+                                                   << true;
+}
 
-    QVERIFY(file.remove());
+void TestUpdateChecker::holdsTheManifestToTheDownloadRule()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, status);
+    QFETCH(bool, fetched);
+    const QString path = QStringLiteral("/downloads/latest.json");
+    m_server->setJson(path, manifestJson("2.0", 5));
+    QTemporaryDir dir;
+    QTcpServer tlsPort;
+    int connections = 0;
+    QUrl url = m_server->url(path);
+    if (address == QLatin1String("https")) {
+        QVERIFY(tlsPort.listen(QHostAddress::LocalHost, 0));
+        connect(&tlsPort, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = tlsPort.nextPendingConnection()) {
+                ++connections;
+                socket->close();
+                socket->deleteLater();
+            }
+        });
+        url = QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(tlsPort.serverPort()).arg(path));
+    } else if (address == QLatin1String("other http")) {
+        url = QUrl(QStringLiteral("http://192.0.2.2:8765/latest.json"));
+    } else if (address == QLatin1String("file")) {
+        QFile file(dir.filePath(QStringLiteral("latest.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(manifestJson("2.0", 5));
+        file.close();
+        url = QUrl::fromLocalFile(file.fileName());
+    } else if (address.startsWith(QLatin1String("redirect"))) {
+        const QByteArray target = address.endsWith(QLatin1String("elsewhere"))
+            ? QByteArray("http://192.0.2.2:8765/latest.json")
+            : m_server->url(path).toEncoded();
+        const QString moved = QStringLiteral("/moved/latest.json");
+        m_server->setResponse(moved, ReleaseServer::Response{302, {}, "text/plain", {{"Location", target}}, 0});
+        url = m_server->url(moved);
+    }
+    m_info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"), url.toString());
+    auto checker = makeChecker();
+    QCOMPARE(checker->manifestURL(), url);
+
     refreshAndWait(*checker);
-    QCOMPARE(checker->status(), QStringLiteral("Could not check for updates right now."));
-    QCOMPARE(checker->latest()->version, QStringLiteral("2.0"));
+    QCOMPARE(checker->status(), status);
+    QVERIFY(!checker->isChecking());
+    QCOMPARE(checker->latest().has_value(), status.endsWith(QLatin1String("ready to install.")));
+    if (address == QLatin1String("https"))
+        QCOMPARE(connections > 0, fetched);
+    else
+        QCOMPARE(!m_server->requests().isEmpty(), fetched);
 }
 
 void TestUpdateChecker::overlappingChecksAllEnd()

@@ -1,0 +1,268 @@
+// What an update leaves on the disk: the cache folders stay the user's
+// alone, a download stops at its size and on a full disk with the system's
+// reason, an unpack onto a full disk says why, and what killed or failed
+// installs left is removed at the next start, never what a running install
+// still needs.
+#include "UpdateInstallerFixture.h"
+
+#include "platform/FolderLock.h"
+#include "support/SmallFilesystem.h"
+
+#include <QFuture>
+
+namespace {
+
+// The permission bits in octal ("0700"), "missing" when there is nothing.
+QString modeOf(const QString &path)
+{
+    struct stat status{};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("missing");
+    return QStringLiteral("%1").arg(status.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral("filler"));
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestUpdateHousekeeping : public QObject, protected UpdateInstallerFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpSuite(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void cacheFoldersStayPrivate_data();
+    void cacheFoldersStayPrivate();
+    void leftoversGoAtTheNextStart_data();
+    void leftoversGoAtTheNextStart();
+    void downloadStopsAtItsSize_data();
+    void downloadStopsAtItsSize();
+    void downloadOntoAFullDisk_data();
+    void downloadOntoAFullDisk();
+    void unpackOntoAFullDisk();
+
+private:
+    QString cache() const { return m_base->filePath(QStringLiteral("cache")); }
+    QString own() const { return cache() + QStringLiteral("/Velmorax"); }
+    QString work() const { return own() + QStringLiteral("/Updates"); }
+};
+
+void TestUpdateHousekeeping::cacheFoldersStayPrivate_data()
+{
+    QTest::addColumn<int>("umask");
+    // The mode of the folders that were there before (0: none were).
+    QTest::addColumn<int>("existing");
+    QTest::newRow("made now, umask 022") << 022 << 0;
+    QTest::newRow("made now, umask 000") << 0 << 0;
+    QTest::newRow("there at 0755, as an earlier version left them") << 022 << 0755;
+    QTest::newRow("there at 0777") << 022 << 0777;
+}
+
+void TestUpdateHousekeeping::cacheFoldersStayPrivate()
+{
+    QFETCH(int, umask);
+    QFETCH(int, existing);
+    if (existing != 0) {
+        for (const QString &folder : {cache(), own(), work()}) {
+            QVERIFY(QDir().mkpath(folder));
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(existing)), 0);
+        }
+    }
+    const QString package = makePackage(QStringLiteral("1.2.0"), 7);
+    auto installer = makeInstaller(m_installed);
+    const mode_t previous = ::umask(mode_t(umask));
+    const QString outcome = installAndWait(*installer, manifestFor(package, 7));
+    ::umask(previous);
+    QCOMPARE(outcome, QString());
+
+    // The script waits for the program to quit: its work folder is there.
+    const QString workFolder = QFileInfo(m_launcher->arguments.at(1)).absolutePath();
+    QCOMPARE(QFileInfo(workFolder).absolutePath(), work());
+    QCOMPARE(modeOf(workFolder), QStringLiteral("0700"));
+    QCOMPARE(modeOf(work()), QStringLiteral("0700"));
+    QCOMPARE(modeOf(own()), QStringLiteral("0700"));
+    // The user's cache folder is left as it was; made now, it is private.
+    QCOMPARE(modeOf(cache()), existing != 0 ? QStringLiteral("0%1").arg(existing, 0, 8) : QStringLiteral("0700"));
+}
+
+void TestUpdateHousekeeping::leftoversGoAtTheNextStart_data()
+{
+    QTest::addColumn<QString>("leftover");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("an install killed while its script ran") << "killed script" << true;
+    QTest::newRow("an install that failed before its script cleaned up") << "dead folder" << true;
+    QTest::newRow("an install whose script still runs") << "running script" << false;
+    QTest::newRow("a download in progress") << "download" << false;
+    QTest::newRow("the reason of a failed install") << "reason" << false;
+    QTest::newRow("a folder named otherwise") << "other folder" << false;
+    QTest::newRow("a link named like a work folder") << "link" << false;
+}
+
+void TestUpdateHousekeeping::leftoversGoAtTheNextStart()
+{
+    QFETCH(QString, leftover);
+    QFETCH(bool, removed);
+    QVERIFY(QDir().mkpath(work()));
+    std::unique_ptr<FolderLock> downloading;
+    QString entry;
+    if (leftover.endsWith(QLatin1String("script"))) {
+        const QString package = makePackage(QStringLiteral("1.2.0"), 7);
+        auto installer = makeInstaller(m_installed);
+        QCOMPARE(installAndWait(*installer, manifestFor(package, 7)), QString());
+        entry = QFileInfo(m_launcher->arguments.at(1)).absolutePath();
+        // The program that started it has quit (its lock went with it).
+        installer.reset();
+        if (leftover == QLatin1String("killed script")) {
+            m_launcher->process->kill();
+            QVERIFY(m_launcher->process->waitForFinished());
+            // Its last child (a pause of its wait for the program) ends too.
+            QTRY_VERIFY_WITH_TIMEOUT(FolderLock(entry, FolderLock::Mode::exclusive).isHeld(), 5000);
+        }
+        QVERIFY(QFileInfo::exists(m_launcher->arguments.at(1)));
+    } else if (leftover == QLatin1String("dead folder") || leftover == QLatin1String("download")) {
+        entry = work() + QStringLiteral("/install-a1B2c3");
+        QVERIFY(writeFile(entry + QStringLiteral("/Velmorax-update-7.tar.gz.part"), QByteArray(4096, 'p')));
+        if (leftover == QLatin1String("download"))
+            downloading = std::make_unique<FolderLock>(entry, FolderLock::Mode::shared);
+    } else if (leftover == QLatin1String("reason")) {
+        entry = work() + QStringLiteral("/last-install-failure.txt");
+        QVERIFY(writeFile(entry, "The update could not be installed: could not unpack the package."));
+    } else if (leftover == QLatin1String("other folder")) {
+        entry = work() + QStringLiteral("/install-keep");
+        QVERIFY(writeFile(entry + QStringLiteral("/notes.txt"), "not ours"));
+    } else if (leftover == QLatin1String("link")) {
+        QVERIFY(writeFile(m_base->filePath(QStringLiteral("elsewhere/keep.txt")), "keep"));
+        entry = work() + QStringLiteral("/install-Z9y8x7");
+        QVERIFY(QFile::link(m_base->filePath(QStringLiteral("elsewhere")), entry));
+    }
+    QVERIFY(QFileInfo::exists(entry) || QFileInfo(entry).isSymLink());
+
+    // The next start.
+    auto next = makeInstaller(m_installed);
+    next->removeLeftovers().waitForFinished();
+    QCOMPARE(!QFileInfo::exists(entry) && !QFileInfo(entry).isSymLink(), removed);
+    if (leftover == QLatin1String("reason")) {
+        QCOMPARE(next->takeFailureReason(),
+                 std::optional<QString>("The update could not be installed: could not unpack the package."));
+    }
+    if (leftover == QLatin1String("link"))
+        QVERIFY(QFileInfo::exists(m_base->filePath(QStringLiteral("elsewhere/keep.txt"))));
+    if (leftover == QLatin1String("running script")) {
+        // The install goes on undisturbed, and cleans up after itself.
+        m_terminator->program.kill();
+        QVERIFY(m_terminator->program.waitForFinished());
+        QVERIFY(m_launcher->process->waitForFinished(30000));
+        QCOMPARE(m_launcher->process->exitCode(), 0);
+        QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.2.0"));
+        QCOMPARE(entriesOf(work()), QStringList());
+    }
+}
+
+void TestUpdateHousekeeping::downloadStopsAtItsSize_data()
+{
+    QTest::addColumn<qint64>("manifestSize");
+    QTest::addColumn<bool>("endless");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("endless answer, the manifest gives the size")
+        << qint64(1024 * 1024) << true
+        << "The update download was stopped because it grew past the package size the release manifest gives "
+           "(1048576 bytes).";
+    QTest::newRow("endless answer, no size in the manifest")
+        << qint64(-1) << true
+        << "The update download was stopped because it grew past 2 MB, the largest update Velmorax downloads.";
+    QTest::newRow("package larger than the manifest says")
+        << qint64(1000) << false
+        << "The update download was stopped because it grew past the package size the release manifest gives "
+           "(1000 bytes).";
+}
+
+void TestUpdateHousekeeping::downloadStopsAtItsSize()
+{
+    QFETCH(qint64, manifestSize);
+    QFETCH(bool, endless);
+    QFETCH(QString, status);
+    VelmoraxUpdateManifest manifest = manifestFor(makePackage(QStringLiteral("1.2.0"), 7), 7);
+    if (manifestSize >= 0)
+        manifest.packageSizeBytes = manifestSize;
+    if (endless) {
+        ReleaseServer::Response response;
+        response.endless = true;
+        m_server->setResponse(manifest.downloadURL.path(), response);
+    }
+    auto installer = makeInstaller(m_installed);
+    installer->setPackageSizeCap(2 * 1024 * 1024);
+    QCOMPARE(installAndWait(*installer, manifest), status);
+    // Nothing of the download is kept, and the server was hung up on.
+    QCOMPARE(leftovers(), QStringList());
+    QVERIFY(m_launcher->program.isEmpty());
+    if (endless) {
+        const qint64 sent = m_server->endlessBytesSent();
+        QTest::qWait(300);
+        QVERIFY2(m_server->endlessBytesSent() == sent, "the download still runs");
+    }
+}
+
+void TestUpdateHousekeeping::downloadOntoAFullDisk_data()
+{
+    QTest::addColumn<qint64>("roomLeft");
+    QTest::newRow("full disk") << qint64(0);
+    QTest::newRow("room for the start of the package") << qint64(256 * 1024);
+}
+
+void TestUpdateHousekeeping::downloadOntoAFullDisk()
+{
+    QFETCH(qint64, roomLeft);
+    SmallFilesystem disk(2048);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.error()));
+    QVERIFY(disk.fill(roomLeft));
+    const QString package = makePackage(QStringLiteral("1.2.0"), 7);
+    m_locator = std::make_unique<MarkerBundleLocator>(m_installed, m_base->filePath(QStringLiteral("opt")));
+    AppUpdateInstaller installer(m_network.get(),
+                                 AppUpdateInstaller::Services{m_locator.get(), m_launcher.get(), m_terminator.get(),
+                                                              disk.path() + QStringLiteral("/Velmorax/Updates"),
+                                                              disk.path() + QStringLiteral("/Velmorax")});
+    QCOMPARE(installAndWait(installer, manifestFor(package, 7)), QStringLiteral("No space left on device"));
+    QVERIFY(m_launcher->program.isEmpty());
+    QCOMPARE(entriesOf(disk.path() + QStringLiteral("/Velmorax/Updates")), QStringList());
+}
+
+void TestUpdateHousekeeping::unpackOntoAFullDisk()
+{
+    // The install folder on a disk that holds it but not a second copy.
+    SmallFilesystem disk(24 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.error()));
+    QVERIFY(unpack(makePackage(QStringLiteral("1.0.0"), 1), disk.path()));
+    m_installed = disk.path() + QStringLiteral("/Velmorax");
+    const QString package = makePackage(QStringLiteral("1.2.0"), 7);
+    auto installer = makeInstaller(m_installed);
+    QCOMPARE(installAndWait(*installer, manifestFor(package, 7)), QString());
+    m_terminator->program.kill();
+    QVERIFY(m_terminator->program.waitForFinished());
+    QVERIFY(m_launcher->process->waitForFinished(30000));
+    QVERIFY(m_launcher->process->exitCode() != 0);
+
+    // The reason says why; the old install is whole and started again; no
+    // staging folder, package or script is left.
+    QCOMPARE(installer->takeFailureReason(),
+             std::optional<QString>("The update could not be installed: could not unpack the package "
+                                    "(No space left on device)."));
+    QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
+    QVERIFY(BundleLocator::isInstallFolder(m_installed));
+    QTRY_VERIFY_WITH_TIMEOUT(startedLog().endsWith('\n'), 10000);
+    QCOMPARE(entriesOf(disk.path()), QStringList{QStringLiteral("Velmorax")});
+    QCOMPARE(entriesOf(work()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestUpdateHousekeeping)
+#include "tst_update_housekeeping.moc"
