@@ -7,6 +7,7 @@
 #include "model/EditorState.h"
 #include "render/CaptureImageSource.h"
 #include "render/ImageProcessing.h"
+#include "render/PointPainting.h"
 
 #include <QPainter>
 
@@ -202,7 +203,9 @@ void ScreenshotComposer::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.translate(m_contentRect.topLeft());
     painter.scale(viewScale(), viewScale());
-    const QRectF canvas(QPointF(0, 0), m_layout.canvasSize);
+    // The backdrop fills the view's pixels the canvas touches, as the export
+    // fills its bitmap's: no see-through edge where the canvas ends inside a pixel.
+    const QRectF canvas = PointPainting::wholePixelsAround(painter, QRectF(QPointF(0, 0), m_layout.canvasSize));
     painter.save();
     painter.setClipRect(canvas, Qt::IntersectClip);
     if (m_backdropPainter) {

@@ -218,22 +218,18 @@ void paintBelowCapture(QPainter &p, const Scene &scene, const CompositionLayout:
     p.setTransform(place.canvas);
     if (!framed.isEmpty())
         PointPainting::clipToDevicePixels(p, QRegion(scene.band).subtracted(framed), Qt::IntersectClip);
-    {
+    // An opaque backdrop covers every pixel: the output's last column and
+    // row too, which the canvas's size in points may cover only in part.
+    if (!layout.composed || !backdropOpaque(look.preset, backgroundImage)) {
         p.save();
         p.setWorldTransform(QTransform());
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        if (!layout.composed || !backdropOpaque(look.preset, backgroundImage)) {
-            p.fillRect(scene.band, Qt::transparent);
-        } else {
-            // An opaque backdrop covers all but the partly covered last
-            // column and row.
-            p.fillRect(QRect(scene.output.right(), 0, 1, scene.output.height()), Qt::transparent);
-            p.fillRect(QRect(0, scene.output.bottom(), scene.output.width(), 1), Qt::transparent);
-        }
+        p.fillRect(scene.band, Qt::transparent);
         p.restore();
     }
     if (layout.composed) {
-        ImageProcessing::paintBackdrop(p, look.preset, backgroundImage, QRectF(QPointF(0, 0), layout.canvasSize));
+        ImageProcessing::paintBackdrop(p, look.preset, backgroundImage,
+                                       PointPainting::wholePixelsAround(p, QRectF(QPointF(0, 0), layout.canvasSize)));
         ImageProcessing::paintSurface(p, layout.surfaceRect, layout.cornerRadius, layout.shadow, layout.insetColor);
     }
     p.restore();

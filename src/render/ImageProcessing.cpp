@@ -606,7 +606,9 @@ Picture compose(const Picture &image, const BackdropPreset &preset, qreal paddin
     {
         QPainter p(&bitmap);
         beginPoints(p, scale);
-        paintBackdrop(p, preset, backgroundImage, QRectF(QPointF(0, 0), g.canvasSize));
+        // Over the bitmap's whole pixels: its last column and row may stand
+        // only partly inside the canvas's size in points.
+        paintBackdrop(p, preset, backgroundImage, wholePixelsAround(p, QRectF(QPointF(0, 0), g.canvasSize)));
         paintSurface(p, g.surfaceRect, radius, shadow, insetColor);
         const QPainterPath clip = surfaceClip(g.surfaceRect, radius, g.imageRect);
         p.save();

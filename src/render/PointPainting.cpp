@@ -126,6 +126,24 @@ QRect wholePixelsInside(const QRectF &device)
                  QPoint(int(std::floor(device.right())) - 1, int(std::floor(device.bottom())) - 1));
 }
 
+QRectF wholePixelsAround(const QPainter &painter, const QRectF &rect)
+{
+    const QTransform toDevice = painter.worldTransform();
+    if (toDevice.type() > QTransform::TxScale || !toDevice.isInvertible())
+        return rect;
+    const QRectF device = toDevice.mapRect(rect);
+    const auto usable = [](qreal v) { return std::isfinite(v) && std::abs(v) < 1e9; };
+    if (!usable(device.left()) || !usable(device.top()) || !usable(device.right()) || !usable(device.bottom()))
+        return rect;
+    // A thousandth of a pixel more on every side: mapped back into the
+    // painter's coordinates, the edges then still cover their pixels whole
+    // through any rounding of the scale, and add nothing to the next ones.
+    constexpr qreal margin = 1.0 / 1024;
+    const QRectF aligned(QPointF(std::floor(device.left()) - margin, std::floor(device.top()) - margin),
+                         QPointF(std::ceil(device.right()) + margin, std::ceil(device.bottom()) + margin));
+    return toDevice.inverted().mapRect(aligned);
+}
+
 QRegion awayFromCorners(const QRect &inside, int qx, int qy)
 {
     return QRegion(inside.adjusted(qx, 0, -qx, 0)).united(QRegion(inside.adjusted(0, qy, 0, -qy)));

@@ -50,6 +50,12 @@ QRect paintableBounds(const QPainter &painter);
 // The whole device pixels inside `device` (a rectangle in device pixels); an
 // invalid rectangle when it holds none.
 QRect wholePixelsInside(const QRectF &device);
+// `rect` (the painter's coordinates) grown outward to the whole device
+// pixels (as below) it touches. A layer that fills it covers the last,
+// partly covered column and row of a picture whose size in points is not a
+// whole number of pixels, instead of leaving them see-through; `rect` itself
+// when the painter rotates or shears.
+QRectF wholePixelsAround(const QPainter &painter, const QRectF &rect);
 // The pixels of `inside` away from its rounded corners: two overlapping
 // rectangles, one `qx` short of the left and right edges, one `qy` short of
 // the top and bottom.

@@ -7,7 +7,8 @@
 // small and drawing large then scaling down differ by design, and where the
 // live canvas lays the capture on whole pixels) differs from the export by
 // at most kPixelTolerance (32) of 255 in every channel; the outermost row
-// and column are left out. Rectangles:
+// and column are left out. A composition's last row and column are as
+// opaque as the ones before them. Rectangles:
 // the capture's, the frame's and the surface's agree with the export's
 // within 1 % of the picture's width and height.
 // With VELMORAX_SHOTS=<folder> each row also writes both pictures.
@@ -16,6 +17,7 @@
 #include "canvas/ScreenshotComposer.h"
 #include "model/EditorState.h"
 #include "model/ResourceLocator.h"
+#include "render/ExportRenderer.h"
 #include "render/ImageProcessing.h"
 #include "render/RenderedImage.h"
 
@@ -113,7 +115,8 @@ bool nearAnEdge(const QImage &image, int x, int y)
 int largestDifference(const QImage &a, const QImage &b, QPoint *where)
 {
     int largest = 0;
-    // The outermost pixels hold the export's partly covered last column or row.
+    // The outermost pixels are where the view and the export each round the
+    // canvas's edges to their own whole pixels.
     for (int y = 1; y + 1 < a.height(); ++y) {
         for (int x = 1; x + 1 < a.width(); ++x) {
             const int d = channelDifference(a.pixel(x, y), b.pixel(x, y));
@@ -124,6 +127,36 @@ int largestDifference(const QImage &a, const QImage &b, QPoint *where)
         }
     }
     return largest;
+}
+
+// The mean opacity (0 to 1) of row `y`, or of column `x` when `y` is -1.
+qreal meanAlpha(const QImage &image, int x, int y)
+{
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    const int count = y >= 0 ? pixels.width() : pixels.height();
+    qreal sum = 0;
+    for (int i = 0; i < count; ++i)
+        sum += qAlpha(y >= 0 ? pixels.pixel(i, y) : pixels.pixel(x, i));
+    return sum / (255.0 * count);
+}
+
+// Empty when the last row and column of `image` are as opaque as the ones
+// before them; else their mean opacities.
+QString seeThroughEdges(const QImage &image)
+{
+    const int w = image.width(), h = image.height();
+    const qreal lastRow = meanAlpha(image, 0, h - 1), rowBefore = meanAlpha(image, 0, h - 2);
+    const qreal lastColumn = meanAlpha(image, w - 1, -1), columnBefore = meanAlpha(image, w - 2, -1);
+    if (lastRow >= rowBefore - 0.5 / 255 && lastColumn >= columnBefore - 0.5 / 255)
+        return {};
+    return QStringLiteral("%1 x %2 pixels: mean alpha of the last row %3 (before it %4), of the last column %5 "
+                          "(before it %6)")
+        .arg(w)
+        .arg(h)
+        .arg(lastRow)
+        .arg(rowBefore)
+        .arg(lastColumn)
+        .arg(columnBefore);
 }
 
 QString describe(const QRectF &r)
@@ -262,6 +295,21 @@ void ComposerExportTest::compare(bool drawnFrames)
     const Picture exported = ImageProcessing::renderedImage(image, source.currentInsetColor(), &state, {});
     QVERIFY(!exported.isNull());
     const QSizeF whole = exported.size();
+    const bool composed = !(state.selectedPreset() == BackdropPreset::none()) || !state.customBackgroundImage().isNull();
+
+    // The backdrop covers every pixel of a composition, whatever fraction of
+    // a pixel the canvas's size in points leaves over: in the export, in the
+    // export made step by step (its fallback), and in the editor's view below.
+    if (composed) {
+        const QString edges = seeThroughEdges(exported.bitmap());
+        QVERIFY2(edges.isEmpty(), qPrintable(QStringLiteral("export: ") + edges));
+        const QImage &background = state.customBackgroundImage();
+        const Picture stepped =
+            ExportRenderer::renderInSteps(image, {}, CompositionLayout::Look::of(state), source.currentInsetColor(),
+                                          background.isNull() ? Picture() : Picture(background));
+        const QString steppedEdges = seeThroughEdges(stepped.bitmap());
+        QVERIFY2(steppedEdges.isEmpty(), qPrintable(QStringLiteral("export in steps: ") + steppedEdges));
+    }
 
     // The preview, sized to the export's proportions at a known width.
     ScreenshotComposer composer(&state, &source);
@@ -278,6 +326,13 @@ void ComposerExportTest::compare(bool drawnFrames)
     QImage shown(view, QImage::Format_ARGB32);
     shown.fill(fill);
     composer.render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (composed) {
+        QImage bare(view, QImage::Format_ARGB32_Premultiplied);
+        bare.fill(Qt::transparent);
+        composer.render(&bare, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QString edges = seeThroughEdges(bare);
+        QVERIFY2(edges.isEmpty(), qPrintable(QStringLiteral("view: ") + edges));
+    }
     const QImage expected = exported.bitmap().scaled(view, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
     const QString shots = qEnvironmentVariable("VELMORAX_SHOTS");
@@ -303,7 +358,6 @@ void ComposerExportTest::compare(bool drawnFrames)
     const qreal s = view.width() / whole.width();
     const auto scaled = [s](const QRectF &r) { return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s); };
     const QSizeF framedSize = ImageProcessing::applyDeviceFrame(image, frame).size();
-    const bool composed = !(state.selectedPreset() == BackdropPreset::none()) || !state.customBackgroundImage().isNull();
     const bool flattened = !state.customBackgroundImage().isNull() && frame != DeviceFrameStyle::none;
     const ImageProcessing::ComposeGeometry g = ImageProcessing::composeGeometry(
         framedSize, padding, flattened ? 0 : inset, ratio, alignment);

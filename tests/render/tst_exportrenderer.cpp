@@ -232,12 +232,16 @@ void ExportRendererTest::layersLandWhereTheLayoutPutsThem()
             if (backdrop == Backdrop::plain)
                 QVERIFY2(channelDifference(p, kPlain.rgba()) <= 1, qPrintable(QColor::fromRgba(p).name()));
         }
-        // The last column and row are covered only in part (the canvas's
-        // point size is fractional): never anything but the backdrop's
-        // colour scaled down.
-        const QColor last = QColor::fromRgba(pixel(out, out.width() - 1, out.height() / 2));
-        if (backdrop == Backdrop::plain && last.alpha() > 0)
-            QVERIFY(std::abs(last.red() - kPlain.red() * last.alpha() / 255) <= 2);
+        // The last column and row lie only partly inside the canvas (its
+        // point size is fractional): the backdrop covers them whole all the
+        // same, in its own colour.
+        for (const QPoint &edge : {QPoint(out.width() - 1, out.height() / 2), QPoint(out.width() / 2, out.height() - 1),
+                                   QPoint(out.width() - 1, out.height() - 1)}) {
+            const QRgb p = pixel(out, edge.x(), edge.y());
+            QCOMPARE(qAlpha(p), 255);
+            if (backdrop == Backdrop::plain)
+                QVERIFY2(channelDifference(p, kPlain.rgba()) <= 1, qPrintable(QColor::fromRgba(p).name()));
+        }
     }
     // The surface's shadow: the padding just below the surface is darker
     // than beside it, where the plain backdrop shows as it is.
