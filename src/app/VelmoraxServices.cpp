@@ -109,7 +109,7 @@ VelmoraxServices::VelmoraxServices(const Dependencies &dependencies, QObject *pa
             [this](ScreenshotShortcutTarget) { registerSystemHotKeys(); });
 
     // A new capture must not inherit the previous one's annotations.
-    connect(m_captureStore.get(), &CaptureStore::currentCaptureWillChange, m_editorState.get(),
+    connect(m_captureStore.get(), &CaptureStore::newCaptureWillBecomeCurrent, m_editorState.get(),
             &EditorState::clearAnnotations);
     connect(m_captureStore.get(), &CaptureStore::captureFailureNeedsAttention, this,
             &VelmoraxServices::reportCaptureFailure);

@@ -174,7 +174,6 @@ void CaptureStore::setPinnedImages(const QList<Picture> &value)
 
 void CaptureStore::makeCurrentCapture(const Picture &image, const QUrl &url, const QImage &insetSource)
 {
-    emit currentCaptureWillChange();
     ++m_currentCaptureSerial;
     setCurrentImage(image);
     setCurrentInsetColor(ImageProcessing::averageEdgeColor(insetSource.isNull() ? image.bitmap() : insetSource));
@@ -446,6 +445,7 @@ void CaptureStore::finishCaptureHousekeeping(const SystemCaptureResult &result, 
     m_pendingHousekeepingURLs.remove(result.url);
     if (m_deletedCaptureURLs.remove(result.url))
         return;
+    emit newCaptureWillBecomeCurrent();
     makeCurrentCapture(fullImage, result.url, quickPreview);
 
     const QDateTime date = now();

@@ -290,9 +290,12 @@ signals:
     void isCapturingChanged();
     void timerDurationChanged();
     void pinnedImagesChanged();
-    // Emitted before currentImage takes another capture (not a crop of the
-    // same one): the editor clears the previous capture's annotations.
-    void currentCaptureWillChange();
+    // Emitted before a newly taken capture becomes the editor's current one:
+    // the editor clears the previous capture's annotations, so the new
+    // capture and its quick preview start clean. Restoring or opening a
+    // capture, a clipboard image or a file, deleting or removing the current
+    // capture, and a crop leave the annotations as they are.
+    void newCaptureWillBecomeCurrent();
     // A capture failed in a way the user must see even with the editor
     // hidden (every failure but an abandoned interactive pick); status is the
     // status line's text.
@@ -310,9 +313,9 @@ private:
     void setQuickPreviewItems(const QList<QuickCapturePreviewItem> &value);
     void setIsCapturing(bool value);
     void setPinnedImages(const QList<Picture> &value);
-    // Makes `image` (the file `url`) the editor's capture: announces the
-    // change, then sets currentImage, the inset colour from insetSource (the
-    // image itself when null) and currentURL.
+    // Makes `image` (the file `url`) the editor's capture: sets currentImage,
+    // the inset colour from insetSource (the image itself when null) and
+    // currentURL. The editor's annotations are not touched.
     void makeCurrentCapture(const Picture &image, const QUrl &url, const QImage &insetSource = QImage());
     // isCapturing from what is under way.
     void updateIsCapturing();

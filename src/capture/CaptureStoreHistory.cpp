@@ -151,7 +151,6 @@ void CaptureStore::removeFromHistory(const CaptureItem &item)
     setHistory(remaining);
     if (m_currentURL == item.url) {
         // The editor empties; its file stays on disk, and the inset colour stays.
-        emit currentCaptureWillChange();
         ++m_currentCaptureSerial;
         setCurrentImage(Picture());
         setCurrentURL(QUrl());

@@ -259,7 +259,6 @@ void CaptureStore::deleteCapture(const QUrl &fileURL)
         if (!newest.isNull())
             makeCurrentCapture(Picture(newest, QSizeF(newest.size())), m_history.first().url);
         else {
-            emit currentCaptureWillChange();
             ++m_currentCaptureSerial;
             setCurrentImage(Picture());
             setCurrentURL(QUrl());

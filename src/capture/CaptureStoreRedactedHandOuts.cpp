@@ -86,11 +86,16 @@ void CaptureStore::openCaptureFile(const QImage &image, const QUrl &url)
         makeCurrentCapture(ImageProcessing::render(capture, sealed->redactions()), url, image);
         return;
     }
-    // The editor drops the previous capture's annotations as the capture
-    // changes; the redactions go back on top, movable as before.
+    // The editor's annotations stay; the redactions go back on top, movable
+    // as before (those the editor still holds are not doubled).
     makeCurrentCapture(capture, url);
-    for (const AnnotationElement &redaction : sealed->redactions())
-        editorState->appendAnnotation(redaction);
+    for (const AnnotationElement &redaction : sealed->redactions()) {
+        const QList<AnnotationElement> &present = editorState->annotations();
+        const bool held = std::any_of(present.cbegin(), present.cend(),
+                                      [&redaction](const AnnotationElement &element) { return element.id == redaction.id; });
+        if (!held)
+            editorState->appendAnnotation(redaction);
+    }
 }
 
 QUrl CaptureStore::quickPreviewDragFile(const QUuid &id)

@@ -405,14 +405,31 @@ private slots:
         QCOMPARE(h.presenter.shown, 1);
     }
 
-    void aNewCaptureClearsTheEditorsAnnotations()
+    // As wired: restoring an earlier capture keeps the editor's annotations;
+    // a new capture starts without them once it becomes current.
+    void onlyANewCaptureClearsTheEditorsAnnotations()
     {
         Harness h(url());
         VelmoraxServices &services = h.make();
-        services.editorState()->commitAnnotation(AnnotationTool::rectangle, QRectF(0.1, 0.1, 0.3, 0.3), std::nullopt, {});
-        QCOMPARE(services.editorState()->annotations().size(), 1);
-        emit services.captureStore()->currentCaptureWillChange();
-        QVERIFY(services.editorState()->annotations().isEmpty());
+        CaptureStore *store = services.captureStore();
+        EditorState *editor = services.editorState();
+        store->simulateCapture();
+        h.scheduler.advance(500);
+        store->simulateCapture();
+        h.scheduler.advance(500);
+        QCOMPARE(store->history().size(), 2);
+        editor->commitAnnotation(AnnotationTool::rectangle, QRectF(0.1, 0.1, 0.3, 0.3), std::nullopt, {});
+
+        const CaptureItem older = store->history().last();
+        store->restore(older);
+        QCOMPARE(store->currentURL(), older.url);
+        QCOMPARE(editor->annotations().size(), 1);
+
+        store->simulateCapture();
+        QCOMPARE(editor->annotations().size(), 1);
+        h.scheduler.advance(500);
+        QVERIFY(store->currentURL() != older.url);
+        QVERIFY(editor->annotations().isEmpty());
     }
 
 private:

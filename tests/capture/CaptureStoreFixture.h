@@ -44,7 +44,7 @@ struct CaptureStoreFixture
         QObject::connect(store.get(), &CaptureStore::statusChanged, [this] { statuses.append(store->status()); });
         QObject::connect(store.get(), &CaptureStore::captureFailureNeedsAttention,
                          [this](const QString &status) { attention.append(status); });
-        QObject::connect(store.get(), &CaptureStore::currentCaptureWillChange, [this] { ++captureChanges; });
+        QObject::connect(store.get(), &CaptureStore::newCaptureWillBecomeCurrent, [this] { ++captureChanges; });
     }
 
     static QImage toolImage(int w = 900, int h = 500)
@@ -69,6 +69,7 @@ struct CaptureStoreFixture
     std::function<void()> onHide;
     QStringList statuses;
     QStringList attention;
+    // New captures that became current.
     int captureChanges = 0;
     std::unique_ptr<CaptureStore> store;
 };

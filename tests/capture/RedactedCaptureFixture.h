@@ -99,7 +99,7 @@ struct Fixture
         store->shouldAutoRedactCapturedImage = [] { return true; };
         store->autoRedactEditorState = [this] { return &editor; };
         store->renderedQuickCaptureImage = [this] { return store->renderedImage(nullptr, editor.annotations()); };
-        QObject::connect(store.get(), &CaptureStore::currentCaptureWillChange, &editor,
+        QObject::connect(store.get(), &CaptureStore::newCaptureWillBecomeCurrent, &editor,
                          &EditorState::clearAnnotations);
         const QSizeF size(900, 500);
         recognizer.setLines({{QStringLiteral("maria@example.com"),

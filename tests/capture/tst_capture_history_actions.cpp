@@ -35,7 +35,9 @@ struct Fixture
         services.pasteboard = &pasteboard;
         store = std::make_unique<CaptureStore>(services);
         store->setTextRecognizer(&recognizer);
-        QObject::connect(store.get(), &CaptureStore::currentCaptureWillChange, [this] { ++captureChanges; });
+        // Wired as the application wires the editor.
+        QObject::connect(store.get(), &CaptureStore::newCaptureWillBecomeCurrent, &editor,
+                         &EditorState::clearAnnotations);
         QObject::connect(store.get(), &CaptureStore::captureFailureNeedsAttention,
                          [this](const QString &status) { attention << status; });
     }
@@ -54,8 +56,8 @@ struct Fixture
     ManualClock clock;
     FakePasteboard pasteboard;
     FakeTextRecognizer recognizer;
+    EditorState editor{nullptr};
     std::unique_ptr<CaptureStore> store;
-    int captureChanges = 0;
     QStringList attention;
 };
 
@@ -113,7 +115,7 @@ private slots:
         QVERIFY(current != older.url);
         if (fileGone)
             QVERIFY(QFile::remove(older.url.toLocalFile()));
-        const int changesBefore = f.captureChanges;
+        f.editor.commitAnnotation(AnnotationTool::rectangle, QRectF(0.1, 0.1, 0.3, 0.3), std::nullopt, nullptr);
         const int writesBefore = f.pasteboard.writes;
 
         if (entry == "capture" && action == "restore")
@@ -128,8 +130,8 @@ private slots:
         QCOMPARE(f.store->status(), status);
         const bool restored = !fileGone && action == "restore";
         QCOMPARE(f.store->currentURL(), restored ? older.url : current);
-        // Another image in the editor: its annotations go (the editor listens to this).
-        QCOMPARE(f.captureChanges, changesBefore + (restored ? 1 : 0));
+        // Another image in the editor or not, the annotations stay.
+        QCOMPARE(f.editor.annotations().size(), 1);
         QCOMPARE(f.pasteboard.writes, writesBefore + (!fileGone && action == "copy" ? 1 : 0));
         if (!fileGone && action == "copy")
             QVERIFY(std::holds_alternative<QImage>(f.pasteboard.content));
@@ -195,13 +197,13 @@ private slots:
         Fixture f;
         f.capture();
         const QUrl before = f.store->currentURL();
-        const int changesBefore = f.captureChanges;
+        f.editor.commitAnnotation(AnnotationTool::rectangle, QRectF(0.1, 0.1, 0.3, 0.3), std::nullopt, nullptr);
         if (action == "restore")
             f.store->restore(item);
         else
             f.store->copyToClipboard(item);
         QCOMPARE(f.store->status(), status);
-        QCOMPARE(f.captureChanges, changesBefore + (editorChanges ? 1 : 0));
+        QCOMPARE(f.editor.annotations().size(), 1);
         if (kind == "image" && editorChanges) {
             QVERIFY(f.store->currentURL().isEmpty());
             QCOMPARE(f.store->currentImage().bitmap().pixelColor(1, 1), QColor(Qt::yellow));
@@ -220,6 +222,75 @@ private slots:
                 QCOMPARE(std::get<QImage>(f.pasteboard.content), pasted);
             else
                 QCOMPARE(std::get<QList<QUrl>>(f.pasteboard.content), QList<QUrl>{payload.file});
+        }
+    }
+
+    // Only a new capture clears the editor's annotations (so that neither it
+    // nor its quick preview shows the previous capture's marks). Restoring or
+    // opening another capture, a clipboard image or file, and deleting or
+    // removing the capture the editor shows keep them: they are drawn over
+    // whatever the editor shows next.
+    void annotationsStayUnlessANewCaptureArrives_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("restore a capture") << "restore capture" << false;
+        QTest::newRow("restore a shelf entry") << "restore shelf entry" << false;
+        QTest::newRow("open a clipboard image") << "clipboard image" << false;
+        QTest::newRow("open a clipboard image file") << "clipboard file" << false;
+        QTest::newRow("open in the editor from the shelf") << "open shelf card" << false;
+        QTest::newRow("delete the shown capture from the shelf") << "delete shelf card" << false;
+        QTest::newRow("remove the shown capture from the history") << "remove from history" << false;
+        QTest::newRow("a new capture") << "capture" << true;
+    }
+
+    void annotationsStayUnlessANewCaptureArrives()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, cleared);
+        QTemporaryDir dir;
+        const QString userFile = writeImage(dir.filePath("user-photo.png"), Qt::magenta);
+        QImage pasted(50, 40, QImage::Format_RGB32);
+        pasted.fill(Qt::yellow);
+        Fixture f;
+        f.capture(CaptureMode::fullscreen);
+        const CaptureItem older = f.store->history().first();
+        const QuickCapturePreviewItem olderCard = f.store->quickPreviewItems().first();
+        f.capture(CaptureMode::area);
+        const QUrl shown = f.store->currentURL();
+        const QuickCapturePreviewItem shownCard = f.store->quickPreviewItems().first();
+        QCOMPARE(shownCard.fileURL, shown);
+        f.editor.commitAnnotation(AnnotationTool::rectangle, QRectF(0.1, 0.1, 0.3, 0.3), std::nullopt, nullptr);
+        f.editor.commitAnnotation(AnnotationTool::arrow, QRectF(0.5, 0.5, 0.2, 0.2), std::nullopt, nullptr);
+        const QList<AnnotationElement> drawn = f.editor.annotations();
+
+        if (change == "restore capture")
+            f.store->restore(older);
+        else if (change == "restore shelf entry")
+            f.store->restore(olderCard);
+        else if (change == "clipboard image")
+            f.store->restore(clipboardItem(ClipboardHistoryPayload::fromImage(pasted)));
+        else if (change == "clipboard file")
+            f.store->restore(clipboardItem(ClipboardHistoryPayload::fromFile(QUrl::fromLocalFile(userFile))));
+        else if (change == "open shelf card")
+            f.store->openQuickPreviewItem(olderCard.id);
+        else if (change == "delete shelf card")
+            f.store->deleteQuickPreviewItem(shownCard.id);
+        else if (change == "remove from history")
+            f.store->removeFromHistory(f.store->history().first());
+        else
+            f.capture(CaptureMode::window);
+
+        QVERIFY(f.store->currentURL() != shown);
+        if (cleared) {
+            QVERIFY(f.editor.annotations().isEmpty());
+            return;
+        }
+        QCOMPARE(f.editor.annotations(), drawn);
+        // Drawn over the picture the editor shows now.
+        if (!f.store->currentImage().isNull()) {
+            const Picture annotated = f.store->renderedImage(&f.editor, {});
+            QVERIFY(!(annotated.bitmap() == f.store->currentImage().bitmap()));
         }
     }
 

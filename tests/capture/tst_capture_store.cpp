@@ -484,7 +484,7 @@ void CaptureStoreTest::newCaptureClearsAnnotations()
 {
     CaptureStoreFixture f;
     EditorState editor(nullptr);
-    QObject::connect(f.store.get(), &CaptureStore::currentCaptureWillChange, &editor, &EditorState::clearAnnotations);
+    QObject::connect(f.store.get(), &CaptureStore::newCaptureWillBecomeCurrent, &editor, &EditorState::clearAnnotations);
     f.store->simulateCapture();
     f.scheduler.runAll();
     editor.commitAnnotation(AnnotationTool::rectangle, QRectF(0.1, 0.1, 0.3, 0.3), std::nullopt, nullptr);
