@@ -516,23 +516,38 @@ void CaptureStore::finishAutoRedaction(quint64 captureSerial, const SystemCaptur
         emit captureFailureNeedsAttention(m_status);
         return;
     }
+    const bool covered =
+        outcome.kind == SmartRedactionOutcome::Kind::added || outcome.kind == SmartRedactionOutcome::Kind::allCovered;
     Picture rendered = outcome.renderedImage;
     if (rendered.isNull()) {
         if (captureSerial == m_currentCaptureSerial) {
             if (renderedQuickCaptureImage)
                 rendered = renderedQuickCaptureImage();
-            if (rendered.isNull())
+            else if (covered)
+                rendered = ImageProcessing::render(m_currentImage, redactionsOf(outcome, captureSerial));
+            // Nothing was covered: the capture itself is what it hands out.
+            if (rendered.isNull() && !covered)
                 rendered = m_currentImage;
         } else if (outcome.kind == SmartRedactionOutcome::Kind::noneFound) {
             // Another capture is current; this one had nothing to cover.
             rendered = Picture(result.image, QSizeF(result.image.size()));
         }
     }
-    if (rendered.isNull())
+    if (rendered.isNull()) {
+        if (!covered)
+            return;
+        // The redacted picture could not be drawn (memory ran short): the
+        // capture is sealed with nothing to hand out, so no copy or drag of
+        // it ever gives the unredacted picture, and no preview stands for it.
+        quickActionImage->sealUndrawn(redactionsOf(outcome, captureSerial));
+        m_redactedHandOuts.insert(result.url, quickActionImage);
+        setStatus(QStringLiteral("Auto pixelate failed: ") + notDrawnText());
+        emit captureFailureNeedsAttention(m_status);
         return;
+    }
     // What the preview shows redacted is what every hand-out of it uses,
     // from this moment on (the file is written later).
-    if (outcome.kind == SmartRedactionOutcome::Kind::added || outcome.kind == SmartRedactionOutcome::Kind::allCovered)
+    if (covered)
         sealRedactedHandOut(result.url, quickActionImage, rendered, redactionsOf(outcome, captureSerial));
     persistQuickActionImage(rendered, quickActionImage);
     showQuickOverlay(CaptureScaling::previewPicture(rendered, 680).bitmap(), result.url, quickActionImage);

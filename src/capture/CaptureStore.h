@@ -225,7 +225,9 @@ public:
     void smartRedact(EditorState *editorState);
 
     // ---- Quick-preview shelf actions (each takes an item id) ----
-    // Copies the item's quick-action image ("Copied screenshot to clipboard.").
+    // Copies the item's quick-action image, or the capture file's image when
+    // that has vanished ("Copied screenshot to clipboard."); a redacted
+    // capture's redacted picture only.
     void copyQuickPreviewItem(const QUuid &id);
     // Copies it and writes it as a PNG into the granted Downloads folder.
     void copyAndSaveQuickPreviewItem(const QUuid &id);
@@ -353,7 +355,18 @@ private:
     void showQuickOverlay(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
     void showDynamicQuickShelf(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
     void restackQuickOverlays();
-    void copyQuickActionImage(const QuickActionImageReferencePtr &reference, bool andSave);
+    // Copies `image` (and saves it into Downloads); a null image is refused
+    // with `unavailable` as the status.
+    void copyQuickActionImage(const QImage &image, bool andSave, const QString &unavailable);
+    // The image a shelf item's copy actions hand out: its quick-action image,
+    // else the capture file's image; a redacted capture's redacted picture
+    // only. Null when there is none.
+    QImage quickPreviewImage(const QuickCapturePreviewItem &item) const;
+    // The reference a shelf item hands out through: a redacted capture's
+    // sealed one, else the item's quick-action image.
+    QuickActionImageReferencePtr quickPreviewReference(const QuickCapturePreviewItem &item) const;
+    // A shelf card's copy (and save); an id no card has finds nothing.
+    void copyShelfItem(const QUuid &id, bool andSave);
     // Deletes one capture: its file when it is a capture file of ours, its
     // history entries, and the editor moves on when it showed it.
     void deleteCapture(const QUrl &fileURL);
@@ -369,6 +382,12 @@ private:
     // redacted capture its written redacted file; empty, with the status
     // set, when a redacted capture has no file to drag.
     QUrl handOutDragFile(const QuickActionImageReferencePtr &reference, const QUrl &captureFile);
+    // The status of a copy that found nothing to hand out: a redacted
+    // capture whose picture could not be drawn says so.
+    static QString unavailableHandOutText(const QuickActionImageReferencePtr &reference);
+    // A render that came back empty for a capture that is there: its
+    // pictures could not be allocated.
+    static QString notDrawnText();
     // The sealed reference of a redacted capture file, if any.
     QuickActionImageReferencePtr redactedHandOut(const QUrl &captureFile) const;
     // Seals the capture's reference with its redacted picture, and the

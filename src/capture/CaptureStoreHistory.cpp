@@ -91,7 +91,7 @@ void CaptureStore::copyToClipboard(const CaptureItem &item)
     const QuickActionImageReferencePtr redacted = redactedHandOut(item.url);
     const QImage image = redacted ? quickActionImage(redacted) : loadImage(item.url);
     if (image.isNull()) {
-        setStatus(unavailableText());
+        setStatus(unavailableHandOutText(redacted));
         return;
     }
     setStatus(copyToClipboard(image)
@@ -103,14 +103,9 @@ void CaptureStore::copyToClipboard(const QuickCapturePreviewItem &item)
 {
     // The quick-action image while the entry is on the shelf, else the
     // capture file; a redacted capture's redacted picture only.
-    QuickActionImageReferencePtr reference = m_quickPreviewActionImages.value(item.id);
-    if (const QuickActionImageReferencePtr sealed = redactedHandOut(item.fileURL))
-        reference = sealed;
-    QImage image = quickActionImage(reference);
-    if (image.isNull() && !(reference && reference->isRedacted()))
-        image = loadImage(item.fileURL);
+    const QImage image = quickPreviewImage(item);
     if (image.isNull()) {
-        setStatus(unavailableText());
+        setStatus(unavailableHandOutText(quickPreviewReference(item)));
         return;
     }
     setStatus(copyToClipboard(image) ? QStringLiteral("Copied recent capture.") : copyFailedText());

@@ -26,16 +26,10 @@ Picture CaptureStore::renderedImage(const EditorState *editorState,
     return ImageProcessing::renderedImage(m_currentImage, m_currentInsetColor, editorState, annotations);
 }
 
-namespace {
-
-// A render that came back empty for a capture that is there: its pictures
-// could not be allocated.
-QString notDrawnText()
+QString CaptureStore::notDrawnText()
 {
     return QStringLiteral("The picture could not be drawn: not enough memory.");
 }
-
-} // namespace
 
 std::optional<QString> CaptureStore::exportRefusal(const EditorState *editorState,
                                                    const QList<AnnotationElement> &annotations,

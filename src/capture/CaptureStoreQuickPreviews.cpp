@@ -68,13 +68,15 @@ void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
     auto slot = std::make_shared<QPointer<QuickCaptureOverlay>>();
     QPointer<CaptureStore> self(this);
     QuickCaptureOverlay::Callbacks callbacks;
+    // A floating preview copies its quick-action image only, never the
+    // capture file in its place.
     callbacks.onCopy = [self, actionImage] {
         if (self)
-            self->copyQuickActionImage(actionImage, false);
+            self->copyQuickActionImage(quickActionImage(actionImage), false, unavailableHandOutText(actionImage));
     };
     callbacks.onCopyAndSave = [self, actionImage] {
         if (self)
-            self->copyQuickActionImage(actionImage, true);
+            self->copyQuickActionImage(quickActionImage(actionImage), true, unavailableHandOutText(actionImage));
     };
     callbacks.onEdit = [self] {
         if (self && self->m_services.editorPresenter)
@@ -178,11 +180,10 @@ void CaptureStore::showDynamicQuickShelf(const QImage &image, const QUrl &fileUR
         m_dynamicQuickShelfController->show();
 }
 
-void CaptureStore::copyQuickActionImage(const QuickActionImageReferencePtr &reference, bool andSave)
+void CaptureStore::copyQuickActionImage(const QImage &image, bool andSave, const QString &unavailable)
 {
-    const QImage image = quickActionImage(reference);
     if (image.isNull()) {
-        setStatus(QStringLiteral("That screenshot is no longer available."));
+        setStatus(unavailable);
         return;
     }
     // A copy the clipboard refused is told and goes no further.
@@ -199,14 +200,43 @@ void CaptureStore::copyQuickActionImage(const QuickActionImageReferencePtr &refe
                               : QStringLiteral("Quick save failed: ") + error);
 }
 
+QuickActionImageReferencePtr CaptureStore::quickPreviewReference(const QuickCapturePreviewItem &item) const
+{
+    if (QuickActionImageReferencePtr sealed = redactedHandOut(item.fileURL))
+        return sealed;
+    return m_quickPreviewActionImages.value(item.id);
+}
+
+QImage CaptureStore::quickPreviewImage(const QuickCapturePreviewItem &item) const
+{
+    const QuickActionImageReferencePtr reference = quickPreviewReference(item);
+    const QImage image = quickActionImage(reference);
+    // A vanished quick-action image falls back on the capture file, unless
+    // the capture is redacted: its capture file is never handed out.
+    if (!image.isNull() || (reference && reference->isRedacted()))
+        return image;
+    return loadImage(item.fileURL);
+}
+
 void CaptureStore::copyQuickPreviewItem(const QUuid &id)
 {
-    copyQuickActionImage(m_quickPreviewActionImages.value(id), false);
+    copyShelfItem(id, false);
 }
 
 void CaptureStore::copyAndSaveQuickPreviewItem(const QUuid &id)
 {
-    copyQuickActionImage(m_quickPreviewActionImages.value(id), true);
+    copyShelfItem(id, true);
+}
+
+void CaptureStore::copyShelfItem(const QUuid &id, bool andSave)
+{
+    auto found = std::find_if(m_quickPreviewItems.cbegin(), m_quickPreviewItems.cend(),
+                              [&id](const QuickCapturePreviewItem &item) { return item.id == id; });
+    if (found == m_quickPreviewItems.cend()) {
+        copyQuickActionImage(QImage(), andSave, unavailableHandOutText(nullptr));
+        return;
+    }
+    copyQuickActionImage(quickPreviewImage(*found), andSave, unavailableHandOutText(quickPreviewReference(*found)));
 }
 
 void CaptureStore::openQuickPreviewItem(const QUuid &id)

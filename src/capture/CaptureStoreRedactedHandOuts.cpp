@@ -40,7 +40,9 @@ QUrl CaptureStore::handOutDragFile(const QuickActionImageReferencePtr &reference
         setStatus(unavailableText());
         return QUrl();
     case QuickActionImageReference::Storage::failed:
-        setStatus(QStringLiteral("Drag failed: The redacted screenshot could not be saved as a file."));
+        setStatus(reference->isUndrawn()
+                      ? QStringLiteral("Drag failed: ") + notDrawnText()
+                      : QStringLiteral("Drag failed: The redacted screenshot could not be saved as a file."));
         return QUrl();
     case QuickActionImageReference::Storage::none:
     case QuickActionImageReference::Storage::writing:
@@ -48,6 +50,13 @@ QUrl CaptureStore::handOutDragFile(const QuickActionImageReferencePtr &reference
     }
     setStatus(QStringLiteral("Drag failed: The redacted screenshot is still being saved. Try again in a moment."));
     return QUrl();
+}
+
+QString CaptureStore::unavailableHandOutText(const QuickActionImageReferencePtr &reference)
+{
+    if (reference && reference->isUndrawn())
+        return QStringLiteral("Copy failed: ") + notDrawnText();
+    return unavailableText();
 }
 
 QuickActionImageReferencePtr CaptureStore::redactedHandOut(const QUrl &captureFile) const

@@ -54,6 +54,17 @@ public:
         m_heldImage = redacted;
         m_redactions = redactions;
     }
+    // Seals the reference of a redacted capture whose redacted picture could
+    // not be drawn: it hands out nothing, and never the capture file.
+    void sealUndrawn(const QList<AnnotationElement> &redactions)
+    {
+        m_redacted = true;
+        m_undrawn = true;
+        m_heldImage = QImage();
+        m_redactions = redactions;
+        m_storage = Storage::failed;
+    }
+    bool isUndrawn() const { return m_undrawn; }
     QImage heldImage() const { return m_heldImage; }
     const QList<AnnotationElement> &redactions() const { return m_redactions; }
 
@@ -62,6 +73,7 @@ private:
     QUrl m_url;
     Storage m_storage = Storage::none;
     bool m_redacted = false;
+    bool m_undrawn = false;
     QImage m_heldImage;
     QList<AnnotationElement> m_redactions;
 };

@@ -118,8 +118,8 @@ struct Fixture
 
     // A capture taken, housekept and redacted: its preview has just been
     // shown. Nothing has turned the event loop since, so its file is not
-    // known to be written yet.
-    void captureAndRedact()
+    // known to be written yet. `status`: the status line after the redaction.
+    void captureAndRedact(const QString &status = QStringLiteral("Auto-pixelated 1 sensitive text area."))
     {
         store->capture(CaptureMode::area);
         scheduler.advance(120);
@@ -128,7 +128,7 @@ struct Fixture
         scheduler.runNextTurn();
         QCOMPARE(recognizer.pending(), 1);
         recognizer.finish();
-        QCOMPARE(store->status(), QStringLiteral("Auto-pixelated 1 sensitive text area."));
+        QCOMPARE(store->status(), status);
     }
 
     QTemporaryDir cache;

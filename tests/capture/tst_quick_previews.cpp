@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 namespace {
@@ -116,6 +117,17 @@ private slots:
                                       << false << 0 << 0 << true;
             *row("file gone") << notch << "copyMissing" << "That screenshot is no longer available." << false << 0 << 0
                               << false;
+            // The stored composition has vanished, the capture file is
+            // there: a shelf card copies the capture's own image instead, a
+            // floating preview copies nothing in its place.
+            *row("copy, composition gone")
+                << notch << "copyCompositionGone"
+                << (notch ? "Copied screenshot to clipboard." : "That screenshot is no longer available.") << notch
+                << 0 << 0 << true;
+            *row("copy and save, composition gone")
+                << notch << "copyAndSaveCompositionGone"
+                << (notch ? "Copied and saved to Downloads." : "That screenshot is no longer available.") << notch
+                << (notch ? 1 : 0) << 0 << true;
             *row("edit") << notch << "edit" << "" << false << 0 << 1 << true;
             *row("delete") << notch << "delete" << "Deleted screenshot." << false << 0 << 0 << false;
         }
@@ -126,8 +138,26 @@ private slots:
         QFETCH(bool, notch);
         QFETCH(QString, action);
         Fixture f(notch);
+        const bool compositionGone = action.endsWith(QLatin1String("CompositionGone"));
+        if (compositionGone) {
+            // A composition unlike the capture, stored as the quick-action image.
+            f.store->renderedQuickCaptureImage = [&f] {
+                QImage framed = f.store->currentImage().bitmap().convertToFormat(QImage::Format_RGB32);
+                framed.invertPixels();
+                return Picture(framed);
+            };
+        }
         const QUrl file = f.capture();
         QVERIFY(QFileInfo::exists(file.toLocalFile()));
+        if (compositionGone) {
+            // The write runs on the pool; the reference names the file once
+            // its result has come back to the main thread.
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::sendPostedEvents();
+            const QDir stored(f.cache.path() + QStringLiteral("/Velmorax/QuickActions"));
+            QCOMPARE(stored.entryList(QDir::Files).size(), 1);
+            QVERIFY(QFile::remove(stored.filePath(stored.entryList(QDir::Files).first())));
+        }
         f.store->setStatus(QString());
 
         std::function<void()> run;
@@ -155,7 +185,7 @@ private slots:
             else
                 run = callbacks.onDelete;
         }
-        if (action == QLatin1String("copyAndSave"))
+        if (action.startsWith(QLatin1String("copyAndSave")) && action != QLatin1String("copyAndSaveNoFolder"))
             f.dialogs.folderAnswers = {f.downloads.path()};
         if (action == QLatin1String("copyRefused"))
             f.pasteboard.refuseWrites = true;
@@ -168,6 +198,9 @@ private slots:
         QTEST(int(downloadsEntries(f).size()), "saved");
         QTEST(f.presenter.shows, "editorShows");
         QTEST(QFileInfo::exists(file.toLocalFile()), "fileKept");
+        if (compositionGone && holdsImage(f.pasteboard))
+            QCOMPARE(std::get<QImage>(f.pasteboard.content).convertToFormat(QImage::Format_RGB32),
+                     QImage(file.toLocalFile()).convertToFormat(QImage::Format_RGB32));
         if (action == QLatin1String("delete")) {
             QVERIFY(f.store->history().isEmpty());
             QVERIFY(f.store->currentURL().isEmpty());

@@ -143,6 +143,82 @@ private slots:
         QCOMPARE(QImage(entry.url.toLocalFile()).convertToFormat(QImage::Format_RGB32), captureWithAnAddress());
     }
 
+    // A redacted capture hands out its redacted picture or nothing: once
+    // its stored redacted file has vanished, the shelf's copy actions and
+    // the history's copy find nothing, and never fall back on the capture
+    // file (an unredacted capture's shelf card does).
+    void vanishedRedactedFileIsNeverReplaced()
+    {
+        Fixture f(true);
+        f.captureAndRedact();
+        const CaptureItem entry = f.store->history().first();
+        QVERIFY(QTest::qWaitFor([&] { return !f.store->dragFile(entry).isEmpty(); }, 5000));
+        QVERIFY(QFile::remove(f.store->dragFile(entry).toLocalFile()));
+        QCOMPARE(f.panels.shelves.size(), 1);
+        const QuickCaptureShelf::Callbacks shelf = f.panels.shelves.first()->callbacks;
+        const QUuid card = f.store->quickPreviewItems().first().id;
+        f.dialogs.folderAnswers = {f.downloadFolder.path()};
+
+        const QString unavailable = QStringLiteral("That screenshot is no longer available.");
+        shelf.onCopy(card);
+        QCOMPARE(f.store->status(), unavailable);
+        shelf.onCopyAndSave(card);
+        QCOMPARE(f.store->status(), unavailable);
+        f.store->copyToClipboard(entry);
+        QCOMPARE(f.store->status(), unavailable);
+        f.store->copyToClipboard(f.store->quickPreviewItems().first());
+        QCOMPARE(f.store->status(), unavailable);
+        QCOMPARE(f.pasteboard.writes, 0);
+        QVERIFY(QDir(f.downloadFolder.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void undrawableRedactionIsRefused_data()
+    {
+        QTest::addColumn<bool>("notched");
+        QTest::newRow("floating preview") << false;
+        QTest::newRow("shelf") << true;
+    }
+
+    // Memory runs short as the redacted picture of the still-current capture
+    // is drawn (the render comes back empty): the capture is refused with a
+    // status the user sees, no preview stands for it, and no copy or drag of
+    // it hands out anything, least of all the unredacted picture. Opened
+    // again, it shows its redactions, and the editor's own copy draws them.
+    void undrawableRedactionIsRefused()
+    {
+        QFETCH(bool, notched);
+        Fixture f(notched);
+        f.store->renderedQuickCaptureImage = [] { return Picture(); };
+        QStringList attention;
+        QObject::connect(f.store.get(), &CaptureStore::captureFailureNeedsAttention,
+                         [&attention](const QString &status) { attention << status; });
+        const QString refused = QStringLiteral("Auto pixelate failed: The picture could not be drawn: not enough memory.");
+        f.captureAndRedact(refused);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(attention, QStringList{refused});
+        QVERIFY(f.panels.overlays.isEmpty());
+        QVERIFY(f.panels.shelves.isEmpty());
+        QVERIFY(f.store->quickPreviewItems().isEmpty());
+        const QList<AnnotationElement> redactions = f.editor.annotations();
+        QCOMPARE(redactions.size(), 1);
+
+        const CaptureItem entry = f.store->history().first();
+        f.store->copyToClipboard(entry);
+        QCOMPARE(f.store->status(), QStringLiteral("Copy failed: The picture could not be drawn: not enough memory."));
+        QCOMPARE(f.pasteboard.writes, 0);
+        QCOMPARE(f.store->dragFile(entry), QUrl());
+        QCOMPARE(f.store->status(), QStringLiteral("Drag failed: The picture could not be drawn: not enough memory."));
+        QTest::qWait(50);
+        QCOMPARE(f.store->dragFile(entry), QUrl());
+
+        f.store->restore(entry);
+        QCOMPARE(f.editor.annotations(), redactions);
+        f.store->copyCurrentImage(nullptr, f.editor.annotations());
+        QCOMPARE(f.store->status(), QStringLiteral("Copied screenshot to clipboard."));
+        verifyRedacted(pastedImage(f.pasteboard));
+    }
+
     // The history shows the redacted picture once the preview does, and
     // opening the entry brings the capture back with its redactions (burned
     // in when no editor state can hold them).
