@@ -1,9 +1,11 @@
 #include "preview/DragStarter.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QFile>
 #include <QMimeData>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -41,7 +43,13 @@ private:
 
 bool QtDragStarter::dragFile(QWidget *source, const QUrl &fileURL, const QImage &image)
 {
-    auto *drag = new QDrag(source);
+    // Another X11 program reads the dropped data only after the release, from
+    // the drag object, while the view that started the drag may already be
+    // closed and deleted: the drag belongs to the application, not to the
+    // view. Qt's X11 drag deletes it once the target reports that it has
+    // finished (or gave up waiting for that); a drag that no target took is
+    // deleted here.
+    QPointer<QDrag> drag = new QDrag(QCoreApplication::instance());
     drag->setMimeData(new CaptureFileMimeData(fileURL));
     if (!image.isNull() && source && !source->size().isEmpty()) {
         const qreal ratio = source->devicePixelRatioF();
@@ -51,7 +59,10 @@ bool QtDragStarter::dragFile(QWidget *source, const QUrl &fileURL, const QImage 
         drag->setPixmap(picture);
         drag->setHotSpot(source->mapFromGlobal(QCursor::pos()));
     }
-    return drag->exec(Qt::CopyAction, Qt::CopyAction) != Qt::IgnoreAction;
+    const bool accepted = drag->exec(Qt::CopyAction, Qt::CopyAction) != Qt::IgnoreAction;
+    if (!accepted && drag)
+        drag->deleteLater();
+    return accepted;
 }
 
 QtDragStarter &QtDragStarter::shared()

@@ -19,7 +19,9 @@ public:
 };
 
 // The drag of a real QDrag: text/uri-list of the file and image/png of the
-// file's own bytes, read only when a target asks for them.
+// file's own bytes, read only when a target asks for them. The data stays
+// readable after dragFile() returns and after the source widget is gone, as
+// long as the target is still reading it (on X11 that is after the release).
 class QtDragStarter : public DragStarter
 {
 public:

@@ -1,8 +1,9 @@
 // Quick previews on the real X server: the panels of the classic preview, the
 // notch preview and the notch shelf as another X client reads them (window
 // type, states, override-redirect, placement on the pointer's screen, the
-// keyboard focus left where it was), and a real drag of the capture file
-// (xdotool presses and moves the pointer) onto an in-process target.
+// keyboard focus left where it was), and real drags of the capture file
+// (xdotool presses and moves the pointer) onto an in-process target and onto
+// another program.
 #include "support/TestSupport.h"
 
 #include "canvas/LevelRegistry.h"
@@ -14,12 +15,15 @@
 #include "overlays/QuickCaptureOverlayView.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenInfo.h"
+#include "model/EditorState.h"
 #include "preview/ScreenshotFileDragSource.h"
+#include "support/FakeTextRecognizer.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDir>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QScreen>
 #include <QMimeData>
@@ -163,6 +167,7 @@ struct ServerPanels : CapturePanelFactory
         auto *preview = new QuickCaptureOverlayController(image, fileURL, std::move(callbacks), screens, scheduler,
                                                           &levels);
         shown.append(preview->panel());
+        previews.append(preview);
         return preview;
     }
     QuickCaptureShelf *createQuickCaptureShelf(CaptureStore *store, QuickCaptureShelf::Callbacks callbacks) override
@@ -175,7 +180,84 @@ struct ServerPanels : CapturePanelFactory
     Scheduler &scheduler;
     LevelRegistry levels;
     QList<QPointer<OverlayPanel>> shown;
+    QList<QPointer<QuickCaptureOverlayController>> previews;
 };
+
+// The drop target of another program (tests/overlays/drop_target.cpp),
+// running while this lives. It reads a drop as a file manager does: after
+// the release, over the X selection.
+class OtherProgramDropTarget
+{
+public:
+    explicit OtherProgramDropTarget(const QString &pngCopy)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(DROP_TARGET), {pngCopy});
+    }
+    ~OtherProgramDropTarget()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+
+    // The window's rectangle on the screen, once it is up; empty if it never came.
+    QRect window()
+    {
+        const QStringList ready = nextLine(QStringLiteral("ready"), 15000);
+        if (ready.size() != 5)
+            return {};
+        return QRect(ready[1].toInt(), ready[2].toInt(), ready[3].toInt(), ready[4].toInt());
+    }
+
+    // What the next drop delivered: the file's address and the number of PNG
+    // bytes it read; empty when no drop came.
+    QStringList drop(int timeoutMs) { return nextLine(QStringLiteral("drop"), timeoutMs); }
+
+private:
+    QStringList nextLine(const QString &word, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            while (m_process.canReadLine()) {
+                const QStringList parts = QString::fromUtf8(m_process.readLine()).trimmed().split(QLatin1Char(' '));
+                if (parts.value(0) == word)
+                    return parts;
+            }
+            QTest::qWait(20);
+        }
+        return {};
+    }
+
+    QProcess m_process;
+};
+
+// A press on `from`, a few moves to `to` with pauses for the target's
+// answers, and the release there, as a person drags (xdotool, real pointer
+// events). Returns when the gesture is done.
+bool dragWithThePointer(const QPoint &from, const QPoint &to)
+{
+    const auto at = [](const QPoint &point) { return QStringList{QString::number(point.x()), QString::number(point.y())}; };
+    const QString pause = QStringLiteral("0.3");
+    QStringList steps{QStringLiteral("mousemove")};
+    steps << at(from) << QStringLiteral("sleep") << pause << QStringLiteral("mousedown") << QStringLiteral("1")
+          << QStringLiteral("sleep") << pause << QStringLiteral("mousemove") << at(from + QPoint(4, 0))
+          << QStringLiteral("sleep") << pause << QStringLiteral("mousemove") << at((from + to) / 2)
+          << QStringLiteral("sleep") << pause << QStringLiteral("mousemove") << at(to) << QStringLiteral("sleep")
+          << pause << QStringLiteral("mousemove") << at(to + QPoint(3, 2)) << QStringLiteral("sleep") << pause
+          << QStringLiteral("mouseup") << QStringLiteral("1");
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), steps);
+    if (!xdotool.waitForStarted())
+        return false;
+    // The drag runs a loop of its own inside this process: events go on
+    // being handled while xdotool works.
+    if (!QTest::qWaitFor([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 15000))
+        return false;
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
 
 // Saves what the server shows (no compositor: clear parts come out black)
 // and the same panels laid over a desktop picture as a compositor would.
@@ -353,6 +435,80 @@ private slots:
         QTest::qWait(600);
         const QString name = scene == "stack" ? scene : QStringLiteral("shelf-%1").arg(captures);
         saveScreens(name, panels.shown);
+    }
+
+    void dragOutIntoAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("redacted");
+        QTest::newRow("capture") << false;
+        QTest::newRow("redacted capture") << true;
+    }
+
+    // A capture's preview dragged onto another program's window with the
+    // pointer: that program reads the file's address and the PNG after the
+    // release, while the preview closes; both are the capture file, or with
+    // automatic redaction its redacted copy (never the capture file).
+    void dragOutIntoAnotherProgram()
+    {
+        QFETCH(bool, redacted);
+        QTemporaryDir folder;
+        const QString pngCopy = folder.filePath(QStringLiteral("dropped.png"));
+        OtherProgramDropTarget target(pngCopy);
+        const QRect targetWindow = target.window();
+        QVERIFY2(!targetWindow.isEmpty(), "the drop target did not come up");
+
+        QtScreenInfo screens;
+        QtScheduler scheduler;
+        ServerPanels panels(screens, scheduler);
+        FakeTextRecognizer recognizer;
+        EditorState editor(nullptr);
+        CaptureStore::Services services;
+        services.scheduler = &scheduler;
+        services.screenInfo = &screens;
+        services.panels = &panels;
+        services.cacheRoot = folder.filePath(QStringLiteral("cache"));
+        services.hideWindows = [] {};
+        CaptureStore store(services);
+        if (redacted) {
+            store.setTextRecognizer(&recognizer);
+            store.shouldAutoRedactCapturedImage = [] { return true; };
+            store.autoRedactEditorState = [&editor] { return &editor; };
+            store.renderedQuickCaptureImage = [&] { return store.renderedImage(nullptr, editor.annotations()); };
+            recognizer.setLines({{QStringLiteral("maria@example.com"), QRectF(0.1, 0.1, 0.4, 0.08)}});
+        }
+        store.simulateCapture();
+        if (redacted) {
+            QTRY_COMPARE(recognizer.pending(), 1);
+            recognizer.finish();
+            QCOMPARE(store.status(), QStringLiteral("Auto-pixelated 1 sensitive text area."));
+        }
+        QTRY_COMPARE(store.history().size(), 1);
+        const CaptureItem capture = store.history().first();
+        // The redacted copy can be dragged once its file is written.
+        QTRY_VERIFY(!store.dragFile(capture).isEmpty());
+        const QUrl dragged = store.dragFile(capture);
+        QCOMPARE(dragged == capture.url, !redacted);
+        QCOMPARE(panels.previews.size(), 1);
+        QuickCaptureOverlayController *preview = panels.previews.first();
+        QVERIFY(QTest::qWaitForWindowExposed(preview->panel()));
+        QVERIFY(!preview->panel()->frame().toRect().intersects(targetWindow));
+
+        ScreenshotFileDragSource *source = preview->view()->dragSource();
+        QVERIFY(dragWithThePointer(source->mapToGlobal(source->rect().center()), targetWindow.center()));
+
+        const QStringList drop = target.drop(10000);
+        QVERIFY2(!drop.isEmpty(), "nothing was dropped on the other program");
+        QCOMPARE(QUrl::fromEncoded(drop.value(1).toUtf8()), dragged);
+        QFile file(dragged.toLocalFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QCOMPARE(drop.value(2).toLongLong(), qint64(bytes.size()));
+        QFile received(pngCopy);
+        QVERIFY(received.open(QIODevice::ReadOnly));
+        QVERIFY(received.readAll() == bytes);
+        // The drop was taken: the preview has closed, the capture file stays.
+        QTRY_VERIFY(panels.previews.first().isNull());
+        QVERIFY(QFileInfo::exists(capture.url.toLocalFile()));
     }
 
     void dragOut_data()
