@@ -246,8 +246,9 @@ public:
     void closeDynamicQuickShelfIfNeeded();
 
     // ---- Clipboard history and history actions (CaptureStoreHistory.cpp) ----
-    // Reads the clipboard (Services::pasteboard) now, then every 750 ms;
-    // called once, right after construction. Calling it again restarts the poll.
+    // Follows the clipboard (Services::pasteboard): what it holds now, then
+    // every new offer; called once, right after construction. Calling it
+    // again reads the clipboard again.
     void startClipboardHistoryMonitoring();
     // Makes the entry the editor's capture (a text entry, or a file that is
     // no image, is copied instead).

@@ -29,10 +29,10 @@ QImage CaptureStore::loadImage(const QUrl &url)
 
 void CaptureStore::startClipboardHistoryMonitoring()
 {
-    if (!m_services.pasteboard || !m_services.scheduler)
+    if (!m_services.pasteboard)
         return;
     if (!m_clipboardMonitor) {
-        m_clipboardMonitor = new ClipboardHistory(*m_services.pasteboard, *m_services.scheduler, this);
+        m_clipboardMonitor = new ClipboardHistory(*m_services.pasteboard, this);
         connect(m_clipboardMonitor, &ClipboardHistory::itemsChanged, this,
                 [this] { setClipboardHistory(m_clipboardMonitor->items()); });
     }

@@ -1,11 +1,12 @@
 #include "capture/ClipboardHistory.h"
 
 #include "model/PictureFileReader.h"
-#include "platform/Scheduler.h"
 #include "render/Typeface.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrentRun>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -49,39 +50,53 @@ bool longerThan(const QString &text, qint64 limit)
 
 } // namespace
 
-ClipboardHistory::ClipboardHistory(Pasteboard &pasteboard, Scheduler &scheduler, QObject *parent)
+ClipboardHistory::ClipboardHistory(Pasteboard &pasteboard, QObject *parent)
     : QObject(parent)
     , m_pasteboard(pasteboard)
-    , m_scheduler(scheduler)
-    , m_lastChangeCount(pasteboard.changeCount())
 {
+}
+
+PasteboardLimits ClipboardHistory::limits()
+{
+    return PasteboardLimits{maximumTextBytes, maximumImageBytes};
 }
 
 void ClipboardHistory::start()
 {
-    if (m_ticking)
-        m_scheduler.cancel(m_tick);
-    poll(true);
-    m_ticking = true;
-    scheduleTick();
+    m_pasteboard.follow(this, limits(), [this](const PasteboardContent &content) { take(content); });
 }
 
-void ClipboardHistory::scheduleTick()
+void ClipboardHistory::take(const PasteboardContent &content)
 {
-    m_tick = m_scheduler.after(pollIntervalMs, this, [this] {
-        poll(false);
-        scheduleTick();
-    });
+    m_waiting.enqueue(content);
+    takeWaiting();
 }
 
-void ClipboardHistory::poll(bool force)
+void ClipboardHistory::takeWaiting()
 {
-    const int count = m_pasteboard.changeCount();
-    if (!force && count == m_lastChangeCount)
-        return;
-    // Remembered before reading: an offer that makes no entry is not read again.
-    m_lastChangeCount = count;
-    std::optional<ClipboardHistoryItem> item = itemFrom(m_pasteboard.read());
+    while (!m_loadingFile && !m_waiting.isEmpty()) {
+        const PasteboardContent content = m_waiting.dequeue();
+        const bool file = !content.passwordManagerHint && !content.overLimit && content.image.isNull()
+            && !content.urls.isEmpty() && content.urls.first().isLocalFile();
+        if (!file) {
+            add(itemFrom(content));
+            continue;
+        }
+        m_loadingFile = true;
+        using Watcher = QFutureWatcher<std::optional<ClipboardHistoryItem>>;
+        auto *watcher = new Watcher(this);
+        connect(watcher, &Watcher::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            m_loadingFile = false;
+            add(watcher->result());
+            takeWaiting();
+        });
+        watcher->setFuture(QtConcurrent::run([content] { return itemFrom(content); }));
+    }
+}
+
+void ClipboardHistory::add(const std::optional<ClipboardHistoryItem> &item)
+{
     if (!item)
         return;
     if (!m_items.isEmpty() && matches(m_items.first(), *item))
@@ -111,7 +126,7 @@ void ClipboardHistory::remove(const QUuid &id)
 
 std::optional<ClipboardHistoryItem> ClipboardHistory::itemFrom(const PasteboardContent &content)
 {
-    if (content.passwordManagerHint)
+    if (content.passwordManagerHint || content.overLimit)
         return std::nullopt;
     const QDateTime now = QDateTime::currentDateTime();
     if (!content.image.isNull()) {

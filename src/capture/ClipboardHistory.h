@@ -6,21 +6,24 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QQueue>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
 
-class Scheduler;
-
 // A short history of what was copied anywhere on the system: images, texts and
-// copied files, newest first, at most 40 entries, in memory only. The
-// clipboard's change count is compared every 750 ms and its content read once
-// per change. Main thread only.
+// copied files, newest first, at most 40 entries, in memory only. It follows
+// the clipboard: the pasteboard hands over each new offer once, as it comes
+// (nothing polls). Main thread only; the picture of a copied file is read and
+// reduced on a pool thread (it may be a photo of many megapixels), and the
+// offers that come after it wait for it, so entries keep the order of the
+// copies.
 //
 // Its memory stays bounded: a text over maximumTextBytes (as UTF-8) or an
-// image over maximumImageBytes (as decoded pixels) makes no entry, and the
-// oldest entries go while all of them together hold more than
+// image over maximumImageBytes (as decoded pixels) makes no entry (the
+// pasteboard refuses such an offer of another program without reading it
+// whole), and the oldest entries go while all of them together hold more than
 // maximumTotalBytes.
 class ClipboardHistory : public QObject
 {
@@ -28,21 +31,23 @@ class ClipboardHistory : public QObject
 
 public:
     static constexpr int maximumItems = 40;
-    static constexpr int pollIntervalMs = 750;
     static constexpr int previewWidth = 320;
     static constexpr qint64 maximumTextBytes = 16ll << 20;
     static constexpr qint64 maximumImageBytes = 64ll << 20;
     static constexpr qint64 maximumTotalBytes = 256ll << 20;
 
-    ClipboardHistory(Pasteboard &pasteboard, Scheduler &scheduler, QObject *parent = nullptr);
+    explicit ClipboardHistory(Pasteboard &pasteboard, QObject *parent = nullptr);
 
     const QList<ClipboardHistoryItem> &items() const { return m_items; }
 
-    // Reads what the clipboard holds now (whatever its count), then polls
-    // every 750 ms. Calling it again replaces the running poll.
+    // Takes what the clipboard holds now, then every new offer. Calling it
+    // again reads the clipboard again; offers still arrive once each.
     void start();
-    // One poll: unless forced, nothing happens while the count is unchanged.
-    void poll(bool force = false);
+    // One offer: at most one new entry, none when it matches the newest.
+    // Made at once, or, for a copied file, once its picture has been read.
+    void take(const PasteboardContent &content);
+    // The limits of an entry, as the pasteboard applies them to a read.
+    static PasteboardLimits limits();
     // Removes every entry with this id.
     void remove(const QUuid &id);
 
@@ -71,12 +76,11 @@ signals:
     void itemsChanged();
 
 private:
-    void scheduleTick();
+    void takeWaiting();
+    void add(const std::optional<ClipboardHistoryItem> &item);
 
     Pasteboard &m_pasteboard;
-    Scheduler &m_scheduler;
     QList<ClipboardHistoryItem> m_items;
-    int m_lastChangeCount = 0;
-    quint64 m_tick = 0;
-    bool m_ticking = false;
+    QQueue<PasteboardContent> m_waiting;
+    bool m_loadingFile = false;
 };

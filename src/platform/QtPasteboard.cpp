@@ -1,13 +1,71 @@
 #include "platform/QtPasteboard.h"
 
+#include "platform/X11ClipboardReader.h"
+
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 
 QtPasteboard::QtPasteboard(QClipboard *clipboard, QObject *parent)
     : QObject(parent)
     , m_clipboard(clipboard)
 {
-    connect(m_clipboard, &QClipboard::dataChanged, this, [this] { ++m_changeCount; });
+}
+
+QtPasteboard::~QtPasteboard() = default;
+
+void QtPasteboard::follow(QObject *guard, const PasteboardLimits &limits, Receiver receiver)
+{
+    m_guard = guard;
+    m_receiver = std::move(receiver);
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!m_following) {
+        m_following = true;
+        if (x11) {
+            m_reader = new X11ClipboardReader(X11ClipboardReader::clientOf(x11->connection()), {}, this);
+            connect(m_reader, &X11ClipboardReader::offered, this, &QtPasteboard::deliver);
+            connect(m_reader, &X11ClipboardReader::ownOffer, this, &QtPasteboard::readOwn);
+        } else {
+            // Without X the clipboard is this process's alone.
+            connect(m_clipboard, &QClipboard::dataChanged, this, &QtPasteboard::readOwn);
+        }
+    }
+    if (m_reader)
+        m_reader->follow(limits);
+    else
+        readOwn();
+}
+
+void QtPasteboard::readOwn()
+{
+    const bool x11 = m_reader != nullptr;
+    // Another program may have taken the clipboard since: the reader follows
+    // that owner, and its offer must not be read here, on the main thread.
+    if (x11 && !m_clipboard->ownsClipboard())
+        return;
+    const QMimeData *data = m_clipboard->mimeData(QClipboard::Clipboard);
+    // Qt stands for another program's offer with mime data of its own
+    // (platform data that asks the owner on every read).
+    if (!data || (x11 && data->inherits("QInternalMimeData")))
+        return;
+    PasteboardContent content;
+    if (data->hasFormat(passwordManagerHintType())) {
+        content.passwordManagerHint = true;
+    } else {
+        if (data->hasImage())
+            content.image = qvariant_cast<QImage>(data->imageData());
+        if (data->hasUrls())
+            content.urls = data->urls();
+        if (data->hasText())
+            content.text = data->text();
+    }
+    deliver(content);
+}
+
+void QtPasteboard::deliver(const PasteboardContent &content)
+{
+    if (m_guard && m_receiver)
+        m_receiver(content);
 }
 
 bool QtPasteboard::writeImage(const QImage &image)
@@ -43,23 +101,4 @@ bool QtPasteboard::write(QMimeData *data)
 QString QtPasteboard::passwordManagerHintType()
 {
     return QStringLiteral("x-kde-passwordManagerHint");
-}
-
-PasteboardContent QtPasteboard::read() const
-{
-    PasteboardContent content;
-    const QMimeData *data = m_clipboard->mimeData(QClipboard::Clipboard);
-    if (!data)
-        return content;
-    if (data->hasFormat(passwordManagerHintType())) {
-        content.passwordManagerHint = true;
-        return content;
-    }
-    if (data->hasImage())
-        content.image = qvariant_cast<QImage>(data->imageData());
-    if (data->hasUrls())
-        content.urls = data->urls();
-    if (data->hasText())
-        content.text = data->text();
-    return content;
 }

@@ -3,23 +3,31 @@
 #include "platform/Pasteboard.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QClipboard;
 class QMimeData;
+class X11ClipboardReader;
 
-// The pasteboard over QClipboard's Clipboard mode. The counter is bumped on
-// every dataChanged() of that mode (changes of the primary selection do not
-// count). The clipboard's data lives in this process: when it ends, Qt's xcb
-// plugin hands it to a running clipboard manager, if there is one.
+// The pasteboard over QClipboard's Clipboard mode (changes of the primary
+// selection do not count). The clipboard's data lives in this process: when
+// it ends, Qt's xcb plugin hands it to a running clipboard manager, if there
+// is one.
+//
+// Writes go through QClipboard. Reading follows the clipboard: on X11 an
+// X11ClipboardReader reads other programs' offers on its own thread, and an
+// offer of this program (a copy of ours, or of one of its text fields) is
+// taken from QClipboard, where it is in memory. Elsewhere (the offscreen
+// platform) every change is announced by QClipboard and read from it.
 class QtPasteboard : public QObject, public Pasteboard
 {
     Q_OBJECT
 
 public:
     explicit QtPasteboard(QClipboard *clipboard, QObject *parent = nullptr);
+    ~QtPasteboard() override;
 
-    int changeCount() const override { return m_changeCount; }
-    PasteboardContent read() const override;
+    void follow(QObject *guard, const PasteboardLimits &limits, Receiver receiver) override;
 
     bool writeImage(const QImage &image) override;
     bool writeText(const QString &text) override;
@@ -33,7 +41,13 @@ private:
     // Qt reports a refused ownership only as a warning, but then mimeData()
     // is no longer the object we set.
     bool write(QMimeData *data);
+    // Delivers the clipboard's content when it is this program's own.
+    void readOwn();
+    void deliver(const PasteboardContent &content);
 
     QClipboard *m_clipboard;
-    int m_changeCount = 0;
+    X11ClipboardReader *m_reader = nullptr;
+    bool m_following = false;
+    QPointer<QObject> m_guard;
+    Receiver m_receiver;
 };

@@ -190,7 +190,7 @@ private slots:
 
     // The clipboard is first read on the turn after construction (past the
     // first window), and what it held then is the history's first entry;
-    // a later copy is picked up by the watch.
+    // a later copy arrives as it is made.
     void clipboardHistoryStartsOnTheFirstTurn()
     {
         Harness h(url());
@@ -198,7 +198,7 @@ private slots:
         pasteboard.offerText(QStringLiteral("copied before the start"));
         h.pasteboard = &pasteboard;
         VelmoraxServices &services = h.make();
-        QCOMPARE(pasteboard.reads, 0);
+        QCOMPARE(pasteboard.follows, 0);
         QVERIFY(services.captureStore()->clipboardHistory().isEmpty());
 
         h.scheduler.runNextTurn();
@@ -207,7 +207,6 @@ private slots:
                  QStringLiteral("copied before the start"));
 
         pasteboard.offerText(QStringLiteral("copied later"));
-        h.scheduler.advance(5000);
         QCOMPARE(services.captureStore()->clipboardHistory().size(), 2);
         QCOMPARE(services.captureStore()->clipboardHistory().first().payload.text, QStringLiteral("copied later"));
     }

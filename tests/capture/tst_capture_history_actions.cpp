@@ -327,7 +327,6 @@ private slots:
         f.pasteboard.offerText("one");
         f.store->startClipboardHistoryMonitoring();
         f.pasteboard.offerText("two");
-        f.scheduler.advance(750);
         QCOMPARE(f.store->clipboardHistory().size(), 2);
         f.store->removeFromClipboardHistory(f.store->clipboardHistory().last());
         QCOMPARE(f.store->status(), QStringLiteral("Removed clipboard item."));
@@ -337,17 +336,14 @@ private slots:
     }
 
     // Copying an older clipboard entry brings its content back as the newest
-    // entry on the next poll; the older entry stays where it was.
-    void copiedEntryReturnsOnTheNextPoll()
+    // entry; the older entry stays where it was.
+    void copiedEntryReturnsAsTheNewest()
     {
         Fixture f;
         f.store->startClipboardHistoryMonitoring();
-        for (const char *text : {"A", "B"}) {
+        for (const char *text : {"A", "B"})
             f.pasteboard.offerText(text);
-            f.scheduler.advance(750);
-        }
         f.store->copyToClipboard(f.store->clipboardHistory().last());
-        f.scheduler.advance(750);
         QStringList titles;
         for (const ClipboardHistoryItem &item : f.store->clipboardHistory())
             titles << item.title;

@@ -1,5 +1,4 @@
 #include "support/FakePasteboard.h"
-#include "support/ManualScheduler.h"
 
 #include "capture/ClipboardHistory.h"
 
@@ -20,12 +19,12 @@ QImage solid(int w, int h, QColor color)
 
 PasteboardContent imageOffer(const QImage &image)
 {
-    return PasteboardContent{image, {}, {}, false};
+    return PasteboardContent{image, {}, {}, false, false};
 }
 
 PasteboardContent urlOffer(const QUrl &url, const QString &text = QString())
 {
-    return PasteboardContent{{}, {url}, text, false};
+    return PasteboardContent{{}, {url}, text, false, false};
 }
 
 QStringList titles(const ClipboardHistory &history)
@@ -43,41 +42,54 @@ class ClipboardHistoryTest : public QObject
     Q_OBJECT
 
 private slots:
+    // What the clipboard holds when the history starts is its first entry;
+    // starting again reads it again and adds nothing new.
     void startUpContentIsTheFirstEntry()
     {
         FakePasteboard pasteboard;
         pasteboard.offerText("already there");
-        ManualScheduler scheduler;
-        ClipboardHistory history(pasteboard, scheduler);
+        ClipboardHistory history(pasteboard);
         QVERIFY(history.items().isEmpty());
         history.start();
         QCOMPARE(titles(history), QStringList{"already there"});
-        QCOMPARE(scheduler.pendingDelays(), QList<int>{750});
-        // Starting again replaces the poll instead of adding one.
+        QCOMPARE(pasteboard.limits.textBytes, ClipboardHistory::maximumTextBytes);
+        QCOMPARE(pasteboard.limits.imageBytes, ClipboardHistory::maximumImageBytes);
         history.start();
-        QCOMPARE(scheduler.pendingDelays(), QList<int>{750});
+        QCOMPARE(pasteboard.follows, 2);
+        QCOMPARE(titles(history), QStringList{"already there"});
+        pasteboard.offerText("next");
+        QCOMPARE(titles(history), (QStringList{"next", "already there"}));
     }
 
-    // The content is read once per change, never while the count stands still.
-    void readsOncePerChange()
+    // Our own copies arrive like any other, and a history that is gone
+    // receives nothing.
+    void ownCopiesAndLifetime()
     {
         FakePasteboard pasteboard;
-        ManualScheduler scheduler;
-        ClipboardHistory history(pasteboard, scheduler);
+        {
+            ClipboardHistory history(pasteboard);
+            history.start();
+            QVERIFY(pasteboard.writeText("copied here"));
+            QCOMPARE(titles(history), QStringList{"copied here"});
+        }
+        pasteboard.offerText("after the history");
+    }
+
+    // A copied file's picture is read away from the main thread; what is
+    // copied after it waits, so the entries keep the order of the copies.
+    void fileEntriesKeepTheirPlace()
+    {
+        QTemporaryDir dir;
+        const QString shot = dir.filePath("shot.png");
+        QVERIFY(solid(2000, 1000, Qt::red).save(shot));
+        FakePasteboard pasteboard;
+        ClipboardHistory history(pasteboard);
         history.start();
-        const int afterStart = pasteboard.reads;
-        scheduler.advance(750 * 4);
-        QCOMPARE(pasteboard.reads, afterStart);
-        pasteboard.offerText("   "); // blank: no entry, and not read again
-        scheduler.advance(750);
-        scheduler.advance(750);
-        QCOMPARE(pasteboard.reads, afterStart + 1);
-        QVERIFY(history.items().isEmpty());
-        pasteboard.offerText("hello");
-        scheduler.advance(749);
-        QVERIFY(history.items().isEmpty());
-        scheduler.advance(1);
-        QCOMPARE(titles(history), QStringList{"hello"});
+        pasteboard.offer(urlOffer(QUrl::fromLocalFile(shot)));
+        pasteboard.offerText("copied after the file");
+        QTRY_COMPARE(titles(history), (QStringList{"copied after the file", "shot.png"}));
+        QCOMPARE(history.items().last().preview.size(), QSize(320, 160));
+        QCOMPARE(history.items().last().preview.pixelColor(5, 5), QColor(Qt::red));
     }
 
     void sequences_data()
@@ -96,26 +108,20 @@ private slots:
         QFETCH(QStringList, copied);
         QFETCH(QStringList, expected);
         FakePasteboard pasteboard;
-        ManualScheduler scheduler;
-        ClipboardHistory history(pasteboard, scheduler);
+        ClipboardHistory history(pasteboard);
         history.start();
-        for (const QString &text : copied) {
+        for (const QString &text : copied)
             pasteboard.offerText(text);
-            scheduler.advance(750);
-        }
         QCOMPARE(titles(history), expected);
     }
 
     void fortyFirstEntryDropsTheOldest()
     {
         FakePasteboard pasteboard;
-        ManualScheduler scheduler;
-        ClipboardHistory history(pasteboard, scheduler);
+        ClipboardHistory history(pasteboard);
         history.start();
-        for (int i = 1; i <= 41; ++i) {
+        for (int i = 1; i <= 41; ++i)
             pasteboard.offerText(QString::number(i));
-            history.poll();
-        }
         QCOMPARE(history.items().size(), 40);
         QCOMPARE(history.items().first().title, QStringLiteral("41"));
         QCOMPARE(history.items().last().title, QStringLiteral("2"));
@@ -145,22 +151,19 @@ private slots:
         QFETCH(QSize, imageSize);
         QFETCH(bool, kept);
         FakePasteboard pasteboard;
-        ManualScheduler scheduler;
-        ClipboardHistory history(pasteboard, scheduler);
+        ClipboardHistory history(pasteboard);
         pasteboard.offerText("small");
         history.start();
         if (imageSize.isValid())
             pasteboard.offer(imageOffer(solid(imageSize.width(), imageSize.height(), Qt::darkRed)));
         else
             pasteboard.offerText(text);
-        scheduler.advance(750);
         QCOMPARE(history.items().size(), kept ? 2 : 1);
         QCOMPARE(history.items().last().title, QStringLiteral("small"));
         if (kept && !imageSize.isValid())
             QCOMPARE(history.items().first().payload.text.size(), text.size());
         // The next small copy is kept whatever came before.
         pasteboard.offerText("after");
-        scheduler.advance(750);
         QCOMPARE(history.items().first().title, QStringLiteral("after"));
     }
 
@@ -169,15 +172,11 @@ private slots:
     void totalStaysBounded()
     {
         FakePasteboard pasteboard;
-        ManualScheduler scheduler;
-        ClipboardHistory history(pasteboard, scheduler);
+        ClipboardHistory history(pasteboard);
         history.start();
         const QList<QColor> colors = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
-        for (const QColor &color : colors) {
+        for (const QColor &color : colors)
             pasteboard.offer(imageOffer(solid(4096, 4096, color)));
-            scheduler.advance(750);
-            pasteboard.offered.reset();
-        }
         qint64 total = 0;
         for (const ClipboardHistoryItem &item : history.items())
             total += ClipboardHistory::bytesHeld(item);
@@ -190,7 +189,7 @@ private slots:
     // Title and card are trimmed; the entry keeps the text as copied.
     void textKeepsWhatWasCopied()
     {
-        const auto item = ClipboardHistory::itemFrom(PasteboardContent{{}, {}, "   indented\n  code  \n", false});
+        const auto item = ClipboardHistory::itemFrom(PasteboardContent{{}, {}, "   indented\n  code  \n", false, false});
         QVERIFY(item);
         QCOMPARE(item->title, QStringLiteral("indented\n  code"));
         QCOMPARE(item->payload.kind, ClipboardHistoryPayload::Kind::text);
@@ -219,6 +218,7 @@ private slots:
         QTest::newRow("web link: its text, never fetched") << "web" << "https://example.com/a.png"
                                                            << int(Kind::text) << QSize(320, 240);
         QTest::newRow("password manager offer") << "hinted" << QString() << -1 << QSize();
+        QTest::newRow("refused as over the limit") << "over" << QString() << -1 << QSize();
         QTest::newRow("nothing") << "empty" << QString() << -1 << QSize();
     }
 
@@ -245,7 +245,7 @@ private slots:
         else if (offer == "small image")
             content = imageOffer(solid(100, 50, Qt::blue));
         else if (offer == "image+file")
-            content = PasteboardContent{solid(1280, 640, Qt::blue), {QUrl::fromLocalFile(shot)}, {}, false};
+            content = PasteboardContent{solid(1280, 640, Qt::blue), {QUrl::fromLocalFile(shot)}, {}, false, false};
         else if (offer == "image file")
             content = urlOffer(QUrl::fromLocalFile(shot));
         else if (offer == "text file")
@@ -257,7 +257,9 @@ private slots:
         else if (offer == "web")
             content = urlOffer(QUrl("https://example.com/a.png"), "https://example.com/a.png");
         else if (offer == "hinted")
-            content = PasteboardContent{{}, {}, "hunter2", true};
+            content = PasteboardContent{{}, {}, "hunter2", true, false};
+        else if (offer == "over")
+            content.overLimit = true;
 
         const auto item = ClipboardHistory::itemFrom(content);
         if (kind < 0) {
@@ -280,7 +282,7 @@ private slots:
         const auto a = ClipboardHistory::itemFrom(imageOffer(solid(800, 600, Qt::green)));
         const auto sameLook = ClipboardHistory::itemFrom(imageOffer(solid(800, 600, Qt::green).convertToFormat(QImage::Format_ARGB32)));
         const auto other = ClipboardHistory::itemFrom(imageOffer(solid(800, 600, Qt::yellow)));
-        const auto text = ClipboardHistory::itemFrom(PasteboardContent{{}, {}, "Clipboard image", false});
+        const auto text = ClipboardHistory::itemFrom(PasteboardContent{{}, {}, "Clipboard image", false, false});
         QVERIFY(ClipboardHistory::matches(*a, *sameLook));
         QVERIFY(!ClipboardHistory::matches(*a, *other));
         QVERIFY(!ClipboardHistory::matches(*a, *text));
@@ -289,12 +291,10 @@ private slots:
     void removeById()
     {
         FakePasteboard pasteboard;
-        ManualScheduler scheduler;
-        ClipboardHistory history(pasteboard, scheduler);
-        for (const char *text : {"one", "two", "three"}) {
+        ClipboardHistory history(pasteboard);
+        history.start();
+        for (const char *text : {"one", "two", "three"})
             pasteboard.offerText(text);
-            history.poll();
-        }
         QSignalSpy changed(&history, &ClipboardHistory::itemsChanged);
         history.remove(history.items()[1].id);
         QCOMPARE(titles(history), (QStringList{"three", "one"}));

@@ -1,43 +1,43 @@
+// The clipboard history against a real X server, other programs holding the
+// clipboard: Qt programs (clipboard_owner), xclip, and selection_owner, which
+// never answers or offers too much.
+#include "support/ClipboardOwner.h"
 #include "support/TestSupport.h"
 
 #include "capture/ClipboardHistory.h"
 #include "platform/QtPasteboard.h"
-#include "platform/Scheduler.h"
 
+#include <QAbstractEventDispatcher>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <sys/stat.h>
 
 namespace {
 
-// Another program holding the clipboard.
-class Owner
+// Another Qt program holding the clipboard.
+std::unique_ptr<ClipboardOwner> qtOwner(const QStringList &args)
 {
-public:
-    explicit Owner(const QStringList &args)
-    {
-        m_process.start(QStringLiteral(CLIPBOARD_OWNER), args);
-        m_ready = m_process.waitForStarted(10000) && m_process.waitForReadyRead(15000)
-            && m_process.readLine().trimmed() == "ready";
-    }
-    ~Owner()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    bool ready() const { return m_ready; }
+    return std::make_unique<ClipboardOwner>(QStringLiteral(CLIPBOARD_OWNER), args);
+}
 
-private:
-    QProcess m_process;
-    bool m_ready = false;
-};
+std::unique_ptr<ClipboardOwner> xclipText(const QByteArray &text)
+{
+    return std::make_unique<ClipboardOwner>(QStringLiteral("xclip"), ClipboardOwner::xclipArguments({}), text);
+}
+
+QStringList titles(const ClipboardHistory &history)
+{
+    QStringList out;
+    for (const ClipboardHistoryItem &item : history.items())
+        out << item.title;
+    return out;
+}
 
 } // namespace
 
@@ -89,22 +89,19 @@ private slots:
         else
             args = {"hinted", "hunter2-secret"};
 
-        QtPasteboard reader(QGuiApplication::clipboard());
-        QtScheduler scheduler;
-        ClipboardHistory history(reader, scheduler);
+        QtPasteboard pasteboard(QGuiApplication::clipboard());
+        ClipboardHistory history(pasteboard);
         history.start();
-        const int before = reader.changeCount();
-        const int entriesBefore = int(history.items().size());
-        Owner owner(args);
-        QVERIFY(owner.ready());
-        QTRY_VERIFY_WITH_TIMEOUT(reader.changeCount() != before, 10000);
-        // Two ticks later the offer has been looked at.
-        QTest::qWait(2 * ClipboardHistory::pollIntervalMs);
+        const auto owner = qtOwner(args);
+        QVERIFY(owner->owns());
         if (payload < 0) {
-            QCOMPARE(int(history.items().size()), entriesBefore);
+            // A copy after it is the only entry.
+            const auto next = xclipText("after the secret");
+            QVERIFY(next->owns());
+            QTRY_COMPARE_WITH_TIMEOUT(titles(history), QStringList{"after the secret"}, 10000);
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(int(history.items().size()), entriesBefore + 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(history.items().size(), 1, 10000);
         const ClipboardHistoryItem &item = history.items().first();
         QCOMPARE(item.title, title);
         QCOMPARE(int(item.payload.kind), payload);
@@ -114,26 +111,106 @@ private slots:
             QCOMPARE(item.preview.size(), QSize(320, 107));
     }
 
+    // A copy made by xclip becomes an entry with no timer of ours running:
+    // the history follows the clipboard's owner instead of asking.
+    void followsCopiesWithoutTimers()
+    {
+        QtPasteboard pasteboard(QGuiApplication::clipboard());
+        ClipboardHistory history(pasteboard);
+        history.start();
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        const auto noTimers = [&] {
+            return dispatcher->registeredTimers(&pasteboard).isEmpty()
+                && dispatcher->registeredTimers(&history).isEmpty();
+        };
+        QVERIFY(noTimers());
+        for (const QByteArray &text : {QByteArray("first copy"), QByteArray("second copy")}) {
+            const auto owner = xclipText(text);
+            QVERIFY(owner->owns());
+            QTRY_COMPARE_WITH_TIMEOUT(titles(history).value(0), QString::fromUtf8(text), 10000);
+            QVERIFY(noTimers());
+        }
+        QCOMPARE(titles(history), (QStringList{"second copy", "first copy"}));
+    }
+
     // What the clipboard holds when the history starts is its first entry;
-    // our own writes count as changes too.
+    // our own writes become entries too.
     void startUpContentAndOwnWrites()
     {
-        QtPasteboard reader(QGuiApplication::clipboard());
-        const auto before = reader.changeCount();
-        Owner owner({"text", "there before"});
-        QVERIFY(owner.ready());
-        // This process has heard of the new owner (its clipboard cache is
-        // fresh), not just of an owner an earlier case left behind.
-        QTRY_VERIFY_WITH_TIMEOUT(reader.changeCount() > before, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("there before"), 10000);
-        QtScheduler scheduler;
-        ClipboardHistory history(reader, scheduler);
+        QtPasteboard pasteboard(QGuiApplication::clipboard());
+        const auto owner = qtOwner({"text", "there before"});
+        QVERIFY(owner->owns());
+        ClipboardHistory history(pasteboard);
         history.start();
-        QCOMPARE(history.items().size(), 1);
-        QCOMPARE(history.items().first().title, QStringLiteral("there before"));
-        QGuiApplication::clipboard()->setText(QStringLiteral("our own copy"));
-        QTRY_COMPARE_WITH_TIMEOUT(history.items().first().title, QStringLiteral("our own copy"), 5000);
-        QCOMPARE(history.items().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(titles(history), QStringList{"there before"}, 10000);
+        QVERIFY(pasteboard.writeText(QStringLiteral("our own copy")));
+        QTRY_COMPARE_WITH_TIMEOUT(titles(history), (QStringList{"our own copy", "there before"}), 10000);
+        QImage shot(1280, 640, QImage::Format_RGB32);
+        shot.fill(Qt::darkMagenta);
+        QVERIFY(pasteboard.writeImage(shot));
+        QTRY_COMPARE_WITH_TIMEOUT(history.items().size(), 3, 10000);
+        QCOMPARE(history.items().first().title, QStringLiteral("Clipboard image"));
+        // Our own picture, as it is: not a round trip through PNG.
+        QCOMPARE(history.items().first().payload.image.cacheKey(), shot.cacheKey());
+    }
+
+    // While an owner never answers, the main loop keeps turning (a 10 ms
+    // timer keeps ticking through the whole wait), no entry is made, and a
+    // later copy is taken as usual.
+    void ownerThatNeverAnswers()
+    {
+        const auto silent = std::make_unique<ClipboardOwner>(QStringLiteral(SELECTION_OWNER), QStringList{"silent"});
+        QVERIFY(silent->owns());
+        QtPasteboard pasteboard(QGuiApplication::clipboard());
+        ClipboardHistory history(pasteboard);
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longestGap = 0;
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+            ++ticks;
+        });
+        clock.start();
+        ticker.start();
+        QTimer::singleShot(0, this, [&history] { history.start(); });
+        QTRY_VERIFY_WITH_TIMEOUT(silent->lines().contains(QStringLiteral("asked")), 10000);
+        QTest::qWait(1000);
+        ticker.stop();
+        QVERIFY(history.items().isEmpty());
+        // A read on the main thread would have stopped the loop for the
+        // whole wait (2 s here, 5 s in Qt's clipboard).
+        QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap) + " ms"));
+        QVERIFY(ticks > 10);
+
+        const auto next = xclipText("answered");
+        QVERIFY(next->owns());
+        QTRY_COMPARE_WITH_TIMEOUT(titles(history), QStringList{"answered"}, 10000);
+    }
+
+    // An offer over the history's limit is refused from the size it
+    // announces: the owner is never asked for a part, no entry is made, and
+    // the next copy is taken.
+    void offerOverTheLimit()
+    {
+        QtPasteboard pasteboard(QGuiApplication::clipboard());
+        ClipboardHistory history(pasteboard);
+        history.start();
+        const qint64 announced = 200ll << 20;
+        QVERIFY(announced > ClipboardHistory::maximumTextBytes);
+        const auto large = std::make_unique<ClipboardOwner>(QStringLiteral(SELECTION_OWNER),
+                                                           QStringList{"incr", QString::number(announced)});
+        QVERIFY(large->owns());
+        // Asked for its types, then for the text.
+        QTRY_VERIFY_WITH_TIMEOUT(large->lines().count(QStringLiteral("asked")) == 2, 10000);
+        QTest::qWait(100);
+        const auto next = xclipText("small");
+        QVERIFY(next->owns());
+        QTRY_COMPARE_WITH_TIMEOUT(titles(history), QStringList{"small"}, 10000);
+        QVERIFY(large->lines().filter(QStringLiteral("part")).isEmpty());
     }
 };
 

@@ -1,19 +1,26 @@
-// The clipboard against a real X server, with xclip as the other program:
-// what we write reaches another client as an image, and a write the server
-// refuses (another client took the clipboard with a newer timestamp) is
-// reported as a failure instead of a copy.
+// The clipboard against a real X server, with xclip and selection_owner as
+// the other programs: what we write reaches another client as an image, a
+// write the server refuses (another client took the clipboard with a newer
+// timestamp) is reported as a failure instead of a copy, and the reader takes
+// other programs' offers off the main thread, within its limits, from owners
+// that answer, answer with too much, or never answer.
 #include "platform/QtPasteboard.h"
+#include "platform/X11ClipboardReader.h"
 
+#include "support/ClipboardOwner.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -84,6 +91,57 @@ private:
     xcb_atom_t m_atom = XCB_NONE;
 };
 
+// A reader as the program makes it, and what it hands over.
+struct Follower
+{
+    explicit Follower(const PasteboardLimits &limits = PasteboardLimits())
+        : reader(X11ClipboardReader::clientOf(
+            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection()))
+    {
+        QObject::connect(&reader, &X11ClipboardReader::offered, &reader,
+                         [this](const PasteboardContent &content) { offers << content; });
+        QObject::connect(&reader, &X11ClipboardReader::ownOffer, &reader, [this] { ++ownOffers; });
+        reader.follow(limits);
+    }
+
+    X11ClipboardReader reader;
+    QList<PasteboardContent> offers;
+    int ownOffers = 0;
+};
+
+// The context switches of this process's thread named `name` (0 when none).
+qint64 switchesOf(const QByteArray &name)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name)
+            continue;
+        QFile status(tasks.filePath(task + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        qint64 switches = 0;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.contains("ctxt_switches:"))
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+        return switches;
+    }
+    return 0;
+}
+
+// A PNG of `side` × `side` pixels, one bit each: a few kilobytes that
+// would decode to side² pixels.
+QString widePng(const QTemporaryDir &dir, int side)
+{
+    QImage image(side, side, QImage::Format_Mono);
+    image.fill(0);
+    const QString path = dir.filePath(QStringLiteral("wide.png"));
+    return image.save(path) ? path : QString();
+}
+
+constexpr qint64 megabyte = 1 << 20;
+
 } // namespace
 
 class TestClipboardX11 : public QObject
@@ -101,10 +159,7 @@ private slots:
     {
         VELMORAX_REQUIRE_X11();
         QtPasteboard pasteboard(QGuiApplication::clipboard());
-        const int before = pasteboard.changeCount();
-
         QVERIFY(pasteboard.writeImage(testImage()));
-        QTRY_VERIFY(pasteboard.changeCount() > before);
 
         int exitCode = -1;
         const QByteArray targets = xclipOutput(
@@ -178,6 +233,161 @@ private slots:
         const QByteArray text = xclipOutput(
             {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}, &exitCode);
         QCOMPARE(QString::fromUtf8(text), QStringLiteral("owned elsewhere"));
+    }
+    // Offers of other programs, read on the reader's thread: a text and a
+    // picture from xclip, and a text sent in parts (INCR) that fits.
+    void readsOffersOfOtherPrograms_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text") << "text";
+        QTest::newRow("png image") << "image";
+        QTest::newRow("text in parts") << "incr";
+    }
+
+    void readsOffersOfOtherPrograms()
+    {
+        VELMORAX_REQUIRE_X11();
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("picture.png"));
+        QVERIFY(testImage().save(png));
+        constexpr int partsBytes = 3 * 1000 * 1000;
+        std::unique_ptr<ClipboardOwner> owner;
+        if (kind == "text")
+            owner = std::make_unique<ClipboardOwner>(QStringLiteral("xclip"), ClipboardOwner::xclipArguments({}),
+                                                     QByteArray("  plain words\n"));
+        else if (kind == "image")
+            owner = std::make_unique<ClipboardOwner>(
+                QStringLiteral("xclip"), ClipboardOwner::xclipArguments({QStringLiteral("-t"),
+                                                                          QStringLiteral("image/png"), png}));
+        else
+            owner = std::make_unique<ClipboardOwner>(QStringLiteral(SELECTION_OWNER),
+                                                     QStringList{QStringLiteral("incr"),
+                                                                 QString::number(partsBytes)});
+        QVERIFY(owner->owns());
+        Follower follower(PasteboardLimits{4 * megabyte, 4 * megabyte});
+        QTRY_COMPARE_WITH_TIMEOUT(follower.offers.size(), 1, 10000);
+        const PasteboardContent &content = follower.offers.first();
+        QVERIFY(!content.overLimit);
+        if (kind == "text") {
+            QCOMPARE(content.text, QStringLiteral("  plain words\n"));
+        } else if (kind == "image") {
+            QCOMPARE(content.image.size(), testImage().size());
+            QCOMPARE(content.image.pixelColor(5, 7), QColor(250, 10, 20));
+        } else {
+            QCOMPARE(content.text.size(), partsBytes);
+            QVERIFY(content.text.count(QLatin1Char('a')) == partsBytes);
+            QTRY_VERIFY(owner->lines().contains(QStringLiteral("done")));
+        }
+        QCOMPARE(follower.ownOffers, 0);
+    }
+
+    // An offer over the limits is refused without being read whole: from
+    // the size an INCR transfer announces (the owner is never asked for a
+    // part), from a property's length, as soon as parts pass the limit, and
+    // from an image's header. The process's peak memory barely moves.
+    void refusesOffersOverTheLimits_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("INCR announcing more than the limit") << "incr announced";
+        QTest::newRow("INCR passing the limit it did not announce") << "incr passing";
+        QTest::newRow("one property over the limit") << "property";
+        QTest::newRow("image whose header is over the limit") << "image";
+    }
+
+    void refusesOffersOverTheLimits()
+    {
+        VELMORAX_REQUIRE_X11();
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        std::unique_ptr<ClipboardOwner> owner;
+        const QString helper = QStringLiteral(SELECTION_OWNER);
+        if (kind == "incr announced")
+            owner = std::make_unique<ClipboardOwner>(helper, QStringList{"incr", QString::number(48 * megabyte)});
+        else if (kind == "incr passing")
+            owner = std::make_unique<ClipboardOwner>(helper,
+                                                     QStringList{"incr", QString::number(48 * megabyte), "1000"});
+        else if (kind == "property")
+            owner = std::make_unique<ClipboardOwner>(helper, QStringList{"property", QString::number(48 * megabyte)});
+        else
+            owner = std::make_unique<ClipboardOwner>(
+                QStringLiteral("xclip"),
+                ClipboardOwner::xclipArguments({QStringLiteral("-t"), QStringLiteral("image/png"), widePng(dir, 8000)}));
+        QVERIFY(owner->owns());
+
+        testsupport::resetPeakMemory();
+        const qint64 before = testsupport::peakMemory();
+        Follower follower(PasteboardLimits{1 * megabyte, 4 * megabyte});
+        QTRY_COMPARE_WITH_TIMEOUT(follower.offers.size(), 1, 10000);
+        QVERIFY(follower.offers.first().overLimit);
+        QVERIFY(follower.offers.first().text.isEmpty());
+        QVERIFY(follower.offers.first().image.isNull());
+        const qint64 grown = testsupport::peakMemory() - before;
+        QVERIFY2(grown < 12 * megabyte, qPrintable(QString::number(grown / megabyte) + " MB"));
+
+        // The parts the owner was asked for.
+        QTest::qWait(100);
+        const QStringList told = owner->lines().filter(QStringLiteral("part"));
+        if (kind == "incr announced")
+            QVERIFY2(told.isEmpty(), qPrintable(told.join(',')));
+        if (kind == "incr passing") {
+            QVERIFY(!owner->lines().contains(QStringLiteral("done")));
+            QVERIFY(!told.isEmpty());
+            const qint64 sent = told.last().section(' ', 1).toLongLong();
+            QVERIFY2(sent <= 2 * megabyte, qPrintable(told.last()));
+        }
+    }
+
+    // An owner that never answers is left after the wait limit, and a new
+    // owner ends the wait at once: its offer is read.
+    void ownerThatNeverAnswers()
+    {
+        VELMORAX_REQUIRE_X11();
+        auto silent = std::make_unique<ClipboardOwner>(QStringLiteral(SELECTION_OWNER), QStringList{"silent"});
+        QVERIFY(silent->owns());
+        Follower follower;
+        QTest::qWait(100);
+        ClipboardOwner next(QStringLiteral("xclip"), ClipboardOwner::xclipArguments({}), QByteArray("answered"));
+        QVERIFY(next.owns());
+        QTRY_COMPARE_WITH_TIMEOUT(follower.offers.size(), 1, 10000);
+        QCOMPARE(follower.offers.first().text, QStringLiteral("answered"));
+
+        // Left alone with it, the reader gives up and takes later offers.
+        silent = std::make_unique<ClipboardOwner>(QStringLiteral(SELECTION_OWNER), QStringList{"silent"});
+        QVERIFY(silent->owns());
+        QTest::qWait(X11ClipboardReader::waitLimitMs + 200);
+        QCOMPARE(follower.offers.size(), 1);
+        silent.reset();
+        ClipboardOwner last(QStringLiteral("xclip"), ClipboardOwner::xclipArguments({}), QByteArray("later"));
+        QVERIFY(last.owns());
+        QTRY_COMPARE_WITH_TIMEOUT(follower.offers.size(), 2, 10000);
+        QCOMPARE(follower.offers.last().text, QStringLiteral("later"));
+    }
+
+    // While the clipboard does not change, the reader's thread is never
+    // switched in; a copy then wakes it. Our own copies are not asked for.
+    void sleepsUntilTheClipboardChanges()
+    {
+        VELMORAX_REQUIRE_X11();
+        Follower follower;
+        QTest::qWait(200);
+        const qint64 before = switchesOf("vx-clipboard");
+        QVERIFY(before > 0);
+        QTest::qWait(1000);
+        QCOMPARE(switchesOf("vx-clipboard"), before);
+
+        {
+            ClipboardOwner owner(QStringLiteral("xclip"), ClipboardOwner::xclipArguments({}), QByteArray("woken"));
+            QVERIFY(owner.owns());
+            QTRY_VERIFY_WITH_TIMEOUT(!follower.offers.isEmpty(), 10000);
+            QCOMPARE(follower.offers.last().text, QStringLiteral("woken"));
+        }
+
+        const int offers = int(follower.offers.size());
+        QtPasteboard pasteboard(QGuiApplication::clipboard());
+        QVERIFY(pasteboard.writeText(QStringLiteral("ours")));
+        QTRY_COMPARE_WITH_TIMEOUT(follower.ownOffers, 1, 10000);
+        QCOMPARE(follower.offers.size(), offers);
     }
 };
 

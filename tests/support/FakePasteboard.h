@@ -2,40 +2,51 @@
 
 #include "platform/Pasteboard.h"
 
+#include <QObject>
+#include <QPointer>
+
 #include <optional>
 #include <variant>
 
-// An in-memory clipboard. Each accepted write replaces the content and bumps
-// the change count; with `refuseWrites` set every write fails and changes
-// nothing. `touch()` stands for another program changing the clipboard, and
-// `offer()` for another program putting content on it. `reads` counts read().
+// An in-memory clipboard that hands offers over at once. Each accepted write
+// replaces the content and is an offer of our own; with `refuseWrites` set
+// every write fails and changes nothing. `offer()` stands for another program
+// putting content on the clipboard. `follows` counts follow() calls and
+// `limits` keeps the last limits passed.
 class FakePasteboard : public Pasteboard
 {
 public:
     std::variant<std::monostate, QImage, QString, QList<QUrl>> content;
-    int count = 0;
     int writes = 0;
-    mutable int reads = 0;
+    int follows = 0;
+    PasteboardLimits limits;
     // Another program's offer; cleared by our writes.
     std::optional<PasteboardContent> offered;
     bool refuseWrites = false;
 
-    int changeCount() const override { return count; }
+    void follow(QObject *guard, const PasteboardLimits &readLimits, Receiver receiver) override
+    {
+        ++follows;
+        limits = readLimits;
+        m_guard = guard;
+        m_receiver = std::move(receiver);
+        if (offered || !std::holds_alternative<std::monostate>(content))
+            deliver(current());
+    }
     bool writeImage(const QImage &image) override { return store(image); }
     bool writeText(const QString &text) override { return store(text); }
     bool writeUrls(const QList<QUrl> &urls) override { return store(urls); }
 
-    void touch() { ++count; }
     void offer(const PasteboardContent &next)
     {
         offered = next;
-        ++count;
+        deliver(next);
     }
-    void offerText(const QString &text) { offer(PasteboardContent{{}, {}, text, false}); }
+    void offerText(const QString &text) { offer(PasteboardContent{{}, {}, text, false, false}); }
 
-    PasteboardContent read() const override
+    // What the clipboard holds now.
+    PasteboardContent current() const
     {
-        ++reads;
         if (offered)
             return *offered;
         PasteboardContent out;
@@ -57,7 +68,15 @@ private:
             return false;
         content = value;
         offered.reset();
-        ++count;
+        deliver(current());
         return true;
     }
+    void deliver(const PasteboardContent &next)
+    {
+        if (m_guard && m_receiver)
+            m_receiver(next);
+    }
+
+    QPointer<QObject> m_guard;
+    Receiver m_receiver;
 };

@@ -47,6 +47,11 @@ bool copyTree(const QString &from, const QString &to);
 // standard output, trimmed.
 QString outputOf(const QString &program, const QStringList &arguments);
 
+// The largest resident size this process has had (VmHWM), in bytes, since
+// the last resetPeakMemory() (or since it started).
+qint64 peakMemory();
+void resetPeakMemory();
+
 } // namespace testsupport
 
 // Skips the current test with a reason when no X server is reachable. Under

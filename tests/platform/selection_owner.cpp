@@ -1,0 +1,179 @@
+// An X client that takes the clipboard and serves it in ways a well-behaved
+// program would not, until its standard input closes:
+//   selection_owner silent                  never answers a request
+//   selection_owner incr <bytes> [<bound>]  sends <bytes> of text through INCR,
+//                                            announcing <bound> (default <bytes>)
+//   selection_owner property <bytes>        puts <bytes> of text in the
+//                                            requestor's property in one answer
+// It prints "ready" once it owns the clipboard, "asked" for every request;
+// for INCR, "part <total>" after every part it sends and "done" after the
+// closing empty part.
+// Text offers consist of the letter 'a'.
+#include <xcb/xcb.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+xcb_atom_t intern(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    return atom;
+}
+
+void say(const std::string &line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+struct Transfer
+{
+    xcb_window_t requestor = XCB_NONE;
+    xcb_atom_t property = XCB_NONE;
+    long long sent = 0;
+    bool active = false;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 2)
+        return 2;
+    const std::string mode = argv[1];
+    const long long bytes = argc > 2 ? std::atoll(argv[2]) : 0;
+    const long long bound = argc > 3 ? std::atoll(argv[3]) : bytes;
+    if (mode != "silent" && mode != "incr" && mode != "property")
+        return 2;
+
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c))
+        return 1;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&screens);
+    const xcb_window_t root = screens.data->root;
+    const xcb_atom_t clipboard = intern(c, "CLIPBOARD");
+    const xcb_atom_t targets = intern(c, "TARGETS");
+    const xcb_atom_t utf8 = intern(c, "UTF8_STRING");
+    const xcb_atom_t incr = intern(c, "INCR");
+    const xcb_atom_t atomType = XCB_ATOM_ATOM;
+
+    // A window whose property changes give a server timestamp to claim with.
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, 0, window, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                      XCB_CW_EVENT_MASK, &mask);
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c);
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
+        const bool stamp = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        if (stamp)
+            time = reinterpret_cast<xcb_property_notify_event_t *>(event)->time;
+        std::free(event);
+        if (stamp)
+            break;
+    }
+    xcb_set_selection_owner(c, window, clipboard, time);
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+    const bool owns = owner && owner->owner == window;
+    std::free(owner);
+    if (!owns)
+        return 1;
+    say("ready");
+
+    // INCR parts of 64 KB; a property is written in pieces as large as the
+    // server takes (one append per piece copies all that came before).
+    const std::vector<char> chunk(64 * 1024, 'a');
+    const long long maximumRequest = (long long)xcb_get_maximum_request_length(c) * 4 - 64;
+    const std::vector<char> piece(size_t(std::min<long long>(maximumRequest, 16ll << 20)), 'a');
+    Transfer transfer;
+    pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    for (;;) {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_SELECTION_REQUEST)
+                say("asked");
+            if (type == XCB_SELECTION_REQUEST && mode != "silent") {
+                const auto *request = reinterpret_cast<xcb_selection_request_event_t *>(event);
+                xcb_selection_notify_event_t notify = {};
+                notify.response_type = XCB_SELECTION_NOTIFY;
+                notify.time = request->time;
+                notify.requestor = request->requestor;
+                notify.selection = request->selection;
+                notify.target = request->target;
+                notify.property = request->property;
+                if (request->target == targets) {
+                    const xcb_atom_t offered[] = {targets, utf8};
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, atomType,
+                                        32, 2, offered);
+                } else if (request->target == utf8 && mode == "incr") {
+                    const uint32_t announced = uint32_t(bound);
+                    const uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                    xcb_change_window_attributes(c, request->requestor, XCB_CW_EVENT_MASK, &watch);
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, incr, 32,
+                                        1, &announced);
+                    transfer = Transfer{request->requestor, request->property, 0, true};
+                } else if (request->target == utf8) {
+                    long long left = bytes;
+                    uint8_t how = XCB_PROP_MODE_REPLACE;
+                    do {
+                        const long long size = std::min<long long>(left, (long long)piece.size());
+                        xcb_change_property(c, how, request->requestor, request->property, utf8, 8,
+                                            uint32_t(size), piece.data());
+                        how = XCB_PROP_MODE_APPEND;
+                        left -= size;
+                    } while (left > 0);
+                } else {
+                    notify.property = XCB_NONE;
+                }
+                xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char *>(&notify));
+                xcb_flush(c);
+            } else if (type == XCB_PROPERTY_NOTIFY && transfer.active) {
+                const auto *changed = reinterpret_cast<xcb_property_notify_event_t *>(event);
+                if (changed->window == transfer.requestor && changed->atom == transfer.property
+                    && changed->state == XCB_PROPERTY_DELETE) {
+                    const long long piece = std::min<long long>(bytes - transfer.sent, (long long)chunk.size());
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, utf8, 8,
+                                        uint32_t(piece), chunk.data());
+                    xcb_flush(c);
+                    if (piece == 0) {
+                        transfer.active = false;
+                        say("done");
+                    } else {
+                        transfer.sent += piece;
+                        say("part " + std::to_string(transfer.sent));
+                    }
+                }
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(c))
+            return 1;
+        fds[0].revents = fds[1].revents = 0;
+        ::poll(fds, 2, -1);
+        if (fds[1].revents) {
+            char buffer[64];
+            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+                break;
+        }
+    }
+    xcb_disconnect(c);
+    return 0;
+}
