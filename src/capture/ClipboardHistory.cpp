@@ -74,20 +74,23 @@ void ClipboardHistory::take(const PasteboardContent &content)
 
 void ClipboardHistory::takeWaiting()
 {
-    while (!m_loadingFile && !m_waiting.isEmpty()) {
+    while (!m_building && !m_waiting.isEmpty()) {
         const PasteboardContent content = m_waiting.dequeue();
-        const bool file = !content.passwordManagerHint && !content.overLimit && content.image.isNull()
-            && !content.urls.isEmpty() && content.urls.first().isLocalFile();
-        if (!file) {
+        // Reducing a large picture takes long enough to be felt (some 80 ms
+        // for 4096 x 4096 pixels with transparency), reading a file longer.
+        const bool picture = !content.passwordManagerHint && !content.overLimit
+            && (content.image.isNull() ? !content.urls.isEmpty() && content.urls.first().isLocalFile()
+                                       : content.image.width() > previewWidth);
+        if (!picture) {
             add(itemFrom(content));
             continue;
         }
-        m_loadingFile = true;
+        m_building = true;
         using Watcher = QFutureWatcher<std::optional<ClipboardHistoryItem>>;
         auto *watcher = new Watcher(this);
         connect(watcher, &Watcher::finished, this, [this, watcher] {
             watcher->deleteLater();
-            m_loadingFile = false;
+            m_building = false;
             add(watcher->result());
             takeWaiting();
         });
@@ -130,7 +133,10 @@ std::optional<ClipboardHistoryItem> ClipboardHistory::itemFrom(const PasteboardC
         return std::nullopt;
     const QDateTime now = QDateTime::currentDateTime();
     if (!content.image.isNull()) {
-        if (content.image.sizeInBytes() > maximumImageBytes)
+        // Counted at 4 bytes a pixel at least: a one-bit picture of 8000 x
+        // 8000 pixels is no smaller once drawn.
+        const qint64 pixels = qint64(content.image.width()) * content.image.height();
+        if (std::max<qint64>(pixels * 4, content.image.sizeInBytes()) > maximumImageBytes)
             return std::nullopt;
         return ClipboardHistoryItem(QStringLiteral("Clipboard image"), now, reduced(content.image, previewWidth),
                                     ClipboardHistoryPayload::fromImage(content.image));

@@ -15,10 +15,10 @@
 // A short history of what was copied anywhere on the system: images, texts and
 // copied files, newest first, at most 40 entries, in memory only. It follows
 // the clipboard: the pasteboard hands over each new offer once, as it comes
-// (nothing polls). Main thread only; the picture of a copied file is read and
-// reduced on a pool thread (it may be a photo of many megapixels), and the
-// offers that come after it wait for it, so entries keep the order of the
-// copies.
+// (nothing polls). Main thread only; an entry that needs a picture reduced (a
+// copied image wider than its preview, or a copied image file, which is read
+// first) is made on a pool thread, and the offers that come after it wait for
+// it, so entries keep the order of the copies.
 //
 // Its memory stays bounded: a text over maximumTextBytes (as UTF-8) or an
 // image over maximumImageBytes (as decoded pixels) makes no entry (the
@@ -44,7 +44,7 @@ public:
     // again reads the clipboard again; offers still arrive once each.
     void start();
     // One offer: at most one new entry, none when it matches the newest.
-    // Made at once, or, for a copied file, once its picture has been read.
+    // Made at once, or once its picture has been read and reduced.
     void take(const PasteboardContent &content);
     // The limits of an entry, as the pasteboard applies them to a read.
     static PasteboardLimits limits();
@@ -82,5 +82,5 @@ private:
     Pasteboard &m_pasteboard;
     QList<ClipboardHistoryItem> m_items;
     QQueue<PasteboardContent> m_waiting;
-    bool m_loadingFile = false;
+    bool m_building = false;
 };

@@ -57,6 +57,26 @@ qint64 encodedImageLimit(qint64 pixelBytes)
     return pixelBytes + pixelBytes / 16;
 }
 
+// A header is looked for in the first bytes of an image only: past them a
+// picture's size is known once it is read whole.
+constexpr qint64 headerBytes = 1 << 20;
+
+bool overLimit(const QSize &size, qint64 limit)
+{
+    return size.isValid() && qint64(size.width()) * size.height() * 4 > limit;
+}
+
+// The picture size an image's first bytes announce; invalid while they do
+// not tell it (yet). The format comes from the content, whatever type the
+// owner named.
+QSize announcedSize(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
 // Decodes an offered image unless its header announces more pixels than
 // `limit` allows (4 bytes each); *tooLarge tells the two failures apart.
 QImage decodeImage(const QByteArray &bytes, qint64 limit, bool *tooLarge)
@@ -65,18 +85,16 @@ QImage decodeImage(const QByteArray &bytes, qint64 limit, bool *tooLarge)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    // The format comes from the content, whatever type the owner named.
     QImageReader reader(&buffer);
     reader.setAllocationLimit(int((limit + (1 << 20) - 1) >> 20));
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() * 4 > limit) {
+    if (overLimit(reader.size(), limit)) {
         *tooLarge = true;
         return QImage();
     }
     QImage image;
     if (!reader.read(&image))
         return QImage();
-    if (qint64(image.width()) * image.height() * 4 > limit) {
+    if (overLimit(image.size(), limit)) {
         *tooLarge = true;
         return QImage();
     }
@@ -150,6 +168,8 @@ struct X11ClipboardReader::Worker
         bool incremental = false;
         qint64 limit = 0;
         QByteArray data;
+        // An image's header has been looked at and is within the limit.
+        bool headerChecked = false;
         PasteboardContent content;
         bool hasContent = false;
     };
@@ -166,6 +186,7 @@ struct X11ClipboardReader::Worker
     void handle(const xcb_generic_event_t *event);
     void selectionNotified(const xcb_selection_notify_event_t *event);
     void propertyNotified(const xcb_property_notify_event_t *event);
+    bool append(const char *bytes, qint64 length);
     void stepDone();
     void nextStep();
     void refuse(const char *what, qint64 bytes);
@@ -380,6 +401,7 @@ void X11ClipboardReader::Worker::convert(const Step &step)
 {
     read->step = step;
     read->incremental = false;
+    read->headerChecked = false;
     read->data.clear();
     switch (step.kind) {
     case Kind::targets:
@@ -480,12 +502,8 @@ void X11ClipboardReader::Worker::selectionNotified(const xcb_selection_notify_ev
             return;
         }
         const int length = xcb_get_property_value_length(part.get());
-        read->data.append(static_cast<const char *>(xcb_get_property_value(part.get())), length);
-        if (read->data.size() > read->limit) {
-            // It grew while being read.
-            refuse("a transfer", read->data.size());
+        if (!append(static_cast<const char *>(xcb_get_property_value(part.get())), length))
             return;
-        }
         if (part->bytes_after == 0 || length == 0)
             break;
         offset += quint32(length) / 4;
@@ -514,12 +532,39 @@ void X11ClipboardReader::Worker::propertyNotified(const xcb_property_notify_even
         stepDone();
         return;
     }
-    if (read->data.size() + length > read->limit || part->bytes_after > 0) {
+    if (part->bytes_after > 0) {
         refuse("an incremental transfer", read->data.size() + length + part->bytes_after);
         return;
     }
-    read->data.append(static_cast<const char *>(xcb_get_property_value(part.get())), length);
+    if (!append(static_cast<const char *>(xcb_get_property_value(part.get())), length))
+        return;
     read->waitUntil = Clock::now() + std::chrono::milliseconds(waitLimitMs);
+}
+
+bool X11ClipboardReader::Worker::append(const char *bytes, qint64 length)
+{
+    const qint64 size = read->data.size() + length;
+    if (size > read->limit) {
+        // Announced smaller, or not at all: stopped here, at the limit.
+        refuse("a transfer", size);
+        return false;
+    }
+    // Grown by half at a time but never past the limit, so a transfer that
+    // stops just short of it holds no more than the limit.
+    if (size > read->data.capacity())
+        read->data.reserve(std::min<qint64>(read->limit, std::max<qint64>(size, read->data.size() * 3 / 2)));
+    read->data.append(bytes, length);
+    // A picture's header comes first: one announcing more pixels than the
+    // limit ends the transfer before the rest arrives.
+    if (read->step.kind == Kind::image && !read->headerChecked) {
+        const QSize size = announcedSize(read->data);
+        if (overLimit(size, read->limits.imageBytes)) {
+            refuse("an image", qint64(size.width()) * size.height() * 4);
+            return false;
+        }
+        read->headerChecked = size.isValid() || read->data.size() >= headerBytes;
+    }
+    return true;
 }
 
 void X11ClipboardReader::Worker::stepDone()
@@ -608,6 +653,9 @@ void X11ClipboardReader::Worker::refuse(const char *what, qint64 bytes)
 
 void X11ClipboardReader::Worker::deliver(const PasteboardContent &content)
 {
+    qCDebug(lcClipboard) << "Clipboard offer read: image" << content.image.size() << "urls" << content.urls.size()
+                         << "text" << content.text.size() << "hint" << content.passwordManagerHint << "over limit"
+                         << content.overLimit;
     QMetaObject::invokeMethod(
         reader, [reader = reader, content] { emit reader->offered(content); }, Qt::QueuedConnection);
 }

@@ -75,19 +75,31 @@ private slots:
         pasteboard.offerText("after the history");
     }
 
-    // A copied file's picture is read away from the main thread; what is
-    // copied after it waits, so the entries keep the order of the copies.
-    void fileEntriesKeepTheirPlace()
+    // A large picture is reduced (a copied file's read first) away from the
+    // main thread; what is copied after it waits, so the entries keep the
+    // order of the copies.
+    void picturesKeepTheirPlace_data()
     {
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("image file") << true << "shot.png";
+        QTest::newRow("large image") << false << "Clipboard image";
+    }
+
+    void picturesKeepTheirPlace()
+    {
+        QFETCH(bool, file);
+        QFETCH(QString, title);
         QTemporaryDir dir;
         const QString shot = dir.filePath("shot.png");
-        QVERIFY(solid(2000, 1000, Qt::red).save(shot));
+        const QImage picture = solid(2000, 1000, Qt::red);
+        QVERIFY(picture.save(shot));
         FakePasteboard pasteboard;
         ClipboardHistory history(pasteboard);
         history.start();
-        pasteboard.offer(urlOffer(QUrl::fromLocalFile(shot)));
-        pasteboard.offerText("copied after the file");
-        QTRY_COMPARE(titles(history), (QStringList{"copied after the file", "shot.png"}));
+        pasteboard.offer(file ? urlOffer(QUrl::fromLocalFile(shot)) : imageOffer(picture));
+        pasteboard.offerText("copied after it");
+        QTRY_COMPARE(titles(history), (QStringList{"copied after it", title}));
         QCOMPARE(history.items().last().preview.size(), QSize(320, 160));
         QCOMPARE(history.items().last().preview.pixelColor(5, 5), QColor(Qt::red));
     }
@@ -128,7 +140,8 @@ private slots:
     }
 
     // A text or an image over its size limit makes no entry; one at the
-    // limit does. Texts are measured as UTF-8, images as decoded pixels.
+    // limit does. Texts are measured as UTF-8, images as decoded pixels of
+    // 4 bytes at least.
     void itemSizeLimits_data()
     {
         QTest::addColumn<QString>("text");
@@ -143,6 +156,8 @@ private slots:
         // 4096 × 4096 pixels of 4 bytes: exactly 64 MB.
         QTest::newRow("image at the limit") << QString() << QSize(4096, 4096) << true;
         QTest::newRow("image a row over") << QString() << QSize(4096, 4097) << false;
+        QTest::newRow("one-bit image of as many pixels as 64 MB at 4 bytes") << "mono" << QSize(4096, 4096) << true;
+        QTest::newRow("one-bit image over that") << "mono" << QSize(4096, 4097) << false;
     }
 
     void itemSizeLimits()
@@ -154,17 +169,22 @@ private slots:
         ClipboardHistory history(pasteboard);
         pasteboard.offerText("small");
         history.start();
-        if (imageSize.isValid())
+        if (imageSize.isValid() && text == "mono") {
+            QImage mono(imageSize, QImage::Format_Mono);
+            mono.fill(1);
+            pasteboard.offer(imageOffer(mono));
+        } else if (imageSize.isValid()) {
             pasteboard.offer(imageOffer(solid(imageSize.width(), imageSize.height(), Qt::darkRed)));
-        else
+        } else {
             pasteboard.offerText(text);
-        QCOMPARE(history.items().size(), kept ? 2 : 1);
-        QCOMPARE(history.items().last().title, QStringLiteral("small"));
-        if (kept && !imageSize.isValid())
-            QCOMPARE(history.items().first().payload.text.size(), text.size());
+        }
         // The next small copy is kept whatever came before.
         pasteboard.offerText("after");
-        QCOMPARE(history.items().first().title, QStringLiteral("after"));
+        QTRY_COMPARE(titles(history).value(0), QStringLiteral("after"));
+        QCOMPARE(history.items().size(), kept ? 3 : 2);
+        QCOMPARE(history.items().last().title, QStringLiteral("small"));
+        if (kept && !imageSize.isValid())
+            QCOMPARE(history.items().at(1).payload.text.size(), text.size());
     }
 
     // Entries within their own limits still go, oldest first, once all of
@@ -177,6 +197,10 @@ private slots:
         const QList<QColor> colors = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
         for (const QColor &color : colors)
             pasteboard.offer(imageOffer(solid(4096, 4096, color)));
+        pasteboard.offerText("last");
+        QTRY_COMPARE(titles(history).value(0), QStringLiteral("last"));
+        pasteboard.offered.reset();
+        history.remove(history.items().first().id);
         qint64 total = 0;
         for (const ClipboardHistoryItem &item : history.items())
             total += ClipboardHistory::bytesHeld(item);

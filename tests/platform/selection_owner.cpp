@@ -5,6 +5,8 @@
 //                                            announcing <bound> (default <bytes>)
 //   selection_owner property <bytes>        puts <bytes> of text in the
 //                                            requestor's property in one answer
+//   selection_owner file <path> <type>      sends the file as <type> through INCR,
+//                                            announcing no size
 // It prints "ready" once it owns the clipboard, "asked" for every request;
 // for INCR, "part <total>" after every part it sends and "done" after the
 // closing empty part.
@@ -16,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -55,8 +59,18 @@ int main(int argc, char *argv[])
     const std::string mode = argv[1];
     const long long bytes = argc > 2 ? std::atoll(argv[2]) : 0;
     const long long bound = argc > 3 ? std::atoll(argv[3]) : bytes;
-    if (mode != "silent" && mode != "incr" && mode != "property")
+    if (mode != "silent" && mode != "incr" && mode != "property" && mode != "file")
         return 2;
+    // What a file offer sends; the other offers send the letter 'a'.
+    std::string file;
+    if (mode == "file") {
+        if (argc < 4)
+            return 2;
+        std::ifstream in(argv[2], std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const long long total = mode == "file" ? (long long)file.size() : bytes;
+    const long long announced = mode == "file" ? 0 : bound;
 
     int screenNumber = 0;
     xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
@@ -69,6 +83,8 @@ int main(int argc, char *argv[])
     const xcb_atom_t clipboard = intern(c, "CLIPBOARD");
     const xcb_atom_t targets = intern(c, "TARGETS");
     const xcb_atom_t utf8 = intern(c, "UTF8_STRING");
+    // The type offered: text, or the file's.
+    const xcb_atom_t offeredType = mode == "file" ? intern(c, argv[3]) : utf8;
     const xcb_atom_t incr = intern(c, "INCR");
     const xcb_atom_t atomType = XCB_ATOM_ATOM;
 
@@ -119,15 +135,15 @@ int main(int argc, char *argv[])
                 notify.target = request->target;
                 notify.property = request->property;
                 if (request->target == targets) {
-                    const xcb_atom_t offered[] = {targets, utf8};
+                    const xcb_atom_t offered[] = {targets, offeredType};
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, atomType,
                                         32, 2, offered);
-                } else if (request->target == utf8 && mode == "incr") {
-                    const uint32_t announced = uint32_t(bound);
+                } else if (request->target == offeredType && (mode == "incr" || mode == "file")) {
+                    const uint32_t lowerBound = uint32_t(announced);
                     const uint32_t watch = XCB_EVENT_MASK_PROPERTY_CHANGE;
                     xcb_change_window_attributes(c, request->requestor, XCB_CW_EVENT_MASK, &watch);
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, incr, 32,
-                                        1, &announced);
+                                        1, &lowerBound);
                     transfer = Transfer{request->requestor, request->property, 0, true};
                 } else if (request->target == utf8) {
                     long long left = bytes;
@@ -149,9 +165,10 @@ int main(int argc, char *argv[])
                 const auto *changed = reinterpret_cast<xcb_property_notify_event_t *>(event);
                 if (changed->window == transfer.requestor && changed->atom == transfer.property
                     && changed->state == XCB_PROPERTY_DELETE) {
-                    const long long piece = std::min<long long>(bytes - transfer.sent, (long long)chunk.size());
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, utf8, 8,
-                                        uint32_t(piece), chunk.data());
+                    const long long piece = std::min<long long>(total - transfer.sent, (long long)chunk.size());
+                    const char *from = mode == "file" ? file.data() + transfer.sent : chunk.data();
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, offeredType,
+                                        8, uint32_t(piece), from);
                     xcb_flush(c);
                     if (piece == 0) {
                         transfer.active = false;

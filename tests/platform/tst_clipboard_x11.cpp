@@ -131,13 +131,20 @@ qint64 switchesOf(const QByteArray &name)
 }
 
 // A PNG of `side` × `side` pixels, one bit each: a few kilobytes that
-// would decode to side² pixels.
-QString widePng(const QTemporaryDir &dir, int side)
+// would decode to side² pixels, followed by `padding` bytes of nothing.
+QString widePng(const QTemporaryDir &dir, int side, qint64 padding = 0)
 {
     QImage image(side, side, QImage::Format_Mono);
     image.fill(0);
-    const QString path = dir.filePath(QStringLiteral("wide.png"));
-    return image.save(path) ? path : QString();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return QString();
+    bytes.append(QByteArray(padding, '\0'));
+    QFile file(dir.filePath(QStringLiteral("wide.png")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return file.fileName();
 }
 
 constexpr qint64 megabyte = 1 << 20;
@@ -293,6 +300,7 @@ private slots:
         QTest::newRow("INCR passing the limit it did not announce") << "incr passing";
         QTest::newRow("one property over the limit") << "property";
         QTest::newRow("image whose header is over the limit") << "image";
+        QTest::newRow("image in parts whose header is over the limit") << "image in parts";
     }
 
     void refusesOffersOverTheLimits()
@@ -309,10 +317,13 @@ private slots:
                                                      QStringList{"incr", QString::number(48 * megabyte), "1000"});
         else if (kind == "property")
             owner = std::make_unique<ClipboardOwner>(helper, QStringList{"property", QString::number(48 * megabyte)});
-        else
+        else if (kind == "image")
             owner = std::make_unique<ClipboardOwner>(
                 QStringLiteral("xclip"),
                 ClipboardOwner::xclipArguments({QStringLiteral("-t"), QStringLiteral("image/png"), widePng(dir, 8000)}));
+        else
+            owner = std::make_unique<ClipboardOwner>(
+                helper, QStringList{"file", widePng(dir, 8000, 3 * megabyte), QStringLiteral("image/png")});
         QVERIFY(owner->owns());
 
         testsupport::resetPeakMemory();
@@ -330,6 +341,11 @@ private slots:
         const QStringList told = owner->lines().filter(QStringLiteral("part"));
         if (kind == "incr announced")
             QVERIFY2(told.isEmpty(), qPrintable(told.join(',')));
+        if (kind == "image in parts") {
+            // Stopped at its first part, which holds the header.
+            QVERIFY(!told.isEmpty());
+            QVERIFY2(told.last().section(' ', 1).toLongLong() <= 256 * 1024, qPrintable(told.last()));
+        }
         if (kind == "incr passing") {
             QVERIFY(!owner->lines().contains(QStringLiteral("done")));
             QVERIFY(!told.isEmpty());
