@@ -10,6 +10,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -57,8 +58,8 @@ qint64 encodedImageLimit(qint64 pixelBytes)
     return pixelBytes + pixelBytes / 16;
 }
 
-// A header is looked for in the first bytes of an image only: past them a
-// picture's size is known once it is read whole.
+// An image's header is looked for in its first megabyte; one whose size is
+// not told by then is measured once it has been read whole.
 constexpr qint64 headerBytes = 1 << 20;
 
 bool overLimit(const QSize &size, qint64 limit)
@@ -195,7 +196,7 @@ struct X11ClipboardReader::Worker
 };
 
 X11ClipboardReader::X11ClipboardReader(Client own, QByteArray displayName, QObject *parent)
-    : QObject(parent), m_worker(std::make_shared<Worker>())
+    : QObject(parent), m_worker(std::make_unique<Worker>())
 {
     m_worker->reader = this;
     m_worker->own = own;
@@ -244,6 +245,11 @@ X11ClipboardReader::Client X11ClipboardReader::clientOf(void *connection)
 void X11ClipboardReader::Worker::run()
 {
     pthread_setname_np(pthread_self(), threadName);
+    // Signals (a child process ending, say) are for the main thread: this
+    // one sleeps until the X server or the main thread has something.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     if (wake < 0 || !open()) {
         qCWarning(lcClipboard) << "The clipboard cannot be followed: no X server or no XFixes extension.";
         if (c)

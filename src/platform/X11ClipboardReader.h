@@ -70,5 +70,5 @@ signals:
 
 private:
     struct Worker;
-    std::shared_ptr<Worker> m_worker;
+    std::unique_ptr<Worker> m_worker;
 };

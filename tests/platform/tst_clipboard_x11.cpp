@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -397,6 +398,9 @@ private slots:
             QVERIFY(owner.owns());
             QTRY_VERIFY_WITH_TIMEOUT(!follower.offers.isEmpty(), 10000);
             QCOMPARE(follower.offers.last().text, QStringLiteral("woken"));
+            // Qt stands for another program's offer with data of its own
+            // kind, which the pasteboard never reads on the main thread.
+            QVERIFY(QGuiApplication::clipboard()->mimeData()->inherits("QInternalMimeData"));
         }
 
         const int offers = int(follower.offers.size());
@@ -404,6 +408,7 @@ private slots:
         QVERIFY(pasteboard.writeText(QStringLiteral("ours")));
         QTRY_COMPARE_WITH_TIMEOUT(follower.ownOffers, 1, 10000);
         QCOMPARE(follower.offers.size(), offers);
+        QVERIFY(!QGuiApplication::clipboard()->mimeData()->inherits("QInternalMimeData"));
     }
 };
 
