@@ -121,6 +121,11 @@ void TestUpdateHousekeeping::leftoversGoAtTheNextStart()
         entry = QFileInfo(m_launcher->arguments.at(1)).absolutePath();
         // The program that started it has quit (its lock went with it).
         installer.reset();
+        if (leftover == QLatin1String("running script")) {
+            // A script that has only just been started may not hold its lock
+            // yet: the next start is tried once it does.
+            QTRY_VERIFY_WITH_TIMEOUT(!FolderLock(entry, FolderLock::Mode::exclusive).isHeld(), 10000);
+        }
         if (leftover == QLatin1String("killed script")) {
             m_launcher->process->kill();
             QVERIFY(m_launcher->process->waitForFinished());
