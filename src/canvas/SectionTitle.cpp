@@ -28,6 +28,9 @@ SectionTitle::SectionTitle(const QString &title, const std::optional<QString> &t
     : QWidget(parent)
     , m_title(label(title, ChromeLook::sectionTitleSize, QFont::DemiBold, ChromeLook::sectionTitleOpacity, this))
 {
+    // Where the row cannot hold the title beside the trailing text, the title
+    // goes on over a second line rather than being cut.
+    m_title->setWordWrap(true);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(m_title);
@@ -55,6 +58,7 @@ void SectionTitle::setTrailing(const std::optional<QString> &trailing)
     if (!m_trailing) {
         m_trailing = label(QString(), ChromeLook::sectionTrailingSize, QFont::Medium,
                            ChromeLook::sectionTrailingOpacity, this);
+        m_trailing->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         layout()->addWidget(m_trailing);
     }
     m_trailing->setText(*trailing);

@@ -9,7 +9,8 @@ class QLabel;
 // The header row of an inspector section: the title on the left (13 pt
 // semibold, white 0.62) and, when set, a short text on the right (12 pt
 // medium, white 0.5), both shown verbatim. An empty trailing text still
-// takes its place. No padding of its own.
+// takes its place. No padding of its own. The trailing text keeps its width;
+// a title that does not fit beside it wraps onto a second line.
 class SectionTitle : public QWidget
 {
     Q_OBJECT

@@ -3,8 +3,11 @@
 #include "editor/DoubleSlider.h"
 #include "model/EditorState.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,11 +64,11 @@ ToolStrengthSlider::ToolStrengthSlider(EditorState *state, QWidget *parent)
     row->setSpacing(10);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_title->setFixedWidth(54);
     QFont font = m_title->font();
     font.setPixelSize(12);
     font.setBold(true);
     m_title->setFont(font);
+    fitTitleBox();
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.64f));
     m_title->setPalette(palette);
@@ -87,6 +90,26 @@ ToolStrengthSlider::ToolStrengthSlider(EditorState *state, QWidget *parent)
                         &EditorState::textScaleChanged})
         connect(state, signal, this, &ToolStrengthSlider::refresh);
     refresh();
+}
+
+void ToolStrengthSlider::fitTitleBox()
+{
+    // Every tool's title ends at the same place: the box is 54 points wide,
+    // or as wide as the widest title where the font needs more.
+    const QFontMetrics metrics(m_title->font());
+    int width = titleWidth;
+    for (const AnnotationTool tool : allCases<AnnotationTool>()) {
+        const QString title = m_state->sliderConfiguration(tool).title;
+        width = std::max(width, metrics.boundingRect(QRect(), int(m_title->alignment()), title).width());
+    }
+    m_title->setFixedWidth(width);
+}
+
+void ToolStrengthSlider::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitTitleBox();
 }
 
 double ToolStrengthSlider::boundValue() const

@@ -6,8 +6,9 @@ class DoubleSlider;
 class EditorState;
 class QLabel;
 
-// The top bar's strength slider: the active tool's title (54 points wide,
-// right-aligned), a 136-point slider over the tool's range and the tool's
+// The top bar's strength slider: the active tool's title (right-aligned in a
+// box 54 points wide, wider when the font needs more for the longest title,
+// so no title is cut), a 136-point slider over the tool's range and the tool's
 // help as tooltip. While an existing annotation is selected it edits that
 // annotation's strength; otherwise the setting of the active tool. The model
 // is written only when the user moves the slider, never to bring a value
@@ -29,7 +30,14 @@ public:
 
     void refresh();
 
+    static constexpr int titleWidth = 54;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void fitTitleBox();
+
     EditorState *m_state;
     QLabel *m_title;
     DoubleSlider *m_slider;

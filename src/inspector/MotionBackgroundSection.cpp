@@ -53,8 +53,6 @@ MotionBackgroundSection::MotionBackgroundSection(const InspectorContext &context
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(9);
     column->addWidget(m_header);
-    // With "Video ready" beside it, the title gives way first in a narrow column.
-    m_header->titleLabel()->setMinimumWidth(1);
 
     QFont loopFont = m_loop->font();
     loopFont.setPixelSize(13);

@@ -411,7 +411,10 @@ void TestEditorBars::strengthSliderFollowsTheActiveTool()
 {
     ToolStrengthSlider slider(&m_fixture->state);
     QCOMPARE(slider.titleLabel()->text(), QStringLiteral("Padding"));
-    QCOMPARE(slider.titleLabel()->width(), 54);
+    // At least 54 points, wider where the font needs it for the longest
+    // title; the same box for every tool, so the titles end together.
+    const int box = slider.titleLabel()->width();
+    QVERIFY(box >= ToolStrengthSlider::titleWidth);
     QVERIFY(slider.titleLabel()->alignment() & Qt::AlignRight);
     QCOMPARE(slider.slider()->width(), 136);
     QCOMPARE(slider.toolTip(), QStringLiteral("Screenshot padding"));
@@ -425,6 +428,7 @@ void TestEditorBars::strengthSliderFollowsTheActiveTool()
 
     m_fixture->state.selectTool(AnnotationTool::magnify);
     QCOMPARE(slider.titleLabel()->text(), QStringLiteral("Zoom"));
+    QCOMPARE(slider.titleLabel()->width(), box);
     QCOMPARE(slider.toolTip(), QStringLiteral("Magnification amount"));
     QCOMPARE(slider.slider()->minimum(), 1.4);
     QCOMPARE(slider.slider()->maximum(), 3.2);
