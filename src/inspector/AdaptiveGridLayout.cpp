@@ -71,7 +71,16 @@ QSize AdaptiveGridLayout::sizeHint() const
 
 QSize AdaptiveGridLayout::minimumSize() const
 {
-    return sizeHint();
+    // The height depends on the width (heightForWidth); the least it can be
+    // is one row. Reporting the one-column height here would make every
+    // container at least that high, whatever width it gives the grid.
+    const QMargins m = contentsMargins();
+    int row = 0;
+    for (QLayoutItem *item : m_items) {
+        if (!item->isEmpty())
+            row = std::max(row, item->minimumSize().height());
+    }
+    return QSize(int(std::ceil(m_columns.minimum)) + m.left() + m.right(), row + m.top() + m.bottom());
 }
 
 void AdaptiveGridLayout::setGeometry(const QRect &rect)

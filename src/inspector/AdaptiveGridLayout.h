@@ -13,7 +13,8 @@
 // any other keeps its size hint (at most the column width) and sits at the
 // left of its column or in its middle, as the item alignment says. A row is
 // as high as its highest item; rowSpacing separates rows. The height follows
-// the width (heightForWidth).
+// the width (heightForWidth); the minimum size is one column wide and one row
+// high, and the size hint is the one-column layout.
 class AdaptiveGridLayout : public QLayout
 {
     Q_OBJECT

@@ -7,11 +7,21 @@
 
 namespace {
 
-int preferredWidth(const QWidget *view)
+// The width a view asks for: its size hint, no wider than its maximum.
+int idealWidth(const QWidget *view)
 {
-    if ((view->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) && view->maximumWidth() < QWIDGETSIZE_MAX)
-        return std::max(view->maximumWidth(), view->sizeHint().width());
-    return view->sizeHint().width();
+    return std::min(view->sizeHint().width(), view->maximumWidth());
+}
+
+// The width a view takes out of `available`: a view that expands grows up to
+// its maximum, any other keeps its ideal width; neither goes past `available`.
+int takenWidth(const QWidget *view, int available)
+{
+    const bool grows = view->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag;
+    const int wanted = grows ? std::max(view->maximumWidth() < QWIDGETSIZE_MAX ? view->maximumWidth() : available,
+                                        idealWidth(view))
+                             : idealWidth(view);
+    return std::max(0, std::min(wanted, available));
 }
 
 } // namespace
@@ -33,7 +43,7 @@ FitsWidthRow::FitsWidthRow(QWidget *first, QWidget *second, int horizontalSpacin
 
 int FitsWidthRow::sideBySideWidth() const
 {
-    return preferredWidth(m_first) + m_horizontalSpacing + preferredWidth(m_second);
+    return idealWidth(m_first) + m_horizontalSpacing + idealWidth(m_second);
 }
 
 int FitsWidthRow::heightForWidth(int width) const
@@ -73,14 +83,16 @@ bool FitsWidthRow::event(QEvent *event)
 void FitsWidthRow::arrange()
 {
     const int w = width();
-    const QSize a(std::min(preferredWidth(m_first), w), m_first->sizeHint().height());
     if (fitsSideBySide(w)) {
+        // The second view grows into what the first leaves.
+        const QSize a(std::min(idealWidth(m_first), w), m_first->sizeHint().height());
         const int left = a.width() + m_horizontalSpacing;
         m_first->setGeometry(QRect(QPoint(0, 0), a));
-        m_second->setGeometry(left, 0, std::min(preferredWidth(m_second), w - left), m_second->sizeHint().height());
+        m_second->setGeometry(left, 0, takenWidth(m_second, w - left), m_second->sizeHint().height());
     } else {
+        const QSize a(takenWidth(m_first, w), m_first->sizeHint().height());
         m_first->setGeometry(QRect(QPoint(0, 0), a));
-        m_second->setGeometry(0, a.height() + m_verticalSpacing, std::min(preferredWidth(m_second), w),
+        m_second->setGeometry(0, a.height() + m_verticalSpacing, takenWidth(m_second, w),
                               m_second->sizeHint().height());
     }
 }

@@ -4,9 +4,10 @@
 
 // Two views side by side (top-aligned, `horizontalSpacing` apart) when the
 // width holds both at their preferred widths, else one above the other
-// (leading-aligned, `verticalSpacing` apart), first view first. A view with
-// an expanding width policy and a maximum width is preferred at that maximum
-// (it grows up to it where there is room); the other keeps its size hint.
+// (leading-aligned, `verticalSpacing` apart), first view first. Whether they
+// fit is decided by their size hints (never wider than their maximum widths);
+// placed, a view with an expanding width policy grows up to its maximum width
+// as far as the room allows, any other keeps its size hint.
 class FitsWidthRow : public QWidget
 {
     Q_OBJECT

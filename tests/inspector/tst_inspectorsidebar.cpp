@@ -110,6 +110,8 @@ private slots:
     void gridsAtTheColumnsWidths_data();
     void gridsAtTheColumnsWidths();
     void itemsInOrder();
+    void contentIsAsTallAsItsSections_data();
+    void contentIsAsTallAsItsSections();
 
     void backgroundClicksWriteInOrder_data();
     void backgroundClicksWriteInOrder();
@@ -294,6 +296,36 @@ void TestInspectorSidebar::itemsInOrder()
     QVERIFY(qGray(picture.pixel(s->width() - 1, gap.y())) > qGray(picture.pixel(gap)));
     QCOMPARE(s->scrollArea()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(s->scrollArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+void TestInspectorSidebar::contentIsAsTallAsItsSections_data()
+{
+    QTest::addColumn<int>("sidebarWidth");
+    // The column in windows 920, 1280 and 1400 points wide.
+    QTest::newRow("224") << 224;
+    QTest::newRow("294") << 294;
+    QTest::newRow("310") << 310;
+}
+
+void TestInspectorSidebar::contentIsAsTallAsItsSections()
+{
+    QFETCH(int, sidebarWidth);
+    f->capture();
+    f->capture();
+    InspectorSidebar *s = f->sidebar.get();
+    // Lower than its content, so the column scrolls.
+    s->resize(sidebarWidth, 500);
+    s->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s));
+    QCoreApplication::processEvents();
+    // The scrolled content ends 14 points below the capture history: a
+    // grid that reported its height with a single column made it longer.
+    const int end = s->history()->geometry().bottom() + 1 + InspectorSidebar::margin;
+    QVERIFY2(std::abs(s->content()->height() - end) <= 1,
+             qPrintable(QStringLiteral("%1 high, its sections end at %2").arg(s->content()->height()).arg(end)));
+    // Every grid is as high as its rows at the width it was given.
+    for (QWidget *grid : QList<QWidget *>{s->gradientGrid(), s->plainColors(), s->wallpaperStrip(), s->deviceFrames()})
+        QCOMPARE(grid->height(), grid->heightForWidth(grid->width()));
 }
 
 // ---- Clicks ----

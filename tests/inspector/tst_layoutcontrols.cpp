@@ -210,7 +210,12 @@ void TestLayoutControls::alignmentAndRatioFitTheWidth_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("sideBySide");
-    QTest::newRow("196") << 196 << false;
+    // Too narrow for the grid and the picker's own width; then the column's
+    // content in windows 920, 1280 and 1400 points wide: side by side, the
+    // picker grows up to 142 points as far as the column allows.
+    QTest::newRow("180") << 180 << false;
+    QTest::newRow("196") << 196 << true;
+    QTest::newRow("266") << 266 << true;
     QTest::newRow("282") << 282 << true;
 }
 
@@ -236,7 +241,9 @@ void TestLayoutControls::alignmentAndRatioFitTheWidth()
     if (sideBySide) {
         QCOMPARE(ratio.left(), grid.right() + 1 + 22);
         QCOMPARE(ratio.top(), grid.top());
-        QCOMPARE(ratio.width(), 142);
+        // Up to 142 points wide, as far as the column allows.
+        QCOMPARE(ratio.width(), std::min(142, width - 112 - 22));
+        QVERIFY(controls->ratioPicker()->width() >= controls->ratioPicker()->sizeHint().width());
     } else {
         QCOMPARE(ratio.left(), grid.left());
         QCOMPARE(ratio.top(), grid.bottom() + 1 + 14);
