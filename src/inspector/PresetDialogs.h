@@ -11,8 +11,9 @@ class PresetDialogs
 public:
     virtual ~PresetDialogs() = default;
 
-    // The naming dialog of a new preset, its field holding `initialName`. The
-    // field's text as typed when "Save" confirms; nothing when cancelled.
+    // The naming dialog of a new preset, its field holding `initialName`
+    // selected and taking the keyboard, so typing replaces it. The field's
+    // text as typed when "Save" confirms; nothing when cancelled.
     virtual std::optional<QString> askPresetName(const QString &initialName) = 0;
     // The confirmation before the preset named `presetName` is overwritten;
     // true only for "Replace".

@@ -52,10 +52,11 @@ QtPresetDialogs::NamingDialog QtPresetDialogs::buildNamingDialog(const QString &
     column->addWidget(field, 0, Qt::AlignLeft);
     column->addWidget(buttons);
 
-    // The field does not take the keyboard focus: Return answers "Save".
-    field->setFocusPolicy(Qt::ClickFocus);
-    save->setFocus(Qt::OtherFocusReason);
-    dialog->setFocusProxy(save);
+    // The field has the keyboard with the proposed name selected: typing
+    // replaces it, Return answers "Save" with what was typed.
+    field->selectAll();
+    field->setFocus(Qt::OtherFocusReason);
+    dialog->setFocusProxy(field);
 
     out.dialog = dialog;
     out.field = field;

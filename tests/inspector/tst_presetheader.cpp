@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTest>
 
 using namespace accounttest;
@@ -101,6 +102,8 @@ private slots:
     void defaultChanges();
     void failingDefaultChangeKeepsTheChoice();
     void applyWithServerDown();
+    void namingDialogTakesTheTypedName_data();
+    void namingDialogTakesTheTypedName();
     void dialogsAsBuilt();
 };
 
@@ -434,6 +437,38 @@ void TestPresetHeader::applyWithServerDown()
     QCOMPARE(f.state.padding(), 42.0);
 }
 
+void TestPresetHeader::namingDialogTakesTheTypedName_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<std::optional<QString>>("answer");
+    QTest::newRow("typed name replaces the proposal") << "Blue look" << std::optional<QString>("Blue look");
+    QTest::newRow("nothing typed keeps the proposal") << "" << std::optional<QString>("Preset 4");
+}
+
+void TestPresetHeader::namingDialogTakesTheTypedName()
+{
+    QFETCH(QString, typed);
+    QFETCH(std::optional<QString>, answer);
+    // Typed at once into whatever has the keyboard, then Return.
+    QString focused;
+    QTimer::singleShot(0, this, [&] {
+        QPointer<QDialog> dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (!QTest::qWaitForWindowActive(dialog))
+            qWarning("the naming dialog did not become active");
+        QWidget *keyboard = QApplication::focusWidget() ? QApplication::focusWidget() : dialog.data();
+        focused = QString::fromLatin1(keyboard->metaObject()->className());
+        QTest::keyClicks(keyboard, typed);
+        QTest::keyClick(keyboard, Qt::Key_Return);
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    });
+    QtPresetDialogs dialogs;
+    QCOMPARE(dialogs.askPresetName(QStringLiteral("Preset 4")), answer);
+    QCOMPARE(focused, QStringLiteral("QLineEdit"));
+}
+
 void TestPresetHeader::dialogsAsBuilt()
 {
     QtPresetDialogs::NamingDialog naming = QtPresetDialogs::buildNamingDialog(QStringLiteral("Preset 4"), nullptr);
@@ -448,11 +483,6 @@ void TestPresetHeader::dialogsAsBuilt()
         labels << label->text();
     QVERIFY(labels.contains("Save preset"));
     QVERIFY(labels.contains("Name this set of Velmorax settings."));
-    // Shown, the dialog does not put the keyboard in the field.
-    naming.dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(naming.dialog));
-    QVERIFY(QApplication::focusWidget() != naming.field);
-    naming.dialog->hide();
 
     std::unique_ptr<QMessageBox> box(QtPresetDialogs::buildReplaceConfirmation(QStringLiteral("Look"), nullptr));
     QCOMPARE(box->text(), QStringLiteral("Replace Look?"));
