@@ -61,8 +61,10 @@ AccountSettingsPane::AccountSettingsPane(VelmoraxBackend *backend, QWidget *pare
         if (m_email->text() != m_backend->authEmail())
             m_email->setText(m_backend->authEmail());
     });
+    // The backend drops its copy of the password once a request has it; the
+    // field keeps what the user typed, so a typo costs one correction.
     connect(m_backend, &VelmoraxBackend::authPasswordChanged, this, [this] {
-        if (m_password->text() != m_backend->authPassword())
+        if (!m_backend->authPassword().isEmpty() && m_password->text() != m_backend->authPassword())
             m_password->setText(m_backend->authPassword());
     });
     for (auto signal : {&VelmoraxBackend::sessionChanged, &VelmoraxBackend::isBusyChanged,
@@ -97,8 +99,16 @@ QWidget *AccountSettingsPane::makeSignInView()
     buttons->addWidget(m_signUp);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    connect(m_signIn, &SettingsButton::clicked, m_backend, [backend = m_backend] { backend->signIn(); });
-    connect(m_signUp, &SettingsButton::clicked, m_backend, [backend = m_backend] { backend->signUp(); });
+    // Each attempt hands the backend the field's password again: it kept no
+    // copy of the one it sent last time.
+    connect(m_signIn, &SettingsButton::clicked, this, [this] {
+        m_backend->setAuthPassword(m_password->text());
+        m_backend->signIn();
+    });
+    connect(m_signUp, &SettingsButton::clicked, this, [this] {
+        m_backend->setAuthPassword(m_password->text());
+        m_backend->signUp();
+    });
 
     m_note = label(configurationNote, 12, QFont::Medium, white(0.48), true);
     layout->addWidget(m_note);

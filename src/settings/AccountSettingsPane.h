@@ -11,9 +11,11 @@ class VelmoraxBackend;
 // The Account tab: signed out, the e-mail and password form with "Sign in"
 // and "Create account"; signed in, the account row with "Refresh" and
 // "Sign out"; under the card the backend's status line. The form edits the
-// backend's authEmail and authPassword directly and follows them both ways
-// (a password the backend drops leaves the field empty). The password is
-// masked; Return in a field starts nothing. Only isBusy disables the form
+// backend's authEmail and authPassword directly and follows them both ways,
+// except that the pane never empties a field: the backend drops its copy of
+// the password once a request carries it, the field keeps it, and "Sign in"
+// and "Create account" hand it over again. The password is masked; Return in
+// a field starts nothing. Only isBusy disables the form
 // buttons; "Refresh" and "Sign out" are never disabled.
 class AccountSettingsPane : public SettingsPane
 {

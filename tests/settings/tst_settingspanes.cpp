@@ -142,6 +142,8 @@ private slots:
     void permissionsPaneRefreshesEachTimeItAppears();
 
     void accountPaneSignsUpInAndOut();
+    void accountPaneKeepsThePasswordForAnotherTry_data();
+    void accountPaneKeepsThePasswordForAnotherTry();
     void accountPaneFormButtonsWaitWhileBusy();
     void accountPaneShowsTheMissingKeyNote();
 
@@ -412,9 +414,9 @@ void TestSettingsPanes::accountPaneSignsUpInAndOut()
     QCOMPARE(account->height(), account->sizeHint().height());
     QVERIFY(!pane.statusLabel()->isHidden());
     QCOMPARE(pane.statusLabel()->text(), backend.status());
-    // The backend dropped the password after using it: the field is empty.
+    // The backend dropped the password after using it; the form keeps both.
     QVERIFY(backend.authPassword().isEmpty());
-    QVERIFY(pane.passwordField()->text().isEmpty());
+    QCOMPARE(pane.passwordField()->text(), QString("correct horse"));
     QCOMPARE(pane.emailField()->text(), QString("ada@example.com"));
 
     QVERIFY(pane.refreshButton()->isEnabled());
@@ -422,7 +424,10 @@ void TestSettingsPanes::accountPaneSignsUpInAndOut()
     QTRY_VERIFY_WITH_TIMEOUT(!pane.showsSignedIn(), 15000);
     QCOMPARE(pane.statusLabel()->text(), QString("Signed out."));
 
-    // A wrong password: the server's answer in the status line, still signed out.
+    // The form is still filled in. A wrong password: the server's answer in
+    // the status line, still signed out.
+    QCOMPARE(pane.passwordField()->text(), QString("correct horse"));
+    pane.passwordField()->selectAll();
     QTest::keyClicks(pane.passwordField(), "wrong <b>horse</b>");
     QTest::mouseClick(pane.signInButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!backend.isBusy() && !backend.status().isEmpty()
@@ -430,6 +435,41 @@ void TestSettingsPanes::accountPaneSignsUpInAndOut()
     QVERIFY(!pane.showsSignedIn());
     QCOMPARE(pane.statusLabel()->text(), backend.status());
     QCOMPARE(pane.statusLabel()->textFormat(), Qt::PlainText);
+}
+
+void TestSettingsPanes::accountPaneKeepsThePasswordForAnotherTry_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Sign in") << "Sign in";
+    QTest::newRow("Create account") << "Create account";
+}
+
+void TestSettingsPanes::accountPaneKeepsThePasswordForAnotherTry()
+{
+    QFETCH(QString, button);
+    testsupport::StubHttpServer server;
+    QVERIFY(server.listen());
+    server.setFallback(testsupport::StubReply::json(400, R"({"error_description":"Invalid login credentials"})"));
+    BackendFixture f(server.baseUrl());
+    VelmoraxBackend &backend = f.make();
+    AccountSettingsPane pane(&backend);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    SettingsButton *press = button == "Sign in" ? pane.signInButton() : pane.signUpButton();
+
+    QTest::keyClicks(pane.emailField(), "ada@example.com");
+    QTest::keyClicks(pane.passwordField(), "hunter2 typo");
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QTest::mouseClick(press, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!backend.isBusy() && server.requests().size() == attempt, 10000);
+        QCOMPARE(pane.statusLabel()->text(), QString("Invalid login credentials"));
+        // The request had the password; the backend kept no copy, the field did.
+        QCOMPARE(QJsonDocument::fromJson(server.requests().last().body)["password"].toString(),
+                 QString("hunter2 typo"));
+        QVERIFY(backend.authPassword().isEmpty());
+        QCOMPARE(pane.passwordField()->text(), QString("hunter2 typo"));
+        QCOMPARE(pane.emailField()->text(), QString("ada@example.com"));
+    }
 }
 
 void TestSettingsPanes::accountPaneFormButtonsWaitWhileBusy()
