@@ -62,10 +62,12 @@ ShortcutSettingsView::ShortcutSettingsView(ShortcutSettings *shortcuts, Velmorax
     m_reset = new SettingsButton(QStringLiteral("Reset"), QString(), 9);
     m_reset->setFocusPolicy(Qt::NoFocus);
     footer->addWidget(m_reset);
-    m_status = label(QString(), 12, QFont::DemiBold, white(0.58));
+    // A status longer than the row goes on over further lines, never cut.
+    m_status = label(QString(), 12, QFont::DemiBold, white(0.58), true);
     m_status->setObjectName(QStringLiteral("status"));
-    footer->addWidget(m_status);
-    footer->addStretch(1);
+    footer->addWidget(m_status, 1);
+    // Keeps "Reset" at the leading edge while there is no status.
+    footer->addStretch(0);
     column->addLayout(footer);
     column->addStretch(1);
 

@@ -19,8 +19,8 @@ struct KeyDown;
 
 // The Shortcuts tab, 700 × 594: one row per shortcut target with its
 // shortcut and, for the five capture targets, the account preset applied
-// before that capture; "Reset" and a one-line status (the store's notice,
-// else the backend's status).
+// before that capture; "Reset" and a status line (the store's notice, else
+// the backend's status) that wraps onto further lines rather than being cut.
 //
 // A row's record button starts recording that target (another row's button
 // moves recording there; the recording row's own button changes nothing).

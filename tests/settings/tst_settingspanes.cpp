@@ -147,6 +147,8 @@ private slots:
     void accountPaneFormButtonsWaitWhileBusy();
     void accountPaneShowsTheMissingKeyNote();
 
+    void shortcutsStatusLineShowsItsWholeText_data();
+    void shortcutsStatusLineShowsItsWholeText();
     void presetChoicesReachTheServerInOrder();
     void presetMenuShowsNamesAsTheyAre();
 };
@@ -621,6 +623,42 @@ void TestSettingsPanes::presetMenuShowsNamesAsTheyAre()
     QVERIFY(actions[1]->isSeparator());
     QCOMPARE(actions[2]->text(), QString("R&&D <b>x</b>"));
     QCOMPARE(actions[2]->iconText(), QString("R&D <b>x</b>"));
+}
+
+void TestSettingsPanes::shortcutsStatusLineShowsItsWholeText_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::newRow("short") << "Signed in.";
+    QTest::newRow("keyring note") << ("Signed in. " + VelmoraxBackend::keychainNotKeptNote());
+    QTest::newRow("server error") << QString("Could not sync shortcuts: the account server answered with an error "
+                                             "that explains at length what went wrong and what to try next.");
+}
+
+void TestSettingsPanes::shortcutsStatusLineShowsItsWholeText()
+{
+    QFETCH(QString, status);
+    BackendFixture f(QStringLiteral("http://127.0.0.1:1"));
+    VelmoraxBackend &backend = f.make();
+    testsupport::TempSettings stored;
+    ShortcutSettings shortcuts(stored.settings());
+    KeyMonitor keys(QCoreApplication::instance());
+    ShortcutSettingsView view(&shortcuts, &backend, &keys, nullptr);
+    shortcuts.setNotice(status);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+
+    const QLabel *line = view.statusLabel();
+    QCOMPARE(line->text(), status);
+    QVERIFY(line->isVisible());
+    const QRect box(line->mapTo(&view, QPoint(0, 0)), line->size());
+    // Inside the pane's padding, and tall enough for every line of the text.
+    QVERIFY2(box.right() < view.width() - 28 + 1, qPrintable(QString::number(box.right())));
+    QVERIFY(box.bottom() < view.height() - 28 + 1);
+    if (line->wordWrap())
+        QVERIFY(line->heightForWidth(line->width()) <= line->height());
+    else
+        QVERIFY(line->minimumSizeHint().width() <= line->width());
 }
 
 QTEST_MAIN(TestSettingsPanes)
