@@ -111,6 +111,9 @@ public:
         StillVideoWriter *videoWriter = nullptr;
         DownloadsAccessStore *downloadsAccess = nullptr;
         PinWindowFactory *pinWindows = nullptr;
+        // Where the first save dialog of a run opens; empty: the user's
+        // Pictures folder. A folder that does not exist gives way to home.
+        QString picturesFolder;
         // The memory the machine can spare for an export, in bytes (nothing:
         // unknown); empty: SystemMemory::availableBytes().
         std::function<std::optional<qint64>()> availableMemory;
@@ -192,9 +195,19 @@ public:
     void pinCurrentImage(const EditorState *editorState, const QList<AnnotationElement> &annotations = {});
     // Copy, pin and save refuse, with the reason in `status`, an export over
     // ExportBudget's limits before anything is drawn.
-    // Asks where to save and writes the rendered capture in `format`.
+    // Asks where to save and writes the rendered capture in `format`. The
+    // dialog opens in saveDialogFolder() with the format's own type chosen.
     void saveCurrentImage(ExportFormat format, const EditorState *editorState,
                           const QList<AnnotationElement> &annotations = {});
+    // The folder of the last file chosen in a save dialog of this run while
+    // it exists, else the Pictures folder, else the home folder (never the
+    // working folder).
+    QString saveDialogFolder() const;
+    // The save dialog's types for `format`: PNG, JPEG and TIFF (and the own
+    // format's for it), or only MPEG-4 for a movie; and the one of them that
+    // names `format`.
+    static QStringList saveNameFilters(ExportFormat format);
+    static QString saveNameFilter(ExportFormat format);
     // Writes `image` unchanged as a PNG into the granted Downloads folder,
     // named "Velmorax-" + stamp (+ "-2", "-3"… when that name is taken).
     // Returns the error's text, empty on success.
@@ -422,6 +435,8 @@ private:
     QList<ClipboardHistoryItem> m_clipboardHistory;
     QList<QuickCapturePreviewItem> m_quickPreviewItems;
     QString m_status;
+    // The folder of the last file chosen in a save dialog; empty before the first.
+    QString m_lastSaveFolder;
     bool m_isCapturing = false;
     int m_timerDuration = 5;
     QList<Picture> m_pinnedImages;

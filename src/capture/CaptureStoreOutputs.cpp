@@ -13,9 +13,11 @@
 #include "render/ExportBudget.h"
 #include "render/RenderedImage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +155,46 @@ Picture CaptureStore::scaled(const Picture &image, double percent)
     return Picture(bitmap, size);
 }
 
+QString CaptureStore::saveNameFilter(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::png:
+        return QStringLiteral("PNG image (*.png)");
+    case ExportFormat::jpeg:
+        return QStringLiteral("JPEG image (*.jpg *.jpeg)");
+    case ExportFormat::tiff:
+        return QStringLiteral("TIFF image (*.tiff *.tif)");
+    case ExportFormat::mp4:
+        return QStringLiteral("MPEG-4 movie (*.mp4)");
+    case ExportFormat::velmorax:
+        return QStringLiteral("Velmorax image (*.velmorax)");
+    }
+    return {};
+}
+
+QStringList CaptureStore::saveNameFilters(ExportFormat format)
+{
+    if (format == ExportFormat::mp4)
+        return {saveNameFilter(ExportFormat::mp4)};
+    QStringList filters{saveNameFilter(ExportFormat::png), saveNameFilter(ExportFormat::jpeg),
+                        saveNameFilter(ExportFormat::tiff)};
+    if (format == ExportFormat::velmorax)
+        filters << saveNameFilter(ExportFormat::velmorax);
+    return filters;
+}
+
+QString CaptureStore::saveDialogFolder() const
+{
+    if (!m_lastSaveFolder.isEmpty() && QFileInfo(m_lastSaveFolder).isDir())
+        return m_lastSaveFolder;
+    const QString pictures = m_services.picturesFolder.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
+        : m_services.picturesFolder;
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
 void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *editorState,
                                     const QList<AnnotationElement> &annotations)
 {
@@ -174,15 +216,17 @@ void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *edit
     }
     if (!m_services.saveDialogs)
         return;
-    const QString proposedName = QStringLiteral("Velmorax-") + fileStamp() + QLatin1Char('.') + fileExtension(format);
-    const QStringList filters = format == ExportFormat::mp4
-        ? QStringList{QStringLiteral("MPEG-4 movie (*.mp4)")}
-        : QStringList{QStringLiteral("PNG image (*.png)"), QStringLiteral("JPEG image (*.jpg *.jpeg)"),
-                      QStringLiteral("TIFF image (*.tiff *.tif)")};
-    const std::optional<QString> chosen =
-        m_services.saveDialogs->savePath(QStringLiteral("Save Velmorax"), proposedName, filters);
+    SaveDialogs::SaveRequest request;
+    request.title = QStringLiteral("Save Velmorax");
+    request.startFolder = saveDialogFolder();
+    request.proposedName = QStringLiteral("Velmorax-") + fileStamp() + QLatin1Char('.') + fileExtension(format);
+    request.nameFilters = saveNameFilters(format);
+    request.selectedFilter = saveNameFilter(format);
+    const std::optional<QString> chosen = m_services.saveDialogs->savePath(request);
     if (!chosen || chosen->isEmpty())
         return;
+    // The next dialog of this run opens where this one ended.
+    m_lastSaveFolder = QFileInfo(*chosen).absolutePath();
     // The content always matches the name: a still-image extension the
     // panel allows decides the encoding; any other name gets the chosen
     // format's extension.

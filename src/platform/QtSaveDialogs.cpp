@@ -11,18 +11,19 @@ QtSaveDialogs::QtSaveDialogs(QWidget *parent)
 {
 }
 
-std::optional<QString> QtSaveDialogs::savePath(const QString &title, const QString &proposedName,
-                                               const QStringList &nameFilters)
+std::optional<QString> QtSaveDialogs::savePath(const SaveRequest &request)
 {
-    QFileDialog dialog(m_parent, title);
+    QFileDialog dialog(m_parent, request.title, request.startFolder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(nameFilters);
+    dialog.setNameFilters(request.nameFilters);
+    if (!request.selectedFilter.isEmpty())
+        dialog.selectNameFilter(request.selectedFilter);
     // A name typed without an extension gets the proposed one, and the
     // dialog asks before it replaces a file of that name.
-    dialog.setDefaultSuffix(QFileInfo(proposedName).suffix());
-    dialog.selectFile(proposedName);
+    dialog.setDefaultSuffix(QFileInfo(request.proposedName).suffix());
+    dialog.selectFile(request.proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString chosen = dialog.selectedFiles().constFirst();

@@ -14,8 +14,7 @@ public:
     // Dialogs are centred on `parent` when it is given and still alive.
     explicit QtSaveDialogs(QWidget *parent = nullptr);
 
-    std::optional<QString> savePath(const QString &title, const QString &proposedName,
-                                    const QStringList &nameFilters) override;
+    std::optional<QString> savePath(const SaveRequest &request) override;
     std::optional<QString> chooseFolder(const QString &title, const QString &message, const QString &acceptLabel,
                                         const QString &startFolder) override;
     void setBusy(bool busy) override;

@@ -12,12 +12,21 @@ class SaveDialogs
 public:
     virtual ~SaveDialogs() = default;
 
-    // A save dialog titled `title` proposing `proposedName`, offering the
-    // name filters in order ("PNG image (*.png)", ...). The chosen absolute
-    // path, or nothing when cancelled. No suffix is added to a typed name.
-    virtual std::optional<QString> savePath(const QString &title, const QString &proposedName,
-                                            const QStringList &nameFilters)
-        = 0;
+    // What a save dialog shows: its title, the folder it opens in, the name
+    // it proposes there, the name filters in order ("PNG image (*.png)", ...)
+    // and the one of them that is chosen when it opens.
+    struct SaveRequest
+    {
+        QString title;
+        QString startFolder;
+        QString proposedName;
+        QStringList nameFilters;
+        QString selectedFilter;
+    };
+
+    // Runs the save dialog. The chosen absolute path, or nothing when
+    // cancelled.
+    virtual std::optional<QString> savePath(const SaveRequest &request) = 0;
 
     // A folder chooser titled `title`, showing `message`, its accept button
     // reading `acceptLabel`, opened in `startFolder` (empty: the dialog's

@@ -57,6 +57,7 @@ struct OutputsFixture
         services.videoWriter = &videoWriter;
         services.downloadsAccess = &downloads;
         services.pinWindows = &pins;
+        services.picturesFolder = pictures.path();
         services.availableMemory = [this]() -> std::optional<qint64> {
             return freeMemory < 0 ? SystemMemory::availableBytes() : std::optional<qint64>(freeMemory);
         };
@@ -72,6 +73,7 @@ struct OutputsFixture
 
     QTemporaryDir cache;
     QTemporaryDir output;
+    QTemporaryDir pictures;
     ManualScheduler scheduler;
     FakeScreenInfo screens;
     ManualClock clock;
@@ -343,25 +345,37 @@ private slots:
         QVERIFY(f.dialogs.saveRequests.isEmpty());
     }
 
+    // The dialog proposes the name and offers the types, the chosen
+    // format's own type selected; cancelling it changes nothing.
     void cancelKeepsTheStatus_data()
     {
         QTest::addColumn<ExportFormat>("format");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("filters");
-        const QStringList bitmaps{QStringLiteral("PNG image (*.png)"), QStringLiteral("JPEG image (*.jpg *.jpeg)"),
-                                  QStringLiteral("TIFF image (*.tiff *.tif)")};
-        QTest::newRow("png") << ExportFormat::png << QStringLiteral("Velmorax-2025-03-07-09-05-02.png") << bitmaps;
-        QTest::newRow("jpeg") << ExportFormat::jpeg << QStringLiteral("Velmorax-2025-03-07-09-05-02.jpg") << bitmaps;
+        QTest::addColumn<QString>("selected");
+        const QString png = QStringLiteral("PNG image (*.png)");
+        const QString jpeg = QStringLiteral("JPEG image (*.jpg *.jpeg)");
+        const QString tiff = QStringLiteral("TIFF image (*.tiff *.tif)");
+        const QString own = QStringLiteral("Velmorax image (*.velmorax)");
+        const QString movie = QStringLiteral("MPEG-4 movie (*.mp4)");
+        const QStringList bitmaps{png, jpeg, tiff};
+        QTest::newRow("png") << ExportFormat::png << QStringLiteral("Velmorax-2025-03-07-09-05-02.png") << bitmaps
+                             << png;
+        QTest::newRow("jpeg") << ExportFormat::jpeg << QStringLiteral("Velmorax-2025-03-07-09-05-02.jpg") << bitmaps
+                              << jpeg;
+        QTest::newRow("tiff") << ExportFormat::tiff << QStringLiteral("Velmorax-2025-03-07-09-05-02.tiff") << bitmaps
+                              << tiff;
         QTest::newRow("velmorax") << ExportFormat::velmorax << QStringLiteral("Velmorax-2025-03-07-09-05-02.velmorax")
-                                  << bitmaps;
+                                  << (bitmaps + QStringList{own}) << own;
         QTest::newRow("mp4") << ExportFormat::mp4 << QStringLiteral("Velmorax-2025-03-07-09-05-02.mp4")
-                             << QStringList{QStringLiteral("MPEG-4 movie (*.mp4)")};
+                             << QStringList{movie} << movie;
     }
     void cancelKeepsTheStatus()
     {
         QFETCH(ExportFormat, format);
         QFETCH(QString, name);
         QFETCH(QStringList, filters);
+        QFETCH(QString, selected);
         OutputsFixture f;
         f.capture();
         f.store->setStatus(QStringLiteral("Before the save."));
@@ -371,7 +385,42 @@ private slots:
         QCOMPARE(f.dialogs.saveRequests.first().title, QStringLiteral("Save Velmorax"));
         QCOMPARE(f.dialogs.saveRequests.first().proposedName, name);
         QCOMPARE(f.dialogs.saveRequests.first().nameFilters, filters);
+        QCOMPARE(f.dialogs.saveRequests.first().selectedFilter, selected);
         QVERIFY(f.dialogs.busyChanges.isEmpty());
+    }
+
+    // The first dialog of a run opens in the Pictures folder (home when there
+    // is none), later ones where the last chosen file went; never in the
+    // working folder.
+    void saveDialogOpensInPicturesThenTheLastFolder()
+    {
+        OutputsFixture f;
+        f.capture();
+        QTemporaryDir working;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working.path()));
+        const auto opensIn = [&] {
+            f.store->saveCurrentImage(ExportFormat::png, nullptr);
+            return f.dialogs.saveRequests.last().startFolder;
+        };
+
+        QCOMPARE(opensIn(), f.pictures.path());
+        // Cancelled: nothing learnt.
+        QCOMPARE(opensIn(), f.pictures.path());
+        const QString shots = QDir(f.output.path()).filePath(QStringLiteral("shots"));
+        QVERIFY(QDir().mkpath(shots));
+        f.dialogs.saveAnswers = {QDir(shots).filePath(QStringLiteral("a.png"))};
+        f.store->saveCurrentImage(ExportFormat::png, nullptr);
+        QCOMPARE(f.store->status(), QStringLiteral("Saved a.png."));
+        QCOMPARE(opensIn(), shots);
+        // That folder went away: Pictures again; no Pictures folder: home.
+        QVERIFY(QDir(shots).removeRecursively());
+        QCOMPARE(opensIn(), f.pictures.path());
+        QVERIFY(QDir(f.pictures.path()).removeRecursively());
+        QCOMPARE(opensIn(), QDir::homePath());
+        for (const auto &request : std::as_const(f.dialogs.saveRequests))
+            QVERIFY(request.startFolder != working.path());
+        QVERIFY(QDir::setCurrent(before));
     }
 
     // The file's content always matches its name: a PNG, JPEG or TIFF

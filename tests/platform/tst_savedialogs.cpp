@@ -39,10 +39,14 @@ class TestSaveDialogs : public QObject
 private slots:
     void savePathProposesTheNameAndFilters()
     {
+        // The dialog opens in the folder it is given, not the working folder.
         QTemporaryDir dir;
-        QVERIFY(QDir::setCurrent(dir.path()));
-        const QStringList filters{QStringLiteral("PNG image (*.png)"), QStringLiteral("JPEG image (*.jpg *.jpeg)")};
-        QString title, typed;
+        QTemporaryDir working;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(working.path()));
+        const QStringList filters{QStringLiteral("PNG image (*.png)"), QStringLiteral("JPEG image (*.jpg *.jpeg)"),
+                                  QStringLiteral("TIFF image (*.tiff *.tif)")};
+        QString title, typed, opened, selected;
         QStringList shown;
         bool native = true;
         QString suffix = QStringLiteral("unset");
@@ -51,21 +55,27 @@ private slots:
             shown = dialog->nameFilters();
             native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
             suffix = dialog->defaultSuffix();
+            opened = dialog->directory().absolutePath();
+            selected = dialog->selectedNameFilter();
             if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
                 typed = edit->text();
             static_cast<QDialog *>(dialog)->accept();
         });
         QtSaveDialogs dialogs;
         const std::optional<QString> chosen =
-            dialogs.savePath(QStringLiteral("Save Velmorax"), QStringLiteral("Velmorax-2025-03-07-14-05-09.png"), filters);
+            dialogs.savePath({QStringLiteral("Save Velmorax"), dir.path(), QStringLiteral("Velmorax-2025-03-07-14-05-09.jpg"),
+                              filters, filters.at(1)});
         QCOMPARE(title, QStringLiteral("Save Velmorax"));
         QCOMPARE(shown, filters);
+        QCOMPARE(selected, filters.at(1));
+        QCOMPARE(opened, QDir(dir.path()).absolutePath());
         QVERIFY(!native);
         // A name typed without an extension gets the proposed name's.
-        QCOMPARE(suffix, QStringLiteral("png"));
-        QCOMPARE(typed, QStringLiteral("Velmorax-2025-03-07-14-05-09.png"));
+        QCOMPARE(suffix, QStringLiteral("jpg"));
+        QCOMPARE(typed, QStringLiteral("Velmorax-2025-03-07-14-05-09.jpg"));
         QVERIFY(chosen);
-        QCOMPARE(*chosen, QDir(dir.path()).filePath(QStringLiteral("Velmorax-2025-03-07-14-05-09.png")));
+        QCOMPARE(*chosen, QDir(dir.path()).filePath(QStringLiteral("Velmorax-2025-03-07-14-05-09.jpg")));
+        QVERIFY(QDir::setCurrent(before));
     }
 
     void chooseFolderShowsTheMessageAndAcceptLabel()
@@ -100,7 +110,7 @@ private slots:
     {
         QtSaveDialogs dialogs;
         whenDialogShows([](QFileDialog *dialog) { dialog->reject(); });
-        QVERIFY(!dialogs.savePath(QStringLiteral("Save Velmorax"), QStringLiteral("a.png"), {}));
+        QVERIFY(!dialogs.savePath({QStringLiteral("Save Velmorax"), QString(), QStringLiteral("a.png"), {}, QString()}));
         whenDialogShows([](QFileDialog *dialog) { dialog->reject(); });
         QVERIFY(!dialogs.chooseFolder(QStringLiteral("Allow Downloads Access"), {}, QStringLiteral("Allow"), {}));
     }

@@ -9,12 +9,6 @@
 class ScriptedSaveDialogs : public SaveDialogs
 {
 public:
-    struct SaveRequest
-    {
-        QString title;
-        QString proposedName;
-        QStringList nameFilters;
-    };
     struct FolderRequest
     {
         QString title;
@@ -30,10 +24,9 @@ public:
     // Every change of the busy pointer, in order.
     QList<bool> busyChanges;
 
-    std::optional<QString> savePath(const QString &title, const QString &proposedName,
-                                    const QStringList &nameFilters) override
+    std::optional<QString> savePath(const SaveRequest &request) override
     {
-        saveRequests.append({title, proposedName, nameFilters});
+        saveRequests.append(request);
         return saveAnswers.isEmpty() ? std::nullopt : saveAnswers.takeFirst();
     }
     std::optional<QString> chooseFolder(const QString &title, const QString &message, const QString &acceptLabel,
