@@ -30,7 +30,9 @@ public:
 
     // A folder chooser titled `title`, showing `message`, its accept button
     // reading `acceptLabel`, opened in `startFolder` (empty: the dialog's
-    // default). The chosen folder's absolute path, or nothing when cancelled.
+    // default). A start folder that does not exist yet is proposed all the
+    // same: the dialog says so and accepts it, and the caller makes it. The
+    // chosen folder's absolute path, or nothing when cancelled.
     virtual std::optional<QString> chooseFolder(const QString &title, const QString &message,
                                                 const QString &acceptLabel, const QString &startFolder)
         = 0;

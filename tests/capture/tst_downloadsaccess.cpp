@@ -124,6 +124,25 @@ private slots:
         QCOMPARE(dialogs.folderRequests.size(), 1);
     }
 
+    // No Downloads folder yet: the dialog proposes it all the same, and the
+    // folder granted is made before the save.
+    void missingDownloadsFolderIsMadeWhenGranted()
+    {
+        testsupport::TempSettings temp;
+        SettingsStore settings(temp.settings());
+        QTemporaryDir home;
+        const QString downloads = QDir(home.path()).filePath(QStringLiteral("Downloads"));
+        ScriptedSaveDialogs dialogs;
+        dialogs.folderAnswers = {downloads};
+        DownloadsAccessStore store(&settings, dialogs, downloads);
+        QString folder;
+        QCOMPARE(use(store, &folder), QString());
+        QCOMPARE(dialogs.folderRequests.first().startFolder, downloads);
+        QCOMPARE(folder, downloads);
+        QVERIFY(QFileInfo(downloads).isDir());
+        QCOMPARE(settings.value(DownloadsAccessStore::bookmarkKey()).toString(), downloads);
+    }
+
     void bodyErrorIsPassedOn()
     {
         testsupport::TempSettings temp;

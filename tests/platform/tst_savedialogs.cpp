@@ -3,10 +3,12 @@
 #include "platform/QtSaveDialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -104,6 +106,65 @@ private slots:
         QVERIFY(directoriesOnly);
         QVERIFY(chosen);
         QCOMPARE(QDir(*chosen).absolutePath(), QDir(dir.path()).absolutePath());
+    }
+
+    // A start folder that does not exist (no Downloads folder yet) is still
+    // proposed: the dialog opens in its nearest parent with its name typed,
+    // says so, and "Allow" takes it.
+    void chooseFolderProposesAMissingFolder_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("opensIn");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("explained");
+        QTest::newRow("existing") << "Downloads" << "Downloads" << "" << false;
+        QTest::newRow("missing") << "Missing" << "" << "Missing" << true;
+        QTest::newRow("missing with its parent") << "Gone/Downloads" << "" << "Gone/Downloads" << true;
+    }
+    void chooseFolderProposesAMissingFolder()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, opensIn);
+        QFETCH(QString, typed);
+        QFETCH(bool, explained);
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Downloads")));
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Pictures")));
+        const QString startFolder = QDir(home.path()).filePath(start);
+        QString opened, name, message;
+        bool allowUsable = false;
+        whenDialogShows([&](QFileDialog *dialog) {
+            // The folder's listing comes in the background; Qt looks at the
+            // button again then.
+            QTest::qWait(300);
+            opened = dialog->directory().absolutePath();
+            if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name = edit->text();
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("message")))
+                message = label->text();
+            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QPushButton *allow = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+            allowUsable = allow && allow->isEnabled();
+            if (allowUsable)
+                allow->click();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        QtSaveDialogs dialogs;
+        const std::optional<QString> chosen = dialogs.chooseFolder(
+            QStringLiteral("Allow Downloads Access"), QStringLiteral("Choose your folder."), QStringLiteral("Allow"),
+            startFolder);
+        QCOMPARE(opened, QDir(QDir(home.path()).filePath(opensIn)).absolutePath());
+        QCOMPARE(name, typed);
+        QVERIFY(allowUsable);
+        QVERIFY(message.startsWith(QStringLiteral("Choose your folder.")));
+        QCOMPARE(message.contains(QStringLiteral("does not exist yet: Allow makes it.")), explained);
+        if (explained)
+            QVERIFY(message.contains(startFolder));
+        QVERIFY(chosen);
+        QCOMPARE(QDir::cleanPath(*chosen), QDir::cleanPath(startFolder));
+        // The dialog makes nothing; the caller does.
+        QCOMPARE(QFileInfo::exists(startFolder), !explained);
     }
 
     void cancelGivesNothing()
