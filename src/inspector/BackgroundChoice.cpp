@@ -2,6 +2,7 @@
 
 #include "model/BackdropPreset.h"
 #include "model/EditorState.h"
+#include "model/PictureFileReader.h"
 #include "model/UploadedWallpaper.h"
 
 namespace BackgroundChoice {
@@ -40,16 +41,20 @@ void chooseWallpaper(const InspectorContext &context, const QImage &image, const
     state->setSelectedPreset(BackdropPreset::none());
 }
 
-void chooseUploadedPhoto(const InspectorContext &context, const UploadedWallpaper &photo)
+bool chooseUploadedPhoto(const InspectorContext &context, const UploadedWallpaper &photo)
 {
+    const QImage image = PictureFileReader::read(photo.path);
+    if (image.isNull())
+        return false;
     EditorState *state = context.editorState;
     cancelVideoLoad(context);
-    state->setCustomBackgroundImage(photo.image);
+    state->setCustomBackgroundImage(image);
     state->setCustomBackgroundImagePath(photo.path);
     state->setCustomBackgroundVideoPath(std::nullopt);
     state->setLoopingBackgrounds(false);
     state->setSelectedWallpaperID(std::nullopt);
     state->setSelectedPreset(BackdropPreset::none());
+    return true;
 }
 
 void chooseNewPhoto(const InspectorContext &context, const QImage &image, const QString &path)

@@ -15,10 +15,12 @@ namespace BackgroundChoice {
 
 // A gradient or plain backdrop: no picture, no video, the backdrop.
 void chooseBackdrop(const InspectorContext &context, const BackdropPreset &preset);
-// A built-in wallpaper (its picture as loaded for the tile).
+// A built-in wallpaper, its full picture given.
 void chooseWallpaper(const InspectorContext &context, const QImage &image, const QString &wallpaperID);
-// A photo the user added earlier; the uploaded list keeps its order.
-void chooseUploadedPhoto(const InspectorContext &context, const UploadedWallpaper &photo);
+// A photo the user added earlier, read again at full size from its path (the
+// entry holds only its tile's picture); the uploaded list keeps its order. A
+// file that no longer reads as a picture changes nothing (false).
+bool chooseUploadedPhoto(const InspectorContext &context, const UploadedWallpaper &photo);
 // A photo just read from `path`: it becomes the background and the newest
 // uploaded photo.
 void chooseNewPhoto(const InspectorContext &context, const QImage &image, const QString &path);

@@ -34,10 +34,11 @@ WallpaperStrip::WallpaperStrip(const InspectorContext &context, QWidget *parent)
     column->addWidget(m_grid);
     m_layout = new AdaptiveGridLayout(InspectorSidebar::thumbnailColumns, 8, Qt::AlignLeft, m_grid);
 
-    // The pictures are large: their tiles come at once, the pictures are
-    // decoded side by side on worker threads and fill the tiles when they
-    // are in, so the editor opens without waiting for them. A tile chosen
-    // before its picture is in decodes it then.
+    // The pictures are large: they are decoded at their tiles' size on
+    // worker threads, so the editor opens without waiting for them: the tiles
+    // are there at once and fill when their pictures are in. A wallpaper
+    // whose file is missing gets no tile, and one whose file does not decode
+    // loses its tile then. The full picture is read when a tile is chosen.
     const QList<WallpaperPreset> &catalogue = WallpaperPreset::presets();
     QList<WallpaperPreset> present;
     for (const WallpaperPreset &wallpaper : catalogue) {
@@ -46,21 +47,21 @@ WallpaperStrip::WallpaperStrip(const InspectorContext &context, QWidget *parent)
         if (url.isEmpty())
             continue;
         present.append(wallpaper);
-        const int index = int(m_builtIns.size());
         m_builtIns.append({wallpaper.id, wallpaper.name, QImage()});
         auto *tile = new WallpaperTile(QImage(), wallpaper.name, &m_thumbnails, m_grid);
         m_layout->addWidget(tile);
         m_builtInTiles << tile;
-        const QString id = wallpaper.id;
-        connect(tile, &WallpaperTile::clicked, this, [this, index, wallpaper, id] {
-            if (m_builtIns[index].image.isNull())
-                setBuiltInImage(index, wallpaper.image());
-            BackgroundChoice::chooseWallpaper(m_context, m_builtIns.at(index).image, id);
+        connect(tile, &WallpaperTile::clicked, this, [this, wallpaper] {
+            const QImage image = wallpaper.image();
+            if (!image.isNull())
+                BackgroundChoice::chooseWallpaper(m_context, image, wallpaper.id);
         });
     }
     // The decoding starts on the next turn of the event loop: the workers
     // would otherwise compete with the building and showing of the window.
-    QTimer::singleShot(0, this, [this, present] { decodeBuiltIns(present); });
+    m_decoding = !present.isEmpty();
+    if (m_decoding)
+        QTimer::singleShot(0, this, [this, present] { decodeBuiltIns(present); });
 
     GlassButton::Look look;
     look.radius = 10;
@@ -85,20 +86,41 @@ void WallpaperStrip::decodeBuiltIns(const QList<WallpaperPreset> &present)
     connect(decoding, &QFutureWatcher<QImage>::finished, this, [this, decoding] {
         const QList<QImage> images = decoding->future().results();
         decoding->deleteLater();
-        for (int i = 0; i < images.size() && i < m_builtIns.size(); ++i) {
-            if (m_builtIns.at(i).image.isNull())
-                setBuiltInImage(i, images.at(i));
-        }
+        showBuiltIns(images);
     });
     decoding->setFuture(QtConcurrent::mapped(present, [](const WallpaperPreset &wallpaper) {
-        return wallpaper.image();
+        return wallpaper.thumbnail();
     }));
 }
 
-void WallpaperStrip::setBuiltInImage(int index, const QImage &image)
+void WallpaperStrip::showBuiltIns(const QList<QImage> &images)
 {
-    m_builtIns[index].image = image;
-    m_builtInTiles.at(index)->setImage(image);
+    for (int i = int(m_builtIns.size()) - 1; i >= 0; --i) {
+        const QImage image = i < images.size() ? images.at(i) : QImage();
+        WallpaperTile *tile = m_builtInTiles.at(i);
+        if (image.isNull()) {
+            m_layout->removeWidget(tile);
+            delete tile;
+            m_builtInTiles.removeAt(i);
+            m_builtIns.removeAt(i);
+            continue;
+        }
+        m_builtIns[i].image = image;
+        tile->setImage(image);
+    }
+    m_decoding = false;
+    m_thumbnails.retainOnly(tilePictures());
+    updateSelection();
+}
+
+QList<QImage> WallpaperStrip::tilePictures() const
+{
+    QList<QImage> pictures;
+    for (const BuiltIn &builtIn : m_builtIns)
+        pictures << builtIn.image;
+    for (const UploadedWallpaper &photo : m_context.editorState->uploadedWallpapers())
+        pictures << photo.image;
+    return pictures;
 }
 
 void WallpaperStrip::rebuildUploadedTiles()
@@ -110,19 +132,15 @@ void WallpaperStrip::rebuildUploadedTiles()
     m_uploadedTiles.clear();
     m_layout->removeWidget(m_addPhoto);
 
-    QList<QImage> pictures;
-    for (const BuiltIn &builtIn : std::as_const(m_builtIns))
-        pictures << builtIn.image;
     for (const UploadedWallpaper &photo : m_context.editorState->uploadedWallpapers()) {
         auto *tile = new WallpaperTile(photo.image, photo.name, &m_thumbnails, m_grid);
         m_layout->addWidget(tile);
         tile->show();
         m_uploadedTiles << tile;
-        pictures << photo.image;
         connect(tile, &WallpaperTile::clicked, this,
                 [this, photo] { BackgroundChoice::chooseUploadedPhoto(m_context, photo); });
     }
-    m_thumbnails.retainOnly(pictures);
+    m_thumbnails.retainOnly(tilePictures());
     m_layout->addWidget(m_addPhoto);
     updateSelection();
 }

@@ -18,11 +18,13 @@ class WallpaperTile;
 // picture the background. A built-in tile is ringed by the selected wallpaper
 // id, a photo tile by the background photo's path.
 //
-// The built-in pictures are decoded once, on worker threads from when the
-// section is made (a wallpaper whose picture file is missing gets no tile;
-// a tile stays empty until its picture is in), and every thumbnail is
-// scaled once per pixel ratio. The photo tiles are remade only when the
-// uploaded list changes.
+// The built-in pictures are decoded once at their tiles' size, on worker
+// threads from when the section is made: a built-in tile is there at once
+// and fills when its picture is in; a wallpaper whose file is missing gets
+// no tile, and one whose file does not decode loses its tile then. Every thumbnail is scaled once per pixel ratio. Only the
+// tiles' pictures are kept; a chosen wallpaper or photo is read at full size
+// when it is chosen. The photo tiles are remade only when the uploaded list
+// changes.
 class WallpaperStrip : public QWidget
 {
     Q_OBJECT
@@ -32,7 +34,7 @@ public:
     {
         QString id;
         QString name;
-        QImage image;
+        QImage image; // the tile's picture
     };
 
     explicit WallpaperStrip(const InspectorContext &context, QWidget *parent = nullptr);
@@ -44,7 +46,10 @@ public:
 
     SectionTitle *header() const { return m_header; }
     QWidget *grid() const { return m_grid; }
+    // One per built-in wallpaper whose file exists; those whose picture did
+    // not decode are gone once the decoding is over.
     const QList<WallpaperTile *> &builtInTiles() const { return m_builtInTiles; }
+    bool isDecodingBuiltIns() const { return m_decoding; }
     const QList<WallpaperTile *> &uploadedTiles() const { return m_uploadedTiles; }
     GlassButton *addPhotoTile() const { return m_addPhoto; }
     const WallpaperThumbnails &thumbnails() const { return m_thumbnails; }
@@ -54,7 +59,9 @@ public:
 
 private:
     void decodeBuiltIns(const QList<WallpaperPreset> &present);
-    void setBuiltInImage(int index, const QImage &image);
+    // The decoded pictures in catalogue order (null: did not decode).
+    void showBuiltIns(const QList<QImage> &images);
+    QList<QImage> tilePictures() const;
     void rebuildUploadedTiles();
     void updateSelection();
     void updateAddPhotoSymbol();
@@ -68,4 +75,5 @@ private:
     QList<WallpaperTile *> m_builtInTiles;
     QList<WallpaperTile *> m_uploadedTiles;
     GlassButton *m_addPhoto;
+    bool m_decoding = false;
 };

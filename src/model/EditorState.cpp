@@ -6,8 +6,11 @@
 #include "model/UploadedWallpapers.h"
 #include "model/WallpaperPreset.h"
 
+#include <QFutureWatcher>
 #include <QSettings>
+#include <QThreadPool>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -63,6 +66,17 @@ AnnotationResizeHandle flipped(AnnotationResizeHandle corner, bool horizontally,
 
 } // namespace
 
+// The stored photos being read at their tiles' size. The watcher goes first;
+// the pool then waits for the files in hand (its tasks hold their own share
+// of the flag).
+struct EditorState::WallpaperLoad
+{
+    std::shared_ptr<std::atomic_bool> cancelled = std::make_shared<std::atomic_bool>(false);
+    QThreadPool pool;
+    QFuture<QList<UploadedWallpaper>> future;
+    QFutureWatcher<QList<UploadedWallpaper>> watcher;
+};
+
 EditorState::EditorState(QSettings *settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
@@ -105,10 +119,39 @@ EditorState::EditorState(QSettings *settings, QObject *parent)
     , m_selectedAnnotationID(std::nullopt)
     , m_annotationText(QStringLiteral("Text"))
 {
-    setUploadedWallpapers(UploadedWallpapers::load(m_settings));
+    const QStringList stored = UploadedWallpapers::storedPaths(m_settings);
+    if (!stored.isEmpty()) {
+        m_wallpaperLoad = std::make_unique<WallpaperLoad>();
+        // Two readers: a large PNG is decoded whole before it is scaled down.
+        m_wallpaperLoad->pool.setMaxThreadCount(2);
+        m_wallpaperLoad->future =
+            UploadedWallpapers::loadInBackground(stored, &m_wallpaperLoad->pool, m_wallpaperLoad->cancelled);
+        connect(&m_wallpaperLoad->watcher, &QFutureWatcherBase::finished, this, [this] { settleWallpaperLoad(true); });
+        m_wallpaperLoad->watcher.setFuture(m_wallpaperLoad->future);
+    }
 }
 
-EditorState::~EditorState() = default;
+EditorState::~EditorState()
+{
+    // Files not yet begun are not read; the pool waits for those in hand.
+    if (m_wallpaperLoad)
+        m_wallpaperLoad->cancelled->store(true);
+}
+
+void EditorState::settleWallpaperLoad(bool apply)
+{
+    if (!m_wallpaperLoad)
+        return;
+    const std::unique_ptr<WallpaperLoad> load = std::move(m_wallpaperLoad);
+    load->watcher.disconnect(this);
+    if (!apply) {
+        load->cancelled->store(true);
+        return;
+    }
+    load->future.waitForFinished();
+    if (load->future.resultCount() > 0)
+        writeUploadedWallpapers(load->future.result());
+}
 
 QString EditorState::uploadedWallpaperPathsKey()
 {
@@ -167,6 +210,13 @@ void EditorState::setSelectedWallpaperID(const std::optional<QString> &value)
 }
 
 void EditorState::setUploadedWallpapers(const QList<UploadedWallpaper> &value)
+{
+    // A list set from outside wins over the stored photos still being read.
+    settleWallpaperLoad(false);
+    writeUploadedWallpapers(value);
+}
+
+void EditorState::writeUploadedWallpapers(const QList<UploadedWallpaper> &value)
 {
     write(m_uploadedWallpapers, value, &EditorState::uploadedWallpapersChanged, sameWallpapers<QList<UploadedWallpaper>>);
 }
@@ -594,8 +644,10 @@ ToolSliderConfiguration EditorState::sliderConfiguration(AnnotationTool tool) co
 
 void EditorState::addUploadedWallpaper(const QImage &image, const QString &path)
 {
+    // The new photo goes in front of the stored ones, so they must be in.
+    settleWallpaperLoad(true);
     UploadedWallpapers::add(m_settings, m_uploadedWallpapers, image, path,
-                            [this](const QList<UploadedWallpaper> &list) { setUploadedWallpapers(list); });
+                            [this](const QList<UploadedWallpaper> &list) { writeUploadedWallpapers(list); });
 }
 
 // ---- Presets ----

@@ -22,6 +22,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QSettings;
@@ -164,6 +165,11 @@ public:
     ToolSliderConfiguration sliderConfiguration(AnnotationTool tool) const;
 
     // ---- Uploaded wallpapers ----
+    // The stored photos are read at their tiles' size in the background from
+    // construction: uploadedWallpapers is empty until they are in (one write,
+    // uploadedWallpapersChanged). A change of the list before then waits for
+    // them (add) or drops them (setUploadedWallpapers).
+    bool isLoadingUploadedWallpapers() const { return m_wallpaperLoad != nullptr; }
     // Puts the picture first in uploadedWallpapers (replacing an entry with the
     // same path, keeping eight) and stores the paths: three list writes.
     void addUploadedWallpaper(const QImage &image, const QString &path);
@@ -219,6 +225,11 @@ signals:
     void annotationTextChanged();
 
 private:
+    struct WallpaperLoad;
+    // Ends the background reading of the stored photos: waits for it and
+    // publishes its list (apply), or drops it.
+    void settleWallpaperLoad(bool apply);
+    void writeUploadedWallpapers(const QList<UploadedWallpaper> &value);
     template <typename T, typename Same>
     void write(T &slot, const T &value, void (EditorState::*changed)(), Same same);
     // Applies edit to the first element with that id, as one write of the list.
@@ -248,6 +259,7 @@ private:
     DeviceFrameStyle m_selectedDeviceFrame;
     std::optional<QString> m_selectedWallpaperID;
     QList<UploadedWallpaper> m_uploadedWallpapers;
+    std::unique_ptr<WallpaperLoad> m_wallpaperLoad;
     double m_padding;
     double m_inset;
     double m_shadow;

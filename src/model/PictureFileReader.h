@@ -20,4 +20,19 @@ struct Limits
 
 QImage read(const QString &path, const Limits &limits = Limits());
 
+// The side the pictures of the sidebar's 42-point tiles need: their shorter
+// side in pixels, enough for a pixel ratio of 3.
+inline constexpr int thumbnailSide = 128;
+
+// The same file read at a reduced size: a picture whose shorter side is
+// longer than `shortestSide` is decoded scaled down (aspect kept) so that
+// side is `shortestSide`; where the format allows it the full picture is
+// never held (a JPEG decodes at a fraction of its size). A smaller picture
+// comes at its own size.
+QImage readScaledDown(const QString &path, int shortestSide, const Limits &limits = Limits());
+
+// `image` scaled down (smoothly, aspect kept) so its shorter side is at most
+// `shortestSide`; a smaller image comes back as it is.
+QImage scaledDown(const QImage &image, int shortestSide);
+
 } // namespace PictureFileReader

@@ -4,7 +4,9 @@
 #include <QString>
 
 // A picture file the user chose as wallpaper. The id is the path; two entries
-// for the same path are equal whatever their pictures.
+// for the same path are equal whatever their pictures. The entry holds the
+// picture its tile shows (at most PictureFileReader::thumbnailSide on its
+// shorter side); the full picture is read from the path when it is applied.
 struct UploadedWallpaper
 {
     UploadedWallpaper(const QString &id, const QString &name, const QString &path, const QImage &image);

@@ -2,7 +2,11 @@
 
 #include "model/PictureFileReader.h"
 
+#include <QPromise>
+#include <QThreadPool>
 #include <QVariant>
+
+#include <vector>
 
 namespace UploadedWallpapers {
 
@@ -42,23 +46,76 @@ void savePaths(QSettings *settings, const QStringList &paths)
     settings->sync();
 }
 
-QList<UploadedWallpaper> load(QSettings *settings)
+namespace {
+
+QImage tilePicture(const QString &path)
+{
+    return PictureFileReader::readScaledDown(path, PictureFileReader::thumbnailSide);
+}
+
+QList<UploadedWallpaper> entriesOf(const QStringList &paths, const std::vector<QImage> &pictures)
 {
     QList<UploadedWallpaper> entries;
-    for (const QString &path : storedPaths(settings)) {
-        const QImage image = PictureFileReader::read(path);
-        if (image.isNull())
-            continue;
-        entries.append(UploadedWallpaper::make(path, image));
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!pictures.at(size_t(i)).isNull())
+            entries.append(UploadedWallpaper::make(paths.at(i), pictures.at(size_t(i))));
     }
     return entries;
+}
+
+} // namespace
+
+QList<UploadedWallpaper> load(QSettings *settings)
+{
+    const QStringList paths = storedPaths(settings);
+    std::vector<QImage> pictures;
+    for (const QString &path : paths)
+        pictures.push_back(tilePicture(path));
+    return entriesOf(paths, pictures);
+}
+
+QFuture<QList<UploadedWallpaper>> loadInBackground(const QStringList &paths, QThreadPool *pool,
+                                                   std::shared_ptr<std::atomic_bool> cancelled)
+{
+    // Each file is read by its own task into its own slot; the last task to
+    // end hands the list over.
+    struct Shared
+    {
+        QPromise<QList<UploadedWallpaper>> promise;
+        QStringList paths;
+        std::vector<QImage> pictures;
+        std::atomic_int remaining{0};
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->paths = paths;
+    shared->pictures.resize(size_t(paths.size()));
+    shared->remaining = int(paths.size());
+    shared->promise.start();
+    QFuture<QList<UploadedWallpaper>> future = shared->promise.future();
+    if (paths.isEmpty()) {
+        shared->promise.addResult(QList<UploadedWallpaper>());
+        shared->promise.finish();
+        return future;
+    }
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        pool->start([shared, cancelled, i] {
+            if (!cancelled->load())
+                shared->pictures[size_t(i)] = tilePicture(shared->paths.at(i));
+            if (shared->remaining.fetch_sub(1) == 1) {
+                shared->promise.addResult(entriesOf(shared->paths, shared->pictures));
+                shared->promise.finish();
+            }
+        });
+    }
+    return future;
 }
 
 QList<UploadedWallpaper> add(QSettings *settings, const QList<UploadedWallpaper> &current,
                              const QImage &image, const QString &path,
                              const std::function<void(const QList<UploadedWallpaper> &)> &assign)
 {
-    const UploadedWallpaper entry = UploadedWallpaper::make(path, image);
+    const UploadedWallpaper entry =
+        UploadedWallpaper::make(path, PictureFileReader::scaledDown(image, PictureFileReader::thumbnailSide));
     auto publish = [&](const QList<UploadedWallpaper> &list) {
         if (assign)
             assign(list);

@@ -38,3 +38,11 @@ QImage WallpaperPreset::image() const
         return {};
     return PictureFileReader::read(url.toLocalFile());
 }
+
+QImage WallpaperPreset::thumbnail() const
+{
+    const QUrl url = ResourceLocator::url(fileName, QStringLiteral("png"), QStringLiteral("Resources/Wallpapers"));
+    if (url.isEmpty())
+        return {};
+    return PictureFileReader::readScaledDown(url.toLocalFile(), PictureFileReader::thumbnailSide);
+}

@@ -22,6 +22,9 @@ struct WallpaperPreset
     // The picture, read from its resource file on every call (nothing is
     // cached); a null image when the file is missing or cannot be decoded.
     QImage image() const;
+    // The picture decoded at the size the sidebar's tiles need
+    // (PictureFileReader::thumbnailSide); null like image(). Safe on any thread.
+    QImage thumbnail() const;
 
     friend bool operator==(const WallpaperPreset &a, const WallpaperPreset &b)
     {

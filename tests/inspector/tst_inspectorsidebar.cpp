@@ -140,6 +140,8 @@ private slots:
     void largePhotoDecodes();
     void missingWallpapersGetNoTile();
     void wallpaperPicturesArriveAfterTheStrip();
+    void undecodableWallpaperGetsNoTile_data();
+    void undecodableWallpaperGetsNoTile();
     void namesAreShownLiterally();
 
     void look();
@@ -888,7 +890,9 @@ void TestInspectorSidebar::largePhotoDecodes()
     f->sidebar->wallpaperStrip()->addPhotoTile()->click();
     QCOMPARE(f->state.customBackgroundImage().size(), QSize(6000, 6000));
     QCOMPARE(f->state.customBackgroundImagePath(), std::optional<QString>(big));
-    // Its tile paints from a thumbnail made once, not from the photo itself.
+    // Its entry keeps only its tile's picture; the tile paints from a
+    // thumbnail made once, not from the photo itself.
+    QCOMPARE(f->state.uploadedWallpapers().at(0).image.size(), QSize(128, 128));
     showAt(224);
     WallpaperTile *tile = f->sidebar->wallpaperStrip()->uploadedTiles().at(0);
     tile->repaint();
@@ -906,6 +910,11 @@ void TestInspectorSidebar::largePhotoDecodes()
     const QPixmap again = const_cast<WallpaperThumbnails &>(f->sidebar->wallpaperStrip()->thumbnails())
                               .thumbnail(moved->image(), moved->devicePixelRatioF());
     QCOMPARE(again.cacheKey(), thumbnail.cacheKey());
+
+    // Chosen again, the photo is read at full size.
+    moved->click();
+    QCOMPARE(f->state.customBackgroundImagePath(), std::optional<QString>(big));
+    QCOMPARE(f->state.customBackgroundImage().size(), QSize(6000, 6000));
 }
 
 void TestInspectorSidebar::missingWallpapersGetNoTile()
@@ -920,19 +929,61 @@ void TestInspectorSidebar::missingWallpapersGetNoTile()
 }
 
 // The strip is made without waiting for its large pictures: each tile is
-// there at once and gets its own wallpaper's picture when it is decoded.
+// there at once and gets its own wallpaper's picture, at the tile's size,
+// when it is decoded; a chosen wallpaper is read at full size.
 void TestInspectorSidebar::wallpaperPicturesArriveAfterTheStrip()
 {
     WallpaperStrip strip(f->context);
     const QList<WallpaperTile *> &tiles = strip.builtInTiles();
     QCOMPARE(tiles.size(), WallpaperPreset::presets().size());
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(tiles.begin(), tiles.end(),
-                                         [](const WallpaperTile *tile) { return !tile->image().isNull(); }),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!strip.isDecodingBuiltIns(), 30000);
+    QCOMPARE(tiles.size(), WallpaperPreset::presets().size());
     for (int i = 0; i < tiles.size(); ++i) {
         QCOMPARE(tiles.at(i)->name(), WallpaperPreset::presets().at(i).name);
-        QCOMPARE(tiles.at(i)->image(), WallpaperPreset::presets().at(i).image());
+        QCOMPARE(tiles.at(i)->image(), WallpaperPreset::presets().at(i).thumbnail());
+        QCOMPARE(std::min(tiles.at(i)->image().width(), tiles.at(i)->image().height()), 128);
     }
+    tiles.at(2)->click();
+    QCOMPARE(f->state.selectedWallpaperID(), std::optional<QString>(WallpaperPreset::presets().at(2).id));
+    QCOMPARE(f->state.customBackgroundImage(), WallpaperPreset::presets().at(2).image());
+}
+
+// A built-in wallpaper whose file is there but does not decode as a picture
+// gets no tile, like one whose file is missing; the others keep theirs.
+void TestInspectorSidebar::undecodableWallpaperGetsNoTile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("not a picture") << QByteArray("these bytes are no PNG");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("cut-off PNG") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+}
+
+void TestInspectorSidebar::undecodableWallpaperGetsNoTile()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir program;
+    const QString folder = QDir(program.path()).filePath(QStringLiteral("resources/Wallpapers"));
+    QVERIFY(QDir().mkpath(folder));
+    const QList<WallpaperPreset> &catalogue = WallpaperPreset::presets();
+    QVERIFY(!writePicture(folder, catalogue.at(0).fileName + ".png", QSize(300, 200), Qt::red).isEmpty());
+    QFile broken(QDir(folder).filePath(catalogue.at(1).fileName + ".png"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write(content);
+    broken.close();
+    QVERIFY(!writePicture(folder, catalogue.at(2).fileName + ".png", QSize(300, 200), Qt::blue).isEmpty());
+    ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(program.path(), program.path()));
+
+    WallpaperStrip strip(f->context);
+    QTRY_VERIFY_WITH_TIMEOUT(!strip.isDecodingBuiltIns(), 30000);
+    ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(testsupport::runtimeDir()));
+    QStringList names;
+    for (const WallpaperTile *tile : strip.builtInTiles()) {
+        names << tile->name();
+        QVERIFY(!tile->image().isNull());
+    }
+    QCOMPARE(names, (QStringList{catalogue.at(0).name, catalogue.at(2).name}));
+    // Only those two tiles and the add-photo tile are left in the grid.
+    QCOMPARE(strip.grid()->findChildren<WallpaperTile *>().size(), 2);
 }
 
 void TestInspectorSidebar::namesAreShownLiterally()

@@ -19,6 +19,9 @@ private slots:
     void listMutationsNotifyOncePerMutation();
     void valuesStoredUnchanged();
     void uploadedWallpapersReloadedAtConstruction();
+    void uploadedWallpapersChangedWhileReading_data();
+    void uploadedWallpapersChangedWhileReading();
+    void uploadedWallpapersReadingEndsWithTheState();
     void addUploadedWallpaper();
     void strengths_data();
     void strengths();
@@ -154,22 +157,97 @@ void EditorStateTest::uploadedWallpapersReloadedAtConstruction()
     QTemporaryDir dir;
     QImage picture(8, 6, QImage::Format_RGB32);
     picture.fill(Qt::green);
+    QImage large(1000, 500, QImage::Format_RGB32);
+    large.fill(Qt::blue);
     const QString a = dir.filePath("Beach Day.jpeg");
     const QString gone = dir.filePath("gone.png");
     const QString b = dir.filePath("archive.tar.png");
     QVERIFY(picture.save(a, "JPEG"));
-    QVERIFY(picture.save(b, "PNG"));
+    QVERIFY(large.save(b, "PNG"));
     UploadedWallpapers::savePaths(temp.settings(), {a, gone, b});
 
     auto reopened = temp.reopen();
     EditorState s(reopened.get());
+    // Read in the background: nothing yet, then the whole list at once.
+    QVERIFY(s.isLoadingUploadedWallpapers());
+    QVERIFY(s.uploadedWallpapers().isEmpty());
+    QSignalSpy arrived(&s, &EditorState::uploadedWallpapersChanged);
+    QTRY_VERIFY(!s.isLoadingUploadedWallpapers());
+    QCOMPARE(arrived.count(), 1);
     QCOMPARE(s.uploadedWallpapers().size(), 2);
     QCOMPARE(s.uploadedWallpapers()[0].path, a);
     QCOMPARE(s.uploadedWallpapers()[0].name, QStringLiteral("Beach Day"));
     QCOMPARE(s.uploadedWallpapers()[1].path, b);
     QCOMPARE(s.uploadedWallpapers()[1].name, QStringLiteral("archive.tar"));
+    // Each holds only its tile's picture: a small one as it is, a large one
+    // with its shorter side cut down to the tile's need.
+    QCOMPARE(s.uploadedWallpapers()[0].image.size(), QSize(8, 6));
+    QCOMPARE(s.uploadedWallpapers()[1].image.size(), QSize(256, 128));
+    QCOMPARE(s.uploadedWallpapers()[1].image.pixelColor(100, 60), QColor(Qt::blue));
     // The missing file stays stored until the next addition.
     QCOMPARE(UploadedWallpapers::storedPaths(reopened.get()), QStringList({a, gone, b}));
+}
+
+// A change of the list while the stored photos are still being read: an
+// addition goes in front of them, a list set outright replaces them.
+void EditorStateTest::uploadedWallpapersChangedWhileReading_data()
+{
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("added photo") << true << QStringList{"new", "a", "b"};
+    QTest::newRow("list set") << false << QStringList{"new"};
+}
+
+void EditorStateTest::uploadedWallpapersChangedWhileReading()
+{
+    QFETCH(bool, add);
+    QFETCH(QStringList, names);
+    testsupport::TempSettings temp;
+    QTemporaryDir dir;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString a = dir.filePath("a.png");
+    const QString b = dir.filePath("b.png");
+    QVERIFY(picture.save(a, "PNG"));
+    QVERIFY(picture.save(b, "PNG"));
+    UploadedWallpapers::savePaths(temp.settings(), {a, b});
+
+    EditorState s(temp.settings());
+    QVERIFY(s.isLoadingUploadedWallpapers());
+    const QString fresh = dir.filePath("new.png");
+    if (add)
+        s.addUploadedWallpaper(picture, fresh);
+    else
+        s.setUploadedWallpapers({UploadedWallpaper::make(fresh, picture)});
+    QVERIFY(!s.isLoadingUploadedWallpapers());
+    // Nothing arrives later to undo it.
+    QTest::qWait(100);
+    QStringList shown;
+    for (const UploadedWallpaper &entry : s.uploadedWallpapers())
+        shown << entry.name;
+    QCOMPARE(shown, names);
+    if (add)
+        QCOMPARE(UploadedWallpapers::storedPaths(temp.reopen().get()), (QStringList{fresh, a, b}));
+}
+
+// Going away while the stored photos are read waits only for the files in
+// hand, and nothing arrives afterwards.
+void EditorStateTest::uploadedWallpapersReadingEndsWithTheState()
+{
+    testsupport::TempSettings temp;
+    QTemporaryDir dir;
+    QImage picture(800, 800, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QStringList paths;
+    for (int i = 0; i < 8; ++i) {
+        paths << dir.filePath(QStringLiteral("%1.png").arg(i));
+        QVERIFY(picture.save(paths.last(), "PNG"));
+    }
+    UploadedWallpapers::savePaths(temp.settings(), paths);
+    auto s = std::make_unique<EditorState>(temp.settings());
+    QVERIFY(s->isLoadingUploadedWallpapers());
+    s.reset();
+    QTest::qWait(50);
 }
 
 void EditorStateTest::addUploadedWallpaper()
