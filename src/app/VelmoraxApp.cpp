@@ -89,6 +89,7 @@ public:
         }
         WindowPlacement::openOnPointerScreen(m_window.get());
         m_window->openSettings();
+        WindowPlacement::keepInsideWhileMapping(m_window.get());
     }
 
 private:

@@ -1,11 +1,75 @@
 #include "app/WindowPlacement.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace WindowPlacement {
+
+namespace {
+
+// Watches one window's geometry for a while after it was shown; one per
+// window, a newer showing replaces it.
+class MappingWatch : public QObject
+{
+public:
+    MappingWatch(QWidget *window, InsideRule inside, int durationMs)
+        : QObject(window)
+        , m_window(window)
+        , m_inside(std::move(inside))
+    {
+        setObjectName(QStringLiteral("velmoraxMappingWatch"));
+        QWindow *handle = window->windowHandle();
+        for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+            connect(handle, signal, this, &MappingWatch::check);
+        handle->installEventFilter(this);
+        QTimer::singleShot(durationMs, this, &QObject::deleteLater);
+        check();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose)
+            QTimer::singleShot(0, this, &MappingWatch::check);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void check()
+    {
+        if (!m_window || !m_window->isVisible() || !m_window->windowHandle() || m_window->isMaximized()
+            || m_window->isFullScreen())
+            return;
+        QWindow *handle = m_window->windowHandle();
+        QScreen *screen = handle->screen();
+        if (!screen)
+            return;
+        const QRect frame = handle->frameGeometry();
+        const QRect area = screen->availableGeometry();
+        if (area.isEmpty() || area.contains(frame))
+            return;
+        // A window manager that keeps putting it back wins after a few tries.
+        if (++m_corrections > maximumCorrections)
+            return;
+        const QRect wanted = m_inside(frame, area);
+        const QRect client = wanted.marginsRemoved(handle->frameMargins());
+        if (client.isValid() && client != m_window->geometry())
+            m_window->setGeometry(client);
+    }
+
+    static constexpr int maximumCorrections = 3;
+    QPointer<QWidget> m_window;
+    InsideRule m_inside;
+    int m_corrections = 0;
+};
+
+} // namespace
 
 QScreen *screenUnderPointer()
 {
@@ -23,6 +87,40 @@ QRect openingFrame(const QRect &frame, const QRect &area)
     return placed;
 }
 
+QRect movedInside(const QRect &frame, const QRect &area)
+{
+    if (area.isEmpty())
+        return frame;
+    QRect r(frame.topLeft(), frame.size().boundedTo(area.size()));
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
+}
+
+QMargins decorations(const QWidget *window)
+{
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    if (window->isVisible() && window->windowHandle()) {
+        const QMargins reported = window->windowHandle()->frameMargins();
+        if (!reported.isNull())
+            return reported;
+    }
+    return QMargins(0, titleBarGuess, 0, 0);
+}
+
+void setFrame(QWidget *window, const QRect &frame)
+{
+    const QRect client = frame.marginsRemoved(decorations(window));
+    window->setGeometry(QRect(client.topLeft(), client.size().expandedTo(QSize(1, 1))));
+}
+
 void openOnPointerScreen(QWidget *window)
 {
     if (!window || window->isVisible())
@@ -31,18 +129,21 @@ void openOnPointerScreen(QWidget *window)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect client = window->geometry();
-    QRect frame = window->frameGeometry();
-    // Never mapped: the window manager has not told us its decorations.
-    if (frame == client && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
-        frame.setTop(frame.top() - titleBarGuess);
-    const QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
-                               frame.right() - client.right(), frame.bottom() - client.bottom());
+    const QRect frame = window->geometry().marginsAdded(decorations(window));
     const QRect placed = openingFrame(frame, area);
     if (placed == frame)
         return;
-    window->resize(placed.size().shrunkBy(decorations).expandedTo(QSize(1, 1)));
-    window->move(placed.topLeft());
+    setFrame(window, placed);
+}
+
+void keepInsideWhileMapping(QWidget *window, InsideRule inside, int durationMs)
+{
+    if (!window || !window->windowHandle())
+        return;
+    if (QObject *older = window->findChild<QObject *>(QStringLiteral("velmoraxMappingWatch"),
+                                                       Qt::FindDirectChildrenOnly))
+        delete older;
+    new MappingWatch(window, std::move(inside), durationMs);
 }
 
 } // namespace WindowPlacement

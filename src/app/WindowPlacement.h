@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 
+#include <functional>
 #include <optional>
 
 class QScreen;
@@ -23,11 +25,34 @@ QScreen *screenUnderPointer();
 // size, no larger than the area, centred in it.
 QRect openingFrame(const QRect &frame, const QRect &area);
 
+// `frame` moved the least distance that brings it inside `area`, shrunk to
+// the area first where it is larger. Without an area it stays as it is.
+QRect movedInside(const QRect &frame, const QRect &area);
+
+// The decorations the window manager puts around `window`: those it reported
+// for the window while mapped; before that (or once unmapped, when they are
+// forgotten) a title bar of titleBarGuess pixels, none for a frameless window.
+QMargins decorations(const QWidget *window);
+
+// Gives `window` the client geometry whose frame (with decorations()) is
+// `frame`. The position is given for the client, so no window manager has
+// to work out where the frame goes.
+void setFrame(QWidget *window, const QRect &frame);
+
 // Moves (and if need be shrinks) a window that is about to open so that its
 // frame lies inside the available area of the screen under the pointer. A
 // window that is on screen already stays where it is. Before a window's
 // first mapping its decorations are unknown: a title bar of titleBarGuess
 // pixels is allowed for.
 void openOnPointerScreen(QWidget *window);
+
+// Call right after showing `window`. The window manager maps, decorates and
+// places it afterwards, and its decorations or its own placement can leave
+// the frame partly off screen (a title bar above the top edge, a border past
+// a side). For the next `durationMs` every change of the window's geometry is
+// checked: a frame that is not inside the available area of its screen is
+// given the frame `inside` returns for it and that area.
+using InsideRule = std::function<QRect(const QRect &frame, const QRect &area)>;
+void keepInsideWhileMapping(QWidget *window, InsideRule inside = movedInside, int durationMs = 2000);
 
 } // namespace WindowPlacement

@@ -75,6 +75,11 @@ void WindowPresenter::showEditor()
     chosen->show();
     chosen->raise();
     chosen->activateWindow();
+    // The window manager decorates and places it from here on; what it does
+    // is checked against the same rule.
+    WindowPlacement::keepInsideWhileMapping(chosen, [](const QRect &frame, const QRect &area) {
+        return keepWindowVisible(QRectF(frame), QRectF(area)).toRect();
+    });
 }
 
 void WindowPresenter::placeVisibly(QWidget *window)
@@ -86,18 +91,14 @@ void WindowPresenter::placeVisibly(QWidget *window)
         screen = QGuiApplication::primaryScreen();
     const std::optional<QRectF> visible = screen ? std::optional<QRectF>(QRectF(screen->availableGeometry()))
                                                  : std::nullopt;
-    // The decorated frame is what must fit; before the first mapping it equals
-    // the client geometry, and a title bar is allowed for.
-    QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    if (frame == client && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
-        frame.setTop(frame.top() - WindowPlacement::titleBarGuess);
-    const QMargins decorations(client.left() - frame.left(), client.top() - frame.top(),
-                               frame.right() - client.right(), frame.bottom() - client.bottom());
-    const QRectF placed = keepWindowVisible(QRectF(frame), visible);
-    const QRect target = placed.toRect();
-    window->resize(target.size().shrunkBy(decorations).expandedTo(QSize(1, 1)));
-    window->move(target.topLeft());
+    // The decorated frame is what must fit. It is placed through the client
+    // geometry: a frame position given to a hidden window was applied without
+    // its decorations by the window manager once the window had been moved
+    // there by the user (title bar above the screen).
+    const QRect frame = window->geometry().marginsAdded(WindowPlacement::decorations(window));
+    const QRect target = keepWindowVisible(QRectF(frame), visible).toRect();
+    if (target != frame)
+        WindowPlacement::setFrame(window, target);
 }
 
 QRectF WindowPresenter::keepWindowVisible(const QRectF &frame, const std::optional<QRectF> &visibleArea)

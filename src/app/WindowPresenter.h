@@ -42,7 +42,8 @@ public:
     void prepareForBackgroundUse();
     // Switches to the regular policy, announces it, and brings the first
     // window that can take the keyboard to the front, at least 920 × 620 and
-    // inside its screen's available area.
+    // inside its screen's available area, title bar and borders included
+    // (checked again while the window manager places it).
     void showEditor() override;
 
     // The frame (top-left coordinates, decorations included) a window is given

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 class WindowPresenterTest : public QObject
 {
@@ -106,7 +107,10 @@ private slots:
         QVERIFY(editor.isVisible());
         QVERIFY(!panel.isVisible());
         QVERIFY(!preview.isVisible());
-        QVERIFY(editor.width() >= 920 || editor.width() == editor.screen()->availableGeometry().width());
+        // At least 920 wide, unless the screen is narrower: then the frame,
+        // borders included, takes its width.
+        const QRect frame = editor.windowHandle()->frameGeometry();
+        QVERIFY(frame.width() >= 920 || frame.width() == editor.screen()->availableGeometry().width());
         QCOMPARE(activation.policy(), AppActivation::Policy::regular);
         presenter.hideEditorToMenuBar();
         QVERIFY(!editor.isVisible());
