@@ -7,9 +7,27 @@
 
 namespace {
 
-QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, qreal opacity, QWidget *parent)
+// A label that wraps only when it must: it asks for the width of its text on
+// one line (a wrapping QLabel asks for less and breaks medium-long titles in
+// two even where there is room).
+class WrappingTitle : public QLabel
 {
-    auto *l = new QLabel(parent);
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const int oneLine = fontMetrics().boundingRect(QRect(), Qt::TextSingleLine, text()).width() + 2 * margin()
+            + m.left() + m.right();
+        return QSize(oneLine, heightForWidth(oneLine));
+    }
+};
+
+QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, qreal opacity, QWidget *parent,
+              bool wraps = false)
+{
+    QLabel *l = wraps ? new WrappingTitle(parent) : new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
     l->setText(text);
     QFont f = l->font();
@@ -26,7 +44,7 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, qreal op
 
 SectionTitle::SectionTitle(const QString &title, const std::optional<QString> &trailing, QWidget *parent)
     : QWidget(parent)
-    , m_title(label(title, ChromeLook::sectionTitleSize, QFont::DemiBold, ChromeLook::sectionTitleOpacity, this))
+    , m_title(label(title, ChromeLook::sectionTitleSize, QFont::DemiBold, ChromeLook::sectionTitleOpacity, this, true))
 {
     // Where the row cannot hold the title beside the trailing text, the title
     // goes on over a second line rather than being cut.

@@ -303,6 +303,25 @@ void LooksTest::sectionTitle()
     // Title on the left, trailing text pushed to the right.
     QCOMPARE(value.titleLabel()->x(), 0);
     QCOMPARE(value.trailingLabel()->geometry().right(), 239);
+
+    // A title stays on one line where the row has room for it, and goes on
+    // over a second line beside a trailing text it cannot stand next to;
+    // neither text is cut.
+    const QString title = QStringLiteral("Motion background");
+    const int titleWidth = QFontMetrics(plain.titleLabel()->font()).horizontalAdvance(title);
+    for (const bool withTrailing : {false, true}) {
+        SectionTitle row(title, withTrailing ? std::optional<QString>(QStringLiteral("Video ready")) : std::nullopt);
+        const int width = withTrailing ? titleWidth + 20 : titleWidth + 4;
+        row.resize(width, row.heightForWidth(width));
+        row.show();
+        QCoreApplication::processEvents();
+        const QLabel *label = row.titleLabel();
+        const int lines = label->height() / QFontMetrics(label->font()).lineSpacing();
+        QCOMPARE(lines, withTrailing ? 2 : 1);
+        QVERIFY(label->heightForWidth(label->width()) <= label->height());
+        if (withTrailing)
+            QVERIFY(row.trailingLabel()->width() >= row.trailingLabel()->minimumSizeHint().width());
+    }
 }
 
 void LooksTest::screenshot()
