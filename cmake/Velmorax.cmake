@@ -44,6 +44,17 @@ function(velmorax_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# Every target defined in DIR and the folders below it, into OUT.
+function(velmorax_collect_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    velmorax_collect_targets("${child}" child_targets)
+    list(APPEND targets ${child_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # A QtTest executable registered with CTest.
 #   velmorax_add_test(NAME model_geometry SOURCES a.cpp LIBS velmorax_model [X11])
 # X11 suites run against the real X server that scripts/test starts (DISPLAY);

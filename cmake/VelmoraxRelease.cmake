@@ -42,15 +42,6 @@ add_dependencies(velmorax_release_package velmorax)
 
 # The generated artwork under resources/ goes into the package too: wait for
 # every target its folders define.
-function(velmorax_collect_targets dir out)
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(children DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(child IN LISTS children)
-    velmorax_collect_targets("${child}" child_targets)
-    list(APPEND targets ${child_targets})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
 velmorax_collect_targets("${CMAKE_SOURCE_DIR}/resources" resource_targets)
 if(resource_targets)
   add_dependencies(velmorax_release_package ${resource_targets})
