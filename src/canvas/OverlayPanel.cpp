@@ -94,10 +94,15 @@ void OverlayPanel::orderFrontRegardless()
 {
     if (!isVisible()) {
         X11WindowHints::addNetWmStates(windowHandle(), panelStates());
+        // Some window managers (openbox) put a window on every desktop only
+        // for _NET_WM_DESKTOP, not for the sticky state: set before the map
+        // and asked for again after it.
+        X11WindowHints::setNetWmDesktop(windowHandle(), X11WindowHints::allDesktops);
         // Cut before mapping (with the layout of the last show), and again
         // once the content is laid out for this one.
         m_cutout->refresh();
         show();
+        X11WindowHints::setNetWmDesktop(windowHandle(), X11WindowHints::allDesktops);
         applyInputShape();
         m_cutout->refresh();
     }

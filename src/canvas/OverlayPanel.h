@@ -18,8 +18,9 @@ class QEasingCurve;
 // shelf, history overlay, launcher and countdown badge.
 //
 // A frameless, translucent tool window that stays above other windows, is
-// shown on every desktop (sticky), stays out of the task bar and pager, and is
-// never released by a close: the owner keeps it and may show it again.
+// shown on every desktop (sticky, and _NET_WM_DESKTOP for every desktop),
+// stays out of the task bar and pager, and is never released by a close: the
+// owner keeps it and may show it again.
 // Panels that never take keys (previews, shelf, badge) are shown without
 // activating and refuse the keyboard focus; a notch panel also bypasses the
 // window manager so it can hang over the desktop's top panel at exactly its

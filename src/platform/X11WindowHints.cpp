@@ -64,6 +64,37 @@ bool addNetWmStates(QWindow *window, const QStringList &states)
     return true;
 }
 
+bool setNetWmDesktop(QWindow *window, quint32 desktop)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return false;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t property = atom(c, QByteArrayLiteral("_NET_WM_DESKTOP"));
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    const xcb_window_t root = geometry ? geometry->root : xcb_window_t(XCB_NONE);
+    std::free(geometry);
+    if (property == XCB_ATOM_NONE || root == XCB_NONE)
+        return false;
+    // Read by the window manager as it maps a withdrawn window (it drops the
+    // property when the window is withdrawn again).
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_CARDINAL, 32, 1, &desktop);
+    // The request that moves a managed window. Right after a map the window
+    // manager takes it after the map request, which went out first on this
+    // connection; for a withdrawn window it is ignored.
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = property;
+    message.data.data32[0] = desktop;
+    message.data.data32[1] = 1; // source: a normal application
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+    return true;
+}
+
 namespace {
 
 bool setShape(QWindow *window, xcb_shape_kind_t kind, const std::optional<QRegion> &region)

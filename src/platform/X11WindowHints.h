@@ -13,8 +13,9 @@ class QWindow;
 //
 // Use: call addNetWmStates() after the native window exists (winId()) and
 // before it is first mapped: Qt merges the states it finds there with its own
-// when it maps the window. setInputShape() and setBoundingShape() may be
-// called at any time.
+// when it maps the window. setNetWmDesktop() before each mapping and again
+// right after it. setInputShape() and setBoundingShape() may be called at any
+// time.
 namespace X11WindowHints {
 
 // True when the program runs on an X server.
@@ -23,6 +24,16 @@ bool available();
 // Adds EWMH states ("_NET_WM_STATE_STICKY", ...) to the window's
 // _NET_WM_STATE property, keeping those already set.
 bool addNetWmStates(QWindow *window, const QStringList &states);
+
+// The desktop number that stands for every desktop in _NET_WM_DESKTOP.
+inline constexpr quint32 allDesktops = 0xFFFFFFFF;
+
+// Puts the window on `desktop` (allDesktops: on every one) through EWMH
+// _NET_WM_DESKTOP: the property, which a window manager reads as it maps a
+// withdrawn window, and the message to the root window that moves a managed
+// one. Window managers that ignore the sticky state alone (openbox) follow
+// this.
+bool setNetWmDesktop(QWindow *window, quint32 desktop);
 
 // Sets the region of the window that takes pointer input (the X SHAPE input
 // region), in device-independent pixels of the window; drawing is not

@@ -7,6 +7,7 @@
 // colour; with a tray that never takes the icon in, the editor is shown.
 #include "support/ReleaseServer.h"
 #include "support/TestSupport.h"
+#include "support/X11Desktop.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -86,21 +87,11 @@ QString waitForEditor(int timeoutMs)
 }
 
 // True when top-level window `upper` is stacked above `lower` (ids in
-// decimal; without a window manager the root's children are the top-levels,
-// listed by xwininfo top first).
+// decimal), through their frames when a window manager put them in some.
 bool stackedAbove(const QString &upper, const QString &lower)
 {
-    QProcess tree;
-    tree.start("xwininfo", {"-root", "-children"});
-    tree.waitForFinished(10000);
-    const QString out = QString::fromUtf8(tree.readAllStandardOutput());
-    const auto position = [&out](const QString &decimal) {
-        const QString hex = QStringLiteral("0x") + QString::number(decimal.toULongLong(), 16) + QLatin1Char(' ');
-        return out.indexOf(hex);
-    };
-    const qsizetype up = position(upper);
-    const qsizetype down = position(lower);
-    return up >= 0 && down >= 0 && up < down;
+    X11Desktop x;
+    return x.stackedAbove(xcb_window_t(upper.toULong()), xcb_window_t(lower.toULong()));
 }
 
 // Mapped windows titled exactly "Velmorax".

@@ -1,8 +1,10 @@
-// The floating panel recipe on a real X server: window type and states as the
-// window manager reads them after mapping, override-redirect only for notch
-// panels, the keyboard focus left with another program by a non-key panel
-// and taken by a key panel, the stacking order of levels, and the input shape.
+// The floating panel recipe on a real X server, bare or under a window
+// manager: window type, states and desktop as the window manager keeps them
+// after mapping, override-redirect only for notch panels, the keyboard focus
+// left with another program by a non-key panel and taken by a key panel, the
+// stacking order of levels, and the input shape.
 #include "support/TestSupport.h"
+#include "support/X11Desktop.h"
 
 #include "canvas/LevelRegistry.h"
 #include "canvas/OverlayPanel.h"
@@ -16,6 +18,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -31,81 +34,31 @@ QString xprop(WId window, const QString &property)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-// A second X client, as another program with the keyboard focus.
-class OtherClient
+// The states a panel carries once mapped. A window manager keeps only the
+// states it supports: openbox has no sticky state and shows the window on
+// every desktop for _NET_WM_DESKTOP alone.
+QStringList expectedStates(X11Desktop &x, bool managed)
 {
-public:
-    OtherClient()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-    }
-    ~OtherClient() { xcb_disconnect(m_connection); }
+    QStringList states = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    if (!managed || x.windowManager().isEmpty() || x.windowManagerSupports("_NET_WM_STATE_STICKY"))
+        states.append("_NET_WM_STATE_STICKY");
+    return states;
+}
 
-    xcb_window_t focusOwnWindow()
-    {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 200, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_map_window(m_connection, m_window);
-        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
-        return m_window;
+QList<QRect> inputShape(X11Desktop &x, WId window)
+{
+    xcb_shape_get_rectangles_reply_t *reply = xcb_shape_get_rectangles_reply(
+        x.connection(), xcb_shape_get_rectangles(x.connection(), xcb_window_t(window), XCB_SHAPE_SK_INPUT),
+        nullptr);
+    QList<QRect> rects;
+    if (reply) {
+        const xcb_rectangle_t *data = xcb_shape_get_rectangles_rectangles(reply);
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+            rects.append(QRect(data[i].x, data[i].y, data[i].width, data[i].height));
     }
-
-    xcb_window_t focus()
-    {
-        xcb_get_input_focus_reply_t *reply =
-            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
-        const xcb_window_t window = reply ? reply->focus : XCB_NONE;
-        std::free(reply);
-        return window;
-    }
-
-    bool overrideRedirect(WId window)
-    {
-        xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, xcb_window_t(window)), nullptr);
-        const bool result = reply && reply->override_redirect;
-        std::free(reply);
-        return result;
-    }
-
-    // The root's children from bottom to top.
-    QList<xcb_window_t> stacking()
-    {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        xcb_query_tree_reply_t *reply =
-            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, screen->root), nullptr);
-        QList<xcb_window_t> children;
-        if (reply) {
-            const xcb_window_t *data = xcb_query_tree_children(reply);
-            for (int i = 0; i < xcb_query_tree_children_length(reply); ++i)
-                children.append(data[i]);
-        }
-        std::free(reply);
-        return children;
-    }
-
-    QList<QRect> inputShape(WId window)
-    {
-        xcb_shape_get_rectangles_reply_t *reply = xcb_shape_get_rectangles_reply(
-            m_connection, xcb_shape_get_rectangles(m_connection, xcb_window_t(window), XCB_SHAPE_SK_INPUT),
-            nullptr);
-        QList<QRect> rects;
-        if (reply) {
-            const xcb_rectangle_t *data = xcb_shape_get_rectangles_rectangles(reply);
-            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
-                rects.append(QRect(data[i].x, data[i].y, data[i].width, data[i].height));
-        }
-        std::free(reply);
-        return rects;
-    }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_window = XCB_NONE;
-};
+    std::free(reply);
+    return rects;
+}
 
 } // namespace
 
@@ -149,30 +102,35 @@ void TestOverlayPanelX11::typeAndStatesSurviveMapping()
     panel.setFrame(QRectF(531, 0, 218, 38));
     panel.orderFrontRegardless();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    // Shown, hidden and shown again: the states are set before each mapping.
+    X11Desktop x;
+    const xcb_window_t id = xcb_window_t(panel.winId());
+    const QStringList states = expectedStates(x, !overrideRedirect);
+    const auto hasStates = [&] {
+        const QStringList now = x.atoms(id, "_NET_WM_STATE");
+        return std::all_of(states.begin(), states.end(), [&](const QString &s) { return now.contains(s); });
+    };
+    // Shown, hidden and shown again: the states and the desktop (every one)
+    // are set before each mapping, and a window manager keeps them.
     for (int round = 0; round < 2; ++round) {
         const QString type = xprop(panel.winId(), "_NET_WM_WINDOW_TYPE");
         QVERIFY2(type.contains("_NET_WM_WINDOW_TYPE_UTILITY"), qPrintable(type));
-        const QString states = xprop(panel.winId(), "_NET_WM_STATE");
-        for (const char *state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                                  "_NET_WM_STATE_SKIP_PAGER"})
-            QVERIFY2(states.contains(QLatin1String(state)), qPrintable(states));
+        QTRY_VERIFY2(hasStates(), qPrintable(x.atoms(id, "_NET_WM_STATE").join(", ")));
+        QTRY_COMPARE(x.cardinal(id, "_NET_WM_DESKTOP"), std::optional<quint32>(0xFFFFFFFF));
         QVERIFY(xprop(panel.winId(), "_NET_WM_NAME").endsWith(QLatin1String("= \"Velmorax Quick Capture\"")));
         panel.orderOut();
         QCoreApplication::processEvents();
         panel.orderFrontRegardless();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
     }
-    OtherClient x;
     QCOMPARE(x.overrideRedirect(panel.winId()), overrideRedirect);
     QCOMPARE(panel.frame(), QRectF(531, 0, 218, 38));
 }
 
 void TestOverlayPanelX11::nonKeyPanelLeavesTheFocusWithAnotherProgram()
 {
-    OtherClient other;
+    X11Desktop other;
     const xcb_window_t front = other.focusOwnWindow();
-    QTRY_COMPARE(other.focus(), front);
+    QVERIFY(front != XCB_NONE);
     LevelRegistry levels;
     OverlayPanel notch(Recipe{"Velmorax Quick Capture Shelf", 25, false, true, QSize(500, 212)}, &levels);
     OverlayPanel classic(Recipe{"Velmorax Quick Capture", 3, false, false, QSize(356, 189)}, &levels);
@@ -189,9 +147,9 @@ void TestOverlayPanelX11::nonKeyPanelLeavesTheFocusWithAnotherProgram()
 
 void TestOverlayPanelX11::keyPanelTakesTheFocus()
 {
-    OtherClient other;
+    X11Desktop other;
     const xcb_window_t front = other.focusOwnWindow();
-    QTRY_COMPARE(other.focus(), front);
+    QVERIFY(front != XCB_NONE);
     LevelRegistry levels;
     OverlayPanel history(Recipe{"Velmorax Capture History", 3, true, false, QSize(660, 520)}, &levels);
     auto *search = new QLineEdit;
@@ -223,20 +181,28 @@ void TestOverlayPanelX11::levelsStackOnTheServer()
     low->orderFrontRegardless();
     for (auto *p : {notch.get(), low.get(), high.get()})
         QVERIFY(QTest::qWaitForWindowExposed(p));
-    OtherClient x;
+    X11Desktop x;
+    // Our panels from bottom to top, each through its frame when a window
+    // manager put it in one.
     auto order = [&] {
         QList<WId> ours;
         for (xcb_window_t w : x.stacking()) {
             for (auto *p : {notch.get(), low.get(), high.get()}) {
-                if (p->winId() == w)
-                    ours.append(w);
+                if (x.topLevelOf(xcb_window_t(p->winId())) == w)
+                    ours.append(p->winId());
             }
         }
         return ours;
     };
     QTRY_COMPARE(order(), (QList<WId>{low->winId(), high->winId(), notch->winId()}));
-    high->setLevel(30);
-    QTRY_COMPARE(order(), (QList<WId>{low->winId(), notch->winId(), high->winId()}));
+    // A level change restacks. (Under a window manager a managed panel cannot
+    // rise above an override-redirect one; the notch panels, the only ones
+    // placed that way, have the highest levels anyway.)
+    high->setLevel(2);
+    QTRY_COMPARE(order(), (QList<WId>{high->winId(), low->winId(), notch->winId()}));
+    notch->setLevel(1);
+    if (x.windowManager().isEmpty())
+        QTRY_COMPARE(order(), (QList<WId>{notch->winId(), high->winId(), low->winId()}));
 }
 
 void TestOverlayPanelX11::inputShapeReachesTheServer()
@@ -248,15 +214,15 @@ void TestOverlayPanelX11::inputShapeReachesTheServer()
     panel.setInputShape(body);
     panel.orderFrontRegardless();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
-    OtherClient x;
+    X11Desktop x;
     QRegion region;
-    for (const QRect &r : x.inputShape(panel.winId()))
+    for (const QRect &r : inputShape(x, panel.winId()))
         region += r;
     QCOMPARE(region.boundingRect(), QRect(50, 0, 400, 212));
     panel.setInputShape(std::nullopt);
     auto whole = [&] {
         QRegion all;
-        for (const QRect &r : x.inputShape(panel.winId()))
+        for (const QRect &r : inputShape(x, panel.winId()))
             all += r;
         return all.boundingRect();
     };

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -29,6 +30,33 @@ bool near(const QColor &a, const QColor &b, int tolerance = 6)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Presses the left button at `from`, drags to `to` and releases (window
+// coordinates). On an X server with real pointer events, since a window
+// manager takes a move or resize over and follows the pointer itself;
+// elsewhere with synthesized ones, which the window's own fallback follows.
+void drag(QWidget &window, QPoint from, QPoint to)
+{
+    if (!testsupport::onX11()) {
+        QTest::mousePress(&window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&window, to);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
+        return;
+    }
+    const QPoint start = window.mapToGlobal(from);
+    const QPoint end = window.mapToGlobal(to);
+    auto xdotool = [](const QStringList &arguments) {
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
+        QTest::qWait(150);
+    };
+    xdotool({"mousemove", QString::number(start.x()), QString::number(start.y())});
+    xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 3; ++step) {
+        const QPoint at = start + (end - start) * step / 3;
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    }
+    xdotool({"mouseup", "1"});
 }
 
 } // namespace
@@ -127,15 +155,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&pin));
         const QRect start = pin.geometry();
 
-        QTest::mousePress(&pin, Qt::LeftButton, {}, QPoint(200, 140));
-        QTest::mouseMove(&pin, QPoint(230, 160));
-        QTest::mouseRelease(&pin, Qt::LeftButton, {}, QPoint(230, 160));
+        drag(pin, QPoint(200, 140), QPoint(230, 160));
         QTRY_COMPARE(pin.geometry(), start.translated(30, 20));
 
         const QRect moved = pin.geometry();
-        QTest::mousePress(&pin, Qt::LeftButton, {}, QPoint(418, 140));
-        QTest::mouseMove(&pin, QPoint(458, 140));
-        QTest::mouseRelease(&pin, Qt::LeftButton, {}, QPoint(458, 140));
+        drag(pin, QPoint(418, 140), QPoint(458, 140));
         QTRY_COMPARE(pin.geometry(), moved.adjusted(0, 0, 40, 0));
     }
 };

@@ -5,6 +5,7 @@
 // (xdotool presses and moves the pointer) onto an in-process target and onto
 // another program.
 #include "support/TestSupport.h"
+#include "support/X11Desktop.h"
 
 #include "canvas/LevelRegistry.h"
 #include "canvas/OverlayPanel.h"
@@ -45,64 +46,6 @@ QString xprop(WId window, const QString &property)
     process.waitForFinished(5000);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
-
-// A second X client: another program holding the keyboard focus, and a
-// reader of what the server knows about our windows.
-class OtherClient
-{
-public:
-    OtherClient() : m_connection(xcb_connect(nullptr, nullptr)) {}
-    ~OtherClient() { xcb_disconnect(m_connection); }
-
-    xcb_window_t focusOwnWindow()
-    {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 200, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_map_window(m_connection, window);
-        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
-        return window;
-    }
-
-    xcb_window_t focus()
-    {
-        auto *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
-        const xcb_window_t window = reply ? reply->focus : XCB_NONE;
-        std::free(reply);
-        return window;
-    }
-
-    bool overrideRedirect(WId window)
-    {
-        auto *reply = xcb_get_window_attributes_reply(
-            m_connection, xcb_get_window_attributes(m_connection, xcb_window_t(window)), nullptr);
-        const bool result = reply && reply->override_redirect;
-        std::free(reply);
-        return result;
-    }
-
-    // The window's rectangle in root coordinates, as the server has it.
-    QRect rootGeometry(WId window)
-    {
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        auto *geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, xcb_window_t(window)),
-                                                nullptr);
-        auto *origin = xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, xcb_window_t(window), screen->root, 0, 0),
-            nullptr);
-        QRect rect;
-        if (geometry && origin)
-            rect = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-        std::free(geometry);
-        std::free(origin);
-        return rect;
-    }
-
-private:
-    xcb_connection_t *m_connection;
-};
 
 // Sets an environment variable for one test and restores it after.
 class ScopedEnvironment
@@ -315,9 +258,9 @@ private slots:
         QFETCH(bool, overrideRedirect);
         // A declared camera housing makes the screen a notched one.
         ScopedEnvironment inset("VELMORAX_SCREEN_TOP_INSET", kind == "classic" ? QByteArray() : QByteArray("32"));
-        OtherClient other;
+        X11Desktop other;
         const xcb_window_t front = other.focusOwnWindow();
-        QTRY_COMPARE(other.focus(), front);
+        QVERIFY(front != XCB_NONE);
 
         QtScreenInfo screens;
         QVERIFY(!screens.screens().isEmpty());
@@ -364,10 +307,16 @@ private slots:
 
         const QString type = xprop(panel->winId(), QStringLiteral("_NET_WM_WINDOW_TYPE"));
         QVERIFY2(type.contains(QLatin1String("_NET_WM_WINDOW_TYPE_UTILITY")), qPrintable(type));
-        const QString states = xprop(panel->winId(), QStringLiteral("_NET_WM_STATE"));
-        for (const char *state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                                  "_NET_WM_STATE_SKIP_PAGER"})
-            QVERIFY2(states.contains(QLatin1String(state)), qPrintable(states));
+        // On every desktop: a window manager without a sticky state (openbox)
+        // drops it and goes by _NET_WM_DESKTOP.
+        const xcb_window_t id = xcb_window_t(panel->winId());
+        QStringList states = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+        if (overrideRedirect || other.windowManager().isEmpty() || other.windowManagerSupports("_NET_WM_STATE_STICKY"))
+            states.append("_NET_WM_STATE_STICKY");
+        for (const QString &state : std::as_const(states))
+            QTRY_VERIFY2(other.atoms(id, "_NET_WM_STATE").contains(state),
+                         qPrintable(other.atoms(id, "_NET_WM_STATE").join(", ")));
+        QTRY_COMPARE(other.cardinal(id, "_NET_WM_DESKTOP"), std::optional<quint32>(0xFFFFFFFF));
         QVERIFY(xprop(panel->winId(), QStringLiteral("_NET_WM_NAME")).endsWith(QStringLiteral("= \"%1\"").arg(title)));
         QCOMPARE(other.overrideRedirect(panel->winId()), overrideRedirect);
 

@@ -1,6 +1,7 @@
 // System-wide hot keys on a real X server: grabs made, presses typed with
 // xdotool, combinations held by another X client, lock keys, key repeat.
 #include "support/TestSupport.h"
+#include "support/X11Desktop.h"
 
 #include "platform/KeyCodes.h"
 #include "shortcuts/GlobalHotKeyManager.h"
@@ -30,51 +31,18 @@ void xdotool(const QStringList &arguments)
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), arguments), 0);
 }
 
-// A second X client, as another program on the desktop.
-class OtherClient
+// The X error code of another client grabbing the combination on the root
+// window, 0 when it was granted. The grab lasts as long as that client.
+int grab(X11Desktop &other, quint8 keycode, quint16 modifiers)
 {
-public:
-    OtherClient()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~OtherClient() { xcb_disconnect(m_connection); }
-
-    bool connected() const { return xcb_connection_has_error(m_connection) == 0; }
-
-    // The X error code of grabbing the combination, 0 when it was granted.
-    int grab(quint8 keycode, quint16 modifiers)
-    {
-        const xcb_void_cookie_t cookie = xcb_grab_key_checked(m_connection, 1, m_root, modifiers, keycode,
-                                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        xcb_generic_error_t *error = xcb_request_check(m_connection, cookie);
-        const int code = error ? error->error_code : 0;
-        std::free(error);
-        return code;
-    }
-
-    // Maps a window of this client and gives it the keyboard focus, as the
-    // program in front would have it. True when the focus is there.
-    bool focusOwnWindow()
-    {
-        const xcb_window_t window = xcb_generate_id(m_connection);
-        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 100, 100, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_map_window(m_connection, window);
-        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-        xcb_get_input_focus_reply_t *focus =
-            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
-        const bool focused = focus && focus->focus == window;
-        std::free(focus);
-        return focused;
-    }
-
-private:
-    xcb_connection_t *m_connection;
-    xcb_window_t m_root = 0;
-};
+    xcb_connection_t *c = other.connection();
+    const xcb_void_cookie_t cookie =
+        xcb_grab_key_checked(c, 1, other.root(), modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    xcb_generic_error_t *error = xcb_request_check(c, cookie);
+    const int code = error ? error->error_code : 0;
+    std::free(error);
+    return code;
+}
 
 struct Fixture
 {
@@ -139,9 +107,9 @@ void TestHotKeysX11::init()
 void TestHotKeysX11::pressRunsTheActionOnceOnTheMainThread()
 {
     // Another program is in front.
-    OtherClient front;
+    X11Desktop front;
     QVERIFY(front.connected());
-    QVERIFY(front.focusOwnWindow());
+    QVERIFY(front.focusOwnWindow() != XCB_NONE);
     Fixture f;
     QVERIFY(allSucceeded(f.registerAll()));
     // "v" is X key 55; X key 9 (its stored code) would be Escape.
@@ -187,9 +155,9 @@ void TestHotKeysX11::numLockDoesNotDisableHotKeys()
 
 void TestHotKeysX11::combinationHeldByAnotherClientIsTaken()
 {
-    OtherClient other;
+    X11Desktop other;
     QVERIFY(other.connected());
-    QCOMPARE(other.grab(kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 0);
+    QCOMPARE(grab(other, kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 0);
     Fixture f;
     const auto results = f.registerAll();
     QCOMPARE(results[0].success, false);
@@ -231,8 +199,8 @@ void TestHotKeysX11::changingAShortcutReleasesTheOldGrab()
     xdotool({"key", "ctrl+alt+k"});
     QTRY_COMPARE(f.pressed, QList<T>{T::app});
     // Another program can take the old combination now.
-    OtherClient other;
-    QCOMPARE(other.grab(kX11Key6, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 0);
+    X11Desktop other;
+    QCOMPARE(grab(other, kX11Key6, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 0);
 }
 
 void TestHotKeysX11::aManagerGoneLeavesNoGrabs()
@@ -240,12 +208,12 @@ void TestHotKeysX11::aManagerGoneLeavesNoGrabs()
     {
         Fixture f;
         QVERIFY(allSucceeded(f.registerAll()));
-        OtherClient other;
-        QCOMPARE(other.grab(kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 10); // BadAccess
+        X11Desktop other;
+        QCOMPARE(grab(other, kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 10); // BadAccess
     }
-    OtherClient other;
-    QCOMPARE(other.grab(kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 0);
-    QCOMPARE(other.grab(kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_2), 0);
+    X11Desktop other;
+    QCOMPARE(grab(other, kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 0);
+    QCOMPARE(grab(other, kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_2), 0);
 }
 
 void TestHotKeysX11::realKeyPressesRecordTheirPosition()
