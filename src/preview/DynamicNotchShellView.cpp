@@ -266,6 +266,14 @@ void DynamicNotchShellView::paintEvent(QPaintEvent *)
                 const QPoint at = widget->parentWidget() == this
                     ? widget->pos()
                     : widget->pos() - (parentWidget() == widget->parentWidget() ? pos() : QPoint());
+                // Early in the animation a widget may lie wholly outside the
+                // shell or shrink below a pixel: Qt would then render it into
+                // an empty picture and warn about the painter.
+                QRectF visible = p.deviceTransform().mapRect(QRectF(at, widget->size()));
+                if (p.hasClipping())
+                    visible &= p.deviceTransform().mapRect(p.clipBoundingRect());
+                if (visible.width() < 1 || visible.height() < 1)
+                    continue;
                 widget->render(&p, at, QRegion(), QWidget::DrawChildren);
             }
         }

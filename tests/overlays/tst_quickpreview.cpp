@@ -20,6 +20,7 @@
 #include "preview/ScreenshotFileDragSource.h"
 #include "preview/SmoothAnimation.h"
 #include "preview/DynamicNotchAnimation.h"
+#include "preview/DynamicNotchShellView.h"
 #include "preview/SymbolActionButton.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -387,6 +389,45 @@ private slots:
         settle(&view);
         QCOMPARE(effect->opacity(), 1.0);
         saveShot(&view, QStringLiteral("notch-preview"));
+    }
+
+    // While the shell opens, the widgets of its expanded layer are drawn
+    // through the layer's transform, also while they still lie outside the
+    // small shell: at no step a painter warning (an empty picture to draw
+    // them in).
+    void notchOpeningDrawsWithoutWarnings_data()
+    {
+        QTest::addColumn<bool>("shelf");
+        QTest::newRow("quick preview") << false;
+        QTest::newRow("shelf") << true;
+    }
+
+    void notchOpeningDrawsWithoutWarnings()
+    {
+        QFETCH(bool, shelf);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QPainter|QWidget::render")));
+        DynamicNotchPresentationState state;
+        std::unique_ptr<QuickCaptureOverlayView> preview;
+        ShelfFixture f;
+        DynamicNotchShellView *shell = nullptr;
+        if (shelf) {
+            f.captures(2);
+            shell = f.panels.shelf->view();
+        } else {
+            preview = std::make_unique<QuickCaptureOverlayView>(true, &state, picture(QSize(600, 340), Qt::white),
+                                                                QUrl(), QuickCaptureOverlayView::Callbacks{});
+            state.setFlags(true, true, DynamicNotchTransition::open);
+            shell = qobject_cast<DynamicNotchShellView *>(preview->notchShell());
+        }
+        QVERIFY(shell);
+        QWidget *drawn = preview ? static_cast<QWidget *>(preview.get()) : shell;
+        QCOMPARE(shell->expansionAnimation()->state(), QAbstractAnimation::Running);
+        for (int step = 0; step <= 40; ++step) {
+            stepTo(shell->expansionAnimation(), step / 40.0);
+            stepTo(shell->opacityAnimation(), step / 40.0);
+            QVERIFY(!drawn->grab().isNull());
+        }
+        QVERIFY(shell->isFullyOpen());
     }
 
     // The notch action bar: four buttons in order with their tooltips, each
