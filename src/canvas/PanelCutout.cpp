@@ -9,12 +9,9 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace {
-
-// The pixels the outline covers, without antialiasing: a pixel is in when
-// its centre is.
-QRegion regionOf(const QPainterPath &outline, const QSize &size)
+QRegion PanelCutout::regionOf(const QPainterPath &outline, const QSize &size)
 {
+    // Drawn without antialiasing: a pixel is in when its centre is.
     if (outline.isEmpty() || size.isEmpty())
         return QRegion();
     QBitmap bits(size);
@@ -26,8 +23,6 @@ QRegion regionOf(const QPainterPath &outline, const QSize &size)
     painter.end();
     return QRegion(bits);
 }
-
-} // namespace
 
 PanelCutout::PanelCutout(QWidget *window, CompositorWatch *compositor)
     : QObject(window), m_window(window), m_compositor(compositor)
@@ -58,8 +53,12 @@ void PanelCutout::refresh()
     if (cut) {
         m_window->winId(); // the shape goes on the native window
         const QPainterPath outline = m_outline();
-        if (changed || outline != m_applied) {
+        // The region is the outline within the window: a window grown
+        // around the same outline (its content laid out only afterwards)
+        // needs it anew, or the first cut stays clipped to the old size.
+        if (changed || outline != m_applied || m_window->size() != m_appliedSize) {
             m_applied = outline;
+            m_appliedSize = m_window->size();
             X11WindowHints::setBoundingShape(m_window->windowHandle(), regionOf(outline, m_window->size()));
         }
     } else if (changed) {

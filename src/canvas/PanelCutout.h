@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
+#include <QSize>
 
 #include <functional>
 
@@ -20,8 +22,9 @@ class QWidget;
 // Use: the window makes one (it becomes the cutout's parent) and gives it
 // the outline as a function of the window's current state, in window
 // coordinates; it calls refresh() whenever that outline may have moved
-// (resize, animation, hover) and before mapping. No outline, or no
-// compositor watch: the window is never cut.
+// (resize, animation, hover) and before mapping. A change of the window's
+// size alone is enough for a new cut, whether the outline moved or not. No
+// outline, or no compositor watch: the window is never cut.
 class PanelCutout : public QObject
 {
     Q_OBJECT
@@ -38,6 +41,11 @@ public:
     bool isCut() const;
     // The outline as last applied; empty when the window is not cut.
     QPainterPath appliedOutline() const { return m_applied; }
+    // The outline as it is now (whether the window is cut or not).
+    QPainterPath outline() const { return m_outline ? m_outline() : QPainterPath(); }
+    // The pixels an outline covers in a window of `size`: a pixel is in when
+    // its centre is. This is the bounding region the window is cut to.
+    static QRegion regionOf(const QPainterPath &outline, const QSize &size);
 
     // Whether a widget's drop shadows may be painted: false inside a window
     // that is cut to its outline.
@@ -55,5 +63,6 @@ private:
     QPointer<CompositorWatch> m_compositor;
     std::function<QPainterPath()> m_outline;
     QPainterPath m_applied;
+    QSize m_appliedSize;
     bool m_cut = false;
 };

@@ -5,25 +5,13 @@
 // followed by the real watch), the window has no shape and keeps its
 // translucent 32-bit visual. The cut follows the compositor as it comes and
 // goes.
-#include "support/FakeCaptureHistorySource.h"
+#include "PanelKinds.h"
+
 #include "support/FakeCompositorWatch.h"
-#include "support/FakeScreenInfo.h"
-#include "support/ManualScheduler.h"
 #include "support/TestSupport.h"
 
-#include "canvas/LevelRegistry.h"
 #include "canvas/OverlayPanel.h"
 #include "canvas/PanelCutout.h"
-#include "overlays/CaptureHistoryOverlayController.h"
-#include "overlays/CaptureHistoryPanel.h"
-#include "overlays/CaptureLauncherOverlayController.h"
-#include "overlays/CaptureLauncherPanel.h"
-#include "overlays/FloatingPinWindow.h"
-#include "overlays/OverlayServices.h"
-#include "overlays/QuickCaptureOverlayController.h"
-#include "overlays/TimerCountdownOverlayController.h"
-#include "platform/KeyMonitor.h"
-#include "platform/NotificationHub.h"
 #include "platform/X11CompositorWatch.h"
 
 #include <QApplication>
@@ -38,6 +26,8 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+
+using namespace panelkinds;
 
 namespace {
 
@@ -72,84 +62,6 @@ int depth(WId window)
     std::free(geometry);
     xcb_disconnect(c);
     return result;
-}
-
-QImage picture(QColor color)
-{
-    QImage image(640, 400, QImage::Format_ARGB32_Premultiplied);
-    image.fill(color);
-    return image;
-}
-
-// The program's shared objects for the panels, on a notched or a plain
-// fake screen.
-struct Fixture
-{
-    explicit Fixture(CompositorWatch *compositor, bool notch) : levels(compositor), compositor(compositor)
-    {
-        screens.screenList = {notch ? FakeScreenInfo::screen(QRectF(0, 0, 1440, 900), 24, 32, "NOTCHED")
-                                    : FakeScreenInfo::screen(QRectF(0, 0, 1440, 900), 24)};
-        services.screens = &screens;
-        services.scheduler = &scheduler;
-        services.keys = &keys;
-        services.hub = &hub;
-        services.levels = &levels;
-    }
-
-    FakeScreenInfo screens;
-    ManualScheduler scheduler;
-    KeyMonitor keys{qApp};
-    NotificationHub hub;
-    LevelRegistry levels;
-    CompositorWatch *compositor;
-    OverlayServices services;
-    std::vector<std::unique_ptr<QObject>> owned;
-};
-
-
-QWidget *quickPreview(Fixture &f)
-{
-    auto *preview = new QuickCaptureOverlayController(picture(Qt::darkCyan), QUrl::fromLocalFile("/tmp/x.png"), {},
-                                                      f.screens, f.scheduler, &f.levels);
-    f.owned.emplace_back(preview);
-    preview->show(0);
-    return preview->panel();
-}
-
-QWidget *history(Fixture &f)
-{
-    auto *source = new FakeCaptureHistorySource;
-    for (const char *title : {"one", "two"})
-        source->historyList.append(
-            FakeCaptureHistorySource::capture(title, CaptureMode::area, QString(title) + ".png", int(qstrlen(title))));
-    auto *history = new CaptureHistoryOverlayController(source, f.services, [] {});
-    f.owned.emplace_back(history);
-    history->show();
-    return history->panel();
-}
-
-QWidget *launcher(Fixture &f)
-{
-    auto *launcher = new CaptureLauncherOverlayController(f.services, [](CaptureMode) {}, [] {});
-    f.owned.emplace_back(launcher);
-    launcher->show();
-    return launcher->panel();
-}
-
-QWidget *badge(Fixture &f)
-{
-    auto *badge = new TimerCountdownOverlayController(3, &f.screens, &f.levels);
-    f.owned.emplace_back(badge);
-    badge->show();
-    return badge->panel();
-}
-
-QWidget *pin(Fixture &f)
-{
-    auto *pin = new FloatingPinWindow(Picture(picture(Qt::darkMagenta)), f.screens, f.compositor);
-    f.owned.emplace_back(pin);
-    pin->present();
-    return pin;
 }
 
 PanelCutout *cutoutOf(QWidget *window)
@@ -193,37 +105,37 @@ void verifyCut(QWidget *window, const QPainterPath &outline, const QRegion &shap
 
 } // namespace
 
-// Builds one panel kind, shows it and returns its window.
-using PanelMaker = std::function<QWidget *(Fixture &)>;
-Q_DECLARE_METATYPE(PanelMaker)
-
 class PanelShapesTest : public QObject
 {
     Q_OBJECT
 
+    // One row per panel kind.
+    static void panelRows()
+    {
+        QTest::addColumn<Maker>("make");
+        QTest::addColumn<bool>("notch");
+        QTest::newRow("quick preview") << Maker(quickPreview) << false;
+        QTest::newRow("quick preview in the notch") << Maker(quickPreview) << true;
+        QTest::newRow("shelf") << Maker(shelf) << true;
+        QTest::newRow("history") << Maker(history) << false;
+        QTest::newRow("history in the notch") << Maker(history) << true;
+        QTest::newRow("launcher") << Maker(launcher) << false;
+        QTest::newRow("countdown badge") << Maker(badge) << false;
+        QTest::newRow("pin") << Maker(pin) << false;
+    }
+
 private slots:
     void initTestCase() { VELMORAX_REQUIRE_X11(); }
 
-    void cutWithoutCompositor_data()
-    {
-        QTest::addColumn<PanelMaker>("make");
-        QTest::addColumn<bool>("notch");
-        QTest::newRow("quick preview") << PanelMaker(quickPreview) << false;
-        QTest::newRow("quick preview in the notch") << PanelMaker(quickPreview) << true;
-        QTest::newRow("history") << PanelMaker(history) << false;
-        QTest::newRow("history in the notch") << PanelMaker(history) << true;
-        QTest::newRow("launcher") << PanelMaker(launcher) << false;
-        QTest::newRow("countdown badge") << PanelMaker(badge) << false;
-        QTest::newRow("pin") << PanelMaker(pin) << false;
-    }
+    void cutWithoutCompositor_data() { panelRows(); }
 
     void cutWithoutCompositor()
     {
-        QFETCH(PanelMaker, make);
+        QFETCH(Maker, make);
         QFETCH(bool, notch);
         FakeCompositorWatch compositor(false);
         Fixture f(&compositor, notch);
-        QWidget *window = make(f);
+        QWidget *window = make(f).window;
         QVERIFY(QTest::qWaitForWindowExposed(window));
         const QPainterPath outline = settledOutline(f, window);
         const std::optional<QRegion> shape = boundingShape(window->winId());
@@ -246,6 +158,39 @@ private slots:
         verifyCut(window, cutoutOf(window)->appliedOutline(), *again);
     }
 
+    // The shape is the outline as it stands once the content has been laid
+    // out, on show and after a change of size: never one taken before the
+    // layouts ran and left there.
+    void shapeFollowsEverySizeChange_data() { panelRows(); }
+
+    void shapeFollowsEverySizeChange()
+    {
+        QFETCH(Maker, make);
+        QFETCH(bool, notch);
+        FakeCompositorWatch compositor(false);
+        Fixture f(&compositor, notch);
+        QWidget *window = make(f).window;
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        PanelCutout *cutout = cutoutOf(window);
+        const auto onServer = [&] { return boundingShape(window->winId()).value_or(QRegion()); };
+        const auto outline = [&] { return PanelCutout::regionOf(cutout->outline(), window->size()); };
+        const auto describe = [&] {
+            return QStringLiteral("the server's shape %1 (%2 rectangles), the outline %3 (%4)")
+                .arg(QDebug::toString(onServer().boundingRect()))
+                .arg(onServer().rectCount())
+                .arg(QDebug::toString(outline().boundingRect()))
+                .arg(outline().rectCount())
+                .toUtf8();
+        };
+        settledOutline(f, window);
+        QTRY_VERIFY2(!outline().isEmpty() && onServer() == outline(), describe().constData());
+
+        window->resize(window->size() + QSize(40, 24));
+        QTRY_VERIFY2(onServer() == outline(), describe().constData());
+        QVERIFY(!outline().isEmpty());
+    }
+
     // The real watch follows a real compositing manager starting and
     // stopping, and the panels with it.
     void followsRealCompositor()
@@ -255,7 +200,7 @@ private slots:
         X11CompositorWatch watch;
         QVERIFY2(!watch.isActive(), "a compositing manager already runs on the test display");
         Fixture f(&watch, false);
-        QWidget *window = badge(f);
+        QWidget *window = badge(f).window;
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(boundingShape(window->winId()));
 
@@ -310,7 +255,7 @@ private slots:
         QVERIFY(!watch.isStarted());
 
         Fixture f(&watch, false);
-        QWidget *window = badge(f);
+        QWidget *window = badge(f).window;
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(watch.isStarted());
         QCOMPARE(watch.isActive(), compositing);
