@@ -50,6 +50,9 @@ OverlayPanel::OverlayPanel(const Recipe &recipe, LevelRegistry *levels, QWidget 
         flags |= Qt::BypassWindowManagerHint;
     setWindowFlags(flags);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Qt shows tooltips only in the active window, and most panels never
+    // become active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -40,6 +40,9 @@ class QEasingCurve;
 // so) a panel with an outline is cut to it (PanelCutout): its transparent
 // parts would otherwise show black. The controller or the content gives the
 // outline with setOutline() and calls updateOutline() when it moves.
+//
+// Every panel shows its controls' tooltips, though most never become the
+// active window.
 class OverlayPanel : public QWidget
 {
     Q_OBJECT
