@@ -7,9 +7,11 @@
 #include "platform/X11WindowHints.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEasingCurve>
 #include <QPropertyAnimation>
 #include <QRegion>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -41,6 +43,7 @@ OverlayPanel::OverlayPanel(const Recipe &recipe, LevelRegistry *levels, QWidget 
     , m_canBecomeKey(recipe.canBecomeKey)
     , m_bypass(recipe.bypassWindowManager && !recipe.canBecomeKey)
     , m_cutout(new PanelCutout(this, levels ? levels->compositor() : nullptr))
+    , m_pointerWatch(new QTimer(this))
 {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
         | Qt::NoDropShadowWindowHint;
@@ -63,6 +66,8 @@ OverlayPanel::OverlayPanel(const Recipe &recipe, LevelRegistry *levels, QWidget 
     winId();
     if (m_levels)
         m_levels->add(this);
+    m_pointerWatch->setInterval(pointerWatchMs);
+    connect(m_pointerWatch, &QTimer::timeout, this, &OverlayPanel::followPointer);
 }
 
 OverlayPanel::~OverlayPanel()
@@ -157,6 +162,54 @@ void OverlayPanel::resizeEvent(QResizeEvent *event)
     if (m_content)
         m_content->setGeometry(rect());
     m_cutout->refresh();
+}
+
+void OverlayPanel::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    m_pointerWatch->stop();
+    setPointerInside(true);
+}
+
+void OverlayPanel::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    // Left the window, but perhaps only into a part the cut leaves out.
+    if (m_cutout->isCut() && pointerInHitArea()) {
+        m_pointerWatch->start();
+        return;
+    }
+    m_pointerWatch->stop();
+    setPointerInside(false);
+}
+
+void OverlayPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_pointerWatch->stop();
+    setPointerInside(false);
+}
+
+void OverlayPanel::followPointer()
+{
+    if (isVisible() && m_cutout->isCut() && pointerInHitArea())
+        return;
+    m_pointerWatch->stop();
+    setPointerInside(false);
+}
+
+bool OverlayPanel::pointerInHitArea() const
+{
+    const QPoint local = mapFromGlobal(QCursor::pos());
+    return rect().contains(local) && acceptsInputAt(QPointF(local) + QPointF(0.5, 0.5));
+}
+
+void OverlayPanel::setPointerInside(bool inside)
+{
+    if (m_pointerInside == inside)
+        return;
+    m_pointerInside = inside;
+    emit pointerInsideChanged(inside);
 }
 
 void OverlayPanel::setOutline(std::function<QPainterPath()> outline)

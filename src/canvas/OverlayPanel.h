@@ -13,6 +13,7 @@ class LevelRegistry;
 class PanelCutout;
 class QPropertyAnimation;
 class QEasingCurve;
+class QTimer;
 
 // A floating overlay panel: the one window recipe of every quick preview,
 // shelf, history overlay, launcher and countdown badge.
@@ -42,7 +43,9 @@ class QEasingCurve;
 // outline with setOutline() and calls updateOutline() when it moves.
 //
 // Every panel shows its controls' tooltips, though most never become the
-// active window.
+// active window. isPointerInside() follows the pointer over the panel's
+// whole hit area (its rectangle, or its input shape), also over the parts a
+// cut leaves out.
 class OverlayPanel : public QWidget
 {
     Q_OBJECT
@@ -113,6 +116,14 @@ public:
     std::optional<QPainterPath> inputShape() const { return m_inputShape; }
     bool acceptsInputAt(const QPointF &localPoint) const;
 
+    // Whether the pointer is over the panel's hit area: its rectangle, or
+    // its input shape when it has one. A cut to the outline does not shrink
+    // it: the pointer over a part cut away still counts, though the window
+    // no longer sees it there (the panel then asks the pointer's position
+    // every pointerWatchMs until it leaves).
+    bool isPointerInside() const { return m_pointerInside; }
+    static constexpr int pointerWatchMs = 30;
+
     // The drawn outline of the panel, in its own coordinates, asked anew on
     // every show and resize and on updateOutline(). None: never cut.
     void setOutline(std::function<QPainterPath()> outline);
@@ -128,13 +139,21 @@ public:
 
 signals:
     void closed();
+    void pointerInsideChanged(bool inside);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void applyInputShape();
+    void setPointerInside(bool inside);
+    // Whether the pointer, wherever it is now, lies in the hit area.
+    bool pointerInHitArea() const;
+    void followPointer();
 
     QPointer<LevelRegistry> m_levels;
     int m_level = floatingLevel;
@@ -148,4 +167,6 @@ private:
     QPropertyAnimation *m_frameAnimation = nullptr;
     std::optional<QPainterPath> m_inputShape;
     PanelCutout *m_cutout;
+    bool m_pointerInside = false;
+    QTimer *m_pointerWatch;
 };

@@ -58,6 +58,8 @@ QuickCaptureOverlayController::QuickCaptureOverlayController(const QImage &image
     }
     m_view = new QuickCaptureOverlayView(m_usesDynamicNotch, m_state, image, fileURL, viewCallbacks, dragStarter);
     m_panel->setContent(m_view);
+    // The whole frame is the hover area, cut to its outline or not.
+    connect(m_panel, &OverlayPanel::pointerInsideChanged, m_view, &QuickCaptureOverlayView::setHovering);
     if (auto *shell = qobject_cast<DynamicNotchShellView *>(m_view->notchShell())) {
         shell->followWithInputShape(m_panel);
     } else {

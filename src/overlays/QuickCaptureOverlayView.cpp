@@ -214,18 +214,6 @@ void QuickCaptureOverlayView::paintEvent(QPaintEvent *)
     paintThumbnail(painter, m_image, thumbnailRect(), classicPreviewRadius);
 }
 
-void QuickCaptureOverlayView::enterEvent(QEnterEvent *event)
-{
-    QWidget::enterEvent(event);
-    setHovering(true);
-}
-
-void QuickCaptureOverlayView::leaveEvent(QEvent *event)
-{
-    QWidget::leaveEvent(event);
-    setHovering(false);
-}
-
 void QuickCaptureOverlayView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -21,10 +21,13 @@ class ScreenshotFileDragSource;
 // - notch (500 × 212): a notch shell that follows the presentation state's
 //   flags, with the title "Screenshot Taken", a 300 × 132 thumbnail and the
 //   column, always there, brighter while hovered.
-// Thumbnails fill their frame and are cut, never letterboxed. Hover changes
-// animate with the smooth 0.16 s curve (hoverAnimation()): the classic column
-// fades in scaling from 0.96 about its leading edge, the notch column
-// brightens. The view only reports the user's actions through its callbacks.
+// Thumbnails fill their frame and are cut, never letterboxed. The owner
+// tells the view whether the pointer is over it with setHovering() (the
+// panel's pointer over its whole hit area: the classic card's whole frame,
+// the notch shell). Hover changes animate with the smooth 0.16 s curve
+// (hoverAnimation()): the classic column fades in scaling from 0.96 about
+// its leading edge, the notch column brightens. The view only reports the
+// user's actions through its callbacks.
 class QuickCaptureOverlayView : public QWidget
 {
     Q_OBJECT
@@ -75,8 +78,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -1,14 +1,17 @@
 // Quick previews on the real X server: the panels of the classic preview, the
 // notch preview and the notch shelf as another X client reads them (window
 // type, states, override-redirect, placement on the pointer's screen, the
-// keyboard focus left where it was), and real drags of the capture file
-// (xdotool presses and moves the pointer) onto an in-process target and onto
-// another program.
+// keyboard focus left where it was), the classic card's hover over its whole
+// frame, and real drags of the capture file (xdotool presses and moves the
+// pointer) onto an in-process target and onto another program.
+#include "support/FakeCompositorWatch.h"
+#include "support/FakeScreenInfo.h"
 #include "support/TestSupport.h"
 #include "support/X11Desktop.h"
 
 #include "canvas/LevelRegistry.h"
 #include "canvas/OverlayPanel.h"
+#include "canvas/PanelCutout.h"
 #include "capture/CapturePanelFactory.h"
 #include "capture/CaptureStore.h"
 #include "overlays/DynamicQuickCaptureShelfController.h"
@@ -18,6 +21,7 @@
 #include "platform/ScreenInfo.h"
 #include "model/EditorState.h"
 #include "preview/ScreenshotFileDragSource.h"
+#include "preview/SymbolActionButton.h"
 #include "support/FakeTextRecognizer.h"
 
 #include <QApplication>
@@ -325,6 +329,65 @@ private slots:
         QCOMPARE(other.focus(), front);
         QVERIFY(!panel->isActiveWindow());
         QVERIFY(QGuiApplication::focusWindow() == nullptr);
+    }
+
+    // The classic card's whole frame is its hover area. Without a compositor
+    // the window is cut to the thumbnail and the column, so the gap between
+    // them and the margin above are no longer the window's: the pointer
+    // crossing them keeps the buttons, and only leaving the frame hides them.
+    void classicHoverCoversTheWholeFrame_data()
+    {
+        QTest::addColumn<bool>("compositing");
+        QTest::newRow("no compositor") << false;
+        QTest::newRow("compositor") << true;
+    }
+
+    void classicHoverCoversTheWholeFrame()
+    {
+        QFETCH(bool, compositing);
+        FakeCompositorWatch compositor(compositing);
+        FakeScreenInfo screens;
+        screens.screenList = {FakeScreenInfo::screen(QRectF(0, 0, 1440, 900), 24)};
+        QtScheduler scheduler;
+        LevelRegistry levels(&compositor);
+        QuickCaptureOverlayController preview(QImage(600, 340, QImage::Format_RGB32), QUrl(), {}, screens, scheduler,
+                                              &levels);
+        OverlayPanel *panel = preview.panel();
+        QuickCaptureOverlayView *view = preview.view();
+        const auto moveTo = [](QPoint global) {
+            return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"),
+                                                                  QString::number(global.x()),
+                                                                  QString::number(global.y())})
+                == 0;
+        };
+        const auto pointAt = [&](QPoint local) { return moveTo(panel->mapToGlobal(local)); };
+        // Far from where the card comes.
+        QVERIFY(moveTo(QPoint(1700, 100)));
+        preview.show(0);
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QCOMPARE(panel->cutout()->isCut(), !compositing);
+
+        // Onto the thumbnail: the column comes.
+        const QRect thumbnail = view->thumbnailRect().toRect();
+        QVERIFY(pointAt(thumbnail.center()));
+        QTRY_VERIFY(view->isHovering());
+        QTRY_COMPARE(view->hoverProgress(), 1.0);
+        // Into the 8-point gap on the way to the buttons, and into the margin
+        // above the card: still over the frame, the buttons stay.
+        for (const QPoint inFrame : {QPoint(thumbnail.right() + 4, thumbnail.center().y()), QPoint(150, 6)}) {
+            QVERIFY(pointAt(inFrame));
+            QTest::qWait(300);
+            QVERIFY(panel->isPointerInside());
+            QVERIFY(view->isHovering());
+            QVERIFY(view->buttonColumn()->isVisible());
+        }
+        QVERIFY(pointAt(view->buttons().first()->geometry().center() + view->buttonColumn()->pos()));
+        QTest::qWait(100);
+        QVERIFY(view->isHovering());
+        // Out of the frame: they go.
+        QVERIFY(pointAt(QPoint(panel->width() + 60, panel->height() / 2)));
+        QTRY_VERIFY(!view->isHovering());
+        QVERIFY(!panel->isPointerInside());
     }
 
     // Screenshots to look at (only with VELMORAX_SHOT_DIR set): the classic
