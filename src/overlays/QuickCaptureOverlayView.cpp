@@ -1,6 +1,8 @@
 #include "overlays/QuickCaptureOverlayView.h"
 
+#include "canvas/ChromeLook.h"
 #include "canvas/PanelDecoration.h"
+#include "canvas/PanelShape.h"
 #include "preview/DynamicNotchPresentationState.h"
 #include "preview/DynamicNotchShellView.h"
 #include "preview/ScreenshotFileDragSource.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr qreal previewRadius = 16;
 constexpr qreal actionRailRadius = 18;
 constexpr qreal notchShellRadius = 28;
+constexpr qreal classicRailRadius = 19;
 constexpr int columnWidth = 38;
 
 // The notch layout's shell: the collapsed row, and the expanded layer's
@@ -63,6 +66,30 @@ private:
     QImage m_image;
 };
 
+// The classic card's column of buttons. It stands over whatever lies behind
+// the panel, so it carries a dark backing of its own (the panel material in
+// its rounded shape): the white symbols stay readable over a light window as
+// over a dark one, with a compositor or without. The notch column lies on the
+// black shell, which draws its fill.
+class ActionRail : public QWidget
+{
+public:
+    ActionRail(bool backed, QWidget *parent) : QWidget(parent), m_backed(backed) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_backed)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(PanelShape::path(QRectF(rect()), classicRailRadius), ChromeLook::panelMaterial());
+    }
+
+private:
+    bool m_backed;
+};
+
 } // namespace
 
 QuickCaptureOverlayView::QuickCaptureOverlayView(bool usesDynamicNotch,
@@ -88,7 +115,7 @@ QuickCaptureOverlayView::QuickCaptureOverlayView(bool usesDynamicNotch,
     m_dragSource = new ScreenshotFileDragSource(image, fileURL, callbacks.onSuccessfulDrag, dragStarter, this);
     if (callbacks.dragFile)
         m_dragSource->setFileProvider(callbacks.dragFile);
-    m_column = new QWidget(this);
+    m_column = new ActionRail(!usesDynamicNotch, this);
     auto *column = new QVBoxLayout(m_column);
     column->setContentsMargins(4, usesDynamicNotch ? 10 : 9, 4, usesDynamicNotch ? 10 : 9);
     column->setSpacing(usesDynamicNotch ? 8 : 5);
@@ -113,7 +140,7 @@ QuickCaptureOverlayView::QuickCaptureOverlayView(bool usesDynamicNotch,
     }
     column->addStretch(1);
     new PanelDecoration(m_column, PanelDecoration::Kind::clearNativeGlass,
-                        usesDynamicNotch ? actionRailRadius : 19, true);
+                        usesDynamicNotch ? actionRailRadius : classicRailRadius, true);
     m_column->setGraphicsEffect(new QGraphicsOpacityEffect(m_column));
     // The notch layout's widgets show once the shell is open.
     if (m_shell)

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -34,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 namespace {
 
@@ -364,6 +367,50 @@ private slots:
                          QPoint(thumb.left() + 3, thumb.center().y()), QPoint(thumb.right() - 3, thumb.center().y())}) {
             const QColor c = shot.pixelColor(p);
             QVERIFY2(c.red() > 150 && c.green() < 80 && c.alpha() > 240, qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+        }
+    }
+
+    // The classic column lies over whatever is behind the panel. Its white
+    // symbols stand out from the column at 4.5 : 1 or more over a light
+    // window as over a dark one.
+    void classicButtonsReadableOnAnyBackground_data()
+    {
+        QTest::addColumn<QColor>("behind");
+        QTest::newRow("white") << QColor(Qt::white);
+        QTest::newRow("light yellow") << QColor(255, 246, 170);
+        QTest::newRow("grey") << QColor(128, 128, 128);
+        QTest::newRow("black") << QColor(Qt::black);
+    }
+
+    void classicButtonsReadableOnAnyBackground()
+    {
+        QFETCH(QColor, behind);
+        QuickCaptureOverlayView view(false, nullptr, picture(QSize(600, 340), Qt::darkBlue), QUrl(), {});
+        view.resize(QuickCaptureOverlayView::classicSize);
+        view.setHovering(true);
+        settle(&view);
+        // The panel over the window behind it, as a compositor shows it.
+        QImage shot(view.size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(behind);
+        QPainter(&shot).drawImage(0, 0, view.grab().toImage());
+        // Relative luminance (WCAG) of a pixel.
+        const auto luminance = [](QRgb rgb) {
+            const auto linear = [](int channel) {
+                const double c = channel / 255.0;
+                return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
+        };
+        for (PreviewActionButton *button : view.buttons()) {
+            const QRect frame(button->mapTo(&view, QPoint(0, 0)), button->size());
+            double symbol = 0;
+            for (int y = frame.top(); y <= frame.bottom(); ++y)
+                for (int x = frame.left(); x <= frame.right(); ++x)
+                    symbol = std::max(symbol, luminance(shot.pixel(x, y)));
+            // The frame's corner lies on the column, clear of the symbol.
+            const double column = luminance(shot.pixel(frame.topLeft() + QPoint(2, 2)));
+            const double contrast = (symbol + 0.05) / (column + 0.05);
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2 : 1").arg(button->toolTip()).arg(contrast)));
         }
     }
 
