@@ -1,6 +1,7 @@
 #include "canvas/CanvasImagery.h"
 
 #include "model/AnnotationElement.h"
+#include "render/PointPainting.h"
 #include "render/PixelFilters.h"
 
 #include <QPainter>
@@ -49,8 +50,6 @@ constexpr std::size_t kMaxMasks = 8;
 constexpr std::size_t kMaxFilteredLayers = 6;
 constexpr std::size_t kMaxDrawings = 32;
 constexpr qint64 kMaxDrawingBytes = 64ll << 20;
-constexpr std::size_t kMaxPatches = 8;
-constexpr qint64 kMaxPatchBytes = 32ll << 20;
 
 } // namespace
 
@@ -95,7 +94,6 @@ void CanvasImagery::clear()
     m_pixelated.clear();
     m_blurred.clear();
     m_masks.clear();
-    m_patches.clear();
     m_crop.reset();
     m_piece.reset();
     m_drawings.clear();
@@ -103,7 +101,7 @@ void CanvasImagery::clear()
 
 int CanvasImagery::cachedCount() const
 {
-    return int(!m_scaled.isNull()) + int(m_pixelated.size() + m_blurred.size() + m_masks.size() + m_patches.size())
+    return int(!m_scaled.isNull()) + int(m_pixelated.size() + m_blurred.size() + m_masks.size())
         + int(m_crop.has_value()) + int(m_piece.has_value()) + int(m_drawings.size());
 }
 
@@ -217,88 +215,81 @@ bool CanvasImagery::drawBlurred(QPainter &painter, const QRectF &area, qreal rad
     return true;
 }
 
-const QImage &CanvasImagery::featherMask(const QPainterPath &shapeAtOrigin, qreal sigma, int reach)
+const FeatherMask &CanvasImagery::featherMask(const QSizeF &size, qreal cornerRadius, qreal sigma, int reach)
 {
-    for (const Mask &mask : m_masks) {
-        if (mask.sigma == sigma && mask.shape == shapeAtOrigin)
-            return mask.image;
-    }
-    const QRectF bounds = shapeAtOrigin.boundingRect();
-    QImage image(int(std::ceil(bounds.right())) + 2 * reach, int(std::ceil(bounds.bottom())) + 2 * reach,
-                 QImage::Format_ARGB32_Premultiplied);
-    if (!image.isNull()) {
-        image.fill(Qt::transparent);
-        {
-            QPainter m(&image);
-            m.setRenderHint(QPainter::Antialiasing, true);
-            m.translate(reach, reach);
-            m.fillPath(shapeAtOrigin, Qt::white);
+    for (auto it = m_masks.begin(); it != m_masks.end(); ++it) {
+        if (it->sigma == sigma && it->cornerRadius == cornerRadius && it->size.width() == size.width()
+            && it->size.height() == size.height()) {
+            std::rotate(it, it + 1, m_masks.end());
+            return m_masks.back().mask;
         }
-        image = PixelFilters::gaussianBlur(image, sigma);
     }
+    // Least recently used first. Each keeps only a short mask, whose size
+    // follows the blur, not the patch.
     if (m_masks.size() >= kMaxMasks)
         m_masks.erase(m_masks.begin());
-    m_masks.push_back(Mask{shapeAtOrigin, sigma, image});
-    return m_masks.back().image;
+    m_masks.push_back(Mask{size, cornerRadius, sigma, FeatherMask::roundedRect(size, cornerRadius, sigma, reach)});
+    return m_masks.back().mask;
 }
 
 // The blur patch is the cached blurred layer shown through the patch's
 // rounded mask, itself blurred by the same radius: inside, the capture shows
 // blurred; at the edge it fades out over about the radius, as a blurred
-// masked layer does, without blurring anything per repaint. The mask is
-// cached by its shape at the origin, so moving the patch reuses it; its
-// position is snapped to whole device pixels (a feathered edge cannot show
-// the fraction).
-bool CanvasImagery::drawFeathered(QPainter &painter, const QPainterPath &shape, qreal radius)
+// masked layer does, without blurring the capture per repaint. The mask is
+// cached by its size, so moving the patch reuses it; its position is
+// snapped to whole device pixels (a feathered edge cannot show the
+// fraction). The layer is put down piece by piece of the mask: where the
+// mask covers fully it is put down as it is, elsewhere through the mask's
+// pixels there, and only where the painter can still paint. No picture of
+// the whole patch is made, so a patch resized at every step of a drag costs
+// its edges and one copy of its inside.
+bool CanvasImagery::drawFeathered(QPainter &painter, const QRectF &rect, qreal cornerRadius, qreal radius)
 {
     const QTransform world = painter.worldTransform();
     const std::optional<QPointF> origin = deviceOrigin(world, m_deviceScale);
     if (!origin)
-        return AnnotationImagery::drawFeathered(painter, shape, radius);
+        return AnnotationImagery::drawFeathered(painter, rect, cornerRadius, radius);
     const qreal sigma = radius * m_deviceScale;
     const QImage *layer = blurredLayer(sigma);
     if (!layer)
         return false;
-    const QPainterPath device = world.map(shape);
-    const QRectF bounds = device.boundingRect();
+    const QRectF bounds = world.mapRect(rect.normalized());
     if (bounds.isEmpty())
         return true;
     const QPointF snapped(std::round(bounds.left()), std::round(bounds.top()));
     const int reach = PixelFilters::blurReach(sigma);
-    const QImage &mask = featherMask(device.translated(-bounds.topLeft()), sigma, reach);
+    const FeatherMask &mask = featherMask(bounds.size(), cornerRadius * m_deviceScale, sigma, reach);
     if (mask.isNull())
         return false;
+    // Device pixels: the mask's top-left corner and the layer's.
     const QPoint target = snapped.toPoint() - QPoint(reach, reach);
-    const QRect source(target - origin->toPoint(), mask.size());
-    auto found = std::find_if(m_patches.begin(), m_patches.end(), [&](const FeatheredPatch &p) {
-        return p.layerKey == layer->cacheKey() && p.maskKey == mask.cacheKey() && p.source == source;
-    });
-    if (found != m_patches.end()) {
-        std::rotate(found, found + 1, m_patches.end());
-    } else {
-        QImage patch(mask.size(), QImage::Format_ARGB32_Premultiplied);
-        if (patch.isNull())
-            return false;
-        patch.fill(Qt::transparent);
-        {
-            QPainter t(&patch);
-            t.setCompositionMode(QPainter::CompositionMode_Source);
-            putDown(t, QPoint(0, 0), *layer, source);
-            t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            putDown(t, QPoint(0, 0), mask, mask.rect());
-        }
-        qint64 bytes = patch.sizeInBytes();
-        for (const FeatheredPatch &p : m_patches)
-            bytes += p.image.sizeInBytes();
-        while (!m_patches.empty() && (m_patches.size() >= kMaxPatches || bytes > kMaxPatchBytes)) {
-            bytes -= m_patches.front().image.sizeInBytes();
-            m_patches.erase(m_patches.begin());
-        }
-        m_patches.push_back(FeatheredPatch{layer->cacheKey(), mask.cacheKey(), source, patch});
-    }
+    const QPoint layerOrigin = origin->toPoint();
+    const QRect paintable = PointPainting::paintableBounds(painter);
     painter.save();
     painter.resetTransform();
-    putDown(painter, target, m_patches.back().image, m_patches.back().image.rect());
+    for (const FeatherMask::Piece &piece : mask.pieces()) {
+        // The part of the piece over the layer that can still show, in
+        // device pixels.
+        const QRect device = piece.area.translated(target)
+                                 .intersected(layer->rect().translated(layerOrigin))
+                                 .intersected(paintable);
+        if (device.isEmpty())
+            continue;
+        const QRect source = device.translated(-layerOrigin);
+        if (piece.opaque) {
+            putDown(painter, device.topLeft(), *layer, source);
+            continue;
+        }
+        QImage part = layer->copy(source);
+        if (part.isNull())
+            continue;
+        {
+            QPainter t(&part);
+            t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            t.drawImage(0, 0, mask.image(device.translated(-target)));
+        }
+        putDown(painter, device.topLeft(), part, part.rect());
+    }
     painter.restore();
     return true;
 }

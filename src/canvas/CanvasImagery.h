@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/AnnotationPainter.h"
+#include "render/FeatherMask.h"
 #include "render/ImageProcessing.h"
 #include "render/Picture.h"
 
@@ -43,7 +44,7 @@ public:
     void drawCapture(QPainter &painter, const QRectF &area) override;
     bool drawPixelated(QPainter &painter, const QRectF &area, qreal cell) override;
     bool drawBlurred(QPainter &painter, const QRectF &area, qreal radius, BlurUnit unit) override;
-    bool drawFeathered(QPainter &painter, const QPainterPath &shape, qreal radius) override;
+    bool drawFeathered(QPainter &painter, const QRectF &rect, qreal cornerRadius, qreal radius) override;
     std::optional<Picture> cropped(const QRectF &unitRect) override;
     Picture capture() const override { return m_capture; }
     void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target) override;
@@ -59,9 +60,10 @@ private:
     const QImage &scaledCapture();
     const QImage *pixelatedLayer(qreal cell);
     const QImage *blurredLayer(qreal sigma);
-    // A shape's alpha at the origin (in device pixels, grown by the blur's
-    // reach on every side), blurred by `sigma` device pixels.
-    const QImage &featherMask(const QPainterPath &shapeAtOrigin, qreal sigma, int reach);
+    // A rounded rectangle's alpha (`size` and `cornerRadius` in device
+    // pixels, grown by the blur's reach on every side), blurred by `sigma`
+    // device pixels.
+    const FeatherMask &featherMask(const QSizeF &size, qreal cornerRadius, qreal sigma, int reach);
 
     ImageProcessing::Filters m_filters;
     Picture m_capture;
@@ -83,23 +85,12 @@ private:
     FilteredLayers m_blurred;
     struct Mask
     {
-        QPainterPath shape;
+        QSizeF size;
+        qreal cornerRadius;
         qreal sigma;
-        QImage image;
+        FeatherMask mask;
     };
     std::vector<Mask> m_masks;
-    // Feathered patches as last put down, least recently used first, by the
-    // layer and mask they were made of and the piece of the layer they show:
-    // a patch that did not move (while another annotation is dragged) is
-    // put down again instead of being made anew.
-    struct FeatheredPatch
-    {
-        qint64 layerKey;
-        qint64 maskKey;
-        QRect source;
-        QImage image;
-    };
-    std::vector<FeatheredPatch> m_patches;
     std::optional<std::pair<QRectF, std::optional<Picture>>> m_crop;
     // The last pop-out image, keyed by its source picture and pixel size.
     struct ScaledPiece

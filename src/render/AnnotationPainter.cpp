@@ -38,8 +38,9 @@ AnnotationLook AnnotationLook::canvasLook()
     return look;
 }
 
-bool AnnotationImagery::drawFeathered(QPainter &painter, const QPainterPath &shape, qreal radius)
+bool AnnotationImagery::drawFeathered(QPainter &painter, const QRectF &rect, qreal cornerRadius, qreal radius)
 {
+    const QPainterPath shape = AnnotationPainter::roundedRect(rect, cornerRadius);
     painter.save();
     painter.setClipPath(shape, Qt::IntersectClip);
     const bool drawn = drawBlurred(painter, shape.boundingRect(), radius, BlurUnit::drawingUnits);
@@ -301,7 +302,7 @@ void drawBlurred(QPainter &p, const AnnotationElement &element, const Annotation
     const qreal radius = float(std::max(1.0, element.strength));
     const QPainterPath shape = roundedRect(rect, 8);
     if (look.softBlurEdge) {
-        if (!imagery.drawFeathered(p, shape, radius)) {
+        if (!imagery.drawFeathered(p, rect, 8, radius)) {
             p.setClipPath(shape, Qt::IntersectClip);
             imagery.drawCapture(p, rect);
         }

@@ -78,10 +78,11 @@ public:
     // The capture blurred by `radius`; false (nothing drawn) when the blur
     // cannot be computed.
     virtual bool drawBlurred(QPainter &painter, const QRectF &area, qreal radius, BlurUnit unit) = 0;
-    // The blurred capture through `shape`, its edge feathered by `radius`
-    // drawing units; false when the blur cannot be computed. The default
-    // draws through a hard clip.
-    virtual bool drawFeathered(QPainter &painter, const QPainterPath &shape, qreal radius);
+    // The capture blurred by `radius` drawing units through a rounded
+    // rectangle (`rect`, `cornerRadius`) whose edge is feathered by the same
+    // radius; false when the blur cannot be computed. The default draws
+    // through a hard clip.
+    virtual bool drawFeathered(QPainter &painter, const QRectF &rect, qreal cornerRadius, qreal radius);
     // The capture cut to a unit rectangle (ImageProcessing::crop), or nothing.
     virtual std::optional<Picture> cropped(const QRectF &unitRect) = 0;
     // The whole capture.
