@@ -63,9 +63,52 @@ ShadowArea shadowArea(const QPainter &painter, const QRectF &content, const QPoi
     return result;
 }
 
+// The shadow of a drawing with a hollow, at full size: deeper inside the
+// hollow than the blur reaches, the blurred mask is nothing but zeros, so
+// only the bands around that inside are worked out, each from the drawing's
+// pixels within the blur's reach of it (the same pixels the whole mask gives
+// there). False, with nothing drawn, when the hollow leaves nothing out.
+bool drawBandedShadow(QPainter &painter, const ShadowSpec &shadow, qreal sigma, const ShadowArea &area,
+                      const QPointF &deviceOffset, const QRect &paintable,
+                      const std::function<void(QPainter &)> &paint, const QRectF &hollow)
+{
+    const QTransform world = painter.worldTransform();
+    const int reach = PixelFilters::blurReach(sigma) + 1;
+    const QRect inside = PointPainting::wholePixelsInside(world.mapRect(hollow).translated(deviceOffset));
+    const QRect zeros = inside.adjusted(reach, reach, -reach, -reach).intersected(area.target);
+    if (!inside.isValid() || zeros.isEmpty())
+        return false;
+    const QRegion bands = QRegion(area.target).subtracted(QRegion(zeros)).intersected(QRegion(paintable));
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.setClipRegion(area.visible.intersected(paintable), Qt::IntersectClip);
+    for (const QRect &band : bands) {
+        const QRect input = band.adjusted(-reach, -reach, reach, reach).intersected(area.target);
+        QImage mask(input.size(), QImage::Format_ARGB32_Premultiplied);
+        if (mask.isNull())
+            continue;
+        mask.fill(Qt::transparent);
+        {
+            QPainter m(&mask);
+            m.setRenderHints(painter.renderHints());
+            m.setTransform(world
+                           * QTransform::fromTranslate(deviceOffset.x() - input.left(), deviceOffset.y() - input.top()));
+            paint(m);
+            m.resetTransform();
+            m.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            m.fillRect(mask.rect(), shadow.color);
+        }
+        const QImage blurred = PixelFilters::gaussianBlur(mask, sigma, band.translated(-input.topLeft()));
+        if (!blurred.isNull())
+            painter.drawImage(band.topLeft(), blurred);
+    }
+    painter.restore();
+    return true;
+}
+
 // The shadow alone: the full-size mask of whatever `paint` draws, blurred.
 void drawShadowOnly(QPainter &painter, const ShadowSpec &shadow, const QRectF &bounds,
-                    const std::function<void(QPainter &)> &paint, const QRectF &covered)
+                    const std::function<void(QPainter &)> &paint, const QRectF &covered, const QRectF &hollow)
 {
     const qreal sigma = deviceSigma(painter, shadow);
     if (sigma < 0)
@@ -81,6 +124,9 @@ void drawShadowOnly(QPainter &painter, const ShadowSpec &shadow, const QRectF &b
     // mask starts on a line of the whole mask's reduced grid, so every pixel
     // that shows is computed as the whole mask would compute it.
     const QRect paintable = PointPainting::paintableBounds(painter);
+    if (factor == 1 && !hollow.isEmpty()
+        && drawBandedShadow(painter, shadow, sigma, area, deviceOffset, paintable, paint, hollow))
+        return;
     const int margin = (PixelFilters::blurReach(sigma / factor) + 2) * factor;
     const QRect needed = area.target.intersected(paintable.adjusted(-margin, -margin, margin, margin));
     if (needed.isEmpty())
@@ -266,9 +312,9 @@ QImage edgeTile(const QImage &image, bool column, int line, int from, int length
 } // namespace
 
 void drawWithShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &bounds,
-                    const std::function<void(QPainter &)> &paint, const QRectF &covered)
+                    const std::function<void(QPainter &)> &paint, const QRectF &covered, const QRectF &hollow)
 {
-    drawShadowOnly(painter, shadow, bounds, paint, covered);
+    drawShadowOnly(painter, shadow, bounds, paint, covered, hollow);
     paint(painter);
 }
 
@@ -290,7 +336,7 @@ void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QR
                 shape.addRoundedRect(rect, radiusX, radiusY);
                 m.fillPath(shape, Qt::black);
             },
-            covered);
+            covered, QRectF());
     };
     const QTransform world = painter.worldTransform();
     // Only a plain scale (the same on both axes) and a move keep the corners

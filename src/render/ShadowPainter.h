@@ -30,9 +30,15 @@ namespace ShadowPainter {
 // Draws `paint` with `shadow` under it. `bounds` (drawing units) must hold
 // everything `paint` draws. Nothing is drawn outside the painter's device.
 // `covered` (drawing units, may be empty) is an area the caller paints over
-// opaquely right afterwards: the shadow is not spent on it.
+// opaquely right afterwards: the shadow is not spent on it. `hollow`
+// (drawing units, may be empty) is an area inside which `paint` draws
+// nothing, such as the inside of an outline: the shadow is then worked out
+// only in the bands around it, from the drawing near each band, so the work
+// follows the outline's length instead of its area (the same pixels as
+// without it, for blurs narrow enough to be worked out at full size).
 void drawWithShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &bounds,
-                    const std::function<void(QPainter &)> &paint, const QRectF &covered = QRectF());
+                    const std::function<void(QPainter &)> &paint, const QRectF &covered = QRectF(),
+                    const QRectF &hollow = QRectF());
 
 // Draws only the shadow that a rounded rectangle (`rect`, corner radius
 // `radius`, drawing units) filled with an opaque colour would cast; the

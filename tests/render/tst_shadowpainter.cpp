@@ -2,8 +2,11 @@
 // shadow it replaces: the same pixels within the blur's rounding, whatever
 // the size, corner radius, blur, offset, scale and sub-pixel placement, and
 // also where the shadow is cut by the image's edge or skipped under a
-// covered area.
+// covered area. Likewise the shadow of an outline worked out only around
+// its hollow, against the whole mask's.
 #include "render/ShadowPainter.h"
+
+#include "render/Pens.h"
 
 #include <QImage>
 #include <QPainter>
@@ -80,6 +83,8 @@ private slots:
     void ninePatchMatchesFullMask_data();
     void ninePatchMatchesFullMask();
     void shadowFallsWhereItIsCast();
+    void hollowOutlineMatchesWholeMask_data();
+    void hollowOutlineMatchesWholeMask();
 };
 
 void ShadowPainterTest::ninePatchMatchesFullMask_data()
@@ -129,6 +134,82 @@ void ShadowPainterTest::shadowFallsWhereItIsCast()
     QCOMPARE(image.pixel(150, 45), qRgb(255, 255, 255));
     QCOMPARE(image.pixel(290, 290), qRgb(255, 255, 255));
     QCOMPARE(image.pixel(150, 100), qRgb(255, 0, 0));
+}
+
+namespace {
+
+struct Outline
+{
+    QSize imageSize;
+    qreal scale;
+    QRectF rect;
+    QRectF hollow;
+    ShadowSpec shadow;
+    QRect clip;  // the painter's clip in device pixels; empty: none
+};
+
+// A dashed rounded outline with its shadow, the shadow worked out with or
+// without the outline's hollow.
+QImage drawOutline(const Outline &o, bool withHollow)
+{
+    QImage image(o.imageSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(90, 120, 150));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!o.clip.isEmpty())
+        p.setClipRect(o.clip);
+    p.scale(o.scale, o.scale);
+    const QPainterPath outline = roundedPath(o.rect, 10);
+    ShadowPainter::drawWithShadow(
+        p, o.shadow, o.rect.adjusted(-2, -2, 2, 2),
+        [&](QPainter &q) {
+            q.setBrush(Qt::NoBrush);
+            q.setPen(Pens::dashed(QColor::fromRgbF(1, 1, 1, 0.88f), 2, 7, 5, Qt::FlatCap, Qt::MiterJoin));
+            q.drawPath(outline);
+        },
+        QRectF(), withHollow ? o.hollow : QRectF());
+    return image;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Outline)
+
+void ShadowPainterTest::hollowOutlineMatchesWholeMask_data()
+{
+    QTest::addColumn<Outline>("outline");
+    const ShadowSpec selection{QColor::fromRgbF(0, 0, 0, 0.34f), 8, QPointF(0, 4)};
+    QTest::newRow("selection outline") << Outline{{900, 500}, 1, QRectF(60.4, 50.7, 700.3, 330.2),
+                                                  QRectF(66.4, 56.7, 688.3, 318.2), selection, {}};
+    QTest::newRow("offset past the hollow's edge") << Outline{{500, 400}, 1, QRectF(40, 40, 400, 300),
+                                                              QRectF(46, 46, 388, 288),
+                                                              {QColor(0, 0, 0, 160), 6, QPointF(5, 9)}, {}};
+    QTest::newRow("zoomed out") << Outline{{800, 500}, 0.79, QRectF(80.2, 60.9, 700, 420), QRectF(86.2, 66.9, 688, 408),
+                                           selection, {}};
+    QTest::newRow("partial repaint through a clip")
+        << Outline{{900, 500}, 1, QRectF(60.4, 50.7, 700.3, 330.2), QRectF(66.4, 56.7, 688.3, 318.2), selection,
+                   QRect(300, 20, 250, 200)};
+    QTest::newRow("cut by the image's edge") << Outline{{600, 300}, 1, QRectF(-40, 100, 500, 250),
+                                                        QRectF(-34, 106, 488, 238), selection, {}};
+    QTest::newRow("hollow smaller than the blur's reach")
+        << Outline{{300, 200}, 1, QRectF(100, 60, 40, 30), QRectF(106, 66, 28, 18), selection, {}};
+}
+
+// The dashes leave no pattern the nine-patch could repeat; what spares the
+// work is the hollow alone.
+void ShadowPainterTest::hollowOutlineMatchesWholeMask()
+{
+    QFETCH(Outline, outline);
+    const QImage whole = drawOutline(outline, false);
+    const QImage banded = drawOutline(outline, true);
+    // Each band's mask is the drawing moved by whole pixels; the rasteriser
+    // may round an edge pixel of a dash one level apart there, no more.
+    const int worst = largestDifference(whole, banded);
+    if (worst > 1) {
+        whole.save(QDir::temp().filePath(QStringLiteral("outline-whole.png")));
+        banded.save(QDir::temp().filePath(QStringLiteral("outline-banded.png")));
+    }
+    QVERIFY2(worst <= 1, qPrintable(QStringLiteral("largest channel difference %1").arg(worst)));
 }
 
 QTEST_GUILESS_MAIN(ShadowPainterTest)
