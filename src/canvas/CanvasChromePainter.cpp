@@ -1,5 +1,6 @@
 #include "canvas/CanvasChromePainter.h"
 
+#include "canvas/DashedOutline.h"
 #include "model/ColorHex.h"
 #include "render/AnnotationPainter.h"
 #include "render/Pens.h"
@@ -17,14 +18,15 @@ const ShadowSpec kShadow{QColor::fromRgbF(0, 0, 0, 0.34f), 8, QPointF(0, 4)};
 
 void drawSelectionOutline(QPainter &painter, const QRectF &rect)
 {
-    const QPainterPath outline = AnnotationPainter::roundedRect(rect, 10);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    ShadowPainter::drawWithShadow(painter, kShadow, rect.adjusted(-2, -2, 2, 2), [&](QPainter &q) {
-        q.setBrush(Qt::NoBrush);
-        q.setPen(Pens::dashed(QColor::fromRgbF(1, 1, 1, 0.88f), 2, 7, 5, Qt::FlatCap, Qt::MiterJoin));
-        q.drawPath(outline);
-    });
+    // The dashes stay within 6 points of the rectangle's edge (a 10-point
+    // corner bulges 3 inward, the line reaches 1 past it, antialiasing 1
+    // more): the shadow is worked out around the inside only, so a large
+    // outline costs what its length does, as do its dashes.
+    ShadowPainter::drawWithShadow(
+        painter, kShadow, rect.adjusted(-2, -2, 2, 2),
+        [&](QPainter &q) { DashedOutline::draw(q, rect, 10, QColor::fromRgbF(1, 1, 1, 0.88f), 2, 7, 5); }, QRectF(), rect.adjusted(6, 6, -6, -6));
     painter.restore();
 }
 
@@ -52,9 +54,7 @@ void drawCropDraft(QPainter &painter, const QRectF &rect)
     QColor fill = StandardColor::yellow();
     fill.setAlphaF(0.08f);
     painter.fillPath(shape, fill);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(Pens::dashed(QColor(Qt::white), 2, 7, 5, Qt::FlatCap, Qt::MiterJoin));
-    painter.drawPath(shape);
+    DashedOutline::draw(painter, rect, 2, QColor(Qt::white), 2, 7, 5);
     painter.restore();
 }
 

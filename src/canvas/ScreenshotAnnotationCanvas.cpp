@@ -244,14 +244,14 @@ void ScreenshotAnnotationCanvas::paintSelection(QPainter &painter, const QRectF 
     if (!selected)
         return;
     const QRectF rect = CanvasGeometry::interactionRect(*selected, imageRect);
-    // Outline and handles are drawn once per size and put down while the
-    // element moves; their shadows reach about 14 points, 4 more below.
+    // The outline is drawn where it lies: its shadow is worked out along its
+    // length only, which costs less than putting down a kept picture of its
+    // whole area, and a resize gives it a new size at every step. The
+    // handles are drawn once and put down; their shadows reach about 14
+    // points, 4 more below.
+    CanvasChromePainter::drawSelectionOutline(painter, rect);
     const QMarginsF reach(PaintedBounds::kOutlineReach, PaintedBounds::kOutlineReach, PaintedBounds::kOutlineReach,
                           PaintedBounds::kOutlineReachBelow);
-    m_imagery.drawCached(painter,
-                         QByteArray("outline/") + QByteArray::number(rect.width(), 'g', 17) + '/'
-                             + QByteArray::number(rect.height(), 'g', 17),
-                         rect + reach, [&](QPainter &q) { CanvasChromePainter::drawSelectionOutline(q, rect); });
     for (AnnotationResizeHandle handle : allCases<AnnotationResizeHandle>()) {
         const QPointF centre = CanvasGeometry::handlePosition(rect, handle);
         const QRectF dot(centre.x() - 7, centre.y() - 7, 14, 14);
