@@ -1,7 +1,9 @@
 #include "canvas/CanvasGeometry.h"
+#include "canvas/CanvasImagery.h"
 #include "canvas/ScreenshotAnnotationCanvas.h"
 #include "model/ColorHex.h"
 #include "model/EditorState.h"
+#include "render/FeatherMask.h"
 #include "render/ImageProcessing.h"
 #include "render/PixelFilters.h"
 #include "render/Typeface.h"
@@ -136,6 +138,8 @@ private slots:
     void failingFilterShowsFallbackColour_data();
     void failingFilterShowsFallbackColour();
     void draggingComputesNoFilter();
+    void featheredPatchIsTheBlurThroughItsMask_data();
+    void featheredPatchIsTheBlurThroughItsMask();
     void clipPathLimitsPainting();
     void screenshotSheet();
 };
@@ -619,6 +623,64 @@ void AnnotationCanvasTest::draggingComputesNoFilter()
     QVERIFY(f.canvas.imagery().cachedCount() > 0);
     f.source.setImage(solid(1600, 1200, Qt::darkRed));
     QCOMPARE(f.canvas.imagery().cachedCount(), 0);
+}
+
+void AnnotationCanvasTest::featheredPatchIsTheBlurThroughItsMask_data()
+{
+    QTest::addColumn<QRectF>("rect");  // drawing units (one device pixel each)
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QRect>("clip");  // device pixels; empty: none
+
+    QTest::newRow("large patch") << QRectF(40.3, 30.6, 500.4, 300.2) << 12.0 << QRect();
+    QTest::newRow("small patch, wide blur") << QRectF(200, 150, 60, 40) << 20.0 << QRect();
+    QTest::newRow("cut by the capture's edge") << QRectF(-30.5, 280.2, 400, 200) << 10.0 << QRect();
+    QTest::newRow("partial repaint") << QRectF(40.3, 30.6, 500.4, 300.2) << 12.0 << QRect(300, 100, 200, 300);
+}
+
+// The canvas puts a blur patch down piece by piece of its mask; the result
+// is the blurred layer through the whole mask (the mask of the whole
+// rectangle, blurred whole), put down at the patch's whole-pixel place.
+void AnnotationCanvasTest::featheredPatchIsTheBlurThroughItsMask()
+{
+    QFETCH(QRectF, rect);
+    QFETCH(double, radius);
+    QFETCH(QRect, clip);
+
+    const Picture capture = stripes(640, 480);
+    const QPoint offset(20, 10);  // where the capture lies on the device
+    QImage shown(700, 520, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(QColor(20, 90, 160));
+    QImage expected = shown;
+    CanvasImagery imagery;
+    imagery.setCapture(capture, QSizeF(640, 480), 1);
+    {
+        QPainter p(&shown);
+        if (!clip.isEmpty())
+            p.setClipRect(clip);
+        p.translate(offset);
+        QVERIFY(imagery.drawFeathered(p, rect, 8, radius));
+    }
+
+    const QImage blurred = PixelFilters::gaussianBlur(capture.bitmap(), radius);
+    const int reach = PixelFilters::blurReach(radius);
+    const QImage mask = FeatherMask::roundedRectWhole(rect.size(), 8, radius, reach);
+    const QPoint corner = QPoint(int(std::round(rect.left())), int(std::round(rect.top()))) - QPoint(reach, reach);
+    QImage patch(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    patch.fill(Qt::transparent);
+    {
+        QPainter t(&patch);
+        t.setCompositionMode(QPainter::CompositionMode_Source);
+        t.drawImage(-corner, blurred);
+        t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        t.drawImage(0, 0, mask);
+    }
+    {
+        QPainter p(&expected);
+        if (!clip.isEmpty())
+            p.setClipRect(clip);
+        p.drawImage(offset + corner, patch);
+    }
+    QCOMPARE(shown, expected);
 }
 
 void AnnotationCanvasTest::clipPathLimitsPainting()

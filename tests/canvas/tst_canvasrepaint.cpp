@@ -11,6 +11,7 @@
 #include "model/BackdropPreset.h"
 #include "model/DeviceFrameStyle.h"
 #include "model/EditorState.h"
+#include "render/ImageProcessing.h"
 
 #include "support/FakeCaptureImageSource.h"
 #include "support/TestSupport.h"
@@ -38,12 +39,12 @@ enum class Step {
 };
 
 // A capture with detail everywhere: a stale pixel differs from a fresh one.
-Picture textured()
+Picture textured(const QSize &size = QSize(1280, 800))
 {
     const QImage desktop(testsupport::sharedFixture(QStringLiteral("desktop-2880x1800.png")));
-    QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (!desktop.isNull()) {
-        image = desktop.scaled(1280, 800, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        image = desktop.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     // Fine diagonal stripes over it (and alone without the fixture).
@@ -152,6 +153,8 @@ private slots:
     void partialRepaintsMatchAWholeRepaint();
     void insideTheComposer_data();
     void insideTheComposer();
+    void resizeEndsOnTheFullFilter_data();
+    void resizeEndsOnTheFullFilter();
 };
 
 void CanvasRepaintTest::partialRepaintsMatchAWholeRepaint_data()
@@ -372,6 +375,88 @@ void CanvasRepaintTest::insideTheComposer()
         }
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, (from + QPointF(image.width(), image.height()) * 0.45).toPoint());
         check("released");
+    }
+}
+
+void CanvasRepaintTest::resizeEndsOnTheFullFilter_data()
+{
+    QTest::addColumn<AnnotationTool>("tool");
+    QTest::addColumn<double>("strength");
+    QTest::addColumn<QRectF>("popout");  // null: none
+    QTest::addColumn<bool>("exportPixels");
+
+    QTest::newRow("blur patch") << AnnotationTool::blur << 16.0 << QRectF() << false;
+    QTest::newRow("pixelation") << AnnotationTool::pixelate << 24.0 << QRectF() << true;
+    QTest::newRow("smart redaction") << AnnotationTool::smartRedact << 18.0 << QRectF() << true;
+    QTest::newRow("magnifier pop-out") << AnnotationTool::magnify << 2.0 << QRectF(0.2, 0.2, 0.2, 0.2) << false;
+}
+
+// A filtered patch on a capture four times the canvas's size, grown and
+// shrunk by its corner handle with a repaint at every step, then let go: the
+// window then shows exactly what a canvas made afresh shows for the same
+// annotations, and a pixelation shows the export's pixels (the capture
+// pixelated whole, then scaled to the canvas), not a cheaper stand-in made
+// while it was dragged.
+void CanvasRepaintTest::resizeEndsOnTheFullFilter()
+{
+    QFETCH(AnnotationTool, tool);
+    QFETCH(double, strength);
+    QFETCH(QRectF, popout);
+    QFETCH(bool, exportPixels);
+
+    const Picture capture = textured(QSize(2560, 1600));
+    const auto annotations = [&](const AnnotationElement &subject) {
+        return QList<AnnotationElement>{
+            AnnotationElement(AnnotationTool::blur, QRectF(0.55, 0.5, 0.25, 0.3), std::nullopt, 12), subject,
+            AnnotationElement(AnnotationTool::arrow, QRectF(0.6, 0.1, 0.3, 0.25), std::nullopt, 6)};
+    };
+    const AnnotationElement subject(tool, QRectF(0.1, 0.12, 0.25, 0.2),
+                                    popout.isNull() ? std::nullopt : std::optional<QRectF>(popout), strength);
+    Window w(capture);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.frame));
+    w.state.setAnnotations(annotations(subject));
+    w.shown();
+
+    const QRectF image = w.canvas.imageRect();
+    const QRectF grab = CanvasGeometry::interactionRect(subject, image);
+    w.press(grab.center());
+    w.release(grab.center());
+    w.shown();
+    w.press(grab.bottomRight());
+    for (int i = 1; i <= 8; ++i) {
+        // Out to twice the size and half way back.
+        const qreal t = i <= 5 ? i / 5.0 : 1 - (i - 5) / 6.0;
+        w.move(grab.bottomRight() + QPointF(grab.width(), grab.height()) * t);
+        w.shown();
+    }
+    const QPointF end = grab.bottomRight() + QPointF(grab.width(), grab.height()) * 0.5;
+    w.release(end);
+    w.state.setSelectedAnnotationID(std::nullopt);
+    const QImage after = w.shown();
+    const AnnotationElement resized = w.state.annotations().at(1);
+    const QRectF expected = tool == AnnotationTool::magnify ? popout : subject.rect;
+    const QRectF got = tool == AnnotationTool::magnify ? *resized.popoutRect : resized.rect;
+    QVERIFY2(got.width() > expected.width() * 1.3 && got.height() > expected.height() * 1.3,
+             "the corner drag did not resize the element");
+
+    Window fresh(capture);
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh.frame));
+    fresh.state.setAnnotations(annotations(resized));
+    const QString diff = difference(after, fresh.shown());
+    QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("against a fresh canvas: ") + diff));
+
+    if (exportPixels) {
+        // The canvas shows the capture one pixel per point.
+        QCOMPARE(w.canvas.imageRect(), QRectF(0, 0, 640, 400));
+        const QImage exported = ImageProcessing::render(capture, w.state.annotations())
+                                    .bitmap()
+                                    .scaled(640, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                    .convertToFormat(QImage::Format_ARGB32);
+        // Inside the patch, away from the rounded corners and from where
+        // the scaling reads the capture outside it.
+        const QRect inside = CanvasGeometry::rectInImage(resized.rect, image).toAlignedRect().adjusted(10, 10, -10, -10);
+        const QString within = difference(after.copy(inside), exported.copy(inside));
+        QVERIFY2(within.isEmpty(), qPrintable(QStringLiteral("against the export: ") + within));
     }
 }
 
