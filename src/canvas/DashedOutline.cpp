@@ -1,6 +1,7 @@
 #include "canvas/DashedOutline.h"
 
 #include "render/Pens.h"
+#include "render/PointPainting.h"
 
 #include <QLineF>
 #include <QPainter>
@@ -75,6 +76,12 @@ void draw(QPainter &painter, const QRectF &rect, qreal cornerRadius, const QColo
 
     painter.setPen(Pens::stroke(color, width, Qt::FlatCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
+    // Dashes wholly outside what the painter can still paint are left out
+    // (a shadow's band, a partial repaint).
+    const QRectF reachable = painter.worldTransform()
+                                 .inverted()
+                                 .mapRect(QRectF(PointPainting::paintableBounds(painter)))
+                                 .adjusted(-width - 1, -width - 1, width + 1, width + 1);
     for (qreal start = 0; start < perimeter; start += on + off) {
         const qreal end = std::min(start + on, perimeter);
         // The pieces the dash covers, as one path unless it lies on a
@@ -110,10 +117,11 @@ void draw(QPainter &painter, const QRectF &rect, qreal cornerRadius, const QColo
             // The sides run along the axes: the dash is the rectangle the
             // pen sweeps along it.
             const QRectF swept = QRectF(straight.p1(), straight.p2()).normalized();
-            painter.fillRect(straight.dy() == 0 ? swept.adjusted(0, -width / 2, 0, width / 2)
-                                                : swept.adjusted(-width / 2, 0, width / 2, 0),
-                             color);
-        } else if (covered > 0) {
+            const QRectF filled = straight.dy() == 0 ? swept.adjusted(0, -width / 2, 0, width / 2)
+                                                     : swept.adjusted(-width / 2, 0, width / 2, 0);
+            if (filled.intersects(reachable))
+                painter.fillRect(filled, color);
+        } else if (covered > 0 && dash.controlPointRect().intersects(reachable)) {
             painter.drawPath(dash);
         }
     }

@@ -2,7 +2,8 @@
 // Qt's dashed pen along the rounded-rectangle path: the dashes fall in the
 // same places (the pattern starting at the top of the left edge, running
 // clockwise, round the corners), at any size, corner radius, scale and
-// sub-pixel placement. The pen measures a corner along the flattened curve,
+// sub-pixel placement, also painted through a clip (dashes outside it are
+// left out). The pen measures a corner along the flattened curve,
 // the outline along the arc itself, so a dash's end may sit a fraction of a
 // pixel apart: both pictures are blurred by one pixel before they are
 // compared, which leaves such a shift small and a dash in a gap large.
@@ -31,6 +32,7 @@ struct Outline
     // corners (a radius cut on one side only) are walked by angle, not by
     // length, which moves ends on them a little further.
     int tolerance = 40;
+    QRect clip = QRect();  // device pixels; empty: none
 };
 
 QImage draw(const Outline &o, bool dashByDash)
@@ -39,6 +41,8 @@ QImage draw(const Outline &o, bool dashByDash)
     image.fill(QColor(30, 60, 90));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    if (!o.clip.isEmpty())
+        p.setClipRect(o.clip);
     p.scale(o.scale, o.scale);
     const QColor white = QColor::fromRgbF(1, 1, 1, 0.88f);
     if (dashByDash) {
@@ -86,6 +90,8 @@ void DashedOutlineTest::matchesTheDashedPen_data()
     QTest::newRow("square corners") << Outline{{300, 200}, 1, QRectF(20, 20, 250, 150), 0, 2};
     QTest::newRow("radius cut to half a thin side") << Outline{{300, 100}, 1, QRectF(20.2, 40.4, 250, 12), 10, 2, 56};
     QTest::newRow("thick") << Outline{{400, 300}, 1, QRectF(30.7, 30.2, 320, 210), 10, 6};
+    QTest::newRow("partial repaint across a corner")
+        << Outline{{700, 400}, 1, QRectF(40.3, 30.6, 600.2, 300.7), 10, 2, 40, QRect(500, 200, 160, 150)};
 }
 
 void DashedOutlineTest::matchesTheDashedPen()
