@@ -48,8 +48,8 @@ public:
     std::optional<Picture> cropped(const QRectF &unitRect) override;
     Picture capture() const override { return m_capture; }
     void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target) override;
-    // Keeps each drawing (shadowed pop-outs, stamps, the selection's outline
-    // and handles) as device pixels and puts it down again for the same key;
+    // Keeps each drawing (shadowed pop-outs, stamps, the selection's
+    // handles) as device pixels and puts it down again for the same key;
     // the drawing moves in whole device pixels.
     void drawCached(QPainter &painter, const QByteArray &key, const QRectF &bounds,
                     const std::function<void(QPainter &)> &paint) override;
