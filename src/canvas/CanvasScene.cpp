@@ -10,6 +10,14 @@ bool identical(const QRectF &a, const QRectF &b)
     return a.x() == b.x() && a.y() == b.y() && a.width() == b.width() && a.height() == b.height();
 }
 
+// Whether the two differ in their rectangle alone.
+bool onlyRectDiffers(const AnnotationElement &a, const AnnotationElement &b)
+{
+    AnnotationElement moved = b;
+    moved.rect = a.rect;
+    return moved == a;
+}
+
 } // namespace
 
 bool operator==(const CanvasScene::Frame &a, const CanvasScene::Frame &b)
@@ -44,8 +52,12 @@ std::optional<QRegion> CanvasScene::damage(const CanvasScene &shown, const Canva
         const Part &old = shown.annotations[std::size_t(*found)];
         if (old.element != part.element || !identical(old.element.rect, part.element.rect)
             || old.bounds != part.bounds) {
-            region += old.bounds;
-            region += part.bounds;
+            QRegion changed = QRegion(old.bounds) + part.bounds;
+            // Whatever lies inside both steady areas (this part's pixels
+            // there, and what is drawn over them) is as it was.
+            if (onlyRectDiffers(old.element, part.element))
+                changed -= QRegion(old.steady.intersected(part.steady));
+            region += changed;
         }
         before.erase(found);
     }
@@ -53,8 +65,9 @@ std::optional<QRegion> CanvasScene::damage(const CanvasScene &shown, const Canva
         region += shown.annotations[std::size_t(removed)].bounds;
 
     if (shown.selectedID != now.selectedID || !identical(shown.selectionRect, now.selectionRect)) {
-        region += shown.selectionBounds;
-        region += now.selectionBounds;
+        QRegion changed = QRegion(shown.selectionBounds) + now.selectionBounds;
+        changed -= QRegion(shown.selectionHollow.intersected(now.selectionHollow));
+        region += changed;
     }
     if (shown.gestureStep != now.gestureStep || shown.gestureBounds != now.gestureBounds) {
         region += shown.gestureBounds;

@@ -32,6 +32,9 @@ struct CanvasScene
     {
         AnnotationElement element;
         QRect bounds;  // widget pixels
+        // Widget pixels inside `bounds` whose colour does not depend on the
+        // element's rectangle (empty: none).
+        QRect steady;
     };
 
     Frame frame;
@@ -40,14 +43,17 @@ struct CanvasScene
     bool selectedIsSpotlight = false;
     QRectF selectionRect;  // canvas points; the outline and handles are drawn from it
     QRect selectionBounds;
+    QRect selectionHollow;  // widget pixels inside the outline it leaves alone
     // The gesture's preview changes with every pointer event; `gestureStep`
     // counts them.
     quint64 gestureStep = 0;
     QRect gestureBounds;
 
     // The widget pixels that differ between `shown` and `now`: each changed,
-    // added or removed part where it was and where it is. Nothing: the whole
-    // widget (the frame changed, annotations changed order, or a spotlight,
-    // which dims everything, was selected or let go).
+    // added or removed part where it was and where it is, less the steady
+    // inside both times of a part whose rectangle alone changed (and the
+    // hollow inside both outlines of a selection that was moved or resized).
+    // Nothing: the whole widget (the frame changed, annotations changed
+    // order, or a spotlight, which dims everything, was selected or let go).
     static std::optional<QRegion> damage(const CanvasScene &shown, const CanvasScene &now);
 };

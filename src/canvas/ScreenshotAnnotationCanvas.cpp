@@ -6,6 +6,7 @@
 #include "canvas/DrawGesture.h"
 #include "canvas/EditGesture.h"
 #include "render/PaintedBounds.h"
+#include "render/PointPainting.h"
 #include "model/EditorState.h"
 #include "render/AnnotationPainter.h"
 #include "render/CaptureImageSource.h"
@@ -105,6 +106,19 @@ QRect ScreenshotAnnotationCanvas::widgetBounds(const QRectF &canvasRect) const
     return shown.toAlignedRect().adjusted(-3, -3, 3, 3).intersected(rect());
 }
 
+QRect ScreenshotAnnotationCanvas::widgetInside(const QRectF &canvasRect) const
+{
+    if (canvasRect.isEmpty())
+        return QRect();
+    QRectF shown = canvasRect;
+    if (m_zoom != 1) {
+        const QPointF centre(width() / 2.0, height() / 2.0);
+        shown = QRectF(centre + (canvasRect.topLeft() - centre) * m_zoom, canvasRect.size() * m_zoom);
+    }
+    const QRect inside = PointPainting::wholePixelsInside(shown).intersected(rect());
+    return inside.isValid() ? inside : QRect();
+}
+
 CanvasScene ScreenshotAnnotationCanvas::scene() const
 {
     CanvasScene scene;
@@ -117,13 +131,16 @@ CanvasScene ScreenshotAnnotationCanvas::scene() const
     scene.annotations.reserve(std::size_t(elements.size()));
     for (const AnnotationElement &element : elements) {
         const QRectF painted = PaintedBounds::annotation(element, image.size(), look, m_zoom, this);
-        scene.annotations.push_back(CanvasScene::Part{element, widgetBounds(painted.translated(image.topLeft()))});
+        const QRectF steady = PaintedBounds::steady(element, image.size(), look, m_zoom);
+        scene.annotations.push_back(CanvasScene::Part{element, widgetBounds(painted.translated(image.topLeft())),
+                                                      widgetInside(steady.translated(image.topLeft()))});
     }
     scene.selectedID = m_state->selectedAnnotationID();
     if (const std::optional<AnnotationElement> selected = m_state->annotation(m_state->selectedAnnotationID())) {
         scene.selectedIsSpotlight = selected->tool == AnnotationTool::spotlight;
         scene.selectionRect = CanvasGeometry::interactionRect(*selected, image);
         scene.selectionBounds = widgetBounds(PaintedBounds::selection(scene.selectionRect));
+        scene.selectionHollow = widgetInside(PaintedBounds::selectionHollow(scene.selectionRect));
     }
     if (m_gesture) {
         scene.gestureStep = m_gestureStep;
@@ -220,11 +237,15 @@ void ScreenshotAnnotationCanvas::paintEvent(QPaintEvent *event)
     const QSizeF space = image.size();
     const QRectF full(QPointF(0, 0), space);
     // The painter keeps every pixel outside the region as it is; the
-    // capture is put down once under the region's bounds.
-    m_imagery.drawCapture(painter,
-                          whole ? full
-                                : painter.worldTransform().inverted().mapRect(QRectF(region.boundingRect()))
-                                      .intersected(full));
+    // capture is put down under each of the region's rectangles (a resized
+    // patch's region is a frame around its unchanged inside).
+    if (whole) {
+        m_imagery.drawCapture(painter, full);
+    } else {
+        const QTransform toSpace = painter.worldTransform().inverted();
+        for (const QRect &piece : region)
+            m_imagery.drawCapture(painter, toSpace.mapRect(QRectF(piece)).intersected(full));
+    }
     const QList<AnnotationElement> &elements = m_state->annotations();
     for (qsizetype i = 0; i < elements.size(); ++i) {
         if (reaches(now.annotations[std::size_t(i)].bounds))

@@ -77,6 +77,8 @@ private:
     CanvasScene scene() const;
     // The widget pixels a rectangle of canvas points covers when painted.
     QRect widgetBounds(const QRectF &canvasRect) const;
+    // The whole widget pixels inside a rectangle of canvas points.
+    QRect widgetInside(const QRectF &canvasRect) const;
     // Schedules a repaint of what changed since the scene last shown.
     void updateChanged();
     void updateAll();

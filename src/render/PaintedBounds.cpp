@@ -139,6 +139,45 @@ QRectF annotation(const AnnotationElement &element, const QSizeF &space, const A
     return grown(full, kEdge);
 }
 
+QRectF steady(const AnnotationElement &element, const QSizeF &space, const AnnotationLook &look, qreal deviceScale)
+{
+    const QRectF rect = AnnotationPainter::elementRect(element, space, look);
+    // A device pixel in drawing units: edges are put on whole pixels.
+    const qreal pixel = 1 / std::max<qreal>(deviceScale, 1e-3);
+    qreal inset = 0;
+    switch (element.tool) {
+    case AnnotationTool::smartRedact:
+        inset = kEdge + pixel;
+        break;
+    case AnnotationTool::pixelate:
+        // Inside its rounded corners of 8.
+        inset = 8 + kEdge + pixel;
+        break;
+    case AnnotationTool::blur: {
+        if (!look.softBlurEdge)
+            return QRectF();
+        // Where the feathered mask is fully covered: the blur's reach in from
+        // the rounded edge.
+        const qreal sigma = qreal(float(std::max(1.0, element.strength))) * deviceScale;
+        inset = (PixelFilters::blurReach(sigma) + 2) * pixel + 8 + kEdge + pixel;
+        break;
+    }
+    default:
+        return QRectF();
+    }
+    const QRectF inside = grown(rect, -inset);
+    return inside.isValid() ? inside : QRectF();
+}
+
+QRectF selectionHollow(const QRectF &rect)
+{
+    // The dashes stay within 2 points of the edge; their shadow reaches
+    // about 14 further in, the handles' 7-point dots and shadows about 22
+    // from the corners.
+    const QRectF inside = rect.adjusted(24, 24, -24, -24);
+    return inside.isValid() ? inside : QRectF();
+}
+
 QRectF selection(const QRectF &rect)
 {
     // The handles' dots are 14 points wide, centred on the outline.

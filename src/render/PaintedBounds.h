@@ -21,9 +21,19 @@ namespace PaintedBounds {
 QRectF annotation(const AnnotationElement &element, const QSizeF &space, const AnnotationLook &look,
                   qreal deviceScale, const QPaintDevice *device);
 
+// Where the element's pixels do not depend on its rectangle: the inside of
+// a pixelation, a redaction or a soft blur patch, away from its edge, shows
+// a layer kept in register with the capture, the same wherever the edge
+// lies. When only the rectangle changes, what lies there stays as it was.
+// Empty for every other tool (and for a blur with a hard edge).
+QRectF steady(const AnnotationElement &element, const QSizeF &space, const AnnotationLook &look, qreal deviceScale);
+
 // The selection's outline and its handles around an interaction rectangle,
 // shadows included (same units as `rect`).
 QRectF selection(const QRectF &rect);
+// The inside of an interaction rectangle that the outline, its handles and
+// their shadows leave alone.
+QRectF selectionHollow(const QRectF &rect);
 // How far the selection's drawings reach past the interaction rectangle:
 // the outline's shadow plus, at the corners, the handles.
 constexpr qreal kOutlineReach = 16;

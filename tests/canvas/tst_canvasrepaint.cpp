@@ -64,7 +64,7 @@ Picture textured(const QSize &size = QSize(1280, 800))
 // composer holds it.
 struct Window
 {
-    explicit Window(const Picture &capture)
+    explicit Window(const Picture &capture, const QSize &size = QSize(640, 400))
         : source(capture)
         , canvas(&state, &source, &frame)
     {
@@ -72,8 +72,8 @@ struct Window
         QPalette palette = frame.palette();
         palette.setColor(QPalette::Window, QColor(0x1A, 0x1C, 0x20));
         frame.setPalette(palette);
-        frame.resize(640, 400);
-        canvas.setGeometry(0, 0, 640, 400);
+        frame.resize(size);
+        canvas.setGeometry(QRect(QPoint(0, 0), size));
         canvas.installEventFilter(&paints);
         frame.show();
     }
@@ -100,12 +100,14 @@ struct Window
     struct PaintLog : QObject
     {
         int partial = 0;
+        QRegion last;
         bool eventFilter(QObject *watched, QEvent *event) override
         {
             if (event->type() == QEvent::Paint) {
                 const auto *paint = static_cast<QPaintEvent *>(event);
                 const QWidget *widget = static_cast<QWidget *>(watched);
                 partial += !(QRegion(widget->rect()) - paint->region()).isEmpty();
+                last = paint->region();
             }
             return false;
         }
@@ -155,6 +157,8 @@ private slots:
     void insideTheComposer();
     void resizeEndsOnTheFullFilter_data();
     void resizeEndsOnTheFullFilter();
+    void resizeRepaintsTheEdgesOnly_data();
+    void resizeRepaintsTheEdgesOnly();
 };
 
 void CanvasRepaintTest::partialRepaintsMatchAWholeRepaint_data()
@@ -188,7 +192,11 @@ void CanvasRepaintTest::partialRepaintsMatchAWholeRepaint_data()
     QTest::newRow("soft blur moved") << AnnotationTool::blur << small << 20.0 << none << move << 1.0;
     QTest::newRow("soft blur resized") << AnnotationTool::blur << small << 20.0 << none << int(Step::resize) << 1.0;
     QTest::newRow("pixelation moved") << AnnotationTool::pixelate << small << 18.0 << none << move << 1.0;
+    QTest::newRow("pixelation resized") << AnnotationTool::pixelate << small << 18.0 << none << int(Step::resize)
+                                        << 1.0;
     QTest::newRow("smart redaction moved") << AnnotationTool::smartRedact << small << 18.0 << none << move << 1.0;
+    QTest::newRow("smart redaction resized") << AnnotationTool::smartRedact << small << 18.0 << none
+                                             << int(Step::resize) << 1.0;
     QTest::newRow("magnifier pop-out and its shadows moved")
         << AnnotationTool::magnify << QRectF(0.05, 0.55, 0.1, 0.1) << 2.0 << QRectF(0.12, 0.18, 0.2, 0.2) << move
         << 1.0;
@@ -212,6 +220,9 @@ void CanvasRepaintTest::partialRepaintsMatchAWholeRepaint_data()
                                                                << move << 0.79;
     QTest::newRow("blur resized, zoomed in") << AnnotationTool::blur << QRectF(0.3, 0.3, 0.16, 0.12) << 20.0 << none
                                              << int(Step::resize) << 1.25;
+    // A wide blur: its feathered edge reaches further in than the outline's.
+    QTest::newRow("large wide blur resized, zoomed out in a rounded clip")
+        << AnnotationTool::blur << QRectF(0.05, 0.05, 0.6, 0.62) << 30.0 << none << int(Step::resize) << 0.79;
 }
 
 void CanvasRepaintTest::partialRepaintsMatchAWholeRepaint()
@@ -458,6 +469,62 @@ void CanvasRepaintTest::resizeEndsOnTheFullFilter()
         const QString within = difference(after.copy(inside), exported.copy(inside));
         QVERIFY2(within.isEmpty(), qPrintable(QStringLiteral("against the export: ") + within));
     }
+}
+
+void CanvasRepaintTest::resizeRepaintsTheEdgesOnly_data()
+{
+    QTest::addColumn<AnnotationTool>("tool");
+    QTest::addColumn<double>("strength");
+    QTest::addColumn<int>("handle");
+
+    QTest::newRow("soft blur by its bottom-right corner") << AnnotationTool::blur << 16.0
+                                                          << int(AnnotationResizeHandle::bottomRight);
+    QTest::newRow("wide soft blur by its top-left corner") << AnnotationTool::blur << 24.0
+                                                           << int(AnnotationResizeHandle::topLeft);
+    QTest::newRow("pixelation by its bottom-left corner") << AnnotationTool::pixelate << 20.0
+                                                          << int(AnnotationResizeHandle::bottomLeft);
+    QTest::newRow("smart redaction by its top-right corner") << AnnotationTool::smartRedact << 20.0
+                                                             << int(AnnotationResizeHandle::topRight);
+}
+
+// A large filtered patch, under an arrow and over a pixelation, resized by
+// a corner: each step repaints a frame along the old and new edges, not the
+// inside the patch keeps, and the window then shows what a whole repaint
+// shows (whatever lies inside a patch is the same however far its edges
+// reach).
+void CanvasRepaintTest::resizeRepaintsTheEdgesOnly()
+{
+    QFETCH(AnnotationTool, tool);
+    QFETCH(double, strength);
+    QFETCH(int, handle);
+
+    Window w(textured(QSize(2560, 1600)), QSize(1280, 800));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.frame));
+    const AnnotationElement patch(tool, QRectF(0.1, 0.1, 0.75, 0.75), std::nullopt, strength);
+    w.state.setAnnotations({AnnotationElement(AnnotationTool::pixelate, QRectF(0.2, 0.2, 0.3, 0.3), std::nullopt, 14),
+                            patch,
+                            AnnotationElement(AnnotationTool::arrow, QRectF(0.3, 0.3, 0.4, 0.3), std::nullopt, 6)});
+    const QRectF image = w.canvas.imageRect();
+    const QRectF rect = CanvasGeometry::rectInImage(patch.rect, image);
+    // Selected by a click away from the arrow in front of it.
+    w.press(rect.topLeft() + QPointF(30, 30));
+    w.release(rect.topLeft() + QPointF(30, 30));
+    QCOMPARE(w.state.selectedAnnotationID(), std::optional<QUuid>(patch.id));
+    QVERIFY(difference(w.shown(), w.repainted()).isEmpty());
+
+    const QPointF corner = CanvasGeometry::handlePosition(rect, AnnotationResizeHandle(handle));
+    // Outward and back in, 40 points a step along each axis.
+    const QPointF outward(corner.x() < rect.center().x() ? -40 : 40, corner.y() < rect.center().y() ? -40 : 40);
+    w.press(corner);
+    for (const int step : {1, 2, 3, 2, 1, 0}) {
+        w.move(corner + outward * step);
+        const QImage partial = w.shown();
+        QVERIFY2(!w.paints.last.contains(rect.center().toPoint()),
+                 "the repaint reached into the inside the patch kept");
+        const QString diff = difference(partial, w.repainted());
+        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(diff)));
+    }
+    w.release(corner);
 }
 
 QTEST_MAIN(CanvasRepaintTest)
