@@ -24,8 +24,10 @@ QRectF annotation(const AnnotationElement &element, const QSizeF &space, const A
 // Where the element's pixels do not depend on its rectangle: the inside of
 // a pixelation, a redaction or a soft blur patch, away from its edge, shows
 // a layer kept in register with the capture, the same wherever the edge
-// lies. When only the rectangle changes, what lies there stays as it was.
-// Empty for every other tool (and for a blur with a hard edge).
+// lies. When only the rectangle changes, what lies there stays as it was,
+// and a repaint leaves it out: an area that is too large leaves stale
+// pixels behind. Empty for every other tool (and for a blur with a hard
+// edge).
 QRectF steady(const AnnotationElement &element, const QSizeF &space, const AnnotationLook &look, qreal deviceScale);
 
 // The selection's outline and its handles around an interaction rectangle,
