@@ -6,6 +6,27 @@
 
 namespace {
 
+// 32-bit RGB holds 0xff in its fourth byte, so its bytes already are the
+// premultiplied ARGB of the same colours: the pixels of a screen grab are
+// taken as they are instead of copied (20 MB and a full pass over them for a
+// 2880 × 1800 screen). The view holds the source until it goes; it is
+// read-only, so whoever draws into a copy of it gets pixels of their own.
+QImage sharedOpaque(const QImage &image)
+{
+    auto *source = new QImage(image);
+    QImage view(source->constBits(), source->width(), source->height(), source->bytesPerLine(),
+                QImage::Format_ARGB32_Premultiplied, [](void *held) { delete static_cast<QImage *>(held); }, source);
+    view.setDevicePixelRatio(image.devicePixelRatio());
+    view.setDotsPerMeterX(image.dotsPerMeterX());
+    view.setDotsPerMeterY(image.dotsPerMeterY());
+    view.setOffset(image.offset());
+    view.setColorSpace(image.colorSpace());
+    const QStringList keys = image.textKeys();
+    for (const QString &key : keys)
+        view.setText(key, image.text(key));
+    return view;
+}
+
 // The bitmap in the form every drawing step expects: premultiplied ARGB32
 // with sRGB colours. A picture that carries another colour profile (a photo
 // in Display P3 or Adobe RGB) is converted once, so that it shows its own
@@ -14,9 +35,13 @@ QImage premultiplied(const QImage &image)
 {
     if (image.isNull())
         return image;
-    QImage result = image.format() == QImage::Format_ARGB32_Premultiplied
-        ? image
-        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage result;
+    if (image.format() == QImage::Format_ARGB32_Premultiplied)
+        result = image;
+    else if (image.format() == QImage::Format_RGB32)
+        result = sharedOpaque(image);
+    else
+        result = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QColorSpace srgb(QColorSpace::SRgb);
     if (result.colorSpace().isValid() && result.colorSpace() != srgb) {
         QImage converted = result.convertedToColorSpace(srgb);

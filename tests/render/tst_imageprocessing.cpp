@@ -187,6 +187,21 @@ void ImageProcessingTest::pictureKeepsFractionalSizeAndIdentity()
     // The pixels are shared with the image given, not copied.
     const QImage shared(64, 64, QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(Picture(shared, QSizeF(32, 32)).bitmap().constBits(), shared.constBits());
+
+    // So are an opaque grab's (32-bit RGB has the bytes of premultiplied
+    // ARGB), and drawing into a copy of the bitmap leaves the grab alone.
+    QImage grab(64, 48, QImage::Format_RGB32);
+    grab.fill(QColor(10, 20, 30));
+    grab.setDotsPerMeterX(5000);
+    const Picture grabbed(grab);
+    QCOMPARE(grabbed.bitmap().constBits(), grab.constBits());
+    QCOMPARE(grabbed.bitmap().format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(grabbed.bitmap().dotsPerMeterX(), 5000);
+    QVERIFY(grabbed.isOpaque());
+    QImage drawn = grabbed.bitmap();
+    drawn.fill(Qt::red);
+    QCOMPARE(grab.pixel(5, 5), qRgb(10, 20, 30));
+    QCOMPARE(grabbed.bitmap().pixel(5, 5), qRgb(10, 20, 30));
 }
 
 void ImageProcessingTest::picturesAreDrawnInSrgb_data()
