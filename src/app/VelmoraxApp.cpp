@@ -31,6 +31,7 @@
 #include "platform/SystemSettings.h"
 #include "settings/ScreenRecordingPermissionGuide.h"
 #include "platform/MediaModule.h"
+#include "platform/MemoryReleaser.h"
 #include "platform/ModuleStillVideoWriter.h"
 #include "platform/ModuleVideoFrameReader.h"
 #include "platform/QtOpenPanels.h"
@@ -115,6 +116,8 @@ struct VelmoraxApp::Parts
     AppUpdateInstaller installer{&network};
     X11ScreenCaptureAccess screenAccess;
     QtScheduler scheduler;
+    // Gives back what a burst of captures freed, once it is over.
+    MemoryReleaser memoryReleaser{&scheduler};
     QtScreenInfo screens;
     XcbScreenGrabber grabber;
     MaimScreenshotTool screenshotTool;
@@ -247,6 +250,9 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
                                                             [parts] { return parts->hasTray; });
     d->editorReturn->setEditor(d->editor.get());
     d->trayController = std::make_unique<TrayController>(&d->tray, d->services.get(), d->actions.get());
+    // Captures, exports, recognitions and edits all end in writes to these.
+    connect(d->services->captureStore(), &CaptureStore::willChange, &d->memoryReleaser, &MemoryReleaser::noteActivity);
+    connect(d->services->editorState(), &EditorState::willChange, &d->memoryReleaser, &MemoryReleaser::noteActivity);
 }
 
 VelmoraxApp::~VelmoraxApp() = default;

@@ -11,4 +11,9 @@ namespace MemoryPolicy {
 // can stay resident for the rest of the run. Call before the first capture.
 void apply();
 
+// Gives every whole page that lies free in the heaps of all threads back to
+// the system (what apply() keeps for reuse during a burst of captures).
+// Takes a few milliseconds; any thread.
+void releaseFreeMemory();
+
 } // namespace MemoryPolicy

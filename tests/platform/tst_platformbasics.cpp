@@ -1,6 +1,7 @@
 #include "support/FakeScreenInfo.h"
 #include "support/ManualScheduler.h"
 
+#include "platform/MemoryReleaser.h"
 #include "platform/NotificationHub.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenInfo.h"
@@ -51,6 +52,26 @@ private slots:
         scheduler.advance(1);
         QCOMPARE(log.last(), QStringLiteral("150"));
         QCOMPARE(scheduler.now(), 150);
+    }
+
+    void memoryGoesBackOnceABurstIsOver()
+    {
+        ManualScheduler scheduler;
+        int releases = 0;
+        MemoryReleaser releaser(&scheduler, [&] { ++releases; });
+        // Nothing happened: nothing is due, now or later.
+        QCOMPARE(scheduler.pendingCount(), 0);
+        // Each capture of a burst moves the release on; it comes once, after the last.
+        for (int i = 0; i < 5; ++i) {
+            releaser.noteActivity();
+            scheduler.advance(MemoryReleaser::quietMs - 1);
+        }
+        QCOMPARE(releases, 0);
+        scheduler.advance(1);
+        QCOMPARE(releases, 1);
+        QCOMPARE(scheduler.pendingCount(), 0);
+        scheduler.advance(60000);
+        QCOMPARE(releases, 1);
     }
 
     void pointerTest_data()
