@@ -65,9 +65,6 @@
 
 namespace {
 
-// How long after start the capture sound is loaded: past the first window.
-constexpr int soundPreloadDelay = 1000; // ms
-
 // Ends the run. Not quit(): that first asks every window to close, and the
 // editor answers a close by minimising (or hiding), which would cancel it.
 void endRun()
@@ -291,9 +288,9 @@ void VelmoraxApp::start()
         d->compositor.start();
         d->keychain.start();
     });
-    // The media module (Qt Multimedia among it) and the sound server are not
-    // needed for the first window: the capture sound loads once it is up.
-    QTimer::singleShot(soundPreloadDelay, this, [this] { d->sound.preload(); });
+    // The media module (FFmpeg, Tesseract and Qt Multimedia) loads when
+    // something first needs it: the capture sound is readied as the first
+    // capture starts.
 }
 
 void VelmoraxApp::reopen()

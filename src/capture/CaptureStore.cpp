@@ -251,6 +251,10 @@ void CaptureStore::startSystemCapture(CaptureMode mode, bool alreadyCapturing)
     }
     m_isPreparingSystemCapture = true;
     updateIsCapturing();
+    // Ready by the time the capture is accepted (the first time, the media
+    // module loads meanwhile).
+    if (m_services.soundPlayer)
+        m_services.soundPlayer->preload();
     setStatus(QStringLiteral("Waiting for ") + lowerName(mode) + QStringLiteral(" capture..."));
     QPointer<CaptureStore> self(this);
     prepareForSystemCapture([self, mode] {
@@ -361,6 +365,9 @@ void CaptureStore::captureWithTimer(std::optional<int> duration)
         applyPresetBeforeCapture(CaptureMode::timer);
     setTimerDuration(length);
     setIsCapturing(true);
+    // The countdown gives the sound time to get ready.
+    if (m_services.soundPlayer)
+        m_services.soundPlayer->preload();
     setStatus(QStringLiteral("Timer capture starts in %1 seconds...").arg(length));
 
     // The badge of a replaced countdown was closed above; it goes now.

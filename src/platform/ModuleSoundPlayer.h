@@ -22,9 +22,9 @@ public:
     ~ModuleSoundPlayer() override;
 
     void play() override;
-    // Loads the module and the sound now, so the first play() starts without
-    // that delay.
-    void preload();
+    // Loads the module (on its own thread) and then the sound, so the first
+    // play() starts without that delay.
+    void preload() override;
 
 private:
     // The player once the module has loaded; null before and without it.

@@ -103,6 +103,7 @@ void CaptureStoreTest::plannedModesOnlyTalk()
     QCOMPARE(f.store->status(), status);
     QCOMPARE(presets, 0);
     QCOMPARE(f.hides, 0);
+    QCOMPARE(f.sound.preloads, 0);
     QVERIFY(!f.store->isCapturing());
     QCOMPARE(f.scheduler.pendingCount(), 0);
 }
@@ -117,6 +118,9 @@ void CaptureStoreTest::areaCaptureRoad()
     QCOMPARE(f.store->status(), QStringLiteral("Waiting for area capture..."));
     QVERIFY(f.store->isCapturing());
     QCOMPARE(f.hides, 1);
+    // The sound gets ready while the capture is taken.
+    QCOMPARE(f.sound.preloads, 1);
+    QCOMPARE(f.sound.plays, 0);
     // The shot waits 120 ms after the windows were hidden.
     f.scheduler.advance(119);
     QCOMPARE(f.tool.callCount(), 0);

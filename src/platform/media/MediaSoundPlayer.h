@@ -30,7 +30,7 @@ public:
 
     // Looks the sound file up and loads it with its player now, so the first
     // play() starts without that delay.
-    void preload();
+    void preload() override;
 
     // For tests: the player, null until a sound file was found.
     QMediaPlayer *player() const { return m_player.get(); }
