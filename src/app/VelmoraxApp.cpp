@@ -9,6 +9,7 @@
 #include "app/VelmoraxServices.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowPresenter.h"
+#include "capture/AutoRedactionWarmUp.h"
 #include "canvas/DeviceFramePreview.h"
 #include "editor/ContentView.h"
 #include "editor/UpdateNowBanner.h"
@@ -138,6 +139,7 @@ struct VelmoraxApp::Parts
                                          QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)};
     FloatingPinWindowFactory pinWindows{screens, &compositor};
     ModuleTextRecognizer textRecognizer{&media};
+    AutoRedactionWarmUp redactionWarmUp{&settingsStore, &textRecognizer};
     KeyMonitor keyMonitor{QCoreApplication::instance()};
     ScrollWheelGuard wheelGuard{QCoreApplication::instance()};
     QtDragStarter dragStarter;
@@ -287,6 +289,8 @@ void VelmoraxApp::start()
     QTimer::singleShot(0, this, [this] {
         d->compositor.start();
         d->keychain.start();
+        // With automatic redaction on, the text engines load in the background.
+        d->redactionWarmUp.start();
     });
     // The media module (FFmpeg, Tesseract and Qt Multimedia) loads when
     // something first needs it: the capture sound is readied as the first

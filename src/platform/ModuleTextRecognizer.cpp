@@ -27,10 +27,28 @@ void ModuleTextRecognizer::recognize(const QImage &image, QObject *guard, Comple
     });
 }
 
-void ModuleTextRecognizer::recognizeWith(MediaComponents *components, const QImage &image, QObject *guard,
-                                         Completion done)
+void ModuleTextRecognizer::prepare()
+{
+    if (const std::optional<MediaModule::Loaded> loaded = m_module->ready(); loaded && loaded->components) {
+        recognizerOf(loaded->components)->prepare();
+        return;
+    }
+    m_module->whenLoaded(&m_context, [this](const MediaModule::Loaded &loaded) {
+        // Without the module there is nothing to load; a recognition reports why.
+        if (loaded.components)
+            recognizerOf(loaded.components)->prepare();
+    });
+}
+
+TextRecognizer *ModuleTextRecognizer::recognizerOf(MediaComponents *components)
 {
     if (!m_recognizer)
         m_recognizer = components->makeTextRecognizer();
-    m_recognizer->recognize(image, guard, std::move(done));
+    return m_recognizer.get();
+}
+
+void ModuleTextRecognizer::recognizeWith(MediaComponents *components, const QImage &image, QObject *guard,
+                                         Completion done)
+{
+    recognizerOf(components)->recognize(image, guard, std::move(done));
 }

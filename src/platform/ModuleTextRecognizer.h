@@ -18,8 +18,11 @@ public:
     ~ModuleTextRecognizer() override;
 
     void recognize(const QImage &image, QObject *guard, Completion done) override;
+    // Loads the module, then the recogniser's engines, in the background.
+    void prepare() override;
 
 private:
+    TextRecognizer *recognizerOf(MediaComponents *components);
     void recognizeWith(MediaComponents *components, const QImage &image, QObject *guard, Completion done);
 
     MediaModule *m_module;

@@ -39,4 +39,9 @@ public:
     // by then: then nothing runs. A null image answers with the error
     // "The screenshot file could not be read.".
     virtual void recognize(const QImage &image, QObject *guard, Completion done) = 0;
+
+    // Starts loading what a recognition needs (language data, engines) in
+    // the background and returns at once; a recognition asked for meanwhile
+    // waits for it. Nothing is loaded twice.
+    virtual void prepare() = 0;
 };

@@ -1,8 +1,13 @@
 #include "support/FakeTextRecognizer.h"
 
+#include "capture/AutoRedactionWarmUp.h"
 #include "capture/SmartRedactor.h"
 #include "model/EditorState.h"
+#include "model/VelmoraxPrivacySettings.h"
+#include "platform/SettingsStore.h"
 
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -285,6 +290,52 @@ private slots:
         }
         recognizer.finish();
         QVERIFY(!called);
+    }
+
+    // The text engines load in the background exactly while automatic
+    // redaction is on: at start when it is stored on, or when it is switched
+    // on; never for the setting off or another setting.
+    void enginesWarmedWhileAutomaticRedactionIsOn_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("changedKey");
+        QTest::addColumn<QVariant>("changedTo");
+        QTest::addColumn<int>("atStart");
+        QTest::addColumn<int>("afterChange");
+
+        const QString key = VelmoraxPrivacySettings::autoRedactSensitiveTextKey;
+        QTest::newRow("never set") << QVariant() << QString() << QVariant() << 0 << 0;
+        QTest::newRow("stored on") << QVariant(true) << QString() << QVariant() << 1 << 1;
+        QTest::newRow("stored on, as INI text") << QVariant(QStringLiteral("true")) << QString() << QVariant() << 1 << 1;
+        QTest::newRow("switched on") << QVariant(false) << key << QVariant(true) << 0 << 1;
+        QTest::newRow("switched off") << QVariant(true) << key << QVariant(false) << 1 << 1;
+        QTest::newRow("another setting") << QVariant(false) << QStringLiteral("canvasZoom") << QVariant(QStringLiteral("50%"))
+                                         << 0 << 0;
+    }
+
+    void enginesWarmedWhileAutomaticRedactionIsOn()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, changedKey);
+        QFETCH(QVariant, changedTo);
+        QFETCH(int, atStart);
+        QFETCH(int, afterChange);
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        if (stored.isValid())
+            settings.setValue(VelmoraxPrivacySettings::autoRedactSensitiveTextKey, stored);
+        SettingsStore store(&settings);
+        FakeTextRecognizer recognizer;
+
+        AutoRedactionWarmUp warmUp(&store, &recognizer);
+        // Nothing before the program is up.
+        QCOMPARE(recognizer.prepares, 0);
+        warmUp.start();
+        QCOMPARE(recognizer.prepares, atStart);
+        if (!changedKey.isEmpty())
+            store.setValue(changedKey, changedTo);
+        QCOMPARE(recognizer.prepares, afterChange);
+        QCOMPARE(recognizer.images.size(), 0);
     }
 
     void statusTexts()

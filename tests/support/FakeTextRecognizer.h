@@ -25,6 +25,9 @@ public:
         m_pending.append({QPointer<QObject>(guard), std::move(done), result});
     }
 
+    void prepare() override { ++prepares; }
+    int prepares = 0;
+
     int pending() const { return int(m_pending.size()); }
 
     // Delivers the oldest held answer.

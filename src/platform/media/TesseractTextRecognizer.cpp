@@ -540,6 +540,11 @@ void TesseractTextRecognizer::recognize(const QImage &image, QObject *guard, Com
     });
 }
 
+void TesseractTextRecognizer::prepare()
+{
+    m_jobs.start([this] { warmUp(); });
+}
+
 void TesseractTextRecognizer::warmUp()
 {
     QMutexLocker recognition(&m_recognition);

@@ -57,6 +57,9 @@ public:
     ~TesseractTextRecognizer() override;
 
     void recognize(const QImage &image, QObject *guard, Completion done) override;
+    // warmUp() on the recognitions' thread: a recognition asked for after
+    // this call runs once the engines are in.
+    void prepare() override;
 
     // The recognition itself, on the calling thread and the recogniser's
     // line-reading threads. Waits while another recognition runs.
