@@ -28,6 +28,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // Before any thread has a heap of its own.
+    MemoryPolicy::apply();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmorax"));
@@ -63,7 +65,5 @@ int main(int argc, char *argv[])
     // The first window is up (or the program is in the tray): the image
     // plugins load beside what comes next.
     StartupWarmUp::imageFormats();
-    // Before the first capture's pictures.
-    MemoryPolicy::apply();
     return app.exec();
 }

@@ -10,6 +10,9 @@ void apply()
     // Fixed values also switch off glibc's moving thresholds.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // Four leave text recognition (four engines on threads of their own)
+    // as fast as one heap per thread did.
+    mallopt(M_ARENA_MAX, 4);
 #endif
 }
 

@@ -8,7 +8,11 @@ namespace MemoryPolicy {
 // free at the top of the heap beyond 64 MiB goes back to the system. Left
 // to itself, glibc moves its threshold for such blocks as the first large
 // ones are freed, and a capture-sized block that changes sides on the way
-// can stay resident for the rest of the run. Call before the first capture.
+// can stay resident for the rest of the run.
+// The threads share at most four heaps: by default each thread that
+// allocates gets one of its own (up to eight per core), and each kept the
+// peak of its share of a capture (grabs, text recognition, exports), several
+// times over. Call first thing in main(), before any thread starts.
 void apply();
 
 // Gives every whole page that lies free in the heaps of all threads back to
