@@ -31,6 +31,7 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/SystemSettings.h"
 #include "settings/ScreenRecordingPermissionGuide.h"
+#include "platform/HeldScheduler.h"
 #include "platform/MediaModule.h"
 #include "platform/MemoryReleaser.h"
 #include "platform/ModuleStillVideoWriter.h"
@@ -66,12 +67,51 @@
 
 namespace {
 
+// How long the start-up work waits for the editor's first frame at most.
+constexpr int firstPaintPatience = 1500; // ms
+
 // Ends the run. Not quit(): that first asks every window to close, and the
 // editor answers a close by minimising (or hiding), which would cancel it.
 void endRun()
 {
     QCoreApplication::exit(0);
 }
+
+// Runs `then` once, on the turn after `window` was first painted (its first
+// frame is then on its way to the screen), or after `latest` ms when it has
+// not been painted by then.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *window, int latest, std::function<void()> then)
+        : QObject(window), m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(latest, this, [this] { finish(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { finish(); });
+        }
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        if (!m_then)
+            return;
+        const std::function<void()> then = std::exchange(m_then, {});
+        then();
+        deleteLater();
+    }
+
+    std::function<void()> m_then;
+};
 
 // Opens the settings window, built on the first request with the program's
 // shared objects and kept for the rest of the run.
@@ -114,6 +154,9 @@ struct VelmoraxApp::Parts
     AppUpdateInstaller installer{&network};
     X11ScreenCaptureAccess screenAccess;
     QtScheduler scheduler;
+    // What the stores start at start-up waits until the first window has
+    // been painted (see start()); from then on it is the scheduler above.
+    HeldScheduler startScheduler{&scheduler};
     // Gives back what a burst of captures freed, once it is over.
     MemoryReleaser memoryReleaser{&scheduler};
     QtScreenInfo screens;
@@ -185,7 +228,7 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     deps.launcher = &d->launcher;
     deps.terminator = &d->terminator;
     deps.executablePath = QCoreApplication::applicationFilePath();
-    deps.scheduler = &d->scheduler;
+    deps.scheduler = &d->startScheduler;
     deps.editorPresenter = &d->presenter;
     deps.tray = &d->tray;
     deps.capture.screenGrabber = &d->grabber;
@@ -263,7 +306,7 @@ void VelmoraxApp::start()
         if (state == Qt::ApplicationActive)
             d->services->applicationDidBecomeActive();
     });
-    QTimer::singleShot(0, this, [this] { d->services->applicationDidFinishLaunching(); });
+    d->startScheduler.nextTurn(this, [this] { d->services->applicationDidFinishLaunching(); });
 
     d->hasTray = d->trayController->install();
     // A tray that never shows the icon is no tray: the editor is the way in.
@@ -279,6 +322,13 @@ void VelmoraxApp::start()
         // Without a tray the editor is the way in: show it.
         d->presenter.showEditor();
     }
+    // The start-up work (hot keys, account, update check, clipboard, screen
+    // probe, the workers below) would otherwise run between the showing of
+    // the editor and its first frame, and delay it.
+    if (d->editor->isVisible())
+        new AfterFirstPaint(d->editor.get(), firstPaintPatience, [this] { d->startScheduler.release(); });
+    else
+        d->startScheduler.release();
     // For the windows opened later. The editor carries its own (the same
     // pixels): set before it was first shown, the program's icon would be
     // written to the editor's window twice.
@@ -286,7 +336,7 @@ void VelmoraxApp::start()
     // Neither the compositor watch (for the rounded panels, none of which is
     // the first window) nor the keychain's worker is needed for the first
     // window: both start once it is up.
-    QTimer::singleShot(0, this, [this] {
+    d->startScheduler.nextTurn(this, [this] {
         d->compositor.start();
         d->keychain.start();
         // With automatic redaction on, the text engines load in the background.

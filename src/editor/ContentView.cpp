@@ -110,15 +110,19 @@ void ContentView::paintEvent(QPaintEvent *)
     gradient.setColorAt(0, colorFromHex(0x151617));
     gradient.setColorAt(1, colorFromHex(0x202124));
     painter.fillRect(rect(), gradient);
+    // The monitor's first check opens a network connection (and its thread):
+    // it begins once the window's frame is painted, not before.
+    if (m_monitorOnPaint) {
+        m_monitorOnPaint = false;
+        if (AppUpdateChecker *checker = m_services.updateChecker)
+            QTimer::singleShot(0, checker, [checker] { checker->beginUpdateMonitoring(); });
+    }
 }
 
 void ContentView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The monitor's first check opens a network connection (and its thread):
-    // it begins once the window is up, not while it is being shown.
-    if (AppUpdateChecker *checker = m_services.updateChecker)
-        QTimer::singleShot(0, checker, [checker] { checker->beginUpdateMonitoring(); });
+    m_monitorOnPaint = true;
 }
 
 void ContentView::hideEvent(QHideEvent *event)

@@ -81,4 +81,6 @@ private:
     BottomQuickBar *m_bottomBar;
     QPointer<UpdateNowBanner> m_banner;
     bool m_lastReady = false;
+    // Shown and not painted since: the update monitor begins after that paint.
+    bool m_monitorOnPaint = false;
 };

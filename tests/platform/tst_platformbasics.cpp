@@ -1,6 +1,7 @@
 #include "support/FakeScreenInfo.h"
 #include "support/ManualScheduler.h"
 
+#include "platform/HeldScheduler.h"
 #include "platform/MemoryReleaser.h"
 #include "platform/NotificationHub.h"
 #include "platform/Scheduler.h"
@@ -52,6 +53,42 @@ private slots:
         scheduler.advance(1);
         QCOMPARE(log.last(), QStringLiteral("150"));
         QCOMPARE(scheduler.now(), 150);
+    }
+
+    void heldSchedulerWaitsForTheRelease()
+    {
+        ManualScheduler inner;
+        HeldScheduler held(&inner);
+        QStringList log;
+        auto guard = std::make_unique<QObject>();
+        held.nextTurn(nullptr, [&] { log << "first"; });
+        held.after(100, nullptr, [&] { log << "late"; });
+        const auto cancelledWhileHeld = held.nextTurn(nullptr, [&] { log << "cancelled while held"; });
+        const auto cancelledAfterRelease = held.after(50, nullptr, [&] { log << "cancelled after release"; });
+        held.nextTurn(guard.get(), [&] { log << "guard gone"; });
+        held.nextTurn(nullptr, [&] { log << "second"; });
+        held.cancel(cancelledWhileHeld);
+        guard.reset();
+        inner.advance(1000);
+        QVERIFY(log.isEmpty());
+        QCOMPARE(inner.pendingCount(), 0);
+
+        held.release();
+        held.cancel(cancelledAfterRelease);
+        inner.runNextTurn();
+        QCOMPARE(log, (QStringList{"first", "second"}));
+        // Delays count from the release.
+        inner.advance(99);
+        QCOMPARE(log.size(), 2);
+        inner.advance(1);
+        QCOMPARE(log.last(), QStringLiteral("late"));
+        // From then on everything goes straight through.
+        const auto through = held.after(10, nullptr, [&] { log << "through"; });
+        QCOMPARE(inner.pendingDelays(), QList<int>{10});
+        held.cancel(through);
+        held.nextTurn(nullptr, [&] { log << "now"; });
+        inner.advance(20);
+        QCOMPARE(log, (QStringList{"first", "second", "late", "now"}));
     }
 
     void memoryGoesBackOnceABurstIsOver()
