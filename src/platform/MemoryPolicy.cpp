@@ -9,7 +9,10 @@ void apply()
 #if defined(__GLIBC__)
     // Fixed values also switch off glibc's moving thresholds.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // 16 MiB: with text recognition on, each heap's top held up to 64 MiB
+    // of a capture's scratch until the next one (about 80 MB more during a
+    // burst); the captures were no slower for giving it back.
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
     // Four leave text recognition (four engines on threads of their own)
     // as fast as one heap per thread did.
     mallopt(M_ARENA_MAX, 4);

@@ -4,8 +4,8 @@
 namespace MemoryPolicy {
 
 // Pictures up to a 2880 × 1800 capture's size (and somewhat beyond) come
-// from the heap and are reused from one capture to the next; only what lies
-// free at the top of the heap beyond 64 MiB goes back to the system. Left
+// from the heap and are reused from one capture to the next; what lies free
+// at the top of a heap beyond 16 MiB goes back to the system at once. Left
 // to itself, glibc moves its threshold for such blocks as the first large
 // ones are freed, and a capture-sized block that changes sides on the way
 // can stay resident for the rest of the run.
