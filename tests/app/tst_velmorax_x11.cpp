@@ -1,6 +1,7 @@
 // The built program, started from a copy of its runtime folder under the test
 // X server with a private home: it stays up, maps its editor when there is no
-// tray, takes a capture from a system-wide hot key and ends on SIGTERM.
+// tray, takes a capture from a system-wide hot key (loading its media module
+// only then, for the capture sound) and ends on SIGTERM.
 // Its update check goes to a release stand-in on 127.0.0.1. A second start
 // hands over to the running copy and ends.
 // With a tray host (trayer) its icon docks there, drawn in more than one
@@ -92,6 +93,14 @@ bool stackedAbove(const QString &upper, const QString &lower)
 {
     X11Desktop x;
     return x.stackedAbove(xcb_window_t(upper.toULong()), xcb_window_t(lower.toULong()));
+}
+
+// Whether the process has the media module (FFmpeg, Tesseract, Qt
+// Multimedia) mapped.
+bool mapsMediaModule(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("velmorax_media.so");
 }
 
 // Mapped windows titled exactly "Velmorax".
@@ -331,6 +340,8 @@ private slots:
         QVERIFY2(!window.isEmpty(), "the editor window is not mapped");
         // The update check went to the stand-in on loopback.
         QTRY_VERIFY_WITH_TIMEOUT(releases.requests().size() >= 1, 10000);
+        // Nothing running needs the media module yet: it is not loaded.
+        QVERIFY(!mapsMediaModule(velmorax.processId()));
 
         // The full-screen hot key, pressed while the editor has the focus.
         run("xdotool", {"windowactivate", "--sync", window});
@@ -339,6 +350,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(captureFiles(home + "/cache").size(), 1, 15000);
         QTest::qWait(500);
         QCOMPARE(captureFiles(home + "/cache").size(), 1);
+        // The capture's sound loaded it.
+        QTRY_VERIFY_WITH_TIMEOUT(mapsMediaModule(velmorax.processId()), 10000);
 
         // "Settings…" of the editor's menu opens the settings window.
         QVERIFY(run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"}).isEmpty());
