@@ -44,6 +44,29 @@ QByteArray manifestJson(const QString &version, const QUrl &download)
         .toUtf8();
 }
 
+// Notes whether the update monitor was running when the watched window was
+// first painted.
+class FirstPaintWatch : public QObject
+{
+public:
+    explicit FirstPaintWatch(const AppUpdateChecker *checker) : m_checker(checker) {}
+    bool painted = false;
+    bool monitoringWhenPainted = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            monitoringWhenPainted = m_checker->isMonitoring();
+        }
+        return false;
+    }
+
+private:
+    const AppUpdateChecker *m_checker;
+};
+
 } // namespace
 
 class TestEditorWindow : public QObject
@@ -252,10 +275,16 @@ void TestEditorWindow::everyActivationRefreshesOnceAndShowingStartsTheMonitor()
     auto view = makeView();
     view->resize(1000, 700);
     QVERIFY(!m_checker->isMonitoring());
+    FirstPaintWatch watch(m_checker.get());
+    view->installEventFilter(&watch);
     view->show();
-    // Not while the window is being shown: on the next turn of the loop.
+    // Not while the window is being shown, nor before its first frame is
+    // painted: on the turn after that paint.
     QVERIFY(!m_checker->isMonitoring());
     QTRY_VERIFY(m_checker->isMonitoring());
+    QVERIFY(watch.painted);
+    QVERIFY(!watch.monitoringWhenPainted);
+    view->removeEventFilter(&watch);
     // The monitor's first check (showing the window may also activate the program).
     QTRY_VERIFY(m_server->requestCount(manifestPath) >= 1);
     QTest::qWait(300);
