@@ -19,25 +19,6 @@ namespace ImageFileEncoder {
 
 namespace {
 
-// Whether every pixel is opaque (a format with an alpha channel may still
-// carry none, as a screen capture converted for drawing does).
-bool isOpaque(const QImage &image)
-{
-    if (!image.hasAlphaChannel())
-        return true;
-    const QImage argb = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
-        ? image
-        : image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(line[x]) != 255)
-                return false;
-        }
-    }
-    return true;
-}
-
 // What the system said when it refused part of what was written, or nothing
 // when everything written reached the file. A short write (a disk that
 // fills up midway) leaves the file without a reason, and encoders may not
@@ -87,10 +68,11 @@ std::optional<CaptureFailure> encodeInto(QFileDevice &file, const QImage &image,
                                          double qualityPercent)
 {
     const QByteArray type = fileType(format);
-    // Opaque pictures (captures) go through the fast RGB writer; pictures
-    // with transparent parts (rounded corners without a backdrop) keep them.
+    // PNGs go through the fast writer, which keeps what is transparent
+    // (rounded corners without a backdrop) and writes opaque pictures as
+    // plain RGB.
     bool encoded = false;
-    if (type == "png" && isOpaque(image)) {
+    if (type == "png") {
         QString error;
         encoded = PngWriter::write(image, &file, &error);
     } else {

@@ -3,57 +3,50 @@
 #include <QIODevice>
 #include <QImage>
 #include <QString>
+#include <QtConcurrent/QtConcurrentMap>
 
-#include <png.h>
+#include <zlib.h>
 
-#include <csetjmp>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
-// Captures are written on the capture's worker thread while the user waits
-// for the preview, so this writer trades file size for speed: one filter
-// (Sub, the cheapest that still helps screen content) and zlib level 1. Qt's
-// own PNG writer tries every filter per row and takes several times longer on
-// a full screen.
+// Captures and exports are written while the user waits (for the preview,
+// for the saved file), so this writer trades file size for speed: one
+// filter (Sub, the cheapest that still helps screen content), zlib level 1,
+// and the picture cut into bands of rows that are filtered and compressed on
+// all cores at once. Each band is a raw deflate stream of its own; every band
+// but the last ends on a byte boundary with an empty stored block (a sync
+// flush) and without the final-block mark, so the bands laid end to end are
+// one valid deflate stream. It is wrapped in the zlib header and the Adler-32
+// of all the filtered rows (combined from the bands'), each band in an IDAT
+// chunk of its own. A band starts without the previous band's history, which
+// costs a little size, not correctness.
 //
-// Rows are handed to libpng straight from the QImage: libpng's transforms
-// reorder Qt's 32-bit pixels (B, G, R, A in memory on little-endian hosts)
-// and drop the unused byte, so no converted copy of the image is made.
+// Pixels are read straight from the QImage (B, G, R, A in memory on
+// little-endian hosts); an opaque picture is written as RGB whether its
+// format carries alpha or not (opaque premultiplied pixels are straight).
 
 namespace {
 
-struct WriteState
+constexpr int kChannelsRgb = 3;
+constexpr int kChannelsRgba = 4;
+// About this much filtered data per band: enough to keep zlib efficient,
+// small enough for dozens of bands to share out among the cores.
+constexpr qsizetype kBandBytes = 512 * 1024;
+
+struct Band
 {
-    QIODevice *device = nullptr;
-    QString error;
+    int firstRow = 0;
+    int rows = 0;
+    bool last = false;
+    QByteArray deflated;
+    uLong adler = 1;
+    qsizetype filteredBytes = 0;
+    bool ok = false;
 };
 
-void writeData(png_structp png, png_bytep data, png_size_t length)
-{
-    auto *state = static_cast<WriteState *>(png_get_io_ptr(png));
-    const auto wanted = static_cast<qint64>(length);
-    if (state->device->write(reinterpret_cast<const char *>(data), wanted) != wanted) {
-        state->error = state->device->errorString();
-        if (state->error.isEmpty())
-            state->error = QStringLiteral("The PNG data could not be written.");
-        png_error(png, "write failed");
-    }
-}
-
-void flushData(png_structp) {}
-
-void reportError(png_structp png, png_const_charp message)
-{
-    auto *state = static_cast<WriteState *>(png_get_error_ptr(png));
-    if (state->error.isEmpty())
-        state->error = QString::fromLatin1(message);
-    png_longjmp(png, 1);
-}
-
-void ignoreWarning(png_structp, png_const_charp) {}
-
-// True when some pixel is not fully opaque. A capture carries an alpha
-// channel only by the format it was made in; such an image is written as
-// plain RGB.
+// True when some pixel is not fully opaque.
 bool hasTransparency(const QImage &argb)
 {
     for (int y = 0; y < argb.height(); ++y) {
@@ -66,51 +59,82 @@ bool hasTransparency(const QImage &argb)
     return false;
 }
 
-// The encoding itself. Everything with a destructor lives in the caller, so
-// libpng's longjmp on an error skips nothing that needs cleaning up.
-bool encode(const QImage &pixels, bool withAlpha, const std::vector<png_const_bytep> &rows, WriteState *state)
+// One row of 32-bit pixels as PNG's filter byte 1 (Sub) and the differences
+// of each byte from the same byte of the pixel to its left.
+void filterRow(const QRgb *pixels, int width, bool withAlpha, uchar *out)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, reportError, ignoreWarning);
-    if (!png) {
-        state->error = QStringLiteral("The PNG encoder could not be created.");
-        return false;
+    *out++ = 1;
+    uchar r0 = 0, g0 = 0, b0 = 0, a0 = 0;
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = pixels[x];
+        const uchar r = uchar(qRed(p)), g = uchar(qGreen(p)), b = uchar(qBlue(p));
+        *out++ = uchar(r - r0);
+        *out++ = uchar(g - g0);
+        *out++ = uchar(b - b0);
+        r0 = r;
+        g0 = g;
+        b0 = b;
+        if (withAlpha) {
+            const uchar a = uchar(qAlpha(p));
+            *out++ = uchar(a - a0);
+            a0 = a;
+        }
     }
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        state->error = QStringLiteral("The PNG encoder could not be created.");
-        return false;
+}
+
+void encodeBand(const QImage &pixels, bool withAlpha, Band &band)
+{
+    const int channels = withAlpha ? kChannelsRgba : kChannelsRgb;
+    const qsizetype rowBytes = 1 + qsizetype(pixels.width()) * channels;
+    std::vector<uchar> filtered(size_t(rowBytes * band.rows));
+    for (int i = 0; i < band.rows; ++i)
+        filterRow(reinterpret_cast<const QRgb *>(pixels.constScanLine(band.firstRow + i)), pixels.width(), withAlpha,
+                  filtered.data() + rowBytes * i);
+    band.filteredBytes = qsizetype(filtered.size());
+    band.adler = adler32(adler32(0, nullptr, 0), filtered.data(), uInt(filtered.size()));
+
+    z_stream stream{};
+    if (deflateInit2(&stream, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    // The bound covers the finished stream; a sync flush adds an empty stored block.
+    band.deflated.resize(qsizetype(deflateBound(&stream, uLong(filtered.size()))) + 16);
+    stream.next_in = filtered.data();
+    stream.avail_in = uInt(filtered.size());
+    const int flush = band.last ? Z_FINISH : Z_SYNC_FLUSH;
+    for (;;) {
+        stream.next_out = reinterpret_cast<Bytef *>(band.deflated.data()) + stream.total_out;
+        stream.avail_out = uInt(band.deflated.size() - qsizetype(stream.total_out));
+        const int result = deflate(&stream, flush);
+        if (band.last ? result == Z_STREAM_END : (stream.avail_in == 0 && stream.avail_out > 0)) {
+            band.ok = true;
+            break;
+        }
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            break;
+        band.deflated.resize(band.deflated.size() * 2);
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
+    band.deflated.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+}
 
-    png_set_write_fn(png, state, writeData, flushData);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width()), static_cast<png_uint_32>(pixels.height()), 8,
-                 withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
+void putUint32(QByteArray &out, quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    out.append(bytes, 4);
+}
 
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    // In memory: B, G, R, A (or the unused byte).
-    png_set_bgr(png);
-    if (!withAlpha)
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-#else
-    // In memory: A (or the unused byte), R, G, B.
-    if (withAlpha)
-        png_set_swap_alpha(png);
-    else
-        png_set_filler(png, 0, PNG_FILLER_BEFORE);
-#endif
-
-    png_write_rows(png, const_cast<png_bytepp>(rows.data()), static_cast<png_uint_32>(rows.size()));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+// A chunk: length, type, data, and the CRC of type and data.
+QByteArray chunk(const char type[4], const QByteArray &data)
+{
+    QByteArray out;
+    out.reserve(data.size() + 12);
+    putUint32(out, quint32(data.size()));
+    out.append(type, 4);
+    out.append(data);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef *>(type), 4);
+    crc = crc32(crc, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()));
+    putUint32(out, quint32(crc));
+    return out;
 }
 
 } // namespace
@@ -136,20 +160,63 @@ bool write(const QImage &image, QIODevice *device, QString *error)
     } else if (!image.hasAlphaChannel()) {
         pixels = image.convertToFormat(QImage::Format_RGB32);
     } else {
-        pixels = image.convertToFormat(QImage::Format_ARGB32);
-        withAlpha = hasTransparency(pixels);
+        const bool direct =
+            image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+        const QImage argb = direct ? image : image.convertToFormat(QImage::Format_ARGB32);
+        withAlpha = hasTransparency(argb);
+        // Straight alpha in the file: premultiplied pixels are converted
+        // only when some are not opaque.
+        pixels = withAlpha && argb.format() != QImage::Format_ARGB32 ? argb.convertToFormat(QImage::Format_ARGB32)
+                                                                      : argb;
     }
     if (pixels.isNull())
         return fail(QStringLiteral("The image could not be prepared for writing."));
 
-    std::vector<png_const_bytep> rows(static_cast<size_t>(pixels.height()));
-    for (int y = 0; y < pixels.height(); ++y)
-        rows[static_cast<size_t>(y)] = pixels.constScanLine(y);
+    const qsizetype rowBytes = 1 + qsizetype(pixels.width()) * (withAlpha ? kChannelsRgba : kChannelsRgb);
+    const int bandRows = int(std::clamp<qsizetype>(kBandBytes / rowBytes, 1, pixels.height()));
+    std::vector<Band> bands;
+    for (int row = 0; row < pixels.height(); row += bandRows) {
+        Band band;
+        band.firstRow = row;
+        band.rows = std::min(bandRows, pixels.height() - row);
+        band.last = row + band.rows == pixels.height();
+        bands.push_back(std::move(band));
+    }
+    QtConcurrent::blockingMap(bands, [&pixels, withAlpha](Band &band) { encodeBand(pixels, withAlpha, band); });
 
-    WriteState state;
-    state.device = device;
-    if (!encode(pixels, withAlpha, rows, &state))
-        return fail(state.error);
+    uLong adler = adler32(0, nullptr, 0);
+    for (const Band &band : bands) {
+        if (!band.ok)
+            return fail(QStringLiteral("The PNG data could not be compressed."));
+        adler = adler32_combine(adler, band.adler, z_off_t(band.filteredBytes));
+    }
+
+    QByteArray header("\x89PNG\r\n\x1a\n", 8);
+    QByteArray ihdr;
+    putUint32(ihdr, quint32(pixels.width()));
+    putUint32(ihdr, quint32(pixels.height()));
+    // 8 bits per sample, RGB (2) or RGBA (6), deflate, adaptive filtering, no interlace.
+    ihdr.append(char(8)).append(char(withAlpha ? 6 : 2)).append(char(0)).append(char(0)).append(char(0));
+    header.append(chunk("IHDR", ihdr));
+
+    // The zlib header of a level 1 stream with a 32 KiB window, and its end: the Adler-32.
+    bands.front().deflated.prepend(QByteArray("\x78\x01", 2));
+    putUint32(bands.back().deflated, quint32(adler));
+
+    auto put = [device](const QByteArray &bytes) {
+        return device->write(bytes) == bytes.size();
+    };
+    bool written = put(header);
+    for (const Band &band : bands) {
+        if (written)
+            written = put(chunk("IDAT", band.deflated));
+    }
+    if (written)
+        written = put(chunk("IEND", QByteArray()));
+    if (!written) {
+        const QString reason = device->errorString();
+        return fail(reason.isEmpty() ? QStringLiteral("The PNG data could not be written.") : reason);
+    }
     return true;
 }
 

@@ -5,7 +5,9 @@
 
 class QIODevice;
 
-// Writes capture PNGs: RGB, fast settings. Safe on any thread.
+// Writes capture and export PNGs: RGB (RGBA when some pixel is not opaque),
+// fast settings, compressed on all cores (the global thread pool) at once.
+// Safe on any thread.
 namespace PngWriter {
 
 // Encodes image into device (open for writing). On failure returns false and

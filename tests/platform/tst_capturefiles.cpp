@@ -221,6 +221,11 @@ void TestCaptureFiles::pngRoundTrip_data()
     QTest::newRow("ARGB32 with real transparency") << pattern({31, 17}, QImage::Format_ARGB32, true) << true;
     QTest::newRow("RGB888 with 3-byte pixels") << pattern({101, 13}, QImage::Format_RGB888, false) << false;
     QTest::newRow("grayscale") << pattern({50, 20}, QImage::Format_Grayscale8, false) << false;
+    // Large enough to be compressed in several bands of rows.
+    QTest::newRow("opaque premultiplied in bands: written without alpha")
+        << pattern({700, 900}, QImage::Format_ARGB32_Premultiplied, false) << false;
+    QTest::newRow("translucent in bands") << pattern({701, 899}, QImage::Format_ARGB32, true) << true;
+    QTest::newRow("rows wider than a band") << pattern({150000, 3}, QImage::Format_RGB32, false) << false;
 }
 
 void TestCaptureFiles::pngRoundTrip()
