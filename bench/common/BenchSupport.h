@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -36,6 +37,15 @@ inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The value that `fraction` (0.99: the 99th percentile) of the values do not
+// exceed (nearest rank); the list must not be empty.
+inline double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    const size_t rank = size_t(std::ceil(fraction * double(values.size())));
+    return values[std::min(rank > 0 ? rank - 1 : 0, values.size() - 1)];
 }
 
 // Median of `runs` timings of `work`, in milliseconds.

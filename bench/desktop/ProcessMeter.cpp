@@ -1,0 +1,81 @@
+#include "ProcessMeter.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <vector>
+
+namespace desk::ProcessMeter {
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+double statusMb(qint64 pid, const QByteArray &field)
+{
+    for (const QByteArray &line : readAll(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+} // namespace
+
+double residentMb(qint64 pid)
+{
+    return statusMb(pid, QByteArrayLiteral("VmRSS:"));
+}
+
+double peakResidentMb(qint64 pid)
+{
+    return statusMb(pid, QByteArrayLiteral("VmHWM:"));
+}
+
+std::map<qint64, ThreadTimes> threads(qint64 pid)
+{
+    std::map<qint64, ThreadTimes> result;
+    const QString folder = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &tid : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        // schedstat: nanoseconds on a CPU, nanoseconds waiting, times run.
+        const QList<QByteArray> fields = readAll(folder + QLatin1Char('/') + tid + QStringLiteral("/schedstat"))
+                                             .trimmed()
+                                             .split(' ');
+        if (fields.size() < 3)
+            continue;
+        ThreadTimes times;
+        times.name = QString::fromUtf8(readAll(folder + QLatin1Char('/') + tid + QStringLiteral("/comm")).trimmed());
+        times.cpuNs = fields.at(0).toLongLong();
+        times.slices = fields.at(2).toLongLong();
+        result[tid.toLongLong()] = times;
+    }
+    return result;
+}
+
+Activity between(const std::map<qint64, ThreadTimes> &before, const std::map<qint64, ThreadTimes> &after)
+{
+    Activity activity;
+    std::vector<std::pair<qint64, QString>> woke;
+    for (const auto &[tid, times] : after) {
+        const auto earlier = before.find(tid);
+        const qint64 slices = times.slices - (earlier == before.end() ? 0 : earlier->second.slices);
+        const qint64 cpu = times.cpuNs - (earlier == before.end() ? 0 : earlier->second.cpuNs);
+        activity.wakeUps += slices;
+        activity.cpuMs += double(cpu) / 1e6;
+        if (slices > 0)
+            woke.emplace_back(slices, QStringLiteral("%1 (%2)").arg(times.name).arg(tid));
+    }
+    std::sort(woke.begin(), woke.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QStringList parts;
+    for (const auto &[slices, name] : woke)
+        parts << QStringLiteral("%1: %2").arg(name).arg(slices);
+    activity.busiest = parts.join(QStringLiteral(", "));
+    return activity;
+}
+
+} // namespace desk::ProcessMeter
