@@ -5,29 +5,36 @@
 // shadow 60, ratio 16:9) with its shadow. Our side: that export as copy, pin
 // and save make it (ImageProcessing::renderedImage with the editor's state),
 // drawn in one pass into its output, in bands of rows on several threads.
-// The capture is opaque, as the X server's grabs are (RGB32). The other side: one plain drawImage of the capture into
-// an image of the export's size made beforehand (Qt's raster engine spreads
-// the rows of so large a draw over its own threads). Allocation is outside both
-// timings: the baseline's target is made once, and the allocator keeps freed
-// pictures in the process (no return to the kernel), so the export's output
-// comes back warm too, as in a program that exports more than once. Both
-// sides are timed in their steady state: right before its 7 timed runs,
-// each side runs 20 times untimed, one run right after the other, as the
-// timed runs are. The baseline is steady after a run or two. The export
-// takes 10 to 20: it paints its bands on all the pool's threads, each of
-// which sets up what a band needs the first time it paints one (its own
-// allocator arena grows, its own font engines load the sizes of the text
-// and the step numbers); and after a pause, or another side's runs, the
-// first exports are slower again (here, for about ten runs). The first
-// export of the process, all cold, is printed as well. Medians of 7
-// runs each (goal: at most 4 times the baseline). For comparison, the
-// same export made step by step (burn-in, frame and backdrop each into a
-// picture of its own) is timed too. A second figure shows that a small blur
-// on a 5120 × 2880 capture costs about what the redraw alone costs (the blur
-// is computed over its region only).
+// The capture is opaque, as the X server's grabs are (RGB32). The other
+// side, the least an export of that size does: a new picture of the
+// export's size with every pixel written once, the capture drawn into its
+// middle with drawImage (Qt's raster engine spreads the rows of so large a
+// draw over its own threads) and the margins around it cleared. Both sides
+// make a new picture each run and so meet the allocator as the program does:
+// the process runs with the program's own settings (MemoryPolicy, as the
+// program sets them before its first capture), nothing more; a picture of
+// this size comes from the kernel fresh each time. Both sides are timed in
+// their steady state: right before its 7 timed runs, each side runs 20 times
+// untimed, one run right after the other, as the timed runs are; medians are
+// compared (goal: at most 4 times the baseline). The plain draw into a
+// picture made beforehand is printed too.
+//
+// The first export of a fresh process, all cold (thread pool, each band
+// thread's first allocations, fonts, the frame's artwork): this program
+// started again with --first-export, which decodes the fixture and builds the
+// editor state untimed, then times its one export; the median of 5 such
+// processes (goal: at most 100 ms). For comparison, the same export made step
+// by step (burn-in, frame and backdrop each into a picture of its own) is
+// timed too. A second figure shows that a small blur on a 5120 × 2880 capture
+// costs about what the redraw alone costs (the blur is computed over its
+// region only).
+//
+// Last line: export (one pass ...): <ms> ms = <r>x baseline (goal <= 4x),
+// first export <ms> ms (goal <= 100 ms)
 #include "BenchSupport.h"
 #include "model/ResourceLocator.h"
 #include "model/EditorState.h"
+#include "platform/MemoryPolicy.h"
 #include "render/CompositionLayout.h"
 #include "render/ExportRenderer.h"
 #include "render/ImageProcessing.h"
@@ -40,9 +47,9 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProcess>
 
 #include <algorithm>
-#include <malloc.h>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -57,6 +64,22 @@ void plainDraw(const QImage &capture, QImage &out)
     p.drawImage(QPointF((out.width() - capture.width()) / 2.0, (out.height() - capture.height()) / 2.0), capture);
 }
 
+// The least an export of this size does: a new output picture with every
+// pixel written once, the capture copied into its middle and the margins
+// around it cleared.
+QImage composedPlainly(const QImage &capture, QSize outputSize)
+{
+    QImage out(outputSize, QImage::Format_ARGB32_Premultiplied);
+    const QRect middle(QPoint((outputSize.width() - capture.width()) / 2, (outputSize.height() - capture.height()) / 2),
+                       capture.size());
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &margin : QRegion(out.rect()).subtracted(middle))
+        p.fillRect(margin, Qt::transparent);
+    p.drawImage(middle.topLeft(), capture);
+    return out;
+}
+
 AnnotationElement make(AnnotationTool tool, QRectF rect, double strength, const QString &text = QStringLiteral("Text"),
                        qint64 sequence = 1)
 {
@@ -69,11 +92,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Freed pictures stay with the process: a picture allocated again is
-    // warm, not new pages from the kernel.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, -1);
     QGuiApplication app(argc, argv);
+    MemoryPolicy::apply();
     const QStringList args = app.arguments();
     ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(QStringLiteral(VELMORAX_RUNTIME_DIR)));
 
@@ -127,7 +147,29 @@ int main(int argc, char **argv)
     coldTimer.start();
     const Picture result = exportImage();
     const double cold = double(coldTimer.nsecsElapsed()) / 1e6;
+    if (args.contains(QStringLiteral("--first-export"))) {
+        std::printf("%.3f\n", cold);
+        return result.isNull() ? 1 : 0;
+    }
     const QSize outputSize = result.pixelSize();
+
+    // The first export of fresh processes.
+    std::vector<double> firsts;
+    for (int i = 0; i < 5; ++i) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-export")});
+        bool parsed = false;
+        const double ms = child.waitForFinished(60000) && child.exitCode() == 0
+            ? child.readAllStandardOutput().trimmed().toDouble(&parsed)
+            : 0;
+        if (!parsed) {
+            std::fprintf(stderr, "bench_render: a fresh process did not export\n");
+            return 1;
+        }
+        firsts.push_back(ms);
+    }
+    const double first = bench::median(firsts);
 
     const int runs = 7;
     QImage target(outputSize, QImage::Format_ARGB32_Premultiplied);
@@ -138,15 +180,17 @@ int main(int argc, char **argv)
             work();
         return bench::medianMs(runs, work);
     };
-    const double baseline = steady([&] { plainDraw(capture.bitmap(), target); });
+    const double warmDraw = steady([&] { plainDraw(capture.bitmap(), target); });
+    const double baseline = steady([&] { composedPlainly(capture.bitmap(), outputSize); });
     const double full = steady([&] { exportImage(); });
     const double stepped = steady([&] { steppedImage(); });
     std::printf("capture %dx%d, output %dx%d, %lld annotations\n", capture.pixelSize().width(),
                 capture.pixelSize().height(), outputSize.width(), outputSize.height(),
                 static_cast<long long>(annotations.size()));
-    std::printf("first export in this process (all cold): %.1f ms\n", cold);
-    std::printf("baseline: plain drawImage into the preallocated %dx%d output: %.1f ms\n", outputSize.width(),
-                outputSize.height(), baseline);
+    std::printf("first export of a fresh process (median of 5): %.1f ms; in this one: %.1f ms\n", first, cold);
+    std::printf("baseline: a new %dx%d picture, the capture drawn into its middle, the margins cleared: %.1f ms\n",
+                outputSize.width(), outputSize.height(), baseline);
+    std::printf("(the capture drawn into a picture of that size made beforehand: %.1f ms)\n", warmDraw);
     std::printf("step by step (burn-in, frame, backdrop, each into a picture of its own): %.1f ms = %.2fx baseline\n",
                 stepped, stepped / baseline);
 
@@ -176,8 +220,8 @@ int main(int argc, char **argv)
 
     const auto result_line = [&] {
         std::printf("export (one pass: backdrop, shadow, drawn frame, capture, annotations): %.1f ms = %.2fx baseline "
-                    "(goal <= 4x)\n",
-                    full, full / baseline);
+                    "(goal <= 4x), first export %.1f ms (goal <= 100 ms)\n",
+                    full, full / baseline, first);
     };
     if (args.contains(QStringLiteral("--export-only"))) {
         result_line();
