@@ -2,26 +2,33 @@
 // detection against the tesseract command line, on the shared desktop
 // fixture (2880 × 1800) and on the same picture scaled smoothly to 0.66×.
 //
-// Baseline, both scales: `tesseract <png> <out> -l eng` with
-// OMP_THREAD_LIMIT=1, timed from process start to exit: it decodes the PNG,
-// loads the English model, analyses the page, reads it and writes the text.
+// Baseline, both scales: `tesseract <png> <out> -l eng`, timed from process
+// start to exit: it decodes the PNG, loads the English model, analyses the
+// page, reads it and writes the text. It runs twice per round: as a user
+// starts it (no OMP_THREAD_LIMIT: OpenMP's default threads, one per core)
+// and with OMP_THREAD_LIMIT=1. The goals are set against the first.
 //
 // ocr-cold (the fixture at 1.0×): this executable started afresh with
 // --cold-run, without OMP_THREAD_LIMIT as the program is started, timed the
-// same way from process start to exit: it makes a
-// recogniser and loads its engines while it decodes the same PNG, recognises
-// the page, runs sensitive-text detection and ends its engines: the whole
-// first redaction of a freshly started program.
+// same way from process start to exit: it makes a recogniser and loads its
+// engines while it decodes the same PNG, recognises the page, runs
+// sensitive-text detection and ends its engines: the whole first redaction
+// of a freshly started program (goal: at most 1.0× the command line).
 //
 // ocr (warm, at 1.0× and 0.66×): recognition and detection of the decoded
 // picture in this process, with its engines loaded beforehand: what the
-// resident program does for each capture. The slower of the two scales
-// against its own baseline is printed.
+// resident program does for each capture, on as many engines at once as it
+// uses (one per core, at most 4). The command line side has no warm state to
+// keep: each run pays its start, as each use of it does. The slower of the
+// two scales against its own baseline is printed (goal: at most 0.5× the
+// command line).
 //
-// Every sample alternates with the others, round after round (baseline 1.0×,
-// cold, warm 1.0×, baseline 0.66×, warm 0.66×); each figure is the median of
-// its rounds (at least 5). Details go to stderr; stdout gets the two result
-// lines, the warm one last.
+// Every sample alternates with the others, round after round (baselines
+// 1.0×, cold, warm 1.0×, baselines 0.66×, warm 0.66×); each figure is the
+// median of its rounds (at least 5). Details go to stderr; stdout gets the
+// two result lines, the warm one last:
+//   ocr-cold: <ms> ms = <r>x tesseract (<r>x with one thread)
+//   ocr: <ms> ms = <r>x tesseract (<r>x with one thread)
 #include "BenchSupport.h"
 #include "capture/SensitiveTextDetector.h"
 #include "platform/media/TesseractTextRecognizer.h"
@@ -132,35 +139,51 @@ int main(int argc, char *argv[])
     TesseractTextRecognizer recognizer;
     recognizer.warmUp();
 
-    std::vector<double> tesseractFull, cold, warmFull, tesseractSmaller, warmSmaller;
+    // The command line with its default threads and with one, taking turns at going first.
+    const auto commandLines = [&out](const QString &png, std::vector<double> &defaults, std::vector<double> &one,
+                                     bool oneFirst) {
+        const QStringList arguments{png, out, QStringLiteral("-l"), QStringLiteral("eng")};
+        if (oneFirst)
+            one.push_back(processMs(QStringLiteral("tesseract"), arguments, true));
+        defaults.push_back(processMs(QStringLiteral("tesseract"), arguments, false));
+        if (!oneFirst)
+            one.push_back(processMs(QStringLiteral("tesseract"), arguments, true));
+    };
+    std::vector<double> tesseractFull, tesseractFullOne, cold, warmFull, tesseractSmaller, tesseractSmallerOne,
+        warmSmaller;
     int linesFull = 0, selectedFull = 0, linesSmaller = 0, selectedSmaller = 0;
     for (int round = 0; round < rounds; ++round) {
-        tesseractFull.push_back(processMs(QStringLiteral("tesseract"), {fixture, out, QStringLiteral("-l"), QStringLiteral("eng")}, true));
+        commandLines(fixture, tesseractFull, tesseractFullOne, round % 2 == 1);
         cold.push_back(processMs(self, {QStringLiteral("--cold-run"), fixture}, false));
         warmFull.push_back(warmMs(recognizer, image, &linesFull, &selectedFull));
-        tesseractSmaller.push_back(
-            processMs(QStringLiteral("tesseract"), {smallerPath, out, QStringLiteral("-l"), QStringLiteral("eng")}, true));
+        commandLines(smallerPath, tesseractSmaller, tesseractSmallerOne, round % 2 == 1);
         warmSmaller.push_back(warmMs(recognizer, smaller, &linesSmaller, &selectedSmaller));
-        for (const std::vector<double> *samples : {&tesseractFull, &cold, &warmFull, &tesseractSmaller, &warmSmaller})
+        for (const std::vector<double> *samples : {&tesseractFull, &tesseractFullOne, &cold, &warmFull,
+                                                   &tesseractSmaller, &tesseractSmallerOne, &warmSmaller})
             if (samples->back() < 0) {
                 std::fprintf(stderr, "bench_ocr: a run failed (is tesseract-ocr installed?)\n");
                 return 1;
             }
     }
 
-    const double baseFull = bench::median(tesseractFull);
-    const double baseSmaller = bench::median(tesseractSmaller);
+    const double baseFull = bench::median(tesseractFull), baseFullOne = bench::median(tesseractFullOne);
+    const double baseSmaller = bench::median(tesseractSmaller), baseSmallerOne = bench::median(tesseractSmallerOne);
     const double coldMs = bench::median(cold);
     const double full = bench::median(warmFull);
     const double small = bench::median(warmSmaller);
-    std::fprintf(stderr, "tesseract (OMP_THREAD_LIMIT=1): 1.0x %.0f ms, 0.66x %.0f ms\n", baseFull, baseSmaller);
+    std::fprintf(stderr, "tesseract, default threads: 1.0x %.0f ms, 0.66x %.0f ms; OMP_THREAD_LIMIT=1: 1.0x %.0f ms, "
+                         "0.66x %.0f ms\n",
+                 baseFull, baseSmaller, baseFullOne, baseSmallerOne);
     std::fprintf(stderr, "cold 1.0x: %.0f ms; warm (%d engines): 1.0x %.0f ms (%d lines, %d selected), "
                          "0.66x %.0f ms (%d lines, %d selected)\n",
                  coldMs, recognizer.engineCount(), full, linesFull, selectedFull, small, linesSmaller, selectedSmaller);
-    std::printf("ocr-cold: %.0f ms = %.2fx tesseract\n", coldMs, coldMs / baseFull);
+    std::printf("ocr-cold: %.0f ms = %.2fx tesseract (%.2fx with one thread)\n", coldMs, coldMs / baseFull,
+                coldMs / baseFullOne);
     const bool smallerIsSlower = small / baseSmaller > full / baseFull;
     const double warm = smallerIsSlower ? small : full;
     std::fprintf(stderr, "warm figure: %s scale\n", smallerIsSlower ? "0.66x" : "1.0x");
-    std::printf("ocr: %.0f ms = %.2fx tesseract\n", warm, warm / (smallerIsSlower ? baseSmaller : baseFull));
+    std::printf("ocr: %.0f ms = %.2fx tesseract (%.2fx with one thread)\n", warm,
+                warm / (smallerIsSlower ? baseSmaller : baseFull),
+                warm / (smallerIsSlower ? baseSmallerOne : baseFullOne));
     return 0;
 }
