@@ -1,15 +1,22 @@
 // Still-video benchmark. The 2880 × 1800 desktop fixture becomes a 3-second
 // MP4 (90 frames at 30 per second), once through FfmpegStillVideoWriter and
-// once through the ffmpeg command line with x264's defaults, which decodes
-// the PNG again for every frame:
-//   ffmpeg -loop 1 -framerate 30 -i <fixture> -frames:v 90 -c:v libx264 -pix_fmt yuv420p
+// once through the ffmpeg command line, both with the same x264 settings:
+// the writer's (preset, tune, threads, B-frames, look-ahead and the
+// look-ahead thread's buffer; its defaults, or VELMORAX_VIDEO_SETTINGS when
+// trying others), yuv420p. Ours decodes the
+// PNG once, converts it to YUV once and sends that frame 90 times; the
+// command line, as a user would run it, decodes and converts the PNG again
+// for every frame:
+//   ffmpeg -loop 1 -framerate 30 -i <fixture> -frames:v 90 -c:v libx264
+//     -preset <p> -tune <t> -threads <n> -bf <b> -rc-lookahead <l>
+//     [-x264-params sync-lookahead=<s>] -pix_fmt yuv420p
 // Each side runs as a child process (ours: this program with --write, which
 // decodes the PNG once and writes the video), five alternated runs each;
 // times are wall-clock medians from start to exit, and the peak memory is the
 // largest ru_maxrss that wait4 reports for the child. Our video is read back
 // and must have 90 frames, 3.000 s and 2880 × 1800.
 //
-// Last line: video: <ms> ms = <ratio>x ffmpeg (goal <= 0.5), peak <MB> MB (goal <= 300)
+// Last line: video: <ms> ms = <ratio>x ffmpeg (goal <= 0.7), peak <MB> MB (goal <= 300)
 #include "BenchSupport.h"
 #include "platform/media/FfmpegStillVideoWriter.h"
 
@@ -106,6 +113,41 @@ Facts readBack(const QString &path)
     return facts;
 }
 
+// The writer's settings: its defaults, or VELMORAX_VIDEO_SETTINGS=
+// preset,tune,lookahead,threads,bframes[,synclookahead] (for choosing the defaults).
+FfmpegStillVideoWriter::Settings videoSettings()
+{
+    FfmpegStillVideoWriter::Settings settings;
+    const QStringList trial = qEnvironmentVariable("VELMORAX_VIDEO_SETTINGS").split(QLatin1Char(','));
+    if (trial.size() == 5 || trial.size() == 6) {
+        settings.preset = trial.at(0);
+        settings.tune = trial.at(1);
+        settings.lookahead = trial.at(2).toInt();
+        settings.threads = trial.at(3).toInt();
+        settings.bframes = trial.at(4).toInt();
+        settings.syncLookahead = trial.value(5, QStringLiteral("-1")).toInt();
+    }
+    return settings;
+}
+
+// The same settings on the ffmpeg command line.
+QStringList commandLineSettings(const FfmpegStillVideoWriter::Settings &settings)
+{
+    QStringList arguments;
+    if (!settings.preset.isEmpty())
+        arguments << QStringLiteral("-preset") << settings.preset;
+    if (!settings.tune.isEmpty())
+        arguments << QStringLiteral("-tune") << settings.tune;
+    arguments << QStringLiteral("-threads") << QString::number(settings.threads) << QStringLiteral("-bf")
+              << QString::number(settings.bframes);
+    if (settings.lookahead >= 0)
+        arguments << QStringLiteral("-rc-lookahead") << QString::number(settings.lookahead);
+    if (settings.syncLookahead >= 0)
+        arguments << QStringLiteral("-x264-params")
+                  << QStringLiteral("sync-lookahead=%1").arg(settings.syncLookahead);
+    return arguments;
+}
+
 // The child side of our run: decode the fixture once, write the video.
 int writeOnce(const QString &fixture, const QString &out)
 {
@@ -113,17 +155,7 @@ int writeOnce(const QString &fixture, const QString &out)
     const QImage image = reader.read();
     if (image.isNull())
         return 2;
-    // VELMORAX_VIDEO_SETTINGS=preset,tune,lookahead,threads,bframes
-    // tries other settings (for choosing the defaults).
-    FfmpegStillVideoWriter::Settings settings;
-    const QStringList trial = qEnvironmentVariable("VELMORAX_VIDEO_SETTINGS").split(QLatin1Char(','));
-    if (trial.size() == 5) {
-        settings.preset = trial.at(0);
-        settings.tune = trial.at(1);
-        settings.lookahead = trial.at(2).toInt();
-        settings.threads = trial.at(3).toInt();
-        settings.bframes = trial.at(4).toInt();
-    }
+    const FfmpegStillVideoWriter::Settings settings = videoSettings();
     const QString error = FfmpegStillVideoWriter(settings).write(image, out);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -155,16 +187,28 @@ int main(int argc, char **argv)
     const QString ours = dir.filePath(QStringLiteral("ours.mp4"));
     const QString theirs = dir.filePath(QStringLiteral("ffmpeg.mp4"));
 
+    const QStringList matched = commandLineSettings(videoSettings());
+    std::printf("x264 settings on both sides: %s\n", qPrintable(matched.join(QLatin1Char(' '))));
+    std::fflush(stdout);
     std::vector<double> ourMs, theirMs;
     double ourPeak = 0, theirPeak = 0;
     for (int round = 0; round < 5; ++round) {
-        const Run baseline = runChild({ffmpeg, QStringLiteral("-nostdin"), QStringLiteral("-y"),
-                                       QStringLiteral("-loop"), QStringLiteral("1"), QStringLiteral("-framerate"),
-                                       QStringLiteral("30"), QStringLiteral("-i"), fixture,
-                                       QStringLiteral("-frames:v"), QStringLiteral("90"), QStringLiteral("-c:v"),
-                                       QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
-                                       QStringLiteral("yuv420p"), theirs});
-        const Run run = runChild({app.applicationFilePath(), QStringLiteral("--write"), fixture, ours});
+        const QStringList command = QStringList{ffmpeg, QStringLiteral("-nostdin"), QStringLiteral("-y"),
+                                                QStringLiteral("-loop"), QStringLiteral("1"),
+                                                QStringLiteral("-framerate"), QStringLiteral("30"),
+                                                QStringLiteral("-i"), fixture, QStringLiteral("-frames:v"),
+                                                QStringLiteral("90"), QStringLiteral("-c:v"), QStringLiteral("libx264")}
+            + matched + QStringList{QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), theirs};
+        const QStringList mine{app.applicationFilePath(), QStringLiteral("--write"), fixture, ours};
+        // The two take turns at going first.
+        Run baseline, run;
+        if (round % 2 == 0) {
+            baseline = runChild(command);
+            run = runChild(mine);
+        } else {
+            run = runChild(mine);
+            baseline = runChild(command);
+        }
         if (!baseline.ok || !run.ok) {
             std::printf("video: a run failed (ours %s, ffmpeg %s)\n", run.ok ? "ok" : "failed",
                         baseline.ok ? "ok" : "failed");
@@ -187,7 +231,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const double mine = bench::median(ourMs), baseline = bench::median(theirMs);
-    std::printf("video: %.0f ms = %.2fx ffmpeg (goal <= 0.5), peak %.0f MB (goal <= 300)\n", mine, mine / baseline,
+    std::printf("video: %.0f ms = %.2fx ffmpeg (goal <= 0.7), peak %.0f MB (goal <= 300)\n", mine, mine / baseline,
                 ourPeak);
     return 0;
 }

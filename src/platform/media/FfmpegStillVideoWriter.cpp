@@ -45,7 +45,8 @@ struct SourcePicture
     int linesize[4] = {};
     int width = 0, height = 0;
 
-    ~SourcePicture() { av_freep(&data[0]); }
+    ~SourcePicture() { release(); }
+    void release() { av_freep(&data[0]); }
 
     bool fill(const QImage &image)
     {
@@ -141,7 +142,7 @@ int drainPackets(Resources &r, AVStream *stream)
     }
 }
 
-QString encode(const SourcePicture &picture, const QString &file, const FfmpegStillVideoWriter::Settings &settings)
+QString encode(SourcePicture &picture, const QString &file, const FfmpegStillVideoWriter::Settings &settings)
 {
     Resources r;
     const QByteArray fileName = QFile::encodeName(file);
@@ -182,6 +183,9 @@ QString encode(const SourcePicture &picture, const QString &file, const FfmpegSt
         av_dict_set(&options, "tune", settings.tune.toLatin1().constData(), 0);
     if (settings.lookahead >= 0)
         av_dict_set_int(&options, "rc-lookahead", settings.lookahead, 0);
+    if (settings.syncLookahead >= 0)
+        av_dict_set(&options, "x264-params",
+                    QByteArray("sync-lookahead=" + QByteArray::number(settings.syncLookahead)).constData(), 0);
     result = avcodec_open2(r.codec, h264, &options);
     av_dict_free(&options);
     if (result < 0)
@@ -208,6 +212,9 @@ QString encode(const SourcePicture &picture, const QString &file, const FfmpegSt
     result = sws_scale(r.scaler, picture.data, picture.linesize, 0, height, r.frame->data, r.frame->linesize);
     if (result != height)
         return QStringLiteral("The colour conversion failed.");
+    // Only the converted frame is needed from here on, while the encoder
+    // holds its own frames.
+    picture.release();
 
     result = avio_open(&r.format->pb, fileName.constData(), AVIO_FLAG_WRITE);
     if (result < 0)
