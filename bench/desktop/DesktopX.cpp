@@ -126,26 +126,47 @@ void DesktopX::handle(xcb_generic_event_t *event, qint64 ns)
             track(created->window);
         break;
     }
-    case XCB_MAP_NOTIFY: {
-        const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
-        const auto it = m_windows.find(window);
-        // Seen twice while the window is a child of the root: once as its
-        // own event, once as the root's.
-        if (it == m_windows.end() || it->second.mapped)
+    case XCB_REPARENT_NOTIFY: {
+        // The root hears of its children moving into a window manager's
+        // frames and back.
+        const auto *moved = reinterpret_cast<xcb_reparent_notify_event_t *>(event);
+        const auto it = m_windows.find(moved->window);
+        if (moved->event != m_root || it == m_windows.end())
             break;
-        it->second.mapped = true;
-        m_maps.push_back({ns, window, titleOf(window)});
+        m_clientOf.erase(it->second.frame);
+        it->second.frame = moved->parent == m_root ? XCB_NONE : moved->parent;
+        if (it->second.frame != XCB_NONE)
+            m_clientOf[it->second.frame] = moved->window;
+        break;
+    }
+    case XCB_MAP_NOTIFY: {
+        // A managed window shows when its frame is mapped (the root hears of
+        // that, however late this client started following the window);
+        // any other child of the root when it is mapped itself.
+        const xcb_window_t window = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
+        const auto frame = m_clientOf.find(window);
+        const xcb_window_t shown = frame != m_clientOf.end() ? frame->second : window;
+        const auto it = m_windows.find(shown);
+        if (it == m_windows.end() || it->second.shown || (shown == window && it->second.frame != XCB_NONE))
+            break;
+        it->second.shown = true;
+        m_maps.push_back({ns, shown, titleOf(shown)});
         break;
     }
     case XCB_UNMAP_NOTIFY: {
-        const auto it = m_windows.find(reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window);
+        const xcb_window_t window = reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window;
+        const auto frame = m_clientOf.find(window);
+        const auto it = m_windows.find(frame != m_clientOf.end() ? frame->second : window);
         if (it != m_windows.end())
-            it->second.mapped = false;
+            it->second.shown = false;
         break;
     }
-    case XCB_DESTROY_NOTIFY:
-        m_windows.erase(reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window);
+    case XCB_DESTROY_NOTIFY: {
+        const xcb_window_t window = reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window;
+        m_windows.erase(window);
+        m_clientOf.erase(window);
         break;
+    }
     default:
         break;
     }

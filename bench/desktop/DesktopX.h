@@ -22,10 +22,10 @@ double msBetween(qint64 fromNs, qint64 toNs);
 
 // One X client watching a display from outside the program under test: it
 // sees every top-level window as it is created (every child of the root),
-// follows its maps through the window's own StructureNotify (a window
-// manager reparents managed windows, so the root alone would only see the
-// frames), records every rectangle drawn into it through the Damage
-// extension, and sends keys and pointer events through XTest.
+// follows it into the window manager's frame and counts it shown when that
+// frame is mapped (or, unmanaged, when it is mapped itself), records every
+// rectangle drawn into it through the Damage extension, and sends keys and
+// pointer events through XTest.
 class DesktopX
 {
 public:
@@ -59,7 +59,7 @@ public:
     // Pumps for `ms` milliseconds (the benchmark's way to wait).
     void idle(int ms);
 
-    // The first map at or after sinceNs of a window titled `title`.
+    // The first time at or after sinceNs a window titled `title` was shown.
     std::optional<Map> waitForMap(const QString &title, qint64 sinceNs, int timeoutMs);
     // Damage recorded so far (every window); forgetDamage() drops it.
     const std::vector<Damage> &damage() const { return m_damage; }
@@ -93,11 +93,15 @@ private:
     bool m_ok = false;
     xcb_atom_t m_netWmName = XCB_NONE;
     xcb_atom_t m_utf8 = XCB_NONE;
+    // The children of the root as they were created; a managed one with the
+    // window manager's frame around it.
     struct Tracked
     {
-        bool mapped = false;
+        bool shown = false;
+        xcb_window_t frame = XCB_NONE;
     };
     std::map<xcb_window_t, Tracked> m_windows;
+    std::map<xcb_window_t, xcb_window_t> m_clientOf; // frame to the window in it
     std::vector<Map> m_maps;
     std::vector<Damage> m_damage;
     xcb_key_symbols_t *m_symbols = nullptr;

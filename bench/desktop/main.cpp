@@ -11,15 +11,15 @@
 // started as a user starts it: no tray here, so its editor shows at start.
 // Before each start its capture cache is emptied, so every start begins from
 // the same state. Keys and pointer go through XTest; windows are seen as the
-// X server sees them: maps through each window's StructureNotify, drawing
-// through the Damage extension (every rectangle drawn into a window, as it is
-// drawn), pixels through GetImage. Times run on one steady clock; every
+// X server sees them: shown when mapped in their window manager's frame,
+// drawing through the Damage extension (every rectangle drawn into a window,
+// as it is drawn), pixels through GetImage. Times run on one steady clock; every
 // figure is a median of at least --rounds (5) samples, peers alternating with
 // our side round by round. Lines, in this order:
 //
 // first-capture: start the program, wait until its editor is painted and 3 s
 //   more, press the full-screen hot key (Control+Shift+3): the time from the
-//   key to the map of the quick preview ("Velmorax Quick Capture"), against
+//   key to the quick preview ("Velmorax Quick Capture") shown, against
 //   5 later captures of the same process (one every 0.7 s after the previous
 //   preview). One start per round.
 // full-screen: in one process signed in and idle before, 60 captures by the
