@@ -190,6 +190,8 @@ void startsPhase(Context &c, bool wantStartup, bool wantFirstCapture)
     const QProcessEnvironment environment = c.rig.environment(c.display);
     std::vector<double> bareMs, oursMs, oursMapMs, bareMapMs, firsts, laters;
     auto bareStart = [&](bool timed) {
+        if (!wantStartup)
+            return;
         Launched peer(bare, environment);
         const Painted painted = startAndPaint(c.x, peer, QStringLiteral("bare-qt"));
         if (timed) {
@@ -239,7 +241,9 @@ void startsPhase(Context &c, bool wantStartup, bool wantFirstCapture)
             ourStart(true);
             bareStart(true);
         }
-        note("round %d: bare-qt painted %.0f ms, velmorax painted %.0f ms", round + 1, bareMs.back(), oursMs.back());
+        if (wantStartup)
+            note("round %d: bare-qt painted %.0f ms, velmorax painted %.0f ms", round + 1, bareMs.back(),
+                 oursMs.back());
     }
     if (wantStartup) {
         const double ours = bench::median(oursMs), peer = bench::median(bareMs);
