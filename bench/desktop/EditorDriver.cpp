@@ -11,6 +11,33 @@
 
 namespace desk {
 
+QPoint Editor::paddingHandle(const QImage &pixels) const
+{
+    constexpr int row = 50;
+    const int from = 760, to = window.width() - 240;
+    if (pixels.height() > row && pixels.width() > to) {
+        // The longest run of near-white pixels on the row.
+        int bestStart = -1, bestLength = 0, start = -1;
+        for (int x = from; x <= to; ++x) {
+            const QRgb p = pixels.pixel(x, row);
+            const bool white = qRed(p) > 225 && qGreen(p) > 225 && qBlue(p) > 225;
+            if (white && start < 0)
+                start = x;
+            if ((!white || x == to) && start >= 0) {
+                const int length = x - start + (white ? 1 : 0);
+                if (length > bestLength) {
+                    bestLength = length;
+                    bestStart = start;
+                }
+                start = -1;
+            }
+        }
+        if (bestLength >= 6)
+            return at(bestStart + bestLength / 2, row);
+    }
+    return at(876, row);
+}
+
 Editor editorOf(DesktopX &x, xcb_window_t window)
 {
     Editor editor{x.geometry(window)};

@@ -2,6 +2,7 @@
 
 #include "DesktopX.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -19,7 +20,10 @@ struct Editor
 
     QPoint at(int left, int top) const { return window.topLeft() + QPoint(left, top); }
     QPoint fromRight(int right, int top) const { return QPoint(window.right() - right, window.top() + top); }
-    QPoint paddingHandle() const { return at(876, 50); } // at 0, while no tool is chosen
+    // The padding slider's handle (while no tool is chosen): the white knob
+    // on the top bar's row between the captures' controls and the gear,
+    // found in the window's pixels; where it sat at 0 when not found.
+    QPoint paddingHandle(const QImage &pixels) const;
     QPoint firstGradient() const { return at(43, 187); }
     QPoint browserFrame() const { return at(240, 577); }
     QPoint save() const { return fromRight(49, 51); }

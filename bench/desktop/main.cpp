@@ -342,7 +342,8 @@ void exportPhase(Context &c)
     const Editor editor = editorOf(c.x, painted.window);
     c.x.click(editor.firstGradient());
     c.x.idle(500);
-    c.x.drag(editor.paddingHandle(), editor.paddingHandle() + QPoint(45, 0));
+    const QPoint padding = editor.paddingHandle(c.x.grab(painted.window));
+    c.x.drag(padding, padding + QPoint(45, 0));
     c.x.idle(500);
     c.x.click(editor.browserFrame());
     c.x.idle(800);
@@ -412,9 +413,11 @@ void exportPhase(Context &c)
             save(round);
         }
     }
-    const QSize written = QImageReader(input).size();
+    const QImage written(input);
     note("export: %d x %d", written.width(), written.height());
-    if (written.width() <= c.wallpaper.width() || written.height() <= c.wallpaper.height())
+    // A backdrop around the frame covers the corners; the frame alone leaves them clear.
+    if (written.width() <= c.wallpaper.width() || written.height() <= c.wallpaper.height()
+        || qAlpha(written.pixel(0, 0)) != 255)
         fail(QStringLiteral("the export has no backdrop or frame (%1 x %2): the editor's controls moved?")
                  .arg(written.width())
                  .arg(written.height()));
