@@ -11,9 +11,9 @@
 // middle with drawImage (Qt's raster engine spreads the rows of so large a
 // draw over its own threads) and the margins around it cleared. Both sides
 // make a new picture each run and so meet the allocator as the program does:
-// the process runs with the program's own settings (MemoryPolicy, as the
-// program sets them before its first capture), nothing more; a picture of
-// this size comes from the kernel fresh each time. Both sides are timed in
+// the process runs with the program's own settings (MemoryPolicy, set first
+// thing as the program sets them), nothing more; a picture of this size
+// comes from the kernel fresh each time. Both sides are timed in
 // their steady state: right before its 7 timed runs, each side runs 20 times
 // untimed, one run right after the other, as the timed runs are; medians are
 // compared (goal: at most 4 times the baseline). The plain draw into a
@@ -90,10 +90,11 @@ AnnotationElement make(AnnotationTool tool, QRectF rect, double strength, const 
 
 int main(int argc, char **argv)
 {
+    // As the program does, before any thread starts.
+    MemoryPolicy::apply();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    MemoryPolicy::apply();
     const QStringList args = app.arguments();
     ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(QStringLiteral(VELMORAX_RUNTIME_DIR)));
 
