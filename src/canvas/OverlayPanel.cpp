@@ -110,6 +110,7 @@ void OverlayPanel::orderFrontRegardless()
         // once the content is laid out for this one.
         m_cutout->refresh();
         show();
+        X11WindowHints::requestNetWmStates(windowHandle(), panelStates());
         X11WindowHints::setNetWmDesktop(windowHandle(), X11WindowHints::allDesktops);
         applyInputShape();
         m_cutout->refresh();

@@ -9,6 +9,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdlib>
 #include <optional>
 
@@ -64,6 +65,55 @@ bool addNetWmStates(QWindow *window, const QStringList &states)
     return true;
 }
 
+namespace {
+
+xcb_window_t rootOf(xcb_connection_t *c, xcb_window_t id)
+{
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    const xcb_window_t root = geometry ? geometry->root : xcb_window_t(XCB_NONE);
+    std::free(geometry);
+    return root;
+}
+
+void sendToRoot(xcb_connection_t *c, xcb_window_t root, xcb_window_t id, xcb_atom_t type,
+                const std::array<quint32, 5> &data)
+{
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = type;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        message.data.data32[i] = data[i];
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+}
+
+} // namespace
+
+bool requestNetWmStates(QWindow *window, const QStringList &states)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window)
+        return false;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t property = atom(c, QByteArrayLiteral("_NET_WM_STATE"));
+    const xcb_window_t root = rootOf(c, id);
+    if (property == XCB_ATOM_NONE || root == XCB_NONE)
+        return false;
+    constexpr quint32 add = 1;
+    constexpr quint32 normalApplication = 1;
+    // One message carries at most two states.
+    for (qsizetype i = 0; i < states.size(); i += 2) {
+        const xcb_atom_t first = atom(c, states.at(i).toLatin1());
+        const xcb_atom_t second =
+            i + 1 < states.size() ? atom(c, states.at(i + 1).toLatin1()) : xcb_atom_t(XCB_ATOM_NONE);
+        sendToRoot(c, root, id, property, {add, first, second, normalApplication, 0});
+    }
+    xcb_flush(c);
+    return true;
+}
+
 bool setNetWmDesktop(QWindow *window, quint32 desktop)
 {
     xcb_connection_t *c = connection();
@@ -71,9 +121,7 @@ bool setNetWmDesktop(QWindow *window, quint32 desktop)
         return false;
     const xcb_window_t id = xcb_window_t(window->winId());
     const xcb_atom_t property = atom(c, QByteArrayLiteral("_NET_WM_DESKTOP"));
-    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
-    const xcb_window_t root = geometry ? geometry->root : xcb_window_t(XCB_NONE);
-    std::free(geometry);
+    const xcb_window_t root = rootOf(c, id);
     if (property == XCB_ATOM_NONE || root == XCB_NONE)
         return false;
     // Read by the window manager as it maps a withdrawn window (it drops the
@@ -82,15 +130,7 @@ bool setNetWmDesktop(QWindow *window, quint32 desktop)
     // The request that moves a managed window. Right after a map the window
     // manager takes it after the map request, which went out first on this
     // connection; for a withdrawn window it is ignored.
-    xcb_client_message_event_t message = {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = property;
-    message.data.data32[0] = desktop;
-    message.data.data32[1] = 1; // source: a normal application
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
+    sendToRoot(c, root, id, property, {desktop, 1 /* source: a normal application */, 0, 0, 0});
     xcb_flush(c);
     return true;
 }

@@ -13,8 +13,8 @@ class QWindow;
 //
 // Use: call addNetWmStates() after the native window exists (winId()) and
 // before it is first mapped: Qt merges the states it finds there with its own
-// when it maps the window. setNetWmDesktop() before each mapping and again
-// right after it. setInputShape() and setBoundingShape() may be called at any
+// when it maps the window; requestNetWmStates() right after each mapping.
+// setNetWmDesktop() before each mapping and again right after it. setInputShape() and setBoundingShape() may be called at any
 // time.
 namespace X11WindowHints {
 
@@ -24,6 +24,13 @@ bool available();
 // Adds EWMH states ("_NET_WM_STATE_STICKY", ...) to the window's
 // _NET_WM_STATE property, keeping those already set.
 bool addNetWmStates(QWindow *window, const QStringList &states);
+
+// Asks the window manager to add the EWMH states to a window it manages (the
+// _NET_WM_STATE message to the root window). Sent right after a map, it also
+// covers the case where the window manager was still withdrawing the window
+// from its previous showing and dropped the property set before the map;
+// for a window nobody manages it does nothing.
+bool requestNetWmStates(QWindow *window, const QStringList &states);
 
 // The desktop number that stands for every desktop in _NET_WM_DESKTOP.
 inline constexpr quint32 allDesktops = 0xFFFFFFFF;
