@@ -1,6 +1,7 @@
 #include "platform/QtPasteboard.h"
 
 #include "platform/X11ClipboardReader.h"
+#include "platform/X11EventClock.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,6 +11,8 @@ QtPasteboard::QtPasteboard(QClipboard *clipboard, QObject *parent)
     : QObject(parent)
     , m_clipboard(clipboard)
 {
+    if (qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        m_clock = new X11EventClock(this);
 }
 
 QtPasteboard::~QtPasteboard() = default;

@@ -8,13 +8,16 @@
 class QClipboard;
 class QMimeData;
 class X11ClipboardReader;
+class X11EventClock;
 
 // The pasteboard over QClipboard's Clipboard mode (changes of the primary
 // selection do not count). The clipboard's data lives in this process: when
 // it ends, Qt's xcb plugin hands it to a running clipboard manager, if there
 // is one.
 //
-// Writes go through QClipboard. Reading follows the clipboard: on X11 an
+// Writes go through QClipboard; on X11 an X11EventClock keeps the time Qt
+// stamps its claims with from being left ahead of the server's by another
+// program's request. Reading follows the clipboard: on X11 an
 // X11ClipboardReader reads other programs' offers on its own thread, and an
 // offer of this program (a copy of ours, or of one of its text fields) is
 // taken from QClipboard, where it is in memory. Elsewhere (the offscreen
@@ -47,6 +50,7 @@ private:
 
     QClipboard *m_clipboard;
     X11ClipboardReader *m_reader = nullptr;
+    X11EventClock *m_clock = nullptr;
     bool m_following = false;
     QPointer<QObject> m_guard;
     Receiver m_receiver;

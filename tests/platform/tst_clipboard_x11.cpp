@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,90 @@ public:
 private:
     xcb_connection_t *m_connection;
     xcb_atom_t m_atom = XCB_NONE;
+};
+
+// Another program asking for the CLIPBOARD on a connection of its own, with a
+// time of its choosing: the X server passes a request's time on unchecked.
+class ClipboardRequester
+{
+public:
+    ClipboardRequester() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        m_clipboard = atom("CLIPBOARD");
+        m_utf8 = atom("UTF8_STRING");
+        m_property = atom("VELMORAX_TEST_REQUEST");
+        m_timeProperty = atom("VELMORAX_TEST_TIME");
+    }
+    ~ClipboardRequester() { xcb_disconnect(m_connection); }
+
+    // The server's present time, from a property change of our own.
+    xcb_timestamp_t serverTime()
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, m_timeProperty, XCB_ATOM_STRING, 8, 0,
+                            nullptr);
+        xcb_flush(m_connection);
+        while (xcb_generic_event_t *event = xcb_wait_for_event(m_connection)) {
+            const bool notify = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            const xcb_timestamp_t time = notify ? reinterpret_cast<xcb_property_notify_event_t *>(event)->time : 0;
+            std::free(event);
+            if (notify)
+                return time;
+        }
+        return XCB_CURRENT_TIME;
+    }
+
+    // Presses or releases the first mouse button over `window`, as a user
+    // would (the server then holds it down for everyone who asks).
+    void button(bool down, const QWidget &window)
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        const QPoint centre = window.mapToGlobal(window.rect().center());
+        xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root, int16_t(centre.x()),
+                            int16_t(centre.y()), 0);
+        xcb_test_fake_input(m_connection, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+        serverTime();
+    }
+
+    void ask(xcb_timestamp_t time)
+    {
+        m_answered = false;
+        xcb_convert_selection(m_connection, m_window, m_clipboard, m_utf8, m_property, time);
+        xcb_flush(m_connection);
+    }
+
+    // True once the owner has answered (with the text or a refusal).
+    bool answered()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+            m_answered = m_answered || (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+            std::free(event);
+        }
+        return m_answered;
+    }
+
+private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : XCB_NONE;
+        std::free(reply);
+        return value;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_atom_t m_clipboard = XCB_NONE;
+    xcb_atom_t m_utf8 = XCB_NONE;
+    xcb_atom_t m_property = XCB_NONE;
+    xcb_atom_t m_timeProperty = XCB_NONE;
+    bool m_answered = false;
 };
 
 // A reader as the program makes it, and what it hands over.
@@ -242,6 +327,69 @@ private slots:
             {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}, &exitCode);
         QCOMPARE(QString::fromUtf8(text), QStringLiteral("owned elsewhere"));
     }
+    // A program that asks for our clipboard with a time ahead of the server's
+    // (a file manager that stamps its requests with the wall clock's seconds
+    // answers every drag that way) must not leave copying refused: once
+    // another program has taken the clipboard, the next copy takes it back.
+    // While a mouse button is held (a drag onto such a program, which finds
+    // the dragged data only by that time) the time it set is left alone.
+    void requestTimesLeaveCopyingWorking_data()
+    {
+        QTest::addColumn<qint64>("ahead"); // milliseconds ahead of the server; -1: CurrentTime
+        QTest::addColumn<bool>("buttonHeld");
+        QTest::newRow("current time") << qint64(-1) << false;
+        QTest::newRow("the server's own time") << qint64(0) << false;
+        QTest::newRow("12 days ahead, as wall-clock seconds are") << qint64(0x40000000) << false;
+        QTest::newRow("almost half the clock's range ahead") << qint64(0x7ff00000) << false;
+        QTest::newRow("12 days ahead while a button is held") << qint64(0x40000000) << true;
+    }
+
+    void requestTimesLeaveCopyingWorking()
+    {
+        VELMORAX_REQUIRE_X11();
+        QFETCH(qint64, ahead);
+        QFETCH(bool, buttonHeld);
+        QtPasteboard pasteboard(QGuiApplication::clipboard());
+        QWidget window;
+        window.resize(40, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(pasteboard.writeText(QStringLiteral("first")));
+
+        ClipboardRequester requester;
+        if (buttonHeld)
+            requester.button(true, window);
+        const auto release = qScopeGuard([&] {
+            if (buttonHeld)
+                requester.button(false, window);
+        });
+        const xcb_timestamp_t now = requester.serverTime();
+        QVERIFY(now != XCB_CURRENT_TIME);
+        requester.ask(ahead < 0 ? XCB_CURRENT_TIME : xcb_timestamp_t(now + quint64(ahead)));
+        QTRY_VERIFY_WITH_TIMEOUT(requester.answered(), 5000);
+
+        ClipboardOwner elsewhere(QStringLiteral("xclip"), ClipboardOwner::xclipArguments({}), QByteArray("elsewhere"));
+        QVERIFY(elsewhere.owns());
+        // Each attempt follows a fresh server time on our connection, as a
+        // click on Copy brings one (here a change of the window's title).
+        int attempt = 0;
+        const auto copyAgain = [&] {
+            window.setWindowTitle(QString::number(++attempt));
+            return pasteboard.writeText(QStringLiteral("second"));
+        };
+        if (buttonHeld) {
+            QTest::qWait(600);
+            QVERIFY(!copyAgain());
+            requester.button(false, window);
+            buttonHeld = false;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(copyAgain(), 5000);
+        int exitCode = -1;
+        const QByteArray text = xclipOutput(
+            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}, &exitCode);
+        QCOMPARE(QString::fromUtf8(text), QStringLiteral("second"));
+    }
+
     // Offers of other programs, read on the reader's thread: a text and a
     // picture from xclip, and a text sent in parts (INCR) that fits.
     void readsOffersOfOtherPrograms_data()
