@@ -278,9 +278,10 @@ void TestUpdateChecker::failedChecksKeepTheLastManifest()
     const QString path = QStringLiteral("/downloads/latest.json");
     m_server->setJson(path, manifestJson("2.0", 5));
     auto checker = makeChecker();
-    checker->setRequestTimeout(300ms);
     refreshAndWait(*checker);
     QCOMPARE(checker->status(), QStringLiteral("Velmorax V2.0 is ready to install."));
+    // Short only for the failing check: on a busy machine the first answer may well take longer.
+    checker->setRequestTimeout(300ms);
 
     if (failure == QLatin1String("404")) {
         m_server->setResponse(path, ReleaseServer::Response{404, "Not Found", "text/plain", {}, 0});
