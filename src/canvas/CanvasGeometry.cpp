@@ -91,4 +91,11 @@ QPointF widgetPoint(const QPointF &canvasPoint, const QSizeF &widgetSize, qreal 
     return centre + (canvasPoint - centre) * zoom;
 }
 
+QRectF widgetRect(const QRectF &canvasRect, const QSizeF &widgetSize, qreal zoom)
+{
+    if (zoom == 1 || !(zoom > 0) || !std::isfinite(zoom))
+        return canvasRect;
+    return QRectF(widgetPoint(canvasRect.topLeft(), widgetSize, zoom), canvasRect.size() * zoom);
+}
+
 } // namespace CanvasGeometry

@@ -47,5 +47,7 @@ QPointF handlePosition(const QRectF &rect, AnnotationResizeHandle handle);
 // `widgetSize` (canvasPoint) and the widget point it is shown at (widgetPoint).
 QPointF canvasPoint(const QPointF &widgetPoint, const QSizeF &widgetSize, qreal zoom);
 QPointF widgetPoint(const QPointF &canvasPoint, const QSizeF &widgetSize, qreal zoom);
+// The widget rectangle a rectangle of canvas points is shown in.
+QRectF widgetRect(const QRectF &canvasRect, const QSizeF &widgetSize, qreal zoom);
 
 } // namespace CanvasGeometry

@@ -96,11 +96,7 @@ QRect ScreenshotAnnotationCanvas::widgetBounds(const QRectF &canvasRect) const
 {
     if (canvasRect.isEmpty())
         return QRect();
-    QRectF shown = canvasRect;
-    if (m_zoom != 1) {
-        const QPointF centre(width() / 2.0, height() / 2.0);
-        shown = QRectF(centre + (canvasRect.topLeft() - centre) * m_zoom, canvasRect.size() * m_zoom);
-    }
+    const QRectF shown = CanvasGeometry::widgetRect(canvasRect, QSizeF(size()), m_zoom);
     // Cached drawings are put down on whole device pixels, up to a pixel and
     // a half from where they lie, and cover two more than their bounds.
     return shown.toAlignedRect().adjusted(-3, -3, 3, 3).intersected(rect());
@@ -110,11 +106,7 @@ QRect ScreenshotAnnotationCanvas::widgetInside(const QRectF &canvasRect) const
 {
     if (canvasRect.isEmpty())
         return QRect();
-    QRectF shown = canvasRect;
-    if (m_zoom != 1) {
-        const QPointF centre(width() / 2.0, height() / 2.0);
-        shown = QRectF(centre + (canvasRect.topLeft() - centre) * m_zoom, canvasRect.size() * m_zoom);
-    }
+    const QRectF shown = CanvasGeometry::widgetRect(canvasRect, QSizeF(size()), m_zoom);
     const QRect inside = PointPainting::wholePixelsInside(shown).intersected(rect());
     return inside.isValid() ? inside : QRect();
 }
