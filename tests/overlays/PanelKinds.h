@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -171,3 +172,23 @@ inline Shown pin(Fixture &f)
 } // namespace panelkinds
 
 Q_DECLARE_METATYPE(panelkinds::Maker)
+
+namespace panelkinds {
+
+// A test row per floating panel kind ("make", "notch"), the pin window too when asked.
+inline void addPanelRows(bool withPin)
+{
+    QTest::addColumn<Maker>("make");
+    QTest::addColumn<bool>("notch");
+    QTest::newRow("quick preview") << Maker(quickPreview) << false;
+    QTest::newRow("quick preview in the notch") << Maker(quickPreview) << true;
+    QTest::newRow("shelf") << Maker(shelf) << true;
+    QTest::newRow("history") << Maker(history) << false;
+    QTest::newRow("history in the notch") << Maker(history) << true;
+    QTest::newRow("launcher") << Maker(launcher) << false;
+    QTest::newRow("countdown badge") << Maker(badge) << false;
+    if (withPin)
+        QTest::newRow("pin") << Maker(pin) << false;
+}
+
+} // namespace panelkinds

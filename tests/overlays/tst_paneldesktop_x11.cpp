@@ -130,15 +130,7 @@ private slots:
 
     void onEveryDesktop_data()
     {
-        QTest::addColumn<Maker>("make");
-        QTest::addColumn<bool>("notch");
-        QTest::newRow("quick preview") << Maker(quickPreview) << false;
-        QTest::newRow("quick preview in the notch") << Maker(quickPreview) << true;
-        QTest::newRow("shelf") << Maker(shelf) << true;
-        QTest::newRow("history") << Maker(history) << false;
-        QTest::newRow("history in the notch") << Maker(history) << true;
-        QTest::newRow("launcher") << Maker(launcher) << false;
-        QTest::newRow("countdown badge") << Maker(badge) << false;
+        addPanelRows(false);
     }
 
     // Needs a window manager with desktops to switch between.

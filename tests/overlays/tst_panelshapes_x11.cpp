@@ -109,25 +109,10 @@ class PanelShapesTest : public QObject
 {
     Q_OBJECT
 
-    // One row per panel kind.
-    static void panelRows()
-    {
-        QTest::addColumn<Maker>("make");
-        QTest::addColumn<bool>("notch");
-        QTest::newRow("quick preview") << Maker(quickPreview) << false;
-        QTest::newRow("quick preview in the notch") << Maker(quickPreview) << true;
-        QTest::newRow("shelf") << Maker(shelf) << true;
-        QTest::newRow("history") << Maker(history) << false;
-        QTest::newRow("history in the notch") << Maker(history) << true;
-        QTest::newRow("launcher") << Maker(launcher) << false;
-        QTest::newRow("countdown badge") << Maker(badge) << false;
-        QTest::newRow("pin") << Maker(pin) << false;
-    }
-
 private slots:
     void initTestCase() { VELMORAX_REQUIRE_X11(); }
 
-    void cutWithoutCompositor_data() { panelRows(); }
+    void cutWithoutCompositor_data() { addPanelRows(true); }
 
     void cutWithoutCompositor()
     {
@@ -161,7 +146,7 @@ private slots:
     // The shape is the outline as it stands once the content has been laid
     // out, on show and after a change of size: never one taken before the
     // layouts ran and left there.
-    void shapeFollowsEverySizeChange_data() { panelRows(); }
+    void shapeFollowsEverySizeChange_data() { addPanelRows(true); }
 
     void shapeFollowsEverySizeChange()
     {
