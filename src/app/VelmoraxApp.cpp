@@ -285,6 +285,7 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     inspector.settingsOpener = &d->settingsOpener;
     inspector.videoFrameReader = &d->videoFrameReader;
     inspector.openPanels = &d->openPanels;
+    inspector.scheduler = &d->startScheduler;
     root->setSidebar(new InspectorSidebar(inspector));
     d->editor->setRoot(root);
     d->presenter.addWindow(d->editor.get());

@@ -4,6 +4,7 @@
 
 class CaptureStore;
 class PresetDialogs;
+class Scheduler;
 class EditorState;
 class OpenPanels;
 class SettingsOpener;
@@ -30,4 +31,8 @@ struct InspectorContext
     VideoFrameReader *videoFrameReader = nullptr;
     // The photo and video choosers.
     OpenPanels *openPanels = nullptr;
+    // Runs the work a section leaves for later (the check of the built-in
+    // wallpapers' files): the program holds it until the editor's first
+    // frame. Null: the next turn of the event loop.
+    Scheduler *scheduler = nullptr;
 };

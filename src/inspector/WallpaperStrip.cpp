@@ -6,12 +6,14 @@
 #include "inspector/GlassButton.h"
 #include "inspector/InspectorSidebar.h"
 #include "inspector/WallpaperTile.h"
+#include "inspector/WallpaperTilePictures.h"
 #include "model/EditorState.h"
 #include "model/PictureFileReader.h"
 #include "model/ResourceLocator.h"
 #include "model/WallpaperPreset.h"
 #include "platform/OpenPanels.h"
 #include "platform/QtOpenPanels.h"
+#include "platform/Scheduler.h"
 
 #include <QFutureWatcher>
 #include <QTimer>
@@ -34,11 +36,10 @@ WallpaperStrip::WallpaperStrip(const InspectorContext &context, QWidget *parent)
     column->addWidget(m_grid);
     m_layout = new AdaptiveGridLayout(InspectorSidebar::thumbnailColumns, 8, Qt::AlignLeft, m_grid);
 
-    // The pictures are large: they are decoded at their tiles' size on
-    // worker threads, so the editor opens without waiting for them: the tiles
-    // are there at once and fill when their pictures are in. A wallpaper
-    // whose file is missing gets no tile, and one whose file does not decode
-    // loses its tile then. The full picture is read when a tile is chosen.
+    // The tiles show the pictures the build made from the files, so the
+    // section is whole in the editor's first frame. The files themselves are
+    // checked later: decoding the large pictures takes far longer than
+    // building the window.
     const QList<WallpaperPreset> &catalogue = WallpaperPreset::presets();
     QList<WallpaperPreset> present;
     for (const WallpaperPreset &wallpaper : catalogue) {
@@ -47,8 +48,9 @@ WallpaperStrip::WallpaperStrip(const InspectorContext &context, QWidget *parent)
         if (url.isEmpty())
             continue;
         present.append(wallpaper);
-        m_builtIns.append({wallpaper.id, wallpaper.name, QImage()});
-        auto *tile = new WallpaperTile(QImage(), wallpaper.name, &m_thumbnails, m_grid);
+        const QImage picture = WallpaperTilePictures::picture(wallpaper.fileName);
+        m_builtIns.append({wallpaper.id, wallpaper.name, picture});
+        auto *tile = new WallpaperTile(picture, wallpaper.name, &m_thumbnails, m_grid);
         m_layout->addWidget(tile);
         m_builtInTiles << tile;
         connect(tile, &WallpaperTile::clicked, this, [this, wallpaper] {
@@ -57,11 +59,15 @@ WallpaperStrip::WallpaperStrip(const InspectorContext &context, QWidget *parent)
                 BackgroundChoice::chooseWallpaper(m_context, image, wallpaper.id);
         });
     }
-    // The decoding starts on the next turn of the event loop: the workers
-    // would otherwise compete with the building and showing of the window.
+    m_decoder.setMaxThreadCount(1);
     m_decoding = !present.isEmpty();
-    if (m_decoding)
-        QTimer::singleShot(0, this, [this, present] { decodeBuiltIns(present); });
+    if (m_decoding) {
+        auto check = [this, present] { decodeBuiltIns(present); };
+        if (m_context.scheduler)
+            m_context.scheduler->nextTurn(this, check);
+        else
+            QTimer::singleShot(0, this, check);
+    }
 
     GlassButton::Look look;
     look.radius = 10;
@@ -80,6 +86,12 @@ WallpaperStrip::WallpaperStrip(const InspectorContext &context, QWidget *parent)
     updateAddPhotoSymbol();
 }
 
+WallpaperStrip::~WallpaperStrip()
+{
+    m_check.cancel();
+    m_decoder.waitForDone();
+}
+
 void WallpaperStrip::decodeBuiltIns(const QList<WallpaperPreset> &present)
 {
     auto *decoding = new QFutureWatcher<QImage>(this);
@@ -88,9 +100,9 @@ void WallpaperStrip::decodeBuiltIns(const QList<WallpaperPreset> &present)
         decoding->deleteLater();
         showBuiltIns(images);
     });
-    decoding->setFuture(QtConcurrent::mapped(present, [](const WallpaperPreset &wallpaper) {
-        return wallpaper.thumbnail();
-    }));
+    m_check = QtConcurrent::mapped(&m_decoder, present,
+                                   [](const WallpaperPreset &wallpaper) { return wallpaper.thumbnail(); });
+    decoding->setFuture(m_check);
 }
 
 void WallpaperStrip::showBuiltIns(const QList<QImage> &images)
@@ -105,8 +117,11 @@ void WallpaperStrip::showBuiltIns(const QList<QImage> &images)
             m_builtIns.removeAt(i);
             continue;
         }
-        m_builtIns[i].image = image;
-        tile->setImage(image);
+        // The same picture as the build's keeps the tile as it is.
+        if (image != m_builtIns.at(i).image) {
+            m_builtIns[i].image = image;
+            tile->setImage(image);
+        }
     }
     m_decoding = false;
     m_thumbnails.retainOnly(tilePictures());

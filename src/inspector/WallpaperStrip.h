@@ -4,7 +4,9 @@
 #include "inspector/WallpaperThumbnails.h"
 
 #include <QImage>
+#include <QFuture>
 #include <QList>
+#include <QThreadPool>
 #include <QWidget>
 
 class AdaptiveGridLayout;
@@ -18,13 +20,15 @@ class WallpaperTile;
 // picture the background. A built-in tile is ringed by the selected wallpaper
 // id, a photo tile by the background photo's path.
 //
-// The built-in pictures are decoded once at their tiles' size, on worker
-// threads from when the section is made: a built-in tile is there at once
-// and fills when its picture is in; a wallpaper whose file is missing gets
-// no tile, and one whose file does not decode loses its tile then. Every thumbnail is scaled once per pixel ratio. Only the
-// tiles' pictures are kept; a chosen wallpaper or photo is read at full size
-// when it is chosen. The photo tiles are remade only when the uploaded list
-// changes.
+// A built-in tile shows at once the picture the build made for it
+// (WallpaperTilePictures); a wallpaper whose file is missing gets no tile.
+// Later (context.scheduler) the files are decoded at the tiles' size, one
+// after another on a worker thread of the section's own: a wallpaper whose
+// file does not decode loses its tile then, and one whose file reads as
+// another picture than the build's gets that picture. Every thumbnail is
+// scaled once per pixel ratio. Only the tiles' pictures are kept; a chosen
+// wallpaper or photo is read at full size when it is chosen. The photo tiles
+// are remade only when the uploaded list changes.
 class WallpaperStrip : public QWidget
 {
     Q_OBJECT
@@ -38,6 +42,8 @@ public:
     };
 
     explicit WallpaperStrip(const InspectorContext &context, QWidget *parent = nullptr);
+    // Stops the check of the files after the picture in hand.
+    ~WallpaperStrip() override;
 
     // The open panel of the photo tile: a picture file becomes the background
     // and the newest uploaded photo. A cancelled panel, or a file that does
@@ -47,7 +53,7 @@ public:
     SectionTitle *header() const { return m_header; }
     QWidget *grid() const { return m_grid; }
     // One per built-in wallpaper whose file exists; those whose picture did
-    // not decode are gone once the decoding is over.
+    // not decode are gone once the check of the files is over.
     const QList<WallpaperTile *> &builtInTiles() const { return m_builtInTiles; }
     bool isDecodingBuiltIns() const { return m_decoding; }
     const QList<WallpaperTile *> &uploadedTiles() const { return m_uploadedTiles; }
@@ -59,7 +65,7 @@ public:
 
 private:
     void decodeBuiltIns(const QList<WallpaperPreset> &present);
-    // The decoded pictures in catalogue order (null: did not decode).
+    // The decoded pictures in the order of the tiles (null: did not decode).
     void showBuiltIns(const QList<QImage> &images);
     QList<QImage> tilePictures() const;
     void rebuildUploadedTiles();
@@ -76,4 +82,7 @@ private:
     QList<WallpaperTile *> m_uploadedTiles;
     GlassButton *m_addPhoto;
     bool m_decoding = false;
+    QFuture<QImage> m_check;
+    // The check's one worker; declared last, so it is waited for first.
+    QThreadPool m_decoder;
 };

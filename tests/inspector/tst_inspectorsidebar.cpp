@@ -139,7 +139,7 @@ private slots:
     void photosThatDoNotDecodeChangeNothing();
     void largePhotoDecodes();
     void missingWallpapersGetNoTile();
-    void wallpaperPicturesArriveAfterTheStrip();
+    void wallpaperPicturesArriveWithTheStrip();
     void undecodableWallpaperGetsNoTile_data();
     void undecodableWallpaperGetsNoTile();
     void namesAreShownLiterally();
@@ -928,21 +928,27 @@ void TestInspectorSidebar::missingWallpapersGetNoTile()
     QCOMPARE(f->sidebar->wallpaperStrip()->builtInTiles().size(), 5);
 }
 
-// The strip is made without waiting for its large pictures: each tile is
-// there at once and gets its own wallpaper's picture, at the tile's size,
-// when it is decoded; a chosen wallpaper is read at full size.
-void TestInspectorSidebar::wallpaperPicturesArriveAfterTheStrip()
+// The strip is made without decoding its large pictures: each tile shows at
+// once the picture the build made from its own wallpaper's file, the same as
+// that file read at the tile's size, and keeps it once the files are
+// checked; a chosen wallpaper is read at full size.
+void TestInspectorSidebar::wallpaperPicturesArriveWithTheStrip()
 {
     WallpaperStrip strip(f->context);
     const QList<WallpaperTile *> &tiles = strip.builtInTiles();
     QCOMPARE(tiles.size(), WallpaperPreset::presets().size());
+    QVERIFY(strip.isDecodingBuiltIns());
+    const auto picturesAreTheFiles = [&] {
+        for (int i = 0; i < tiles.size(); ++i) {
+            QCOMPARE(tiles.at(i)->name(), WallpaperPreset::presets().at(i).name);
+            QCOMPARE(tiles.at(i)->image(), WallpaperPreset::presets().at(i).thumbnail());
+            QCOMPARE(std::min(tiles.at(i)->image().width(), tiles.at(i)->image().height()), 128);
+        }
+    };
+    picturesAreTheFiles();
     QTRY_VERIFY_WITH_TIMEOUT(!strip.isDecodingBuiltIns(), 30000);
     QCOMPARE(tiles.size(), WallpaperPreset::presets().size());
-    for (int i = 0; i < tiles.size(); ++i) {
-        QCOMPARE(tiles.at(i)->name(), WallpaperPreset::presets().at(i).name);
-        QCOMPARE(tiles.at(i)->image(), WallpaperPreset::presets().at(i).thumbnail());
-        QCOMPARE(std::min(tiles.at(i)->image().width(), tiles.at(i)->image().height()), 128);
-    }
+    picturesAreTheFiles();
     tiles.at(2)->click();
     QCOMPARE(f->state.selectedWallpaperID(), std::optional<QString>(WallpaperPreset::presets().at(2).id));
     QCOMPARE(f->state.customBackgroundImage(), WallpaperPreset::presets().at(2).image());
@@ -977,11 +983,12 @@ void TestInspectorSidebar::undecodableWallpaperGetsNoTile()
     QTRY_VERIFY_WITH_TIMEOUT(!strip.isDecodingBuiltIns(), 30000);
     ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(testsupport::runtimeDir()));
     QStringList names;
-    for (const WallpaperTile *tile : strip.builtInTiles()) {
+    for (const WallpaperTile *tile : strip.builtInTiles())
         names << tile->name();
-        QVERIFY(!tile->image().isNull());
-    }
     QCOMPARE(names, (QStringList{catalogue.at(0).name, catalogue.at(2).name}));
+    // The tiles left show what their files hold, not the build's pictures.
+    QCOMPARE(strip.builtInTiles().at(0)->image().pixelColor(5, 5), QColor(Qt::red));
+    QCOMPARE(strip.builtInTiles().at(1)->image().pixelColor(5, 5), QColor(Qt::blue));
     // Only those two tiles and the add-photo tile are left in the grid.
     QCOMPARE(strip.grid()->findChildren<WallpaperTile *>().size(), 2);
 }
