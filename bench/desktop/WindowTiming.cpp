@@ -73,6 +73,8 @@ Painted startAndPaint(DesktopX &x, Launched &process, const QString &title, int 
             break;
     }
     result.paintMs = msBetween(result.startNs, states.empty() ? map->ns : states.back().reachedNs);
+    for (const State &state : states)
+        result.stateMs.push_back(msBetween(result.startNs, state.reachedNs));
     return result;
 }
 

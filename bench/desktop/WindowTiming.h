@@ -17,6 +17,7 @@ struct Painted
     qint64 startNs = 0;
     double mapMs = 0;   // start to the map of the window
     double paintMs = 0; // start to the end of the drawing that made what it shows at last
+    std::vector<double> stateMs; // start to each burst that drew a picture unlike the one before
 };
 
 // Starts `process` and follows its window titled `title` until nothing was

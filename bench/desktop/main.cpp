@@ -209,7 +209,11 @@ void startsPhase(Context &c, bool wantStartup, bool wantFirstCapture)
             oursMs.push_back(painted.paintMs);
             oursMapMs.push_back(painted.mapMs);
         }
-        note("velmorax: mapped %.0f ms, painted %.0f ms", painted.mapMs, painted.paintMs);
+        QString states;
+        for (const double ms : painted.stateMs)
+            states += QStringLiteral(" %1").arg(ms, 0, 'f', 0);
+        note("velmorax: mapped %.0f ms, painted %.0f ms (pictures at%s ms)", painted.mapMs, painted.paintMs,
+             qPrintable(states));
         if (wantFirstCapture && timed) {
             c.x.idle(int(std::max(0.0, painted.paintMs + 3000 - msBetween(painted.startNs, nowNs()))));
             const std::optional<double> first = capture(c.x);
