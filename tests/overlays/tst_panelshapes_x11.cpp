@@ -69,6 +69,15 @@ PanelCutout *cutoutOf(QWidget *window)
     return PanelCutout::of(window);
 }
 
+// Whether two regions cover the same pixels. QRegion's == compares the
+// rectangles a region is kept as, and the same pixels come back from the
+// server in fewer, merged rectangles than a region made from a bitmap holds
+// (with the card's button column shown, 58 against 338).
+bool samePixels(const QRegion &a, const QRegion &b)
+{
+    return a.xored(b).isEmpty();
+}
+
 // Waits until the panel's outline stands still (notch panels open animated,
 // on the scheduler's turn) and is on the server.
 QPainterPath settledOutline(Fixture &f, QWidget *window)
@@ -169,10 +178,10 @@ private slots:
                 .toUtf8();
         };
         settledOutline(f, window);
-        QTRY_VERIFY2(!outline().isEmpty() && onServer() == outline(), describe().constData());
+        QTRY_VERIFY2(!outline().isEmpty() && samePixels(onServer(), outline()), describe().constData());
 
         window->resize(window->size() + QSize(40, 24));
-        QTRY_VERIFY2(onServer() == outline(), describe().constData());
+        QTRY_VERIFY2(samePixels(onServer(), outline()), describe().constData());
         QVERIFY(!outline().isEmpty());
     }
 
