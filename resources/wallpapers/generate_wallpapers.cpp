@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -53,11 +54,25 @@ double toSrgb(double c)
     return c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
 }
 
+// Each 8-bit sRGB level in linear light. The shaders ask for their colours
+// at every pixel; a look-up gives the very values toLinear() would, without
+// its three powers per colour.
+const std::array<double, 256> &linearLevels()
+{
+    static const std::array<double, 256> levels = [] {
+        std::array<double, 256> table{};
+        for (int i = 0; i < 256; ++i)
+            table[size_t(i)] = toLinear(i / 255.0);
+        return table;
+    }();
+    return levels;
+}
+
 // A colour written as 0xRRGGBB, in linear light.
 Vec3 hex(uint32_t value)
 {
-    return {toLinear(((value >> 16) & 0xFF) / 255.0), toLinear(((value >> 8) & 0xFF) / 255.0),
-            toLinear((value & 0xFF) / 255.0)};
+    const std::array<double, 256> &levels = linearLevels();
+    return {levels[(value >> 16) & 0xFF], levels[(value >> 8) & 0xFF], levels[value & 0xFF]};
 }
 
 // Oklab, for ramps that stay vivid in the middle.
