@@ -4,20 +4,27 @@
 // frame and a gradient backdrop (padding 96, inset 16, corner radius 18,
 // shadow 60, ratio 16:9) with its shadow. Our side: that export as copy, pin
 // and save make it (ImageProcessing::renderedImage with the editor's state),
-// drawn in one pass into its output, in bands of rows on several threads.
+// drawn in one pass into its output, in bands of rows on several threads
+// (ExportBands: 96 rows a band, on Qt's global thread pool).
 // The capture is opaque, as the X server's grabs are (RGB32). The other
-// side, the least an export of that size does: a new picture of the
-// export's size with every pixel written once, the capture drawn into its
-// middle with drawImage (Qt's raster engine spreads the rows of so large a
-// draw over its own threads) and the margins around it cleared. Both sides
-// make a new picture each run and so meet the allocator as the program does:
-// the process runs with the program's own settings (MemoryPolicy, set first
-// thing as the program sets them), nothing more; a picture of this size
-// comes from the kernel fresh each time. Both sides are timed in
-// their steady state: right before its 7 timed runs, each side runs 20 times
-// untimed, one run right after the other, as the timed runs are; medians are
-// compared (goal: at most 4 times the baseline). The plain draw into a
-// picture made beforehand is printed too.
+// side, the least an export of that size does, on the same threads: a new
+// picture of the export's size with every pixel written once, its rows
+// written in the same bands over the same pool as ours (so the new
+// picture's page faults are spread over as many threads on both sides).
+// Two ways of writing them are timed and the faster is the baseline: each
+// band painted (margins cleared, the capture's rows drawn with drawImage),
+// and each band's rows written directly (the margins set to zero, the
+// capture's rows copied; RGB32 pixels are already opaque premultiplied
+// ARGB). Both sides make a new picture each run and so meet the allocator as
+// the program does: the process runs with the program's own settings
+// (MemoryPolicy, set first thing as the program sets them), nothing more; a
+// picture of this size comes from the kernel fresh each time. Both sides are
+// timed in their steady state: right before its 7 timed runs, each side runs
+// 20 times untimed, one run right after the other, as the timed runs are;
+// medians are compared (goal: at most 4 times the baseline). Printed for
+// reference: the same new picture written on one thread (the baseline this
+// benchmark used before), and the plain draw of the capture into a picture
+// made beforehand (no new memory at all).
 //
 // The first export of a fresh process, all cold (thread pool, each band
 // thread's first allocations, fonts, the frame's artwork): this program
@@ -36,6 +43,7 @@
 #include "model/EditorState.h"
 #include "platform/MemoryPolicy.h"
 #include "render/CompositionLayout.h"
+#include "render/ExportBands.h"
 #include "render/ExportRenderer.h"
 #include "render/ImageProcessing.h"
 #include "render/RenderedImage.h"
@@ -51,6 +59,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -64,19 +73,69 @@ void plainDraw(const QImage &capture, QImage &out)
     p.drawImage(QPointF((out.width() - capture.width()) / 2.0, (out.height() - capture.height()) / 2.0), capture);
 }
 
-// The least an export of this size does: a new output picture with every
-// pixel written once, the capture copied into its middle and the margins
-// around it cleared.
-QImage composedPlainly(const QImage &capture, QSize outputSize)
+// Where the capture lands in an output of `outputSize`: its middle.
+QRect middleOf(const QImage &capture, QSize outputSize)
+{
+    return QRect(QPoint((outputSize.width() - capture.width()) / 2, (outputSize.height() - capture.height()) / 2),
+                 capture.size());
+}
+
+// A new output picture with every pixel written once on the calling thread:
+// the capture copied into its middle and the margins around it cleared.
+QImage composedOnOneThread(const QImage &capture, QSize outputSize)
 {
     QImage out(outputSize, QImage::Format_ARGB32_Premultiplied);
-    const QRect middle(QPoint((outputSize.width() - capture.width()) / 2, (outputSize.height() - capture.height()) / 2),
-                       capture.size());
+    const QRect middle = middleOf(capture, outputSize);
     QPainter p(&out);
     p.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect &margin : QRegion(out.rect()).subtracted(middle))
         p.fillRect(margin, Qt::transparent);
     p.drawImage(middle.topLeft(), capture);
+    return out;
+}
+
+// The same, its rows painted in the export's bands on the export's threads.
+QImage composedInBands(const QImage &capture, QSize outputSize)
+{
+    QImage out(outputSize, QImage::Format_ARGB32_Premultiplied);
+    const QRect middle = middleOf(capture, outputSize);
+    const QRegion margins = QRegion(out.rect()).subtracted(middle);
+    ExportBands::paint(out, [&](QPainter &p, const QRect &band) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &margin : margins) {
+            if (margin.intersects(band))
+                p.fillRect(margin.intersected(band), Qt::transparent);
+        }
+        const QRect piece = middle.intersected(band);
+        if (!piece.isEmpty())
+            p.drawImage(piece.topLeft(), capture, piece.translated(-middle.topLeft()));
+    });
+    return out;
+}
+
+// The same, each band's rows written directly: zeros for the margins, the
+// capture's bytes for its middle (an RGB32 pixel is an opaque premultiplied
+// ARGB32 one).
+QImage copiedInBands(const QImage &capture, QSize outputSize)
+{
+    QImage out(outputSize, QImage::Format_ARGB32_Premultiplied);
+    const QRect middle = middleOf(capture, outputSize);
+    uchar *const bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const qsizetype rowBytes = qsizetype(outputSize.width()) * 4;
+    const qsizetype left = qsizetype(middle.left()) * 4, inner = qsizetype(middle.width()) * 4;
+    ExportBands::paint(out, [&](QPainter &, const QRect &band) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            uchar *row = bits + qsizetype(y) * stride;
+            if (y < middle.top() || y > middle.bottom()) {
+                std::memset(row, 0, std::size_t(rowBytes));
+                continue;
+            }
+            std::memset(row, 0, std::size_t(left));
+            std::memcpy(row + left, capture.constScanLine(y - middle.top()), std::size_t(inner));
+            std::memset(row + left + inner, 0, std::size_t(rowBytes - left - inner));
+        }
+    });
     return out;
 }
 
@@ -182,16 +241,22 @@ int main(int argc, char **argv)
         return bench::medianMs(runs, work);
     };
     const double warmDraw = steady([&] { plainDraw(capture.bitmap(), target); });
-    const double baseline = steady([&] { composedPlainly(capture.bitmap(), outputSize); });
+    const double oneThread = steady([&] { composedOnOneThread(capture.bitmap(), outputSize); });
+    const double paintedBands = steady([&] { composedInBands(capture.bitmap(), outputSize); });
+    const double copiedBands = steady([&] { copiedInBands(capture.bitmap(), outputSize); });
+    const double baseline = std::min(paintedBands, copiedBands);
     const double full = steady([&] { exportImage(); });
     const double stepped = steady([&] { steppedImage(); });
     std::printf("capture %dx%d, output %dx%d, %lld annotations\n", capture.pixelSize().width(),
                 capture.pixelSize().height(), outputSize.width(), outputSize.height(),
                 static_cast<long long>(annotations.size()));
     std::printf("first export of a fresh process (median of 5): %.1f ms; in this one: %.1f ms\n", first, cold);
-    std::printf("baseline: a new %dx%d picture, the capture drawn into its middle, the margins cleared: %.1f ms\n",
-                outputSize.width(), outputSize.height(), baseline);
-    std::printf("(the capture drawn into a picture of that size made beforehand: %.1f ms)\n", warmDraw);
+    std::printf("a new %dx%d picture, the capture in its middle, the margins cleared, in the export's bands on "
+                "its threads: painted %.1f ms, rows copied %.1f ms; baseline (the faster): %.1f ms\n",
+                outputSize.width(), outputSize.height(), paintedBands, copiedBands, baseline);
+    std::printf("(the same new picture written on one thread: %.1f ms; the capture drawn into a picture of that size "
+                "made beforehand: %.1f ms)\n",
+                oneThread, warmDraw);
     std::printf("step by step (burn-in, frame, backdrop, each into a picture of its own): %.1f ms = %.2fx baseline\n",
                 stepped, stepped / baseline);
 
