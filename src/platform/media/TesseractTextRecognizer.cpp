@@ -18,6 +18,10 @@
 #include <latch>
 #include <numeric>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/pageiterator.h>
@@ -333,6 +337,21 @@ QList<LayoutTextLine> pageLayout(tesseract::TessBaseAPI &api, const QImage &pixe
     return lines;
 }
 
+// A recognition frees what it worked in (grey and enlarged copies of the
+// page, Tesseract's thresholded pages and per-line results: up to a hundred
+// megabytes for a screen) into the C library's heaps of its threads, where it
+// stays until those heaps are trimmed. Captures with recognition follow one
+// another closely, so the program is seldom quiet for long enough for its own
+// release; giving it back right after each recognition keeps the resident
+// program near what it holds. Runs on the recognitions' thread, after the
+// answer is on its way.
+void releaseScratch()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace
 
 struct TesseractTextRecognizer::Engine
@@ -537,6 +556,7 @@ void TesseractTextRecognizer::recognize(const QImage &image, QObject *guard, Com
                     done(result);
             },
             Qt::QueuedConnection);
+        releaseScratch();
     });
 }
 
