@@ -28,6 +28,7 @@ struct Editor
     QPoint browserFrame() const { return at(240, 577); }
     QPoint save() const { return fromRight(49, 51); }
     QPoint highlightTool() const { return at(379, 109); }
+    QPoint redactTool() const { return at(500, 109); }
     QPoint pixelateTool() const { return at(622, 109); }
     QPoint blurTool() const { return at(744, 109); }
     QPoint boxTool() const { return at(865, 109); }

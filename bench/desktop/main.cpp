@@ -37,7 +37,11 @@
 //   and pixels, start to exit. The first save of the process is among the
 //   samples.
 // resize: the 5120 x 2880 desktop; one capture in the editor, two blurs, two
-//   pixelations, a highlight and a box drawn on it, the last blur selected.
+//   pixelations, a redaction (Redact chosen and dragged over a patch at
+//   once, then its check for sensitive text on the capture awaited, which
+//   adds redactions of its own) and a box drawn on it, the last blur
+//   selected. The box stands where a magnifier would: the
+//   magnifier has no button in the tool strip, so a user cannot draw one.
 //   Its corner handle is dragged for 2 s by motion events 8 ms apart (125 Hz,
 //   out and back at an even pace, each event a pixel or two), five times,
 //   alternating with moving the same patch along the same path. A frame is a
@@ -53,7 +57,9 @@
 // redaction: the setting "Velmorax.autoRedactSensitiveText" on before start;
 //   the first capture after start (as first-capture does) and later captures,
 //   one start per round; the last round takes 60 captures, then the resident
-//   set.
+//   set right after the 60th (0.7 s after its preview; the program hands
+//   freed memory back after 2 s without activity, so the figure 3 s later is
+//   on stderr).
 // startup: from starting the program to the first complete paint of its
 //   window under openbox, against the same for a bare Qt 6 Widgets program
 //   (bench_desktop_bare_qt: one empty 640 x 480 window), alternating, after
@@ -125,6 +131,21 @@ QString newestCapture(const DesktopRig &rig)
     const QFileInfoList files = QDir(rig.path(QStringLiteral("cache/Velmorax")))
                                     .entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Time);
     return files.isEmpty() ? QString() : files.first().absoluteFilePath();
+}
+
+// Pumps until nothing was drawn into `window` for `quietMs`; false when it
+// still draws after `timeoutMs`.
+bool waitUntilQuiet(DesktopX &x, xcb_window_t window, int quietMs, int timeoutMs)
+{
+    const qint64 deadline = nowNs() + qint64(timeoutMs) * 1000000;
+    while (nowNs() < deadline) {
+        x.forgetDamage();
+        x.idle(quietMs);
+        const auto &drawn = x.damage();
+        if (std::none_of(drawn.begin(), drawn.end(), [&](const DesktopX::Damage &d) { return d.window == window; }))
+            return true;
+    }
+    return false;
 }
 
 void clearCaptures(const DesktopRig &rig)
@@ -459,8 +480,14 @@ void redactionPhase(Context &c)
             laters.push_back(*ms);
             mine.push_back(*ms);
         }
-        if (last)
+        if (last) {
             rss60 = ProcessMeter::residentMb(program.pid());
+            // Quiet for 2 s, the program hands back what the burst freed;
+            // the line keeps the figure a user meets at once.
+            c.x.idle(3000);
+            note("rss right after the 60th capture %.0f MB, 3 s later %.0f MB", rss60,
+                 ProcessMeter::residentMb(program.pid()));
+        }
         note("redaction round %d: first %.0f ms, later median %.0f ms", round + 1, *first, bench::median(mine));
         program.stop();
     }
@@ -494,7 +521,14 @@ void fiveKPhase(Context &c, bool wantResize)
     useTool(x, editor.blurTool(), editor.patch(-1, -1));
     useTool(x, editor.pixelateTool(), editor.patch(0, -1));
     useTool(x, editor.pixelateTool(), editor.patch(1, -1));
-    useTool(x, editor.highlightTool(), editor.patch(-1, 1));
+    // Choosing Redact looks for sensitive text on the whole capture and
+    // chooses the select tool once that check answers: the drag over the
+    // patch comes at once, as a user drags over what they want covered, and
+    // the check's own redactions are awaited before going on.
+    useTool(x, editor.redactTool(), editor.patch(-1, 1));
+    shot(c, x, QStringLiteral("5k-redaction-drawn"));
+    if (!waitUntilQuiet(x, painted.window, 2000, 60000))
+        fail(QStringLiteral("the editor kept drawing for a minute after Redact was chosen"));
     useTool(x, editor.boxTool(), editor.patch(1, 1));
     useTool(x, editor.blurTool(), editor.patch(0, 0)); // the one dragged; selected as the last drawn
     shot(c, x, QStringLiteral("5k-set-up"));
