@@ -3,6 +3,7 @@
 #include "capture/CaptureFiles.h"
 #include "capture/CapturePanelFactory.h"
 #include "capture/CaptureScaling.h"
+#include "capture/CaptureTiming.h"
 #include "capture/ImageFileEncoder.h"
 #include "capture/QuickCaptureOverlay.h"
 #include "capture/QuickCaptureShelf.h"
@@ -237,6 +238,7 @@ void CaptureStore::capture(CaptureMode mode)
     case CaptureMode::fullscreen:
         break;
     }
+    CaptureTiming::start();
     if (applyPresetBeforeCapture)
         applyPresetBeforeCapture(mode);
     startSystemCapture(mode, false);
@@ -296,6 +298,7 @@ void CaptureStore::prepareForSystemCapture(std::function<void()> completion)
 
 void CaptureStore::runSystemCapture(CaptureMode mode)
 {
+    CaptureTiming::mark("own windows hidden");
     SystemCaptureRequest request;
     request.mode = mode;
     const auto path = reserveCapturePath(mode);
@@ -311,6 +314,7 @@ void CaptureStore::runSystemCapture(CaptureMode mode)
 
     // The windows were hidden (and the display flushed) before this pause.
     m_services.scheduler->after(120, this, [this, request] {
+        CaptureTiming::mark("pause over");
         ScreenGrabber *grabber = m_services.screenGrabber;
         SystemScreenshotTool *tool = m_services.screenshotTool;
         auto *watcher = new QFutureWatcher<SystemCaptureRequest::Outcome>(this);
@@ -329,6 +333,7 @@ void CaptureStore::runSystemCapture(CaptureMode mode)
 
 void CaptureStore::finishSystemCapture(CaptureMode mode, const std::variant<SystemCaptureResult, CaptureFailure> &outcome)
 {
+    CaptureTiming::mark("back on the main thread");
     m_systemCaptureRunning = false;
     if (const auto *result = std::get_if<SystemCaptureResult>(&outcome)) {
         accept(*result, mode);
@@ -430,6 +435,7 @@ void CaptureStore::accept(const SystemCaptureResult &result, CaptureMode mode)
     auto quickActionImage = std::make_shared<QuickActionImageReference>(result.url);
     if (!editorState) {
         showQuickOverlay(quickPreview, result.url, quickActionImage);
+        CaptureTiming::mark("quick preview shown");
         playScreenshotSound();
     }
     QPointer<EditorState> state(editorState);

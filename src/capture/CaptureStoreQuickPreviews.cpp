@@ -6,6 +6,7 @@
 
 #include "capture/CaptureFiles.h"
 #include "capture/CapturePanelFactory.h"
+#include "capture/CaptureTiming.h"
 #include "capture/QuickCaptureOverlay.h"
 #include "capture/QuickCaptureShelf.h"
 #include "platform/EditorPresenter.h"
@@ -99,9 +100,11 @@ void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
         if (QuickCaptureOverlay *overlay = *slot)
             overlay->deleteLater();
     };
+    CaptureTiming::mark("quick preview asked for");
     QuickCaptureOverlay *overlay = m_services.panels->createQuickCaptureOverlay(image, fileURL, callbacks);
     if (!overlay)
         return;
+    CaptureTiming::mark("quick preview made");
     *slot = overlay;
     overlay->setParent(this);
     m_quickOverlayControllers.append(overlay);

@@ -1,6 +1,7 @@
 #include "capture/SystemCaptureRequest.h"
 
 #include "capture/CaptureScaling.h"
+#include "capture/CaptureTiming.h"
 #include "capture/ImageFileEncoder.h"
 #include "platform/ScreenGrabber.h"
 #include "platform/ScreenInfo.h"
@@ -50,6 +51,7 @@ std::optional<SystemCaptureRequest::Outcome> grabScreen(const SystemCaptureReque
     const ScreenGrabber::Result grabbed = grabber->grab(request.screenName, true);
     if (grabbed.image.isNull())
         return std::nullopt;
+    CaptureTiming::mark("screen grabbed");
     // The preview is scaled on another thread while the file is written.
     QFuture<QImage> preview = QtConcurrent::run([image = grabbed.image] { return CaptureScaling::previewImage(image, 600); });
     // Written whole beside the reserved file and renamed over it: a failed
@@ -57,7 +59,9 @@ std::optional<SystemCaptureRequest::Outcome> grabScreen(const SystemCaptureReque
     // waits for it: no wait for the disk as well.
     const std::optional<CaptureFailure> failure = ImageFileEncoder::write(
         grabbed.image, request.path, ExportFormat::png, 92, FileAccess::ownerOnly, ImageFileEncoder::Commit::cached);
+    CaptureTiming::mark("file written");
     const QImage previewImage = preview.result();
+    CaptureTiming::mark("preview image scaled");
     if (failure)
         return SystemCaptureRequest::Outcome(*failure);
     return SystemCaptureRequest::Outcome(
