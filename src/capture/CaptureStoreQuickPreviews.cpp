@@ -27,9 +27,12 @@ void CaptureStore::revealQuickOverlays()
 {
     if (!m_quickPreviewItems.isEmpty() && m_dynamicQuickShelfController && !m_dynamicQuickShelfClosing)
         m_dynamicQuickShelfController->show();
-    for (int i = 0; i < m_quickOverlayControllers.size(); ++i) {
+    // Newest first: after a capture that is the one the user waits for, and
+    // each earlier preview takes a few milliseconds to come back. Their
+    // stacking follows their levels, not the order they are shown in.
+    for (qsizetype i = m_quickOverlayControllers.size() - 1; i >= 0; --i) {
         if (QuickCaptureOverlay *overlay = m_quickOverlayControllers.at(i))
-            overlay->show(i);
+            overlay->show(int(i));
     }
 }
 
