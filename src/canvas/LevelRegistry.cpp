@@ -1,6 +1,7 @@
 #include "canvas/LevelRegistry.h"
 
 #include "canvas/OverlayPanel.h"
+#include "platform/DisplayFlush.h"
 
 #include <algorithm>
 
@@ -46,4 +47,8 @@ void LevelRegistry::restack()
     // Raising each in turn leaves the last raised on top.
     for (OverlayPanel *panel : stackingOrder())
         panel->raise();
+    // Qt only queues the raises, and sends its queue when its event loop next
+    // handles an X event: a restack outside one (a timer, a call from code)
+    // would otherwise stay unsent while the desktop is quiet.
+    flushDisplay();
 }

@@ -195,14 +195,24 @@ void TestOverlayPanelX11::levelsStackOnTheServer()
         return ours;
     };
     QTRY_COMPARE(order(), (QList<WId>{low->winId(), high->winId(), notch->winId()}));
-    // A level change restacks. (Under a window manager a managed panel cannot
-    // rise above an override-redirect one; the notch panels, the only ones
-    // placed that way, have the highest levels anyway.)
+    // A level change restacks, and the raises leave at once: awaited without
+    // running the event loop, as a program that goes idle after the change
+    // would not send what Qt merely queued until some X event woke it.
+    // (Under a window manager a managed panel cannot rise above an
+    // override-redirect one; the notch panels, the only ones placed that way,
+    // have the highest levels anyway.)
+    auto settled = [&](const QList<WId> &expected) {
+        X11Desktop::within5s([&] { return order() == expected; });
+        return order();
+    };
     high->setLevel(2);
-    QTRY_COMPARE(order(), (QList<WId>{high->winId(), low->winId(), notch->winId()}));
+    const QList<WId> relevelled = {high->winId(), low->winId(), notch->winId()};
+    QCOMPARE(settled(relevelled), relevelled);
     notch->setLevel(1);
-    if (x.windowManager().isEmpty())
-        QTRY_COMPARE(order(), (QList<WId>{notch->winId(), high->winId(), low->winId()}));
+    if (x.windowManager().isEmpty()) {
+        const QList<WId> lowered = {notch->winId(), high->winId(), low->winId()};
+        QCOMPARE(settled(lowered), lowered);
+    }
 }
 
 void TestOverlayPanelX11::inputShapeReachesTheServer()

@@ -5,23 +5,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-// Asks until `done` or five seconds have passed.
-template<typename Check>
-bool within5s(Check done)
-{
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-} // namespace
-
 X11Desktop::X11Desktop() : m_c(xcb_connect(nullptr, nullptr))
 {
     if (connected())
@@ -33,6 +16,17 @@ X11Desktop::~X11Desktop()
     for (xcb_window_t window : std::as_const(m_own))
         xcb_destroy_window(m_c, window);
     xcb_disconnect(m_c);
+}
+
+bool X11Desktop::within5s(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 bool X11Desktop::connected() const

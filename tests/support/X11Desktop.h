@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <optional>
 
 // A second X client of a test: another program on the desktop, and a reader
@@ -22,6 +23,12 @@ public:
     ~X11Desktop();
     X11Desktop(const X11Desktop &) = delete;
     X11Desktop &operator=(const X11Desktop &) = delete;
+
+    // Asks until `done` or five seconds have passed, without running the
+    // program's event loop: what the server shows meanwhile comes from
+    // requests the program has already sent, not from ones Qt would send the
+    // next time the loop wakes.
+    static bool within5s(const std::function<bool()> &done);
 
     bool connected() const;
     xcb_connection_t *connection() const { return m_c; }
