@@ -7,6 +7,7 @@
 #include "platform/SecretServiceKeychain.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 
 #include <condition_variable>
@@ -243,17 +244,27 @@ struct SecretServiceKeychain::Worker
                       std::function<void(bool)> onEnd)
     {
         auto once = std::make_shared<std::function<void(bool)>>(std::move(onEnd));
-        auto finish = [once](bool inTime) {
+        // The limit goes with the call's end: a timer left running would wake
+        // an idle program for nothing.
+        auto *limit = new QTimer(context);
+        limit->setSingleShot(true);
+        const QPointer<QTimer> limitGuard(limit);
+        auto finish = [once, limitGuard](bool inTime) {
+            if (limitGuard) {
+                limitGuard->stop();
+                limitGuard->deleteLater();
+            }
             if (*once) {
                 auto f = std::move(*once);
                 *once = nullptr;
                 f(inTime);
             }
         };
-        QTimer::singleShot(limitMs, context, [call, finish] {
+        QObject::connect(limit, &QTimer::timeout, context, [call, finish] {
             if (call->giveUp())
                 finish(false);
         });
+        limit->start(limitMs);
         // The worker's end travels to the context's thread.
         const QPointer<QObject> guard(context);
         call->work = [work = std::move(call->work), guard, finish](GCancellable *cancellable) {

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -104,6 +105,32 @@ int runChild()
         later->start();
         CHILD_CHECK(waitUntil([&] { return answer.has_value(); }));
         CHILD_CHECK(*answer == std::optional(first));
+    }
+    {
+        // Once a read has answered, its time limit is gone: nothing is left
+        // to wake an idle program when the limit would have passed.
+        constexpr int limitMs = 1500;
+        SecretServiceKeychain limited(SecretServiceKeychain::defaultWriteLimitMs, limitMs);
+        QObject context;
+        std::optional<std::optional<QByteArray>> answer;
+        QElapsedTimer since;
+        since.start();
+        limited.loadLater(service, account, &context, [&](std::optional<QByteArray> data) { answer = data; });
+        CHILD_CHECK(waitUntil([&] { return answer.has_value(); }, limitMs));
+        CHILD_CHECK(*answer == std::optional(first));
+        struct TimerCounter : QObject
+        {
+            int fired = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                fired += event->type() == QEvent::Timer ? 1 : 0;
+                return false;
+            }
+        } timers;
+        QCoreApplication::instance()->installEventFilter(&timers);
+        QTest::qWait(int(std::max<qint64>(0, limitMs + 300 - since.elapsed())));
+        QCoreApplication::instance()->removeEventFilter(&timers);
+        CHILD_CHECK(timers.fired == 0);
     }
     // A waiting call starts it on its own.
     CHILD_CHECK(startsLater()->load(service, account) == std::optional(first));
