@@ -342,6 +342,9 @@ void VelmoraxApp::start()
         d->keychain.start();
         // With automatic redaction on, the text engines load in the background.
         d->redactionWarmUp.start();
+        // What building and painting the first window left cached is let go
+        // once start-up has been quiet a moment, like after a capture.
+        d->memoryReleaser.noteActivity();
     });
     // The media module (FFmpeg, Tesseract and Qt Multimedia) loads when
     // something first needs it: the capture sound is readied as the first

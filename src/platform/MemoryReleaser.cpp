@@ -2,10 +2,12 @@
 
 #include "platform/MemoryPolicy.h"
 
+#include <QPixmapCache>
+
 MemoryReleaser::MemoryReleaser(Scheduler *scheduler, Release release, QObject *parent)
     : QObject(parent)
     , m_scheduler(scheduler)
-    , m_release(release ? std::move(release) : Release(&MemoryPolicy::releaseFreeMemory))
+    , m_release(release ? std::move(release) : Release(&MemoryReleaser::releaseQuietMemory))
 {
 }
 
@@ -17,4 +19,10 @@ void MemoryReleaser::noteActivity()
         m_pending = 0;
         m_release();
     });
+}
+
+void MemoryReleaser::releaseQuietMemory()
+{
+    QPixmapCache::clear();
+    MemoryPolicy::releaseFreeMemory();
 }
