@@ -79,9 +79,14 @@ inline std::uint32_t channel(std::uint32_t pixel, int c)
 void forSlices(int count, std::size_t workPerItem, const std::function<void(int, int)> &fn)
 {
     const std::size_t total = std::size_t(count) * workPerItem;
-    const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads =
-        total < (std::size_t(1) << 19) || ExportBands::sharingCores() ? 1 : std::min({hardware, 8, count});
+    // Small pictures (every panel shadow of a window) stay on this thread and
+    // never ask for the number of cores: glibc reads it from /sys each time.
+    if (total < (std::size_t(1) << 19) || ExportBands::sharingCores()) {
+        fn(0, count);
+        return;
+    }
+    static const int hardware = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = std::min({hardware, 8, count});
     if (threads <= 1) {
         fn(0, count);
         return;
