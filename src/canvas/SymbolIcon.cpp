@@ -1,12 +1,13 @@
 #include "canvas/SymbolIcon.h"
 
 #include "canvas/DeferredIconEngine.h"
+#include "canvas/SymbolMasks.h"
+#include "canvas/SymbolRaster.h"
 
 #include <QCache>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -55,16 +56,14 @@ QImage image(const QString &name, int size, const QColor &color, qreal devicePix
     if (const QImage *cached = cache().object(key))
         return *cached;
 
-    QSvgRenderer renderer(resourcePath(name));
-    if (!renderer.isValid())
+    // The common sizes were drawn at build time; the others are drawn now.
+    const uchar *mask = SymbolMasks::find(name, pixels);
+    QImage result = mask ? SymbolRaster::coverage(mask, pixels) : SymbolRaster::render(resourcePath(name), pixels);
+    if (result.isNull())
         return {};
-    QImage result(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    result.fill(Qt::transparent);
     {
-        QPainter painter(&result);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
         // One colour: keep the drawing's coverage, take the colour asked for.
+        QPainter painter(&result);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(result.rect(), color);
     }

@@ -13,7 +13,8 @@
 // resources under ":/symbols/<name>.svg". Every icon is drawn in the one
 // colour asked for at draw time (the SVG's own colour is replaced), so light
 // and dark looks need no copies. Rendered icons are cached by name, size,
-// colour and pixel ratio. Main thread only.
+// colour and pixel ratio; the common sizes come drawn at build time
+// (SymbolMasks). Main thread only.
 namespace SymbolIcon {
 
 // Every name there is an icon for.
