@@ -3,6 +3,8 @@
 // VELMORAX_ICON_SHEET=<file.png> the suite also writes a sheet of every icon
 // to look at.
 #include "canvas/SymbolIcon.h"
+#include "canvas/SymbolMasks.h"
+#include "canvas/SymbolRaster.h"
 #include "model/AnnotationTool.h"
 #include "model/CaptureMode.h"
 #include "model/DeviceFrameStyle.h"
@@ -55,6 +57,8 @@ private slots:
     void unknownNamesGiveNothing_data();
     void unknownNamesGiveNothing();
     void drawnAtThePixelRatio();
+    void builtInSizesDrawLikeTheSvg_data();
+    void builtInSizesDrawLikeTheSvg();
     void iconSheet();
 };
 
@@ -125,6 +129,40 @@ void SymbolIconTest::drawnAtThePixelRatio()
     QCOMPARE(sharp.devicePixelRatio(), 2.0);
     // The cache hands back the same pixels.
     QCOMPARE(SymbolIcon::image(QStringLiteral("xmark"), 18, Qt::black, 2), sharp);
+}
+
+void SymbolIconTest::builtInSizesDrawLikeTheSvg_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : SymbolIcon::names())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// The sizes drawn at build time give the very pixels the SVG gives when
+// drawn now, in any colour: a mask table out of step with the SVGs, or drawn
+// another way, fails here.
+void SymbolIconTest::builtInSizesDrawLikeTheSvg()
+{
+    QFETCH(QString, name);
+    int count = 0;
+    const int *sizes = SymbolMasks::sizes(&count);
+    QVERIFY(count > 0);
+    for (int i = 0; i < count; ++i) {
+        const int pixels = sizes[i];
+        QVERIFY2(SymbolMasks::find(name, pixels), qPrintable(QStringLiteral("%1 at %2").arg(name).arg(pixels)));
+        for (const QColor &color : {QColor(255, 255, 255, 235), QColor(20, 200, 90, 128)}) {
+            QImage drawn = SymbolRaster::render(QStringLiteral(":/symbols/%1.svg").arg(name), pixels);
+            QVERIFY(!drawn.isNull());
+            {
+                QPainter painter(&drawn);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                painter.fillRect(drawn.rect(), color);
+            }
+            QCOMPARE(SymbolIcon::image(name, pixels, color), drawn);
+        }
+    }
+    QVERIFY(!SymbolMasks::find(name, 11));
+    QVERIFY(!SymbolMasks::find(name + QLatin1String(".none"), sizes[0]));
 }
 
 void SymbolIconTest::iconSheet()
