@@ -42,6 +42,8 @@ CanvasWorkspace::CanvasWorkspace(EditorState *state, CaptureStore *store, Settin
     , m_composer(new ScreenshotComposer(state, store, this))
     , m_status(new QLabel(this))
 {
+    // The workspace fill covers the whole pane: nothing under it is drawn.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_status->setTextFormat(Qt::PlainText);
     m_status->setAlignment(Qt::AlignCenter);
     QFont font = m_status->font();

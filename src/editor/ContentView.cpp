@@ -18,6 +18,9 @@ ContentView::ContentView(const Services &services, QWidget *parent)
     , m_sidebar(new QWidget(this))
 {
     setMinimumSize(920, 620);
+    // The gradient covers the whole root: the window's own background is
+    // not drawn under it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // Drawn back to front: bottom bar, canvas, top bar.
     m_bottomBar = new BottomQuickBar(services.editorState, services.captureStore, services.settings, this);
     m_workspace = new CanvasWorkspace(services.editorState, services.captureStore, services.settings,
