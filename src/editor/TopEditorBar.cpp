@@ -102,6 +102,8 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     , m_settings(settings)
     , m_smartRedact(std::move(smartRedact))
 {
+    // Its fill covers the whole bar: nothing under it is drawn.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto *rows = new QVBoxLayout(this);
     rows->setContentsMargins(18, 7, 18, 8);
     rows->setSpacing(8);
