@@ -32,7 +32,9 @@ struct InspectorContext
     // The photo and video choosers.
     OpenPanels *openPanels = nullptr;
     // Runs the work a section leaves for later (the check of the built-in
-    // wallpapers' files): the program holds it until the editor's first
-    // frame. Null: the next turn of the event loop.
+    // wallpapers' files) and shows the column's sections below its first
+    // screenful: the program holds both until the editor's first frame.
+    // Null: the check on the next turn of the event loop, and every section
+    // shown from the start.
     Scheduler *scheduler = nullptr;
 };

@@ -13,9 +13,11 @@
 #include "inspector/RecentCaptures.h"
 #include "inspector/WallpaperStrip.h"
 #include "model/EditorState.h"
+#include "platform/Scheduler.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -104,6 +106,22 @@ InspectorSidebar::InspectorSidebar(const InspectorContext &context, QWidget *par
     stack->addWidget(m_history);
     stack->addStretch(1);
 
+    // The last three sections lie below the column's first screenful in a
+    // window of the opening size. With a scheduler they wait hidden for its
+    // next turn (the program's holds it until the editor's first frame), so
+    // that frame is not held up by measuring what it cannot show. Hidden
+    // sections take no room, and the ones above keep their places.
+    if (m_context.scheduler) {
+        const QList<QPointer<QWidget>> below{m_controls, m_annotationControls, m_history};
+        for (QWidget *section : below)
+            section->hide();
+        m_context.scheduler->nextTurn(this, [below] {
+            for (QWidget *section : below) {
+                if (section)
+                    section->show();
+            }
+        });
+    }
     m_scroll->setWidget(m_content);
     // setWidget() turns the content's background fill on.
     m_content->setAutoFillBackground(false);

@@ -22,6 +22,7 @@
 #include "model/WallpaperPreset.h"
 
 #include "SidebarFixture.h"
+#include "support/ManualScheduler.h"
 #include "model/SignalLog.h"
 
 #include <QApplication>
@@ -112,6 +113,7 @@ private slots:
     void itemsInOrder();
     void contentIsAsTallAsItsSections_data();
     void contentIsAsTallAsItsSections();
+    void lowerSectionsWaitForTheSchedulersTurn();
 
     void backgroundClicksWriteInOrder_data();
     void backgroundClicksWriteInOrder();
@@ -328,6 +330,46 @@ void TestInspectorSidebar::contentIsAsTallAsItsSections()
     // Every grid is as high as its rows at the width it was given.
     for (QWidget *grid : QList<QWidget *>{s->gradientGrid(), s->plainColors(), s->wallpaperStrip(), s->deviceFrames()})
         QCOMPARE(grid->height(), grid->heightForWidth(grid->width()));
+}
+
+void TestInspectorSidebar::lowerSectionsWaitForTheSchedulersTurn()
+{
+    // The fixture's column has no scheduler: every section from the start.
+    showAt(294);
+    InspectorSidebar *complete = f->sidebar.get();
+    ManualScheduler scheduler;
+    InspectorContext context = f->context;
+    context.scheduler = &scheduler;
+    InspectorSidebar held(context);
+    held.resize(294, 2400);
+    held.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&held));
+    QCoreApplication::processEvents();
+
+    auto items = [](const InspectorSidebar *s) {
+        return QList<QWidget *>{s->presetHeader(), s->noneButton(),        s->gradientsHeader(),
+                                s->gradientGrid(), s->wallpaperStrip(),    s->deviceFrames(),
+                                s->motionBackgrounds(), s->plainColors(), s->controls(),
+                                s->annotationControls(), s->history()};
+    };
+    const QList<QWidget *> heldItems = items(&held), completeItems = items(complete);
+    const qsizetype lower = 8; // the layout controls and what follows them
+    for (qsizetype i = 0; i < heldItems.size(); ++i) {
+        QCOMPARE(heldItems[i]->isVisible(), i < lower);
+        if (i < lower)
+            QCOMPARE(heldItems[i]->geometry(), completeItems[i]->geometry());
+    }
+    // The first screenful looks as the complete column's does.
+    const QRect upper(0, 0, 294, complete->plainColors()->geometry().bottom() + 1);
+    QCOMPARE(held.grab(upper).toImage(), complete->grab(upper).toImage());
+
+    QVERIFY(scheduler.runNextTurn() >= 1);
+    QCoreApplication::processEvents();
+    for (qsizetype i = 0; i < heldItems.size(); ++i) {
+        QVERIFY(heldItems[i]->isVisible());
+        QCOMPARE(heldItems[i]->geometry(), completeItems[i]->geometry());
+    }
+    QCOMPARE(held.content()->height(), complete->content()->height());
 }
 
 // ---- Clicks ----
