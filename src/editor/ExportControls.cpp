@@ -63,7 +63,12 @@ ExportControls::ExportControls(EditorState *state, CaptureStore *store, QWidget 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    setStyleSheet(QString::fromLatin1(accentStyle()));
+    // On the two buttons alone: set on this widget, the sheet would also
+    // style the menu and its slider rows, which it has no rule for, and every
+    // one of them would be measured and polished through it.
+    const QString accent = QString::fromLatin1(accentStyle());
+    m_export->setStyleSheet(accent);
+    m_save->setStyleSheet(accent);
 
     m_export->setText(QStringLiteral("Export"));
     m_export->setIcon(SymbolIcon::icon(QStringLiteral("square.and.arrow.down"), QColor(Qt::white)));

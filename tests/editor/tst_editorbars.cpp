@@ -56,6 +56,7 @@ private slots:
     void formatButtonsOnlyChangeTheFormat();
     void saveButtonSavesInTheChosenFormat();
     void exportSlidersNeverWriteBack();
+    void exportButtonsHaveTheAccentLook();
 
     void strengthSliderFollowsTheActiveTool();
     void strengthOutsideTheRangeStaysStored();
@@ -389,6 +390,23 @@ void TestEditorBars::saveButtonSavesInTheChosenFormat()
     QCOMPARE(m_fixture->dialogs.saveRequests.size(), 1);
     QVERIFY(m_fixture->dialogs.saveRequests.first().proposedName.endsWith(QStringLiteral(".jpg")));
     QCOMPARE(m_fixture->store->status(), QStringLiteral("Before"));
+}
+
+void TestEditorBars::exportButtonsHaveTheAccentLook()
+{
+    ExportControls controls(&m_fixture->state, m_fixture->store.get());
+    controls.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&controls));
+    for (QAbstractButton *button : QList<QAbstractButton *>{controls.exportButton(), controls.saveButton()}) {
+        // The accent fill from edge to edge (past the rounded corners), 13 px
+        // semibold text, at least 32 px high.
+        const QImage picture = button->grab().toImage();
+        QCOMPARE(QColor(picture.pixel(3, picture.height() / 2)), QColor(0x0a84ff));
+        QCOMPARE(QColor(picture.pixel(picture.width() - 4, picture.height() / 2)), QColor(0x0a84ff));
+        QVERIFY(button->height() >= 32);
+        QCOMPARE(button->font().pixelSize(), 13);
+        QCOMPARE(button->font().weight(), QFont::DemiBold);
+    }
 }
 
 void TestEditorBars::exportSlidersNeverWriteBack()
