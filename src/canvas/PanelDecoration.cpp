@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QThreadPool>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <functional>
 
@@ -43,6 +45,23 @@ public:
     {
         m_panels.append({widget, radius});
         m_parent->update();
+    }
+
+    // While the window is still on its way to the screen, the pieces of the
+    // panel's shadows are made on a worker thread, so that the window's first
+    // paint finds them made instead of making them one by one itself.
+    void prepare(QWidget *widget, qreal radius)
+    {
+        const QWindow *window = m_parent->window()->windowHandle();
+        if (!window || window->isExposed() || !widget->isVisible() || widget->parentWidget() != m_parent
+            || !PanelCutout::shadowsPainted(m_parent))
+            return;
+        const QRectF panel(widget->geometry());
+        const QRect area = m_parent->rect();
+        // Queued behind Qt's own work on the pool: the main thread waits for
+        // the parts of a fill Qt splits over it.
+        QThreadPool::globalInstance()->start([panel, radius, area] { SoftDepth::prepareShadows(panel, radius, area); },
+                                             -1);
     }
 
     void remove(QWidget *widget)
@@ -153,8 +172,11 @@ bool PanelDecoration::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
-        if (m_parent && drawsDepth())
+        if (m_parent && drawsDepth()) {
             m_parent->update();
+            if (event->type() != QEvent::Hide)
+                ShadowCarrier::of(m_parent)->prepare(m_widget, m_radius);
+        }
         break;
     case QEvent::Paint:
         if (!drawsDepth())

@@ -21,21 +21,37 @@ QMarginsF shadowReach()
     return QMarginsF(reach, reach - ChromeLook::wideShadowOffsetY, reach, reach + ChromeLook::wideShadowOffsetY);
 }
 
+namespace {
+
+ShadowSpec contactShadow()
+{
+    return ShadowSpec{ChromeLook::black(ChromeLook::contactShadowOpacity), ChromeLook::contactShadowBlur,
+                      QPointF(0, ChromeLook::contactShadowOffsetY)};
+}
+
+ShadowSpec wideShadow()
+{
+    return ShadowSpec{ChromeLook::black(ChromeLook::wideShadowOpacity), ChromeLook::wideShadowBlur,
+                      QPointF(0, ChromeLook::wideShadowOffsetY)};
+}
+
+} // namespace
+
 void paintShadows(QPainter &painter, const QRectF &panel, qreal radius)
 {
     if (!panel.isValid())
         return;
     // Under the panel: the contact shadow lies under the wide one.
-    ShadowPainter::drawRoundedRectShadow(painter,
-                                         ShadowSpec{ChromeLook::black(ChromeLook::contactShadowOpacity),
-                                                    ChromeLook::contactShadowBlur,
-                                                    QPointF(0, ChromeLook::contactShadowOffsetY)},
-                                         panel, radius);
-    ShadowPainter::drawRoundedRectShadow(painter,
-                                         ShadowSpec{ChromeLook::black(ChromeLook::wideShadowOpacity),
-                                                    ChromeLook::wideShadowBlur,
-                                                    QPointF(0, ChromeLook::wideShadowOffsetY)},
-                                         panel, radius);
+    ShadowPainter::drawRoundedRectShadow(painter, contactShadow(), panel, radius);
+    ShadowPainter::drawRoundedRectShadow(painter, wideShadow(), panel, radius);
+}
+
+void prepareShadows(const QRectF &panel, qreal radius, const QRect &window)
+{
+    if (!panel.isValid())
+        return;
+    for (const ShadowSpec &shadow : {contactShadow(), wideShadow()})
+        ShadowPainter::prepareRoundedRectShadow(shadow, panel, radius, QTransform(), window, QPainter::Antialiasing);
 }
 
 void paintRims(QPainter &painter, const QRectF &panel, qreal radius)

@@ -23,6 +23,10 @@ namespace SoftDepth {
 QMarginsF shadowReach();
 // Both shadows, to be painted under the panel.
 void paintShadows(QPainter &painter, const QRectF &panel, qreal radius);
+// Makes the pieces of both shadows that paintShadows() takes on a widget
+// painter (no transform, antialiased) whose widget is `window` large, without
+// drawing; safe on any thread.
+void prepareShadows(const QRectF &panel, qreal radius, const QRect &window);
 // Both rims, to be painted over the panel's content.
 void paintRims(QPainter &painter, const QRectF &panel, qreal radius);
 

@@ -20,14 +20,18 @@ namespace {
 
 // The blur's standard deviation in device pixels for a shadow drawn through
 // `world`, or a negative value when no shadow can be cast.
-qreal deviceSigma(const QPainter &painter, const ShadowSpec &shadow)
+qreal deviceSigma(const QTransform &world, const ShadowSpec &shadow)
 {
-    const QTransform world = painter.worldTransform();
     const qreal scale = std::sqrt(std::abs(world.determinant()));
     const bool castsShadow = shadow.color.alpha() > 0 && std::isfinite(shadow.blurRadius)
-        && std::isfinite(shadow.offset.x()) && std::isfinite(shadow.offset.y()) && painter.device()
-        && scale > 0 && std::isfinite(scale);
+        && std::isfinite(shadow.offset.x()) && std::isfinite(shadow.offset.y()) && scale > 0
+        && std::isfinite(scale);
     return castsShadow ? std::clamp(shadow.blurRadius, 0.0, 1e6) / 2.0 * scale : -1;
+}
+
+qreal deviceSigma(const QPainter &painter, const ShadowSpec &shadow)
+{
+    return painter.device() ? deviceSigma(painter.worldTransform(), shadow) : -1;
 }
 
 // The masks of wide blurs are computed this many times smaller.
@@ -44,15 +48,20 @@ struct ShadowArea
     QRegion visible;
 };
 
-ShadowArea shadowArea(const QPainter &painter, const QRectF &content, const QPointF &deviceOffset, qreal sigma,
-                      const QRectF &covered)
+// The device area alone (`deviceBounds`: the painter's window).
+QRect shadowTarget(const QRect &deviceBounds, const QRectF &content, const QPointF &deviceOffset, qreal sigma)
 {
-    const QRect deviceBounds = painter.window();
     // Only the part of the shadow that can land on the device is computed.
     const int reach = int(std::ceil(3.0 * sigma)) + 2;
     const QRectF area = content.translated(deviceOffset).adjusted(-reach, -reach, reach, reach);
+    return area.toAlignedRect().intersected(deviceBounds);
+}
+
+ShadowArea shadowArea(const QPainter &painter, const QRectF &content, const QPointF &deviceOffset, qreal sigma,
+                      const QRectF &covered)
+{
     ShadowArea result;
-    result.target = area.toAlignedRect().intersected(deviceBounds);
+    result.target = shadowTarget(painter.window(), content, deviceOffset, sigma);
     result.visible = QRegion(result.target);
     if (!covered.isEmpty()) {
         // Whole pixels inside the covered area only.
@@ -309,6 +318,74 @@ QImage edgeTile(const QImage &image, bool column, int line, int from, int length
     return tile;
 }
 
+// How the nine-patch of a rounded rectangle's shadow is laid out on the
+// device: the blur, the reduction, the patch's axes and its cache key. Made
+// from the painter's state alone, so that it can be made ahead of the drawing.
+struct RoundedPlan
+{
+    bool fullMask = false; // take the general path instead
+    bool empty = true;     // nothing to draw
+    qreal sigma = 0;
+    int factor = 1;
+    QRect target;
+    QPointF origin;
+    qreal reducedSigma = 0;
+    QSizeF reducedRadius;
+    PatchAxis x, y;
+    QByteArray key;
+};
+
+RoundedPlan roundedPlan(const QTransform &world, const QRect &deviceBounds, QPainter::RenderHints hints,
+                        const ShadowSpec &shadow, const QRectF &rect, qreal radiusX, qreal radiusY)
+{
+    RoundedPlan plan;
+    // Only a plain scale (the same on both axes) and a move keep the corners
+    // round; anything else takes the general path.
+    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0
+        || std::abs(world.m11() - world.m22()) > 1e-9 * world.m11()) {
+        plan.fullMask = true;
+        return plan;
+    }
+    plan.sigma = deviceSigma(world, shadow);
+    if (plan.sigma < 0)
+        return plan;
+    const QRectF content = world.mapRect(rect);
+    const QPointF deviceOffset = world.map(shadow.offset) - world.map(QPointF(0, 0));
+    plan.target = shadowTarget(deviceBounds, content, deviceOffset, plan.sigma);
+    if (plan.target.isEmpty())
+        return plan;
+
+    // Reduced pixels, with the same grid as the full-size mask: pixel c covers
+    // device pixels [G + c·factor, G + (c + 1)·factor), G the area's corner.
+    plan.factor = reductionFactor(plan.sigma);
+    plan.origin = plan.target.topLeft();
+    const QRectF shape((content.topLeft() + deviceOffset - plan.origin) / plan.factor, content.size() / plan.factor);
+    plan.reducedSigma = plan.sigma / plan.factor;
+    plan.reducedRadius = QSizeF(radiusX, radiusY) * world.m11() / plan.factor;
+    const int reach = PixelFilters::blurReach(plan.reducedSigma) + 1;
+    plan.x = patchAxis(shape.left(), shape.right(), plan.reducedRadius.width(), reach);
+    plan.y = patchAxis(shape.top(), shape.bottom(), plan.reducedRadius.height(), reach);
+    if (qint64(plan.x.last - plan.x.first) * (plan.y.last - plan.y.first) > 16 * 1024 * 1024) {
+        plan.fullMask = true;
+        return plan;
+    }
+    plan.key = patchKey(shadow.color.rgba(), plan.reducedSigma, plan.reducedRadius, plan.x, plan.y, hints);
+    plan.empty = false;
+    return plan;
+}
+
+// Corner radii as QPainterPath::addRoundedRect takes them: each no more than
+// half its own side. False when the rectangle cannot be drawn.
+bool cornerRadii(const QRectF &rect, qreal radius, qreal &radiusX, qreal &radiusY)
+{
+    if (!rect.isValid() || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
+        return false;
+    radius = std::isfinite(radius) && radius > 0 ? radius : 0;
+    radiusX = std::min(radius, rect.width() / 2);
+    radiusY = std::min(radius, rect.height() / 2);
+    return true;
+}
+
 } // namespace
 
 void drawWithShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &bounds,
@@ -321,14 +398,15 @@ void drawWithShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &b
 void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &rect, qreal radius,
                            const QRectF &covered)
 {
-    if (!rect.isValid() || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
+    qreal radiusX = 0, radiusY = 0;
+    if (!cornerRadii(rect, radius, radiusX, radiusY))
         return;
-    // Corner radii as QPainterPath::addRoundedRect takes them: each no more
-    // than half its own side.
-    radius = std::isfinite(radius) && radius > 0 ? radius : 0;
-    const qreal radiusX = std::min(radius, rect.width() / 2);
-    const qreal radiusY = std::min(radius, rect.height() / 2);
-    const auto fullMask = [&] {
+    if (!painter.device())
+        return;
+    const QTransform world = painter.worldTransform();
+    const RoundedPlan plan =
+        roundedPlan(world, painter.window(), painter.renderHints(), shadow, rect, radiusX, radiusY);
+    if (plan.fullMask) {
         drawShadowOnly(
             painter, shadow, rect,
             [&](QPainter &m) {
@@ -337,46 +415,25 @@ void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QR
                 m.fillPath(shape, Qt::black);
             },
             covered, QRectF());
-    };
-    const QTransform world = painter.worldTransform();
-    // Only a plain scale (the same on both axes) and a move keep the corners
-    // round; anything else takes the general path.
-    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0
-        || std::abs(world.m11() - world.m22()) > 1e-9 * world.m11()) {
-        fullMask();
         return;
     }
-    const qreal sigma = deviceSigma(painter, shadow);
-    if (sigma < 0)
+    if (plan.empty)
         return;
     const QRectF content = world.mapRect(rect);
     const QPointF deviceOffset = world.map(shadow.offset) - world.map(QPointF(0, 0));
-    const ShadowArea area = shadowArea(painter, content, deviceOffset, sigma, covered);
-    if (area.target.isEmpty())
-        return;
-
-    // Reduced pixels, with the same grid as the full-size mask: pixel c covers
-    // device pixels [G + c·factor, G + (c + 1)·factor), G the area's corner.
-    const int factor = reductionFactor(sigma);
-    const QPointF origin = area.target.topLeft();
-    const QRectF shape((content.topLeft() + deviceOffset - origin) / factor, content.size() / factor);
-    const qreal reducedSigma = sigma / factor;
-    const QSizeF reducedRadius = QSizeF(radiusX, radiusY) * world.m11() / factor;
-    const int reach = PixelFilters::blurReach(reducedSigma) + 1;
-    const PatchAxis x = patchAxis(shape.left(), shape.right(), reducedRadius.width(), reach);
-    const PatchAxis y = patchAxis(shape.top(), shape.bottom(), reducedRadius.height(), reach);
-    if (qint64(x.last - x.first) * (y.last - y.first) > 16 * 1024 * 1024) {
-        fullMask();
-        return;
-    }
-    const QByteArray key = patchKey(shadow.color.rgba(), reducedSigma, reducedRadius, x, y, painter.renderHints());
-    const QImage patch = blurredPatch(key, shadow.color, reducedSigma, reducedRadius, x, y, painter.renderHints());
+    const ShadowArea area = shadowArea(painter, content, deviceOffset, plan.sigma, covered);
+    const int factor = plan.factor;
+    const QPointF origin = plan.origin;
+    const PatchAxis &x = plan.x;
+    const PatchAxis &y = plan.y;
+    const QImage patch =
+        blurredPatch(plan.key, shadow.color, plan.reducedSigma, plan.reducedRadius, x, y, painter.renderHints());
     if (patch.isNull())
         return;
     // The pieces are drawn from the patch at device resolution: the corners
     // copied as they are, the straight edges as tiles of one line repeated,
     // no scaling per export.
-    const QImage big = devicePatch(patch, factor, key);
+    const QImage big = devicePatch(patch, factor, plan.key);
     if (big.isNull())
         return;
 
@@ -432,6 +489,21 @@ void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QR
         }
     }
     painter.restore();
+}
+
+void prepareRoundedRectShadow(const ShadowSpec &shadow, const QRectF &rect, qreal radius, const QTransform &world,
+                              const QRect &window, QPainter::RenderHints hints)
+{
+    qreal radiusX = 0, radiusY = 0;
+    if (!cornerRadii(rect, radius, radiusX, radiusY))
+        return;
+    const RoundedPlan plan = roundedPlan(world, window, hints, shadow, rect, radiusX, radiusY);
+    if (plan.fullMask || plan.empty)
+        return;
+    const QImage patch =
+        blurredPatch(plan.key, shadow.color, plan.reducedSigma, plan.reducedRadius, plan.x, plan.y, hints);
+    if (!patch.isNull())
+        devicePatch(patch, plan.factor, plan.key);
 }
 
 } // namespace ShadowPainter

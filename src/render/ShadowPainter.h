@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QPainter>
 #include <QPointF>
 #include <QRectF>
+#include <QTransform>
 
 #include <functional>
 
@@ -52,5 +54,12 @@ void drawWithShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &b
 // sheared transform takes the full-mask path.
 void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QRectF &rect, qreal radius,
                            const QRectF &covered = QRectF());
+
+// Makes and keeps the blurred pieces that drawRoundedRectShadow() takes for
+// the same shadow, rectangle and radius on a painter with world transform
+// `world`, window `window` and render hints `hints`, so that the drawing
+// finds them made. Draws nothing; safe on any thread.
+void prepareRoundedRectShadow(const ShadowSpec &shadow, const QRectF &rect, qreal radius, const QTransform &world,
+                              const QRect &window, QPainter::RenderHints hints);
 
 } // namespace ShadowPainter

@@ -2,8 +2,9 @@
 // shadow it replaces: the same pixels within the blur's rounding, whatever
 // the size, corner radius, blur, offset, scale and sub-pixel placement, and
 // also where the shadow is cut by the image's edge or skipped under a
-// covered area. Likewise the shadow of an outline worked out only around
-// its hollow, against the whole mask's.
+// covered area, and when its pieces were made ahead on another thread.
+// Likewise the shadow of an outline worked out only around its hollow,
+// against the whole mask's.
 #include "render/ShadowPainter.h"
 
 #include "render/Pens.h"
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -82,6 +84,8 @@ class ShadowPainterTest : public QObject
 private slots:
     void ninePatchMatchesFullMask_data();
     void ninePatchMatchesFullMask();
+    void preparedPiecesMatchFullMask_data();
+    void preparedPiecesMatchFullMask();
     void shadowFallsWhereItIsCast();
     void hollowOutlineMatchesWholeMask_data();
     void hollowOutlineMatchesWholeMask();
@@ -122,6 +126,32 @@ void ShadowPainterTest::ninePatchMatchesFullMask()
     QVERIFY2(worst <= scene.tolerance, qPrintable(QStringLiteral("largest channel difference %1").arg(worst)));
     // Drawn twice (the second from the cache), the same pixels.
     QCOMPARE(draw(scene, true), patched);
+}
+
+void ShadowPainterTest::preparedPiecesMatchFullMask_data()
+{
+    ninePatchMatchesFullMask_data();
+}
+
+void ShadowPainterTest::preparedPiecesMatchFullMask()
+{
+    QFETCH(Scene, scene);
+    // Moved off the placements above, so that the pieces are not made yet.
+    scene.rect.translate(0.37, 0.21);
+    if (!scene.covered.isEmpty())
+        scene.covered.translate(0.37, 0.21);
+    // Made on another thread for the painter draw() uses, as a window's
+    // panels are while it is being mapped; the drawing then takes them.
+    std::thread maker([&] {
+        ShadowPainter::prepareRoundedRectShadow(scene.shadow, scene.rect, scene.radius,
+                                                QTransform::fromScale(scene.scale, scene.scale),
+                                                QRect(QPoint(0, 0), scene.imageSize),
+                                                QPainter::Antialiasing | QPainter::TextAntialiasing);
+    });
+    maker.join();
+    const QImage patched = draw(scene, true);
+    const int worst = largestDifference(draw(scene, false), patched);
+    QVERIFY2(worst <= scene.tolerance, qPrintable(QStringLiteral("largest channel difference %1").arg(worst)));
 }
 
 void ShadowPainterTest::shadowFallsWhereItIsCast()
