@@ -87,10 +87,10 @@ protected:
             if (PanelCutout::shadowsPainted(m_parent))
                 SoftDepth::paintShadows(painter, QRectF(geometry), e.radius());
             // The outer half of the outer rim lies outside the widget, where
-            // only the parent can paint it.
+            // only the parent can paint it (the inner rim lies inside).
             painter.save();
             painter.setClipRegion(QRegion(geometry.adjusted(-2, -2, 2, 2)).subtracted(QRegion(geometry)));
-            SoftDepth::paintRims(painter, QRectF(geometry), e.radius());
+            SoftDepth::paintOuterRim(painter, QRectF(geometry), e.radius());
             painter.restore();
         }
         return true;

@@ -54,14 +54,10 @@ void prepareShadows(const QRectF &panel, qreal radius, const QRect &window)
         ShadowPainter::prepareRoundedRectShadow(shadow, panel, radius, QTransform(), window, QPainter::Antialiasing);
 }
 
-void paintRims(QPainter &painter, const QRectF &panel, qreal radius)
-{
-    if (!panel.isValid())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
+namespace {
 
+void strokeOuterRim(QPainter &painter, const QRectF &panel, qreal radius)
+{
     QLinearGradient gradient(panel.topLeft(), panel.bottomRight());
     gradient.setColorAt(0, ChromeLook::white(ChromeLook::outerRimOpacities[0]));
     gradient.setColorAt(0.5, ChromeLook::white(ChromeLook::outerRimOpacities[1]));
@@ -70,6 +66,18 @@ void paintRims(QPainter &painter, const QRectF &panel, qreal radius)
     painter.setPen(outer);
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     painter.drawPath(PanelShape::path(panel, radius));
+}
+
+} // namespace
+
+void paintRims(QPainter &painter, const QRectF &panel, qreal radius)
+{
+    if (!panel.isValid())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    strokeOuterRim(painter, panel, radius);
 
     const QRectF inner = panel.adjusted(1, 1, -1, -1);
     if (inner.isValid()) {
@@ -78,6 +86,17 @@ void paintRims(QPainter &painter, const QRectF &panel, qreal radius)
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
         painter.drawPath(PanelShape::path(inner, std::max(radius - 1, 0.0)));
     }
+    painter.restore();
+}
+
+void paintOuterRim(QPainter &painter, const QRectF &panel, qreal radius)
+{
+    if (!panel.isValid())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    strokeOuterRim(painter, panel, radius);
     painter.restore();
 }
 

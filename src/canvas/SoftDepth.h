@@ -29,5 +29,7 @@ void paintShadows(QPainter &painter, const QRectF &panel, qreal radius);
 void prepareShadows(const QRectF &panel, qreal radius, const QRect &window);
 // Both rims, to be painted over the panel's content.
 void paintRims(QPainter &painter, const QRectF &panel, qreal radius);
+// The outer rim alone (the inner one lies wholly inside the panel).
+void paintOuterRim(QPainter &painter, const QRectF &panel, qreal radius);
 
 } // namespace SoftDepth
