@@ -46,15 +46,18 @@ bool exists(const QString &name)
 
 QImage image(const QString &name, int size, const QColor &color, qreal devicePixelRatio)
 {
-    if (size <= 0 || !std::isfinite(devicePixelRatio) || devicePixelRatio <= 0 || !exists(name))
+    if (size <= 0 || !std::isfinite(devicePixelRatio) || devicePixelRatio <= 0)
         return {};
     const int pixels = int(std::ceil(size * devicePixelRatio));
     if (pixels > 4096)
         return {};
     const QString key = QStringLiteral("%1|%2|%3|%4").arg(name).arg(pixels).arg(color.rgba(), 8, 16, QLatin1Char('0'))
                             .arg(devicePixelRatio);
+    // Only symbols that exist are kept, so a kept one needs no look-up.
     if (const QImage *cached = cache().object(key))
         return *cached;
+    if (!exists(name))
+        return {};
 
     // The common sizes were drawn at build time; the others are drawn now.
     const uchar *mask = SymbolMasks::find(name, pixels);
