@@ -13,9 +13,35 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <atomic>
+#include <cmath>
 #include <functional>
 
 namespace {
+
+// Whether the window of `widget` is still on its way to the screen: made,
+// not yet shown by the window system.
+bool beforeExposure(const QWidget *widget)
+{
+    const QWindow *window = widget->window()->windowHandle();
+    return window && !window->isExposed();
+}
+
+// The panel material in the panel shape on a transparent picture of the
+// panel's size. Drawn over what lies below at whole pixels, it gives the
+// pixels that filling the shape there gives: both blend the colour scaled by
+// the same coverage over the same pixels.
+QImage materialPicture(const QSize &size, qreal radius)
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return {};
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillPath(PanelShape::path(QRectF(QPointF(0, 0), QSizeF(size)), radius), ChromeLook::panelMaterial());
+    return picture;
+}
 
 // Paints the shadows (and the outer half of the outer rim) of every
 // decorated child of one widget, after that widget's own painting and before
@@ -52,8 +78,7 @@ public:
     // paint finds them made instead of making them one by one itself.
     void prepare(QWidget *widget, qreal radius)
     {
-        const QWindow *window = m_parent->window()->windowHandle();
-        if (!window || window->isExposed() || !widget->isVisible() || widget->parentWidget() != m_parent
+        if (!beforeExposure(m_parent) || !widget->isVisible() || widget->parentWidget() != m_parent
             || !PanelCutout::shadowsPainted(m_parent))
             return;
         const QRectF panel(widget->geometry());
@@ -108,6 +133,14 @@ private:
 
 } // namespace
 
+struct PanelDecoration::PreparedMaterial
+{
+    QSize size;
+    qreal radius = 0;
+    QImage picture;
+    std::atomic<bool> ready = false;
+};
+
 PanelDecoration::PanelDecoration(QWidget *widget, Kind kind, qreal radius, bool interactive)
     : QObject(widget)
     , m_widget(widget)
@@ -159,6 +192,41 @@ void PanelDecoration::watchParent()
         ShadowCarrier::of(m_parent)->add(m_widget, [this] { return m_radius; });
 }
 
+void PanelDecoration::prepareMaterial()
+{
+    // Filling a large shape makes Qt split the fill over its thread pool and
+    // wait for it; the first paint of a window that is still on its way to
+    // the screen draws a picture made on a worker thread meanwhile instead.
+    if (m_kind != Kind::glassPanel || !m_widget || !m_widget->isVisible() || !beforeExposure(m_widget))
+        return;
+    auto prepared = std::make_shared<PreparedMaterial>();
+    prepared->size = m_widget->size();
+    prepared->radius = m_radius;
+    m_preparedMaterial = prepared;
+    QThreadPool::globalInstance()->start(
+        [prepared] {
+            prepared->picture = materialPicture(prepared->size, prepared->radius);
+            prepared->ready.store(true, std::memory_order_release);
+        },
+        -1);
+}
+
+void PanelDecoration::paintMaterial()
+{
+    QPainter painter(m_widget);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // A prepared picture serves one paint; later ones fill the shape.
+    const std::shared_ptr<PreparedMaterial> prepared = std::exchange(m_preparedMaterial, nullptr);
+    const QTransform device = painter.deviceTransform();
+    const bool wholePixels = device.type() <= QTransform::TxTranslate && device.dx() == std::round(device.dx())
+        && device.dy() == std::round(device.dy());
+    if (prepared && prepared->ready.load(std::memory_order_acquire) && !prepared->picture.isNull()
+        && prepared->size == m_widget->size() && prepared->radius == m_radius && wholePixels)
+        painter.drawImage(QPoint(0, 0), prepared->picture);
+    else
+        painter.fillPath(PanelShape::path(QRectF(m_widget->rect()), m_radius), ChromeLook::panelMaterial());
+}
+
 bool PanelDecoration::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_widget)
@@ -177,17 +245,16 @@ bool PanelDecoration::eventFilter(QObject *watched, QEvent *event)
             if (event->type() != QEvent::Hide)
                 ShadowCarrier::of(m_parent)->prepare(m_widget, m_radius);
         }
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            prepareMaterial();
         break;
     case QEvent::Paint:
         if (!drawsDepth())
             break;
         {
             const QRectF panel(m_widget->rect());
-            if (m_kind == Kind::glassPanel) {
-                QPainter painter(m_widget);
-                painter.setRenderHint(QPainter::Antialiasing, true);
-                painter.fillPath(PanelShape::path(panel, m_radius), ChromeLook::panelMaterial());
-            }
+            if (m_kind == Kind::glassPanel)
+                paintMaterial();
             static_cast<QObject *>(m_widget.data())->event(event);
             QPainter painter(m_widget);
             SoftDepth::paintRims(painter, panel, m_radius);

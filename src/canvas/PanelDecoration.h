@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 // The shared panel looks, put on any widget:
 // - softDepth(widget, radius): the rims over the widget and its shadows
 //   (SoftDepth), nothing else; no hit shape.
@@ -52,7 +54,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct PreparedMaterial;
+
     void watchParent();
+    void prepareMaterial();
+    void paintMaterial();
     bool drawsDepth() const { return m_kind != Kind::clearNativeGlass; }
     bool hasHitShape() const { return m_kind != Kind::softDepth; }
 
@@ -62,6 +68,8 @@ private:
     qreal m_radius;
     bool m_interactive;
     bool m_pressRefused = false;
+    // The material picture made on a worker thread for the first paint.
+    std::shared_ptr<PreparedMaterial> m_preparedMaterial;
 };
 
 PanelDecoration *softDepth(QWidget *widget, qreal radius);

@@ -1,5 +1,6 @@
 // The shared looks: rims and shadows in the pixels, the panel material, hit
-// shapes that leave cut corners out, the icon and test button sizes, radii,
+// shapes that leave cut corners out, the material drawn the same by the
+// window's first paint (prepared beforehand) and later ones, the icon and test button sizes, radii,
 // states and cut corners, and the section title. With VELMORAX_SHOTS=<folder>
 // the suite also writes a picture of the looks to look at.
 #include "canvas/ChromeLook.h"
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -62,6 +64,20 @@ struct PanelFixture
     PanelDecoration *decoration = nullptr;
 };
 
+// A host painted with a pattern, so that a blend over it meets many colours.
+class PatternHost : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        for (int y = 0; y < height(); y += 3) {
+            for (int x = 0; x < width(); x += 3)
+                painter.fillRect(x, y, 3, 3, QColor((x * 7 + y) % 256, (y * 5) % 256, (x * 3 + y * 11) % 256));
+        }
+    }
+};
+
 QImage grabButton(StyledButton &button)
 {
     QWidget host;
@@ -88,6 +104,8 @@ private slots:
     void rimPixels();
     void softDepthRimsAndShadows();
     void glassPanelMaterial();
+    void preparedMaterialMatchesFill_data();
+    void preparedMaterialMatchesFill();
     void cutCornersMissClicks_data();
     void cutCornersMissClicks();
     void buttonSizes_data();
@@ -163,6 +181,35 @@ void LooksTest::glassPanelMaterial()
     QCOMPARE(qGray(g.pixel(51, 51)) > 110, true);
     // clearNativeGlass draws nothing at all.
     QCOMPARE(c, p);
+}
+
+void LooksTest::preparedMaterialMatchesFill_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<qreal>("radius");
+    QTest::newRow("wide panel") << QSize(260, 64) << qreal(12);
+    QTest::newRow("tall panel") << QSize(120, 300) << qreal(16);
+    QTest::newRow("capsule") << QSize(90, 30) << qreal(40);
+    QTest::newRow("square corners") << QSize(70, 110) << qreal(0);
+}
+
+void LooksTest::preparedMaterialMatchesFill()
+{
+    QFETCH(QSize, size);
+    QFETCH(qreal, radius);
+    PatternHost host;
+    host.resize(size + QSize(80, 80));
+    auto *panel = new QWidget(&host);
+    panel->setGeometry(QRect(QPoint(40, 40), size));
+    glassPanel(panel, radius);
+    // Shown but not yet on screen: the material is made on a worker thread
+    // for the first paint, which draws it as a picture; later paints fill the
+    // shape. Both give the same pixels.
+    host.show();
+    QThreadPool::globalInstance()->waitForDone();
+    const QImage first = host.grab().toImage();
+    const QImage later = host.grab().toImage();
+    QCOMPARE(first, later);
 }
 
 void LooksTest::cutCornersMissClicks_data()
