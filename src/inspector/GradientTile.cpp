@@ -1,5 +1,7 @@
 #include "inspector/GradientTile.h"
 
+#include "canvas/PaintBands.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -59,15 +61,19 @@ void GradientTile::paintEvent(QPaintEvent *)
         for (int i = 0; i < colors.size(); ++i)
             fill.setColorAt(qreal(i) / (colors.size() - 1), colors.at(i));
     }
-    painter.fillPath(roundedRect(tile, tileRadius), fill);
-    if (m_selected) {
-        QPen pen(QColor::fromRgbF(1, 1, 1, float(ringOpacity)), ringWidth);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        const QRectF ring = tile.adjusted(ringInset, ringInset, -ringInset, -ringInset);
-        // The stroke is centred on the ring's outline.
-        painter.drawPath(roundedRect(ring, ringRadius));
-    }
+    // In bands: the tile is filled at once instead of in parts on Qt's
+    // thread pool; the same pixels.
+    PaintBands::paint(painter, rect(), [&] {
+        painter.fillPath(roundedRect(tile, tileRadius), fill);
+        if (m_selected) {
+            QPen pen(QColor::fromRgbF(1, 1, 1, float(ringOpacity)), ringWidth);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            const QRectF ring = tile.adjusted(ringInset, ringInset, -ringInset, -ringInset);
+            // The stroke is centred on the ring's outline.
+            painter.drawPath(roundedRect(ring, ringRadius));
+        }
+    });
 }
 
 bool GradientTile::hitButton(const QPoint &position) const

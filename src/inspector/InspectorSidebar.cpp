@@ -1,6 +1,7 @@
 #include "inspector/InspectorSidebar.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/PaintBands.h"
 #include "canvas/SectionTitle.h"
 #include "inspector/AnnotationControls.h"
 #include "inspector/DeviceFramePicker.h"
@@ -41,7 +42,10 @@ protected:
     {
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Plus);
-        painter.fillRect(rect(), ChromeLook::white(0.08));
+        // In bands: the tall line is filled at once instead of in parts on
+        // Qt's thread pool; the same pixels.
+        PaintBands::paint(painter, rect(), [&] { painter.fillRect(rect(), ChromeLook::white(0.08)); },
+                          PaintBands::rectangleRows);
     }
 };
 

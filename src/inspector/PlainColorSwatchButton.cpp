@@ -1,6 +1,7 @@
 #include "inspector/PlainColorSwatchButton.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/PaintBands.h"
 #include "canvas/SoftDepth.h"
 
 #include <QPainter>
@@ -37,23 +38,27 @@ void PlainColorSwatchButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    const QRectF well(centre.x() - wellSize / 2, centre.y() - wellSize / 2, wellSize, wellSize);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ChromeLook::white(0.045));
-    painter.drawEllipse(well);
+    // In bands: each round shape is filled at once instead of in parts on
+    // Qt's thread pool; the same pixels.
+    PaintBands::paint(painter, rect(), [&] {
+        const QPointF centre = QRectF(rect()).center();
+        const QRectF well(centre.x() - wellSize / 2, centre.y() - wellSize / 2, wellSize, wellSize);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ChromeLook::white(0.045));
+        painter.drawEllipse(well);
 
-    const QRectF dot(centre.x() - dotSize / 2, centre.y() - dotSize / 2, dotSize, dotSize);
-    SoftDepth::paintShadows(painter, dot, dotSize / 2);
-    painter.setBrush(m_color);
-    painter.drawEllipse(dot);
-    if (m_selected) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(ChromeLook::white(0.92), ringWidth));
-        const qreal r = dotSize / 2 + ringGap;
-        painter.drawEllipse(centre, r - ringWidth / 2, r - ringWidth / 2);
-    }
-    SoftDepth::paintRims(painter, dot, dotSize / 2);
+        const QRectF dot(centre.x() - dotSize / 2, centre.y() - dotSize / 2, dotSize, dotSize);
+        SoftDepth::paintShadows(painter, dot, dotSize / 2);
+        painter.setBrush(m_color);
+        painter.drawEllipse(dot);
+        if (m_selected) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(ChromeLook::white(0.92), ringWidth));
+            const qreal r = dotSize / 2 + ringGap;
+            painter.drawEllipse(centre, r - ringWidth / 2, r - ringWidth / 2);
+        }
+        SoftDepth::paintRims(painter, dot, dotSize / 2);
+    });
 }
 
 bool PlainColorSwatchButton::hitButton(const QPoint &position) const
