@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace PaintBands {
 
@@ -10,6 +11,14 @@ void paint(QPainter &painter, const QRect &area, const std::function<void()> &pa
 {
     if (area.isEmpty())
         return;
+    // Band edges must fall on whole device pixels, or a clip's rounding could
+    // leave a seam: under any other transform the drawing is made at once.
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxTranslate || device.dx() != std::round(device.dx())
+        || device.dy() != std::round(device.dy())) {
+        paint();
+        return;
+    }
     rows = std::max(rows, 1);
     for (int top = area.top(); top <= area.bottom(); top += rows) {
         painter.save();

@@ -23,7 +23,8 @@ constexpr int rectangleRows = 64;
 // Calls `paint` once per band of `rows` rows of `area` (painter
 // coordinates, whole pixels), with the painter clipped to the band; its
 // state is restored after each band. `paint` must draw nothing outside
-// `area`.
+// `area`. Under a transform other than a move by whole device pixels,
+// `paint` is called once, without bands.
 void paint(QPainter &painter, const QRect &area, const std::function<void()> &paint, int rows = smallShapeRows);
 
 } // namespace PaintBands
