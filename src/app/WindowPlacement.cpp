@@ -103,6 +103,22 @@ QRect movedInside(const QRect &frame, const QRect &area)
     return r;
 }
 
+QRect clearOfBorders(const QRect &frame, const QRect &area)
+{
+    QRect r = frame;
+    if (area.isEmpty() || !area.contains(frame))
+        return r;
+    if (r.width() + 2 * borderGuess <= area.width()) {
+        if (r.left() < area.left() + borderGuess)
+            r.moveLeft(area.left() + borderGuess);
+        else if (r.right() > area.right() - borderGuess)
+            r.moveRight(area.right() - borderGuess);
+    }
+    if (r.height() + borderGuess <= area.height() && r.bottom() > area.bottom() - borderGuess)
+        r.moveBottom(area.bottom() - borderGuess);
+    return r;
+}
+
 QMargins decorations(const QWidget *window)
 {
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
@@ -130,7 +146,7 @@ void openOnPointerScreen(QWidget *window)
         return;
     const QRect area = screen->availableGeometry();
     const QRect frame = window->geometry().marginsAdded(decorations(window));
-    const QRect placed = openingFrame(frame, area);
+    const QRect placed = clearOfBorders(openingFrame(frame, area), area);
     if (placed == frame)
         return;
     setFrame(window, placed);

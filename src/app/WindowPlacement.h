@@ -15,6 +15,9 @@ namespace WindowPlacement {
 
 // The height allowed for a title bar before the window manager has said.
 inline constexpr int titleBarGuess = 32;
+// The room kept for the borders on the other sides before it has said. Most
+// window managers draw a few pixels there (a bottom handle of five, for one).
+inline constexpr int borderGuess = 6;
 
 // The screen under the pointer; the primary screen when the pointer is on
 // none (or cannot be read).
@@ -28,6 +31,12 @@ QRect openingFrame(const QRect &frame, const QRect &area);
 // `frame` moved the least distance that brings it inside `area`, shrunk to
 // the area first where it is larger. Without an area it stays as it is.
 QRect movedInside(const QRect &frame, const QRect &area);
+
+// A frame (with decorations() before the first mapping) that lies against
+// the left, right or bottom edge of `area`, moved borderGuess pixels away
+// from it where there is room: the borders the window manager adds then stay
+// inside too, and the window is not moved again right after it maps.
+QRect clearOfBorders(const QRect &frame, const QRect &area);
 
 // The decorations the window manager puts around `window`: those it reported
 // for the window while mapped; before that (or once unmapped, when they are

@@ -96,7 +96,10 @@ void WindowPresenter::placeVisibly(QWidget *window)
     // its decorations by the window manager once the window had been moved
     // there by the user (title bar above the screen).
     const QRect frame = window->geometry().marginsAdded(WindowPlacement::decorations(window));
-    const QRect target = keepWindowVisible(QRectF(frame), visible).toRect();
+    QRect target = keepWindowVisible(QRectF(frame), visible).toRect();
+    // Before it maps, its borders are not known yet: keep room for them.
+    if (visible && !window->isVisible())
+        target = WindowPlacement::clearOfBorders(target, visible->toRect());
     if (target != frame)
         WindowPlacement::setFrame(window, target);
 }

@@ -146,6 +146,32 @@ private slots:
         QCOMPARE(WindowPlacement::openingFrame(frame, area), expected);
     }
 
+    // Before the first mapping only the title bar is allowed for in the
+    // frame; a frame against a side or the bottom keeps room for the borders
+    // the window manager adds, or it would be moved again once mapped.
+    void clearOfBorders_data()
+    {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("expected");
+        const int b = WindowPlacement::borderGuess;
+        QTest::newRow("inside stays") << QRect(100, 100, 680, 692) << QRect(100, 100, 680, 692);
+        QTest::newRow("top-left corner") << QRect(0, 0, 1280, 852) << QRect(b, 0, 1280, 852);
+        QTest::newRow("right edge") << QRect(1920 - 680, 100, 680, 692) << QRect(1920 - 680 - b, 100, 680, 692);
+        QTest::newRow("bottom edge") << QRect(100, 1050 - 692, 680, 692) << QRect(100, 1050 - 692 - b, 680, 692);
+        QTest::newRow("as wide as the area stays") << QRect(0, 0, 1920, 852) << QRect(0, 0, 1920, 852);
+        QTest::newRow("as tall as the area keeps its top") << QRect(0, 0, 680, 1050) << QRect(b, 0, 680, 1050);
+        QTest::newRow("outside the area is not for this rule") << QRect(-20, 0, 680, 692) << QRect(-20, 0, 680, 692);
+    }
+
+    void clearOfBorders()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, expected);
+        const QRect area(0, 0, 1920, 1050);
+        QCOMPARE(WindowPlacement::clearOfBorders(frame, area), expected);
+        QVERIFY(area.contains(expected) || expected == frame);
+    }
+
     // A tall window (the settings window's size) placed low opens inside
     // the available area, its title bar included; a window already on
     // screen is left alone.
