@@ -7,15 +7,20 @@
 
 namespace PaintBands {
 
+bool movesByWholePixels(const QPainter &painter)
+{
+    const QTransform device = painter.deviceTransform();
+    return device.type() <= QTransform::TxTranslate && device.dx() == std::round(device.dx())
+        && device.dy() == std::round(device.dy());
+}
+
 void paint(QPainter &painter, const QRect &area, const std::function<void()> &paint, int rows)
 {
     if (area.isEmpty())
         return;
     // Band edges must fall on whole device pixels, or a clip's rounding could
     // leave a seam: under any other transform the drawing is made at once.
-    const QTransform device = painter.deviceTransform();
-    if (device.type() > QTransform::TxTranslate || device.dx() != std::round(device.dx())
-        || device.dy() != std::round(device.dy())) {
+    if (!movesByWholePixels(painter)) {
         paint();
         return;
     }

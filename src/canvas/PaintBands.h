@@ -20,6 +20,11 @@ namespace PaintBands {
 constexpr int smallShapeRows = 8;
 constexpr int rectangleRows = 64;
 
+// Whether `painter` maps its coordinates to the device by a move of whole
+// pixels only (what drawing in bands, or a picture at whole pixels, needs to
+// give the pixels a direct drawing gives).
+bool movesByWholePixels(const QPainter &painter);
+
 // Calls `paint` once per band of `rows` rows of `area` (painter
 // coordinates, whole pixels), with the painter clipped to the band; its
 // state is restored after each band. `paint` must draw nothing outside

@@ -1,6 +1,7 @@
 #include "canvas/PanelDecoration.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/PaintBands.h"
 #include "canvas/PanelCutout.h"
 #include "canvas/PanelShape.h"
 #include "canvas/SoftDepth.h"
@@ -14,7 +15,6 @@
 #include <QWindow>
 
 #include <atomic>
-#include <cmath>
 #include <functional>
 
 namespace {
@@ -217,11 +217,9 @@ void PanelDecoration::paintMaterial()
     painter.setRenderHint(QPainter::Antialiasing, true);
     // A prepared picture serves one paint; later ones fill the shape.
     const std::shared_ptr<PreparedMaterial> prepared = std::exchange(m_preparedMaterial, nullptr);
-    const QTransform device = painter.deviceTransform();
-    const bool wholePixels = device.type() <= QTransform::TxTranslate && device.dx() == std::round(device.dx())
-        && device.dy() == std::round(device.dy());
     if (prepared && prepared->ready.load(std::memory_order_acquire) && !prepared->picture.isNull()
-        && prepared->size == m_widget->size() && prepared->radius == m_radius && wholePixels)
+        && prepared->size == m_widget->size() && prepared->radius == m_radius
+        && PaintBands::movesByWholePixels(painter))
         painter.drawImage(QPoint(0, 0), prepared->picture);
     else
         painter.fillPath(PanelShape::path(QRectF(m_widget->rect()), m_radius), ChromeLook::panelMaterial());

@@ -56,8 +56,15 @@ void prepareShadows(const QRectF &panel, qreal radius, const QRect &window)
 
 namespace {
 
-void strokeOuterRim(QPainter &painter, const QRectF &panel, qreal radius)
+// The outer rim and, with `withInner`, the inner one just inside it.
+void strokeRims(QPainter &painter, const QRectF &panel, qreal radius, bool withInner)
 {
+    if (!panel.isValid())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+
     QLinearGradient gradient(panel.topLeft(), panel.bottomRight());
     gradient.setColorAt(0, ChromeLook::white(ChromeLook::outerRimOpacities[0]));
     gradient.setColorAt(0.5, ChromeLook::white(ChromeLook::outerRimOpacities[1]));
@@ -66,21 +73,9 @@ void strokeOuterRim(QPainter &painter, const QRectF &panel, qreal radius)
     painter.setPen(outer);
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     painter.drawPath(PanelShape::path(panel, radius));
-}
-
-} // namespace
-
-void paintRims(QPainter &painter, const QRectF &panel, qreal radius)
-{
-    if (!panel.isValid())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
-    strokeOuterRim(painter, panel, radius);
 
     const QRectF inner = panel.adjusted(1, 1, -1, -1);
-    if (inner.isValid()) {
+    if (withInner && inner.isValid()) {
         painter.setPen(QPen(ChromeLook::black(ChromeLook::innerRimOpacity), ChromeLook::rimWidth, Qt::SolidLine,
                             Qt::FlatCap, Qt::MiterJoin));
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -89,15 +84,16 @@ void paintRims(QPainter &painter, const QRectF &panel, qreal radius)
     painter.restore();
 }
 
+} // namespace
+
+void paintRims(QPainter &painter, const QRectF &panel, qreal radius)
+{
+    strokeRims(painter, panel, radius, true);
+}
+
 void paintOuterRim(QPainter &painter, const QRectF &panel, qreal radius)
 {
-    if (!panel.isValid())
-        return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setBrush(Qt::NoBrush);
-    strokeOuterRim(painter, panel, radius);
-    painter.restore();
+    strokeRims(painter, panel, radius, false);
 }
 
 } // namespace SoftDepth

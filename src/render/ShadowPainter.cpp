@@ -327,6 +327,8 @@ struct RoundedPlan
     bool empty = true;     // nothing to draw
     qreal sigma = 0;
     int factor = 1;
+    QRectF content;       // the rectangle on the device
+    QPointF deviceOffset; // the shadow's offset on the device
     QRect target;
     QPointF origin;
     qreal reducedSigma = 0;
@@ -349,8 +351,10 @@ RoundedPlan roundedPlan(const QTransform &world, const QRect &deviceBounds, QPai
     plan.sigma = deviceSigma(world, shadow);
     if (plan.sigma < 0)
         return plan;
-    const QRectF content = world.mapRect(rect);
-    const QPointF deviceOffset = world.map(shadow.offset) - world.map(QPointF(0, 0));
+    plan.content = world.mapRect(rect);
+    plan.deviceOffset = world.map(shadow.offset) - world.map(QPointF(0, 0));
+    const QRectF &content = plan.content;
+    const QPointF &deviceOffset = plan.deviceOffset;
     plan.target = shadowTarget(deviceBounds, content, deviceOffset, plan.sigma);
     if (plan.target.isEmpty())
         return plan;
@@ -419,9 +423,7 @@ void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QR
     }
     if (plan.empty)
         return;
-    const QRectF content = world.mapRect(rect);
-    const QPointF deviceOffset = world.map(shadow.offset) - world.map(QPointF(0, 0));
-    const ShadowArea area = shadowArea(painter, content, deviceOffset, plan.sigma, covered);
+    const ShadowArea area = shadowArea(painter, plan.content, plan.deviceOffset, plan.sigma, covered);
     const int factor = plan.factor;
     const QPointF origin = plan.origin;
     const PatchAxis &x = plan.x;
