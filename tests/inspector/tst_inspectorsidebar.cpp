@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QTextDocument>
+#include <QPointer>
 #include <QtTest>
 
 #include <algorithm>
@@ -944,11 +945,14 @@ void TestInspectorSidebar::largePhotoDecodes()
     QCOMPARE(thumbnail.size(), QSize(42, 42) * tile->devicePixelRatioF());
 
     // Another photo remakes the photo tiles, not the big photo's thumbnail.
+    // (A tile deleted at once may leave its address to the new one: whether
+    // it is gone is what tells.)
+    const QPointer<WallpaperTile> earlier(tile);
     const QString small = writePicture(m_files->path(), "small.png", QSize(10, 10), Qt::white);
     f->panels.answers << small;
     f->sidebar->wallpaperStrip()->addPhotoTile()->click();
     WallpaperTile *moved = f->sidebar->wallpaperStrip()->uploadedTiles().at(1);
-    QVERIFY(moved != tile);
+    QVERIFY2(earlier.isNull() || earlier.data() != moved, "the photo tile was kept, not made again");
     const QPixmap again = const_cast<WallpaperThumbnails &>(f->sidebar->wallpaperStrip()->thumbnails())
                               .thumbnail(moved->image(), moved->devicePixelRatioF());
     QCOMPARE(again.cacheKey(), thumbnail.cacheKey());
