@@ -27,10 +27,17 @@ bool beforeExposure(const QWidget *widget)
     return window && !window->isExposed();
 }
 
-// The panel material in the panel shape on a transparent picture of the
-// panel's size. Drawn over what lies below at whole pixels, it gives the
-// pixels that filling the shape there gives: both blend the colour scaled by
-// the same coverage over the same pixels.
+// The panel material in the panel shape, antialiased.
+void fillMaterial(QPainter &painter, const QSize &size, qreal radius)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillPath(PanelShape::path(QRectF(QPointF(0, 0), QSizeF(size)), radius), ChromeLook::panelMaterial());
+}
+
+// The material on a transparent picture of the panel's size. Drawn over what
+// lies below at whole pixels, it gives the pixels that filling the shape
+// there gives: both blend the colour scaled by the same coverage over the
+// same pixels.
 QImage materialPicture(const QSize &size, qreal radius)
 {
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
@@ -38,8 +45,7 @@ QImage materialPicture(const QSize &size, qreal radius)
         return {};
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillPath(PanelShape::path(QRectF(QPointF(0, 0), QSizeF(size)), radius), ChromeLook::panelMaterial());
+    fillMaterial(painter, size, radius);
     return picture;
 }
 
@@ -214,7 +220,6 @@ void PanelDecoration::prepareMaterial()
 void PanelDecoration::paintMaterial()
 {
     QPainter painter(m_widget);
-    painter.setRenderHint(QPainter::Antialiasing, true);
     // A prepared picture serves one paint; later ones fill the shape.
     const std::shared_ptr<PreparedMaterial> prepared = std::exchange(m_preparedMaterial, nullptr);
     if (prepared && prepared->ready.load(std::memory_order_acquire) && !prepared->picture.isNull()
@@ -222,7 +227,7 @@ void PanelDecoration::paintMaterial()
         && PaintBands::movesByWholePixels(painter))
         painter.drawImage(QPoint(0, 0), prepared->picture);
     else
-        painter.fillPath(PanelShape::path(QRectF(m_widget->rect()), m_radius), ChromeLook::panelMaterial());
+        fillMaterial(painter, m_widget->size(), m_radius);
 }
 
 bool PanelDecoration::eventFilter(QObject *watched, QEvent *event)
@@ -243,7 +248,7 @@ bool PanelDecoration::eventFilter(QObject *watched, QEvent *event)
             if (event->type() != QEvent::Hide)
                 ShadowCarrier::of(m_parent)->prepare(m_widget, m_radius);
         }
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        if (event->type() != QEvent::Hide)
             prepareMaterial();
         break;
     case QEvent::Paint:
