@@ -10,8 +10,11 @@ class QPainter;
 // coverage, row by row) to its thread pool in parts and waits for all of
 // them; for the small antialiased shapes of a control, that hand-over costs
 // more than the fill. Drawn in bands of a few rows, each through a clip, a
-// drawing gives the same pixels (a clip only leaves pixels out, each pixel
-// goes through the same steps in its band) with every part filled at once.
+// fill or a picture gives the same pixels (a clip only leaves pixels out,
+// each pixel goes through the same steps in its band) with every part filled
+// at once. A line one pixel wide is stepped along by Qt from where the clip
+// cuts it, so in the odd pixel next to a band's edge it can come out one
+// level lighter or darker.
 namespace PaintBands {
 
 // Rows per band: few enough that no band reaches the span count at which Qt

@@ -1,6 +1,7 @@
 #include "inspector/WallpaperTile.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/PaintBands.h"
 #include "canvas/PanelDecoration.h"
 #include "inspector/WallpaperThumbnails.h"
 
@@ -51,10 +52,13 @@ void WallpaperTile::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), tileRadius, tileRadius);
-    painter.setClipPath(clip);
     const QPixmap thumbnail = m_thumbnails->thumbnail(m_image, devicePixelRatioF());
-    painter.drawPixmap(QRectF(rect()), thumbnail, QRectF(QPointF(0, 0), QSizeF(thumbnail.size())));
-    painter.setClipping(false);
+    // Through the rounded clip the picture is drawn span by span: in bands,
+    // so that Qt draws it at once instead of in parts on its thread pool.
+    PaintBands::paint(painter, rect(), [&] {
+        painter.setClipPath(clip, Qt::IntersectClip);
+        painter.drawPixmap(QRectF(rect()), thumbnail, QRectF(QPointF(0, 0), QSizeF(thumbnail.size())));
+    });
     if (m_selected) {
         painter.setPen(QPen(ChromeLook::white(0.9), ringWidth));
         painter.setBrush(Qt::NoBrush);

@@ -1,6 +1,7 @@
 // Drawing in bands through clips against drawing at once: the same pixels,
 // byte for byte, for the drawings controls make (antialiased round shapes,
-// a gradient stroke added on, a multiplied stroke, a rectangle added on),
+// a gradient stroke added on, a multiplied stroke, a rectangle added on, a
+// picture through a round clip),
 // at fractional places and with bands that do not divide the area evenly.
 // Added or multiplied drawings show a row drawn twice or left out at once.
 #include "canvas/PaintBands.h"
@@ -84,7 +85,21 @@ void PaintBandsTest::sameAsAtOnce_data()
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         p.fillRect(QRect(70, 0, 3, 120), QColor(255, 255, 255, 20));
     };
+    // A wallpaper tile: a picture scaled smoothly into a rounded clip.
+    const Drawing clippedPicture = [](QPainter &p) {
+        QImage picture(31, 47, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qPremultiply(qRgba(x * 8, y * 5, (x * y) % 256, 190)));
+        }
+        QPainterPath round;
+        round.addRoundedRect(QRectF(4, 6, 66, 101), 10, 10);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setClipPath(round, Qt::IntersectClip);
+        p.drawImage(QRectF(4, 6, 66, 101), picture);
+    };
     QTest::newRow("round shape, small bands") << dot << PaintBands::smallShapeRows;
+    QTest::newRow("picture through a round clip, small bands") << clippedPicture << PaintBands::smallShapeRows;
     QTest::newRow("gradient rim added on, uneven bands") << addedRim << 7;
     QTest::newRow("ring multiplied, one-row bands") << multipliedRing << 1;
     QTest::newRow("line added on, rectangle bands") << addedLine << PaintBands::rectangleRows;
