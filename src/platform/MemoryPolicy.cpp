@@ -8,7 +8,11 @@ void apply()
 {
 #if defined(__GLIBC__)
     // Fixed values also switch off glibc's moving thresholds.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    // 8 MiB: a capture-sized picture (20 MB at 2880 x 1800) is mapped on its
+    // own and handed back as it is freed. Taken from the heaps instead, freed
+    // ones stayed resident there between captures: the memory after 60
+    // captures came out anywhere from 154 to 165 MB (now 125 to 127 MB).
+    mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
     // 16 MiB: with text recognition on, each heap's top held up to 64 MiB
     // of a capture's scratch until the next one (about 80 MB more during a
     // burst); the captures were no slower for giving it back.
