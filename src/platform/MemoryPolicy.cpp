@@ -10,8 +10,8 @@ void apply()
     // Fixed values also switch off glibc's moving thresholds.
     // 8 MiB: a capture-sized picture (20 MB at 2880 x 1800) is mapped on its
     // own and handed back as it is freed. Taken from the heaps instead, freed
-    // ones stayed resident there between captures: the memory after 60
-    // captures came out anywhere from 154 to 165 MB (now 125 to 127 MB).
+    // ones stayed resident there between captures, and the memory after a
+    // burst of captures changed from run to run by half a capture or more.
     mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
     // 16 MiB: with text recognition on, each heap's top held up to 64 MiB
     // of a capture's scratch until the next one (about 80 MB more during a
