@@ -3,11 +3,14 @@
 #include "app/WindowPlacement.h"
 
 #include "platform/AppActivation.h"
+#include "platform/MemoryPolicy.h"
 #include "platform/NotificationHub.h"
 #include "platform/TrayIconWindow.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QWindow>
 
@@ -20,6 +23,22 @@ bool canTakeKeyboard(const QWidget *window)
 {
     return !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)
         && !window->testAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+// A window that was just asked to map gets its backing store now, while the
+// window manager maps it, and a worker brings in the store's pages: the
+// first paint then writes into memory that is already there. A store that
+// already has this size is kept as it is.
+void readyBackingStore(QWidget *window)
+{
+    QBackingStore *store = window->backingStore();
+    if (!store)
+        return;
+    store->resize(window->size());
+    // Shared-memory stores (X11, Wayland) paint into a QImage; others are
+    // left alone.
+    if (const auto *image = dynamic_cast<const QImage *>(store->paintDevice()))
+        MemoryPolicy::populateInBackground(image->constBits(), std::size_t(image->sizeInBytes()));
 }
 
 } // namespace
@@ -75,6 +94,7 @@ void WindowPresenter::showEditor()
     chosen->show();
     chosen->raise();
     chosen->activateWindow();
+    readyBackingStore(chosen);
     // The window manager decorates and places it from here on; what it does
     // is checked against the same rule.
     WindowPlacement::keepInsideWhileMapping(chosen, [](const QRect &frame, const QRect &area) {

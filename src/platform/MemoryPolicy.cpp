@@ -1,6 +1,12 @@
 #include "platform/MemoryPolicy.h"
 
+#include <QThreadPool>
+
+#include <cstdint>
+
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace MemoryPolicy {
 
@@ -27,6 +33,26 @@ void releaseFreeMemory()
 {
 #if defined(__GLIBC__)
     malloc_trim(0);
+#endif
+}
+
+void populateInBackground(const void *address, std::size_t length)
+{
+#if defined(MADV_POPULATE_WRITE)
+    if (!address || length == 0)
+        return;
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(address) & ~(pageSize - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(address) + length;
+    QThreadPool::globalInstance()->start([begin, end] {
+        // Linux 5.14 and later; older kernels refuse the advice and the
+        // pages come in on first write as before. Only the address range
+        // goes to the kernel: nothing here reads or writes the memory.
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+    });
+#else
+    Q_UNUSED(address);
+    Q_UNUSED(length);
 #endif
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
-// How the C library hands out and gives back the memory of large pictures.
+#include <cstddef>
+
+// How the C library hands out and gives back the memory of large pictures,
+// and how fresh pages are brought in ahead of their first use.
 namespace MemoryPolicy {
 
 // Pictures up to a 2880 × 1800 capture's size (and somewhat beyond) come
@@ -19,5 +22,12 @@ void apply();
 // the system (what apply() keeps for reuse during a burst of captures).
 // Takes a few milliseconds; any thread.
 void releaseFreeMemory();
+
+// Has a worker thread fault in the pages of [address, address + length)
+// for writing, so that the first writes to freshly mapped memory (a new
+// window's backing store) do not stop the thread that makes them once per
+// page. The contents stay as they are; a range unmapped meanwhile is
+// skipped. Returns at once.
+void populateInBackground(const void *address, std::size_t length);
 
 } // namespace MemoryPolicy
