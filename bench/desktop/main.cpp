@@ -62,7 +62,9 @@
 //   on stderr).
 // startup: from starting the program to the first complete paint of its
 //   window under openbox, against the same for a bare Qt 6 Widgets program
-//   (bench_desktop_bare_qt: one empty 640 x 480 window), alternating, after
+//   (bench_desktop_bare_qt: one empty window of the editor's opening size,
+//   1280 x 820, so both sides have as many pixels to fill and hand to the
+//   X server), alternating, after
 //   one untimed start of each (the same disk cache warmth). Complete: the
 //   window's pixels stop changing. After each burst of drawing into the
 //   window its pixels are grabbed; the time is the end of the burst that
