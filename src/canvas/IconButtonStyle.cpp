@@ -1,6 +1,7 @@
 #include "canvas/IconButtonStyle.h"
 
 #include "canvas/PanelShape.h"
+#include "render/PaintBands.h"
 
 #include <QPainter>
 
@@ -39,15 +40,20 @@ void IconButtonStyle::paintBackground(QPainter &painter, const QRectF &frame, qr
         return;
     const qreal fill = isSelected ? 0.16 : 0.08;
     const qreal outline = isSelected ? 0.12 : 0.065;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setOpacity(painter.opacity() * presence);
     const QPainterPath body = shape(frame);
-    painter.fillPath(body, ChromeLook::thinMaterial());
-    painter.fillPath(body, ChromeLook::white(fill));
-    painter.setCompositionMode(QPainter::CompositionMode_Plus);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(ChromeLook::white(outline), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    painter.drawPath(PanelShape::path(frame.adjusted(1, 1, -1, -1), std::max(cornerRadius() - 1, 0.0)));
-    painter.restore();
+    const QPainterPath rim = PanelShape::path(frame.adjusted(1, 1, -1, -1), std::max(cornerRadius() - 1, 0.0));
+    // In bands: each shape is filled at once instead of in parts on Qt's
+    // thread pool.
+    PaintBands::paint(painter, frame.toAlignedRect(), [&] {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setOpacity(painter.opacity() * presence);
+        painter.fillPath(body, ChromeLook::thinMaterial());
+        painter.fillPath(body, ChromeLook::white(fill));
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(ChromeLook::white(outline), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.drawPath(rim);
+        painter.restore();
+    });
 }

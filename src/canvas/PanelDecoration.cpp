@@ -1,10 +1,10 @@
 #include "canvas/PanelDecoration.h"
 
 #include "canvas/ChromeLook.h"
-#include "canvas/PaintBands.h"
 #include "canvas/PanelCutout.h"
 #include "canvas/PanelShape.h"
 #include "canvas/SoftDepth.h"
+#include "render/PaintBands.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -2,6 +2,7 @@
 
 #include "canvas/ChromeLook.h"
 #include "canvas/PanelShape.h"
+#include "render/PaintBands.h"
 #include "render/ShadowPainter.h"
 
 #include <QLinearGradient>
@@ -56,7 +57,10 @@ void prepareShadows(const QRectF &panel, qreal radius, const QRect &window)
 
 namespace {
 
-// The outer rim and, with `withInner`, the inner one just inside it.
+// The outer rim and, with `withInner`, the inner one just inside it. Each is
+// stroked along the panel's edges only (a one-pixel line along a wide
+// panel's edge is one span per pixel, which Qt would otherwise hand to its
+// thread pool in parts).
 void strokeRims(QPainter &painter, const QRectF &panel, qreal radius, bool withInner)
 {
     if (!panel.isValid())
@@ -65,6 +69,11 @@ void strokeRims(QPainter &painter, const QRectF &panel, qreal radius, bool withI
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
 
+    // The outer rim's line is centred on the panel's edge: half a pixel of
+    // it lies outside. Both lie within the corner's rounding of the edges.
+    const QRect border = panel.toAlignedRect().adjusted(-1, -1, 1, 1);
+    const int depth = int(std::ceil(std::max(radius, 0.0))) + 3;
+
     QLinearGradient gradient(panel.topLeft(), panel.bottomRight());
     gradient.setColorAt(0, ChromeLook::white(ChromeLook::outerRimOpacities[0]));
     gradient.setColorAt(0.5, ChromeLook::white(ChromeLook::outerRimOpacities[1]));
@@ -72,14 +81,16 @@ void strokeRims(QPainter &painter, const QRectF &panel, qreal radius, bool withI
     QPen outer(QBrush(gradient), ChromeLook::rimWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     painter.setPen(outer);
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
-    painter.drawPath(PanelShape::path(panel, radius));
+    const QPainterPath outerPath = PanelShape::path(panel, radius);
+    PaintBands::paintEdges(painter, border, depth, [&] { painter.drawPath(outerPath); });
 
     const QRectF inner = panel.adjusted(1, 1, -1, -1);
     if (withInner && inner.isValid()) {
         painter.setPen(QPen(ChromeLook::black(ChromeLook::innerRimOpacity), ChromeLook::rimWidth, Qt::SolidLine,
                             Qt::FlatCap, Qt::MiterJoin));
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-        painter.drawPath(PanelShape::path(inner, std::max(radius - 1, 0.0)));
+        const QPainterPath innerPath = PanelShape::path(inner, std::max(radius - 1, 0.0));
+        PaintBands::paintEdges(painter, border, depth, [&] { painter.drawPath(innerPath); });
     }
     painter.restore();
 }

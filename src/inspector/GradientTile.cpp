@@ -1,6 +1,6 @@
 #include "inspector/GradientTile.h"
 
-#include "canvas/PaintBands.h"
+#include "render/PaintBands.h"
 
 #include <QLinearGradient>
 #include <QPainter>

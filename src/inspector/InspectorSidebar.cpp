@@ -1,7 +1,6 @@
 #include "inspector/InspectorSidebar.h"
 
 #include "canvas/ChromeLook.h"
-#include "canvas/PaintBands.h"
 #include "canvas/SectionTitle.h"
 #include "inspector/AnnotationControls.h"
 #include "inspector/DeviceFramePicker.h"
@@ -15,6 +14,7 @@
 #include "inspector/WallpaperStrip.h"
 #include "model/EditorState.h"
 #include "platform/Scheduler.h"
+#include "render/PaintBands.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "inspector/PlainColorSwatchButton.h"
 
 #include "canvas/ChromeLook.h"
-#include "canvas/PaintBands.h"
 #include "canvas/SoftDepth.h"
+#include "render/PaintBands.h"
 
 #include <QPainter>
 

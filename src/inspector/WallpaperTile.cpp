@@ -1,9 +1,9 @@
 #include "inspector/WallpaperTile.h"
 
 #include "canvas/ChromeLook.h"
-#include "canvas/PaintBands.h"
 #include "canvas/PanelDecoration.h"
 #include "inspector/WallpaperThumbnails.h"
+#include "render/PaintBands.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -5,6 +5,7 @@
 #include "model/UnitGeometry.h"
 #include "render/AnnotationPainter.h"
 #include "render/ExportImagery.h"
+#include "render/PaintBands.h"
 #include "render/Pens.h"
 #include "render/PixelFilters.h"
 #include "render/PointPainting.h"
@@ -570,7 +571,10 @@ void paintSurface(QPainter &p, const QRectF &surfaceRect, qreal radius, qreal sh
     drawSurfaceShadow(p, surfaceRect, radius, shadow, hidden.isValid() ? hidden : QRectF());
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawPath(roundedRect(surfaceRect, radius));
+    const QPainterPath surface = roundedRect(surfaceRect, radius);
+    // In bands: at once instead of in parts on Qt's thread pool, the same
+    // pixels.
+    PaintBands::paint(p, surfaceRect.toAlignedRect(), [&] { p.drawPath(surface); }, PaintBands::surfaceRows);
 }
 
 QPainterPath surfaceClip(const QRectF &surfaceRect, qreal radius, const QRectF &content)

@@ -4,7 +4,10 @@
 // picture through a round clip),
 // at fractional places and with bands that do not divide the area evenly.
 // Added or multiplied drawings show a row drawn twice or left out at once.
-#include "canvas/PaintBands.h"
+// Outlines drawn along the edges only, in short pieces: within one level of
+// drawing at once (a one-pixel line is stepped along from where a piece's
+// clip cuts it), nothing drawn twice or left out, for panels of every shape.
+#include "render/PaintBands.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -12,6 +15,8 @@
 #include <QPainterPath>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -29,16 +34,63 @@ QImage backdrop()
     return image;
 }
 
-QImage drawn(const Drawing &drawing, int rows)
+QImage drawn(const Drawing &drawing, int rows, qreal scale = 1)
 {
     QImage image = backdrop();
     QPainter painter(&image);
     painter.translate(3, 2);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     if (rows == 0)
         drawing(painter);
     else
         PaintBands::paint(painter, QRect(0, 0, 80, 120), [&] { drawing(painter); }, rows);
+    return image;
+}
+
+// A panel's two rims, as controls draw them: a gradient line added on along
+// the edge, a dark one multiplied just inside it.
+void drawRims(QPainter &p, const QRectF &panel, qreal radius)
+{
+    QLinearGradient gradient(panel.topLeft(), panel.bottomRight());
+    gradient.setColorAt(0, QColor(255, 255, 255, 46));
+    gradient.setColorAt(0.5, QColor(255, 255, 255, 20));
+    gradient.setColorAt(1, QColor(0, 0, 0, 41));
+    QPainterPath outer;
+    outer.addRoundedRect(panel, radius, radius);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QBrush(gradient), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setCompositionMode(QPainter::CompositionMode_Plus);
+    p.drawPath(outer);
+    QPainterPath inner;
+    inner.addRoundedRect(panel.adjusted(1, 1, -1, -1), std::max(radius - 1, 0.0), std::max(radius - 1, 0.0));
+    p.setPen(QPen(QColor(0, 0, 0, 36), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setCompositionMode(QPainter::CompositionMode_Multiply);
+    p.drawPath(inner);
+}
+
+QImage rimsDrawn(const QRectF &panel, qreal radius, bool alongEdges)
+{
+    QImage image(1000, 340, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 5 + y * 23) % 256, (x * y) % 256));
+    }
+    QPainter painter(&image);
+    painter.translate(4, 3);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!alongEdges) {
+        drawRims(painter, panel, radius);
+        return image;
+    }
+    const QRect area = panel.toAlignedRect().adjusted(-1, -1, 1, 1);
+    const int depth = int(std::ceil(radius)) + 3;
+    PaintBands::paintEdges(painter, area, depth, [&] {
+        // Each piece starts from the state the drawing found.
+        painter.save();
+        drawRims(painter, panel, radius);
+        painter.restore();
+    });
     return image;
 }
 
@@ -53,12 +105,15 @@ class PaintBandsTest : public QObject
 private slots:
     void sameAsAtOnce_data();
     void sameAsAtOnce();
+    void outlinesAlongTheEdges_data();
+    void outlinesAlongTheEdges();
 };
 
 void PaintBandsTest::sameAsAtOnce_data()
 {
     QTest::addColumn<Drawing>("drawing");
     QTest::addColumn<int>("rows");
+    QTest::addColumn<qreal>("scale");
     const Drawing dot = [](QPainter &p) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(200, 40, 90, 230));
@@ -98,18 +153,64 @@ void PaintBandsTest::sameAsAtOnce_data()
         p.setClipPath(round, Qt::IntersectClip);
         p.drawImage(QRectF(4, 6, 66, 101), picture);
     };
-    QTest::newRow("round shape, small bands") << dot << PaintBands::smallShapeRows;
-    QTest::newRow("picture through a round clip, small bands") << clippedPicture << PaintBands::smallShapeRows;
-    QTest::newRow("gradient rim added on, uneven bands") << addedRim << 7;
-    QTest::newRow("ring multiplied, one-row bands") << multipliedRing << 1;
-    QTest::newRow("line added on, rectangle bands") << addedLine << PaintBands::rectangleRows;
+    QTest::newRow("round shape, small bands") << dot << PaintBands::smallShapeRows << 1.0;
+    QTest::newRow("picture through a round clip, small bands") << clippedPicture << PaintBands::smallShapeRows << 1.0;
+    QTest::newRow("gradient rim added on, uneven bands") << addedRim << 7 << 1.0;
+    QTest::newRow("ring multiplied, one-row bands") << multipliedRing << 1 << 1.0;
+    QTest::newRow("line added on, rectangle bands") << addedLine << PaintBands::rectangleRows << 1.0;
+    const Drawing surface = [](QPainter &p) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(2.5, 3.25, 75, 113.5), 18, 18);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(26, 28, 33));
+        p.drawPath(shape);
+    };
+    QTest::newRow("large rounded surface, surface bands") << surface << PaintBands::surfaceRows << 1.0;
+    // The canvas draws its surface zoomed: bands of the pixels, not of the
+    // canvas's units.
+    QTest::newRow("zoomed surface, surface bands") << surface << PaintBands::surfaceRows << 0.731;
+    QTest::newRow("zoomed round shape, small bands") << dot << PaintBands::smallShapeRows << 1.37;
+}
+
+void PaintBandsTest::outlinesAlongTheEdges_data()
+{
+    QTest::addColumn<QRectF>("panel");
+    QTest::addColumn<qreal>("radius");
+    QTest::newRow("wide and low") << QRectF(10, 8, 950, 50) << 24.0;
+    QTest::newRow("narrow and tall") << QRectF(7, 5, 40, 300) << 14.0;
+    QTest::newRow("large, at half pixels") << QRectF(20.5, 30.5, 600.5, 250) << 20.0;
+    QTest::newRow("round ends") << QRectF(30, 70, 300, 60) << 30.0;
+    QTest::newRow("square corners") << QRectF(400, 40, 400, 120) << 0.0;
+    QTest::newRow("a small dot") << QRectF(600, 250, 20, 20) << 10.0;
+}
+
+void PaintBandsTest::outlinesAlongTheEdges()
+{
+    QFETCH(QRectF, panel);
+    QFETCH(qreal, radius);
+    const QImage atOnce = rimsDrawn(panel, radius, false);
+    const QImage alongEdges = rimsDrawn(panel, radius, true);
+    int differing = 0;
+    for (int y = 0; y < atOnce.height(); ++y) {
+        for (int x = 0; x < atOnce.width(); ++x) {
+            const QRgb a = atOnce.pixel(x, y), b = alongEdges.pixel(x, y);
+            const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                       std::abs(qBlue(a) - qBlue(b))});
+            if (most > 1)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs by %3 levels").arg(x).arg(y).arg(most)));
+            differing += most > 0;
+        }
+    }
+    // The odd pixel where a piece's clip cuts a line, not a whole edge.
+    QVERIFY2(differing <= 24, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
 }
 
 void PaintBandsTest::sameAsAtOnce()
 {
     QFETCH(Drawing, drawing);
     QFETCH(int, rows);
-    QCOMPARE(drawn(drawing, rows), drawn(drawing, 0));
+    QFETCH(qreal, scale);
+    QCOMPARE(drawn(drawing, rows, scale), drawn(drawing, 0, scale));
 }
 
 QTEST_GUILESS_MAIN(PaintBandsTest)

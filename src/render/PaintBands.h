@@ -22,6 +22,9 @@ namespace PaintBands {
 // rectangles (one span a row).
 constexpr int smallShapeRows = 8;
 constexpr int rectangleRows = 64;
+// A large antialiased rounded shape: up to three spans a row (an edge pixel
+// on either side of the run inside).
+constexpr int surfaceRows = 24;
 
 // Whether `painter` maps its coordinates to the device by a move of whole
 // pixels only (what drawing in bands, or a picture at whole pixels, needs to
@@ -31,8 +34,20 @@ bool movesByWholePixels(const QPainter &painter);
 // Calls `paint` once per band of `rows` rows of `area` (painter
 // coordinates, whole pixels), with the painter clipped to the band; its
 // state is restored after each band. `paint` must draw nothing outside
-// `area`. Under a transform other than a move by whole device pixels,
-// `paint` is called once, without bands.
+// `area`. Under a scale the bands are rows of the pixels `area` covers;
+// under a rotation or shear `paint` is called once, without bands.
 void paint(QPainter &painter, const QRect &area, const std::function<void()> &paint, int rows = smallShapeRows);
+
+// For drawings that lie along the edges of `area` only, such as the outline
+// of a rounded rectangle: calls `paint` once per tile of the border of
+// `area` that is `depth` pixels deep, with the painter clipped to the tile,
+// and never for the inside. A line along a long edge is one span per pixel,
+// so the edges go in short pieces and the corners in bands of a few rows.
+// `paint` must draw nothing farther than `depth` pixels inside `area`'s
+// edges (a rounded outline: its corner radius and pen width, and the odd
+// pixel of antialiasing). Tiles that lie outside the painter's clip are
+// skipped. Under a transform other than a move by whole device pixels,
+// `paint` is called once.
+void paintEdges(QPainter &painter, const QRect &area, int depth, const std::function<void()> &paint);
 
 } // namespace PaintBands
