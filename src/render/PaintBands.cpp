@@ -1,11 +1,24 @@
 #include "render/PaintBands.h"
 
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
 
 namespace PaintBands {
+
+namespace {
+
+// Qt keeps a fill whole when it is made on one of its pool's threads (an
+// export's bands are drawn there): bands would only repeat the work.
+bool splitsFills()
+{
+    return !QThreadPool::globalInstance()->contains(QThread::currentThread());
+}
+
+} // namespace
 
 bool movesByWholePixels(const QPainter &painter)
 {
@@ -23,7 +36,8 @@ void paint(QPainter &painter, const QRect &area, const std::function<void()> &pa
     // so that their edges fall on whole pixels under a scale too. Under a
     // rotation or shear the drawing is made at once.
     const QTransform world = painter.worldTransform();
-    if (world.type() > QTransform::TxScale || painter.deviceTransform().type() > QTransform::TxScale) {
+    if (world.type() > QTransform::TxScale || painter.deviceTransform().type() > QTransform::TxScale
+        || !splitsFills()) {
         paint();
         return;
     }
@@ -44,7 +58,7 @@ void paintEdges(QPainter &painter, const QRect &area, int depth, const std::func
 {
     if (area.isEmpty())
         return;
-    if (!movesByWholePixels(painter)) {
+    if (!movesByWholePixels(painter) || !splitsFills()) {
         paint();
         return;
     }

@@ -35,7 +35,8 @@ bool movesByWholePixels(const QPainter &painter);
 // coordinates, whole pixels), with the painter clipped to the band; its
 // state is restored after each band. `paint` must draw nothing outside
 // `area`. Under a scale the bands are rows of the pixels `area` covers;
-// under a rotation or shear `paint` is called once, without bands.
+// under a rotation or shear, or on a thread of Qt's pool (where Qt keeps
+// every fill whole), `paint` is called once, without bands.
 void paint(QPainter &painter, const QRect &area, const std::function<void()> &paint, int rows = smallShapeRows);
 
 // For drawings that lie along the edges of `area` only, such as the outline
@@ -46,8 +47,8 @@ void paint(QPainter &painter, const QRect &area, const std::function<void()> &pa
 // `paint` must draw nothing farther than `depth` pixels inside `area`'s
 // edges (a rounded outline: its corner radius and pen width, and the odd
 // pixel of antialiasing). Tiles that lie outside the painter's clip are
-// skipped. Under a transform other than a move by whole device pixels,
-// `paint` is called once.
+// skipped. Under a transform other than a move by whole device pixels, or
+// on a thread of Qt's pool, `paint` is called once.
 void paintEdges(QPainter &painter, const QRect &area, int depth, const std::function<void()> &paint);
 
 } // namespace PaintBands
