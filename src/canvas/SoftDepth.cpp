@@ -69,8 +69,9 @@ void strokeRims(QPainter &painter, const QRectF &panel, qreal radius, bool withI
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
 
-    // The outer rim's line is centred on the panel's edge: half a pixel of
-    // it lies outside. Both lie within the corner's rounding of the edges.
+    // The outer rim's line is centred on the panel's edge, so half a pixel of
+    // it lies outside. Neither line goes deeper inside than the corner's
+    // radius and a pixel or two.
     const QRect border = panel.toAlignedRect().adjusted(-1, -1, 1, 1);
     const int depth = int(std::ceil(std::max(radius, 0.0))) + 3;
 
