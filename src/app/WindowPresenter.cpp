@@ -91,10 +91,12 @@ void WindowPresenter::showEditor()
     if (chosen->isMinimized())
         chosen->showNormal();
     placeVisibly(chosen);
+    const bool mapping = !chosen->isVisible();
     chosen->show();
     chosen->raise();
     chosen->activateWindow();
-    readyBackingStore(chosen);
+    if (mapping)
+        readyBackingStore(chosen);
     // The window manager decorates and places it from here on; what it does
     // is checked against the same rule.
     WindowPlacement::keepInsideWhileMapping(chosen, [](const QRect &frame, const QRect &area) {
