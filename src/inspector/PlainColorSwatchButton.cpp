@@ -38,17 +38,21 @@ void PlainColorSwatchButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // In bands: each round shape is filled at once instead of in parts on
-    // Qt's thread pool; the same pixels.
+    const QPointF centre = QRectF(rect()).center();
+    const QRectF well(centre.x() - wellSize / 2, centre.y() - wellSize / 2, wellSize, wellSize);
+    const QRectF dot(centre.x() - dotSize / 2, centre.y() - dotSize / 2, dotSize, dotSize);
+    // The round fills in bands: each is then filled at once instead of in
+    // parts on Qt's thread pool; the same pixels. The shadows are prepared
+    // pictures and the rims cut their own pieces, so they are drawn once,
+    // in their place between the fills.
     PaintBands::paint(painter, rect(), [&] {
-        const QPointF centre = QRectF(rect()).center();
-        const QRectF well(centre.x() - wellSize / 2, centre.y() - wellSize / 2, wellSize, wellSize);
         painter.setPen(Qt::NoPen);
         painter.setBrush(ChromeLook::white(0.045));
         painter.drawEllipse(well);
-
-        const QRectF dot(centre.x() - dotSize / 2, centre.y() - dotSize / 2, dotSize, dotSize);
-        SoftDepth::paintShadows(painter, dot, dotSize / 2);
+    });
+    SoftDepth::paintShadows(painter, dot, dotSize / 2);
+    PaintBands::paint(painter, rect(), [&] {
+        painter.setPen(Qt::NoPen);
         painter.setBrush(m_color);
         painter.drawEllipse(dot);
         if (m_selected) {
@@ -57,8 +61,8 @@ void PlainColorSwatchButton::paintEvent(QPaintEvent *)
             const qreal r = dotSize / 2 + ringGap;
             painter.drawEllipse(centre, r - ringWidth / 2, r - ringWidth / 2);
         }
-        SoftDepth::paintRims(painter, dot, dotSize / 2);
     });
+    SoftDepth::paintRims(painter, dot, dotSize / 2);
 }
 
 bool PlainColorSwatchButton::hitButton(const QPoint &position) const
