@@ -57,6 +57,34 @@ void prepareShadows(const QRectF &panel, qreal radius, const QRect &window)
 
 namespace {
 
+// Strokes the outline `path` of the rounded rectangle `shape` with the
+// painter's pen, in a tile of PaintBands::paintEdges(): between the corners
+// the outline is a straight line along one side, and only that line (a
+// pixel longer than the tile at either end, the clip cuts it) is stroked.
+void drawAlongEdge(QPainter &painter, const QPainterPath &path, const QRectF &shape, const QRect &tile,
+                   PaintBands::Edge edge)
+{
+    const qreal left = tile.left() - 1, right = tile.right() + 2;
+    const qreal top = tile.top() - 1, bottom = tile.bottom() + 2;
+    switch (edge) {
+    case PaintBands::Edge::top:
+        painter.drawLine(QPointF(left, shape.top()), QPointF(right, shape.top()));
+        return;
+    case PaintBands::Edge::bottom:
+        painter.drawLine(QPointF(left, shape.bottom()), QPointF(right, shape.bottom()));
+        return;
+    case PaintBands::Edge::left:
+        painter.drawLine(QPointF(shape.left(), top), QPointF(shape.left(), bottom));
+        return;
+    case PaintBands::Edge::right:
+        painter.drawLine(QPointF(shape.right(), top), QPointF(shape.right(), bottom));
+        return;
+    case PaintBands::Edge::whole:
+        break;
+    }
+    painter.drawPath(path);
+}
+
 // The outer rim and, with `withInner`, the inner one just inside it. Each is
 // stroked along the panel's edges only (a one-pixel line along a wide
 // panel's edge is one span per pixel, which Qt would otherwise hand to its
@@ -83,7 +111,9 @@ void strokeRims(QPainter &painter, const QRectF &panel, qreal radius, bool withI
     painter.setPen(outer);
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     const QPainterPath outerPath = PanelShape::path(panel, radius);
-    PaintBands::paintEdges(painter, border, depth, [&] { painter.drawPath(outerPath); });
+    PaintBands::paintEdges(painter, border, depth, [&](const QRect &tile, PaintBands::Edge edge) {
+        drawAlongEdge(painter, outerPath, panel, tile, edge);
+    });
 
     const QRectF inner = panel.adjusted(1, 1, -1, -1);
     if (withInner && inner.isValid()) {
@@ -91,7 +121,9 @@ void strokeRims(QPainter &painter, const QRectF &panel, qreal radius, bool withI
                             Qt::FlatCap, Qt::MiterJoin));
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
         const QPainterPath innerPath = PanelShape::path(inner, std::max(radius - 1, 0.0));
-        PaintBands::paintEdges(painter, border, depth, [&] { painter.drawPath(innerPath); });
+        PaintBands::paintEdges(painter, border, depth, [&](const QRect &tile, PaintBands::Edge edge) {
+            drawAlongEdge(painter, innerPath, inner, tile, edge);
+        });
     }
     painter.restore();
 }

@@ -56,20 +56,26 @@ void paint(QPainter &painter, const QRect &area, const std::function<void()> &pa
 
 void paintEdges(QPainter &painter, const QRect &area, int depth, const std::function<void()> &paint)
 {
+    paintEdges(painter, area, depth, [&](const QRect &, Edge) { paint(); });
+}
+
+void paintEdges(QPainter &painter, const QRect &area, int depth,
+                const std::function<void(const QRect &tile, Edge edge)> &paint)
+{
     if (area.isEmpty())
         return;
     if (!movesByWholePixels(painter) || !splitsFills()) {
-        paint();
+        paint(area, Edge::whole);
         return;
     }
     const QRect clip = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : area;
-    auto tile = [&](const QRect &piece) {
+    auto tile = [&](const QRect &piece, Edge edge) {
         const QRect part = piece & area;
         if (part.isEmpty() || !part.intersects(clip))
             return;
         painter.save();
         painter.setClipRect(part, Qt::IntersectClip);
-        paint();
+        paint(part, edge);
         painter.restore();
     };
     // Pieces of an edge: an antialiased line one pixel wide touches at most
@@ -82,7 +88,7 @@ void paintEdges(QPainter &painter, const QRect &area, int depth, const std::func
     const int cornerHeight = std::min(depth, area.height() / 2);
     auto rows = [&](int x, int width, int y, int height) {
         for (int row = y; row < y + height; row += smallShapeRows)
-            tile(QRect(x, row, width, std::min(smallShapeRows, y + height - row)));
+            tile(QRect(x, row, width, std::min(smallShapeRows, y + height - row)), Edge::whole);
     };
     for (const int x : {left, right - cornerWidth}) {
         for (const int y : {top, bottom - cornerHeight})
@@ -91,13 +97,13 @@ void paintEdges(QPainter &painter, const QRect &area, int depth, const std::func
     // The straight edges between them.
     for (int x = left + cornerWidth; x < right - cornerWidth; x += edgePiece) {
         const int width = std::min(edgePiece, right - cornerWidth - x);
-        tile(QRect(x, top, width, cornerHeight));
-        tile(QRect(x, bottom - cornerHeight, width, cornerHeight));
+        tile(QRect(x, top, width, cornerHeight), Edge::top);
+        tile(QRect(x, bottom - cornerHeight, width, cornerHeight), Edge::bottom);
     }
     for (int y = top + cornerHeight; y < bottom - cornerHeight; y += edgePiece) {
         const int height = std::min(edgePiece, bottom - cornerHeight - y);
-        tile(QRect(left, y, cornerWidth, height));
-        tile(QRect(right - cornerWidth, y, cornerWidth, height));
+        tile(QRect(left, y, cornerWidth, height), Edge::left);
+        tile(QRect(right - cornerWidth, y, cornerWidth, height), Edge::right);
     }
     // What is left inside lies deeper than `depth` from every edge, unless
     // the corners had to shrink; then it is a line or two, drawn as well.

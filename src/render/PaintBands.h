@@ -51,4 +51,16 @@ void paint(QPainter &painter, const QRect &area, const std::function<void()> &pa
 // on a thread of Qt's pool, `paint` is called once.
 void paintEdges(QPainter &painter, const QRect &area, int depth, const std::function<void()> &paint);
 
+// Which part of the border a tile of paintEdges() lies on. A tile on a
+// straight edge lies between the corners, more than `depth` pixels from the
+// ends of that edge; `whole` is a corner, or a tile of a border too small
+// for straight pieces, which the whole drawing must be made for.
+enum class Edge { whole, top, bottom, left, right };
+
+// The same, with the tile and its place given to `paint`: a drawing that is
+// a straight line along a straight edge can draw just that line there (the
+// same pixels as the whole drawing clipped to the tile).
+void paintEdges(QPainter &painter, const QRect &area, int depth,
+                const std::function<void(const QRect &tile, Edge edge)> &paint);
+
 } // namespace PaintBands

@@ -6,13 +6,17 @@
 // Added or multiplied drawings show a row drawn twice or left out at once.
 // Outlines drawn along the edges only, in short pieces: within one level of
 // drawing at once (a one-pixel line is stepped along from where a piece's
-// clip cuts it), nothing drawn twice or left out, for panels of every shape.
+// clip cuts it), nothing drawn twice or left out, for panels of every shape;
+// the same for the rims of the program's panels, whose straight edges are
+// drawn as lines of their own.
+#include "canvas/SoftDepth.h"
 #include "render/PaintBands.h"
 
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <algorithm>
@@ -69,28 +73,47 @@ void drawRims(QPainter &p, const QRectF &panel, qreal radius)
     p.drawPath(inner);
 }
 
-QImage rimsDrawn(const QRectF &panel, qreal radius, bool alongEdges)
+enum class Rims { atOnce, inPieces, panelAtOnce, panelAlongEdges };
+
+QImage rimsDrawn(const QRectF &panel, qreal radius, Rims how)
 {
     QImage image(1000, 340, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 5 + y * 23) % 256, (x * y) % 256));
     }
-    QPainter painter(&image);
-    painter.translate(4, 3);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!alongEdges) {
-        drawRims(painter, panel, radius);
-        return image;
+    auto draw = [&] {
+        QPainter painter(&image);
+        painter.translate(4, 3);
+        painter.setRenderHint(QPainter::Antialiasing);
+        switch (how) {
+        case Rims::atOnce:
+            drawRims(painter, panel, radius);
+            return;
+        case Rims::inPieces: {
+            const QRect area = panel.toAlignedRect().adjusted(-1, -1, 1, 1);
+            const int depth = int(std::ceil(radius)) + 3;
+            PaintBands::paintEdges(painter, area, depth, [&] {
+                // Each piece starts from the state the drawing found.
+                painter.save();
+                drawRims(painter, panel, radius);
+                painter.restore();
+            });
+            return;
+        }
+        case Rims::panelAtOnce:
+        case Rims::panelAlongEdges:
+            SoftDepth::paintRims(painter, panel, radius);
+            return;
+        }
+    };
+    if (how == Rims::panelAtOnce) {
+        // On a thread of Qt's pool the rims are drawn at once.
+        QThreadPool::globalInstance()->start(draw);
+        QThreadPool::globalInstance()->waitForDone();
+    } else {
+        draw();
     }
-    const QRect area = panel.toAlignedRect().adjusted(-1, -1, 1, 1);
-    const int depth = int(std::ceil(radius)) + 3;
-    PaintBands::paintEdges(painter, area, depth, [&] {
-        // Each piece starts from the state the drawing found.
-        painter.save();
-        drawRims(painter, panel, radius);
-        painter.restore();
-    });
     return image;
 }
 
@@ -176,20 +199,33 @@ void PaintBandsTest::outlinesAlongTheEdges_data()
 {
     QTest::addColumn<QRectF>("panel");
     QTest::addColumn<qreal>("radius");
-    QTest::newRow("wide and low") << QRectF(10, 8, 950, 50) << 24.0;
-    QTest::newRow("narrow and tall") << QRectF(7, 5, 40, 300) << 14.0;
-    QTest::newRow("large, at half pixels") << QRectF(20.5, 30.5, 600.5, 250) << 20.0;
-    QTest::newRow("round ends") << QRectF(30, 70, 300, 60) << 30.0;
-    QTest::newRow("square corners") << QRectF(400, 40, 400, 120) << 0.0;
-    QTest::newRow("a small dot") << QRectF(600, 250, 20, 20) << 10.0;
+    QTest::addColumn<bool>("panelRims");
+    const struct
+    {
+        const char *name;
+        QRectF panel;
+        qreal radius;
+    } shapes[] = {
+        {"wide and low", QRectF(10, 8, 950, 50), 24.0},
+        {"narrow and tall", QRectF(7, 5, 40, 300), 14.0},
+        {"large, at half pixels", QRectF(20.5, 30.5, 600.5, 250), 20.0},
+        {"round ends", QRectF(30, 70, 300, 60), 30.0},
+        {"square corners", QRectF(400, 40, 400, 120), 0.0},
+        {"a small dot", QRectF(600, 250, 20, 20), 10.0},
+    };
+    for (const auto &shape : shapes) {
+        QTest::addRow("%s, pieces of the drawing", shape.name) << shape.panel << shape.radius << false;
+        QTest::addRow("%s, a panel's rims", shape.name) << shape.panel << shape.radius << true;
+    }
 }
 
 void PaintBandsTest::outlinesAlongTheEdges()
 {
     QFETCH(QRectF, panel);
     QFETCH(qreal, radius);
-    const QImage atOnce = rimsDrawn(panel, radius, false);
-    const QImage alongEdges = rimsDrawn(panel, radius, true);
+    QFETCH(bool, panelRims);
+    const QImage atOnce = rimsDrawn(panel, radius, panelRims ? Rims::panelAtOnce : Rims::atOnce);
+    const QImage alongEdges = rimsDrawn(panel, radius, panelRims ? Rims::panelAlongEdges : Rims::inPieces);
     int differing = 0;
     for (int y = 0; y < atOnce.height(); ++y) {
         for (int x = 0; x < atOnce.width(); ++x) {
