@@ -57,32 +57,87 @@ void prepareShadows(const QRectF &panel, qreal radius, const QRect &window)
 
 namespace {
 
-// Strokes the outline `path` of the rounded rectangle `shape` with the
-// painter's pen, in a tile of PaintBands::paintEdges(): between the corners
-// the outline is a straight line along one side, and only that line (a
-// pixel longer than the tile at either end, the clip cuts it) is stroked.
-void drawAlongEdge(QPainter &painter, const QPainterPath &path, const QRectF &shape, const QRect &tile,
-                   PaintBands::Edge edge)
+// The part of the outline of the rounded rectangle `shape` (corner radius
+// `radius`) that passes through a tile of PaintBands::paintEdges(), reaching
+// a pixel past the tile on either side (the clip cuts it there): along a
+// straight edge that side's line, in a corner its arc between the two
+// sides' lines. The arcs are made as QPainterPath::addRoundedRect() makes
+// them, so that they are stroked to the same pixels. Empty for a tile that
+// needs the whole outline.
+QPainterPath outlineThrough(const QRectF &shape, qreal radius, const QRect &tile, PaintBands::Edge edge)
 {
     const qreal left = tile.left() - 1, right = tile.right() + 2;
     const qreal top = tile.top() - 1, bottom = tile.bottom() + 2;
+    const qreal x = shape.x(), y = shape.y(), w = shape.width(), h = shape.height();
+    QPainterPath part;
+    // The radius as a share of half the sides, and back, as addRoundedRect() has it.
+    radius = std::min(radius, std::min(w, h) / 2);
+    const qreal xShare = 100 * std::min(radius, w / 2) / (w / 2);
+    const qreal yShare = 100 * std::min(radius, h / 2) / (h / 2);
+    const qreal arcWidth = w * xShare / 100, arcHeight = h * yShare / 100;
+    const bool round = std::isfinite(radius) && radius > 0;
     switch (edge) {
     case PaintBands::Edge::top:
-        painter.drawLine(QPointF(left, shape.top()), QPointF(right, shape.top()));
-        return;
+        part.moveTo(left, y);
+        part.lineTo(right, y);
+        break;
     case PaintBands::Edge::bottom:
-        painter.drawLine(QPointF(left, shape.bottom()), QPointF(right, shape.bottom()));
-        return;
+        part.moveTo(left, y + h);
+        part.lineTo(right, y + h);
+        break;
     case PaintBands::Edge::left:
-        painter.drawLine(QPointF(shape.left(), top), QPointF(shape.left(), bottom));
-        return;
+        part.moveTo(x, top);
+        part.lineTo(x, bottom);
+        break;
     case PaintBands::Edge::right:
-        painter.drawLine(QPointF(shape.right(), top), QPointF(shape.right(), bottom));
-        return;
+        part.moveTo(x + w, top);
+        part.lineTo(x + w, bottom);
+        break;
+    case PaintBands::Edge::topLeft:
+        part.moveTo(x, bottom);
+        if (round)
+            part.arcTo(x, y, arcWidth, arcHeight, 180, -90);
+        else
+            part.lineTo(x, y);
+        part.lineTo(right, y);
+        break;
+    case PaintBands::Edge::topRight:
+        part.moveTo(left, y);
+        if (round)
+            part.arcTo(x + w - arcWidth, y, arcWidth, arcHeight, 90, -90);
+        else
+            part.lineTo(x + w, y);
+        part.lineTo(x + w, bottom);
+        break;
+    case PaintBands::Edge::bottomRight:
+        part.moveTo(x + w, top);
+        if (round)
+            part.arcTo(x + w - arcWidth, y + h - arcHeight, arcWidth, arcHeight, 0, -90);
+        else
+            part.lineTo(x + w, y + h);
+        part.lineTo(left, y + h);
+        break;
+    case PaintBands::Edge::bottomLeft:
+        part.moveTo(right, y + h);
+        if (round)
+            part.arcTo(x, y + h - arcHeight, arcWidth, arcHeight, 270, -90);
+        else
+            part.lineTo(x, y + h);
+        part.lineTo(x, top);
+        break;
     case PaintBands::Edge::whole:
         break;
     }
-    painter.drawPath(path);
+    return part;
+}
+
+// Strokes the outline `path` of `shape` in a tile of paintEdges(): just its
+// part through the tile where there is one.
+void drawThrough(QPainter &painter, const QPainterPath &path, const QRectF &shape, qreal radius, const QRect &tile,
+                 PaintBands::Edge edge)
+{
+    const QPainterPath part = outlineThrough(shape, radius, tile, edge);
+    painter.drawPath(part.isEmpty() ? path : part);
 }
 
 // The outer rim and, with `withInner`, the inner one just inside it. Each is
@@ -112,7 +167,7 @@ void strokeRims(QPainter &painter, const QRectF &panel, qreal radius, bool withI
     painter.setCompositionMode(QPainter::CompositionMode_Plus);
     const QPainterPath outerPath = PanelShape::path(panel, radius);
     PaintBands::paintEdges(painter, border, depth, [&](const QRect &tile, PaintBands::Edge edge) {
-        drawAlongEdge(painter, outerPath, panel, tile, edge);
+        drawThrough(painter, outerPath, panel, radius, tile, edge);
     });
 
     const QRectF inner = panel.adjusted(1, 1, -1, -1);
@@ -122,7 +177,7 @@ void strokeRims(QPainter &painter, const QRectF &panel, qreal radius, bool withI
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
         const QPainterPath innerPath = PanelShape::path(inner, std::max(radius - 1, 0.0));
         PaintBands::paintEdges(painter, border, depth, [&](const QRect &tile, PaintBands::Edge edge) {
-            drawAlongEdge(painter, innerPath, inner, tile, edge);
+            drawThrough(painter, innerPath, inner, std::max(radius - 1, 0.0), tile, edge);
         });
     }
     painter.restore();

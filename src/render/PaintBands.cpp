@@ -86,14 +86,14 @@ void paintEdges(QPainter &painter, const QRect &area, int depth,
     // The corners, which hold the rounding; on a small area they meet.
     const int cornerWidth = std::min(depth, area.width() / 2);
     const int cornerHeight = std::min(depth, area.height() / 2);
-    auto rows = [&](int x, int width, int y, int height) {
+    auto rows = [&](int x, int width, int y, int height, Edge edge) {
         for (int row = y; row < y + height; row += smallShapeRows)
-            tile(QRect(x, row, width, std::min(smallShapeRows, y + height - row)), Edge::whole);
+            tile(QRect(x, row, width, std::min(smallShapeRows, y + height - row)), edge);
     };
-    for (const int x : {left, right - cornerWidth}) {
-        for (const int y : {top, bottom - cornerHeight})
-            rows(x, cornerWidth, y, cornerHeight);
-    }
+    rows(left, cornerWidth, top, cornerHeight, Edge::topLeft);
+    rows(right - cornerWidth, cornerWidth, top, cornerHeight, Edge::topRight);
+    rows(left, cornerWidth, bottom - cornerHeight, cornerHeight, Edge::bottomLeft);
+    rows(right - cornerWidth, cornerWidth, bottom - cornerHeight, cornerHeight, Edge::bottomRight);
     // The straight edges between them.
     for (int x = left + cornerWidth; x < right - cornerWidth; x += edgePiece) {
         const int width = std::min(edgePiece, right - cornerWidth - x);
@@ -110,7 +110,7 @@ void paintEdges(QPainter &painter, const QRect &area, int depth,
     if (cornerWidth < depth || cornerHeight < depth) {
         const int height = bottom - top - 2 * cornerHeight;
         for (int x = left + cornerWidth; x < right - cornerWidth; x += edgePiece)
-            rows(x, std::min(edgePiece, right - cornerWidth - x), top + cornerHeight, height);
+            rows(x, std::min(edgePiece, right - cornerWidth - x), top + cornerHeight, height, Edge::whole);
     }
 }
 

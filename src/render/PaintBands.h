@@ -53,13 +53,15 @@ void paintEdges(QPainter &painter, const QRect &area, int depth, const std::func
 
 // Which part of the border a tile of paintEdges() lies on. A tile on a
 // straight edge lies between the corners, more than `depth` pixels from the
-// ends of that edge; `whole` is a corner, or a tile of a border too small
-// for straight pieces, which the whole drawing must be made for.
-enum class Edge { whole, top, bottom, left, right };
+// ends of that edge; a corner tile lies within `depth` pixels of its two
+// edges, and no farther along them than half the area's width or height.
+// `whole` is a tile of a border too small for straight pieces (inside
+// between its corners), which the whole drawing must be made for.
+enum class Edge { whole, top, bottom, left, right, topLeft, topRight, bottomLeft, bottomRight };
 
-// The same, with the tile and its place given to `paint`: a drawing that is
-// a straight line along a straight edge can draw just that line there (the
-// same pixels as the whole drawing clipped to the tile).
+// The same, with the tile and its place given to `paint`: an outline can
+// draw just its part that passes through the tile (the same pixels as the
+// whole outline clipped to the tile).
 void paintEdges(QPainter &painter, const QRect &area, int depth,
                 const std::function<void(const QRect &tile, Edge edge)> &paint);
 
