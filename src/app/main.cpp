@@ -1,6 +1,7 @@
 #include "app/ApplicationLook.h"
 #include "platform/StartupWarmUp.h"
 #include "app/VelmoraxApp.h"
+#include "editor/TimerCaptureMenu.h"
 #include "platform/MemoryPolicy.h"
 #include "platform/RunningCopy.h"
 
@@ -55,8 +56,9 @@ int main(int argc, char *argv[])
         break;
     }
 
-    // The bus connection and fonts load beside the building of the first window.
-    StartupWarmUp::begin();
+    // The bus connection and fonts load beside the building of the first
+    // window, the timer label's rounded face (or what stands in for it) too.
+    StartupWarmUp::begin({TimerCaptureMenu::labelFont(QGuiApplication::font())});
 
     // The program stays resident in the tray until "Quit Velmorax".
     VelmoraxApp velmorax;

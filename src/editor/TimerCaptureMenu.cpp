@@ -58,15 +58,21 @@ void TimerCaptureMenu::refresh()
     update();
 }
 
+QFont TimerCaptureMenu::labelFont(const QFont &base)
+{
+    QFont font = base;
+    font.setPixelSize(11);
+    font.setBold(true);
+    font.setFamilies({QStringLiteral("Nunito"), QStringLiteral("Ubuntu"), font.family()});
+    return font;
+}
+
 void TimerCaptureMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const QColor color = QColor::fromRgbF(1, 1, 1, 0.84f);
-    QFont font = this->font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    font.setFamilies({QStringLiteral("Nunito"), QStringLiteral("Ubuntu"), font.family()});
+    const QFont font = labelFont(this->font());
     painter.setFont(font);
     const QString text = labelText();
     const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);

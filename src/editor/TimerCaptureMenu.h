@@ -23,6 +23,9 @@ public:
     QList<QAction *> items() const;
     // The symbol shown beside an item: "checkmark" for the current length, else empty.
     static QString markSymbol(const QAction *item);
+    // The label's font, made from the control's own font `base`: a rounded
+    // face where one is installed.
+    static QFont labelFont(const QFont &base);
 
     QSize sizeHint() const override { return QSize(56, 38); }
 

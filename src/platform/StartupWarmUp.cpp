@@ -9,16 +9,18 @@
 
 namespace StartupWarmUp {
 
-void begin()
+void begin(const QList<QFont> &fonts)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
     // Mostly waiting for the bus daemon: a worker of its own.
     pool->start([] { QDBusConnection::sessionBus(); });
-    pool->start([] {
+    pool->start([fonts] {
         QFontDatabase::families();
         // Matches the default face through fontconfig once; what that
         // caches serves every thread.
         QFontMetrics(QGuiApplication::font()).averageCharWidth();
+        for (const QFont &font : fonts)
+            QFontMetrics(font).averageCharWidth();
     });
 }
 
