@@ -41,6 +41,13 @@ EditorWindow::EditorWindow(VelmoraxServices *services, ShellActions *actions, Wi
             &EditorWindow::rebuildFileMenu);
     connect(m_services->editorState(), &EditorState::selectedAnnotationIDChanged, this,
             &EditorWindow::rebuildFileMenu);
+    // The window itself holds the keyboard when it is first activated (its
+    // menus' key equivalents work from anywhere in it); a control takes it
+    // once chosen, by Tab or a click. Qt would otherwise focus the first
+    // control in the tab chain, which repaints it and the panel under it
+    // just after the first frame. Without a focus policy of its own the
+    // window takes focus without repainting.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void EditorWindow::setRoot(QWidget *root)
