@@ -16,6 +16,7 @@
 #include "platform/Scheduler.h"
 #include "render/PaintBands.h"
 
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -119,11 +120,21 @@ InspectorSidebar::InspectorSidebar(const InspectorContext &context, QWidget *par
         const QList<QPointer<QWidget>> below{m_controls, m_annotationControls, m_history};
         for (QWidget *section : below)
             section->hide();
-        m_context.scheduler->nextTurn(this, [below] {
+        m_context.scheduler->nextTurn(this, [this, below] {
+            // Showing a section lays out the column at once, still at its
+            // old height: every section would be squeezed into it (and
+            // repainted) until the scroll area had grown it. So the layout
+            // waits while they are shown, and the column grows to take them
+            // before it runs.
+            QLayout *stack = m_content->layout();
+            stack->setEnabled(false);
             for (QWidget *section : below) {
                 if (section)
                     section->show();
             }
+            stack->setEnabled(true);
+            QEvent grow(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(m_scroll, &grow);
         });
     }
     m_scroll->setWidget(m_content);

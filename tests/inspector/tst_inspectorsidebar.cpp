@@ -114,6 +114,7 @@ private slots:
     void itemsInOrder();
     void contentIsAsTallAsItsSections_data();
     void contentIsAsTallAsItsSections();
+    void lowerSectionsWaitForTheSchedulersTurn_data();
     void lowerSectionsWaitForTheSchedulersTurn();
 
     void backgroundClicksWriteInOrder_data();
@@ -333,8 +334,33 @@ void TestInspectorSidebar::contentIsAsTallAsItsSections()
         QCOMPARE(grid->height(), grid->heightForWidth(grid->width()));
 }
 
+// Counts the moves and resizes of the widgets it watches.
+class GeometryWatch : public QObject
+{
+public:
+    int changes = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            ++changes;
+        return false;
+    }
+};
+
+void TestInspectorSidebar::lowerSectionsWaitForTheSchedulersTurn_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::newRow("every section within the column") << 2400;
+    // The column of the editor at its opening size: the lower sections only
+    // fit once it scrolls.
+    QTest::newRow("the editor's opening height") << 801;
+}
+
 void TestInspectorSidebar::lowerSectionsWaitForTheSchedulersTurn()
 {
+    QFETCH(int, height);
     // The fixture's column has no scheduler: every section from the start.
     showAt(294);
     InspectorSidebar *complete = f->sidebar.get();
@@ -342,7 +368,7 @@ void TestInspectorSidebar::lowerSectionsWaitForTheSchedulersTurn()
     InspectorContext context = f->context;
     context.scheduler = &scheduler;
     InspectorSidebar held(context);
-    held.resize(294, 2400);
+    held.resize(294, height);
     held.show();
     QVERIFY(QTest::qWaitForWindowExposed(&held));
     QCoreApplication::processEvents();
@@ -361,16 +387,27 @@ void TestInspectorSidebar::lowerSectionsWaitForTheSchedulersTurn()
             QCOMPARE(heldItems[i]->geometry(), completeItems[i]->geometry());
     }
     // The first screenful looks as the complete column's does.
-    const QRect upper(0, 0, 294, complete->plainColors()->geometry().bottom() + 1);
+    const QRect upper(0, 0, 294, std::min(complete->plainColors()->geometry().bottom() + 1, held.height()));
     QCOMPARE(held.grab(upper).toImage(), complete->grab(upper).toImage());
 
+    // The sections on screen stay where they are while the others arrive:
+    // not squeezed into the column's old height for a moment, which would
+    // also repaint them.
+    GeometryWatch watch;
+    for (qsizetype i = 0; i < lower; ++i)
+        heldItems[i]->installEventFilter(&watch);
     QVERIFY(scheduler.runNextTurn() >= 1);
     QCoreApplication::processEvents();
+    QCOMPARE(watch.changes, 0);
     for (qsizetype i = 0; i < heldItems.size(); ++i) {
         QVERIFY(heldItems[i]->isVisible());
         QCOMPARE(heldItems[i]->geometry(), completeItems[i]->geometry());
     }
-    QCOMPARE(held.content()->height(), complete->content()->height());
+    // The content reaches to the last section (and, in a column as tall as
+    // the complete one, is as tall as its content).
+    QVERIFY(held.content()->height() > held.history()->geometry().bottom());
+    if (height == 2400)
+        QCOMPARE(held.content()->height(), complete->content()->height());
 }
 
 // ---- Clicks ----
