@@ -71,6 +71,10 @@ InspectorSidebar::InspectorSidebar(const InspectorContext &context, QWidget *par
     // The column is as wide as its slot: a long text is cut, it never makes
     // the content wider than the viewport.
     m_content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // It draws nothing itself, and its sections keep their places when it
+    // grows or shrinks at the bottom (as when the lower sections arrive):
+    // only what that uncovers needs drawing.
+    m_content->setAttribute(Qt::WA_StaticContents);
 
     auto *stack = new QVBoxLayout(m_content);
     stack->setContentsMargins(margin, margin, margin, margin);
