@@ -130,11 +130,16 @@ InspectorSidebar::InspectorSidebar(const InspectorContext &context, QWidget *par
             // repainted) until the scroll area had grown it. So the layout
             // waits while they are shown, and the column grows to take them
             // before it runs.
+            // Never laid out, each section still sits at the top left: it is
+            // put below the column first, or leaving that place when the
+            // layout places it would repaint the top of the column.
             QLayout *stack = m_content->layout();
             stack->setEnabled(false);
             for (QWidget *section : below) {
-                if (section)
+                if (section) {
+                    section->move(0, m_content->height());
                     section->show();
+                }
             }
             stack->setEnabled(true);
             QEvent grow(QEvent::LayoutRequest);

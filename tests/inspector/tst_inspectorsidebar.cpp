@@ -334,17 +334,20 @@ void TestInspectorSidebar::contentIsAsTallAsItsSections()
         QCOMPARE(grid->height(), grid->heightForWidth(grid->width()));
 }
 
-// Counts the moves and resizes of the widgets it watches.
+// Counts the moves, resizes and repaints of the widgets it watches.
 class GeometryWatch : public QObject
 {
 public:
     int changes = 0;
+    int paints = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
             ++changes;
+        if (event->type() == QEvent::Paint)
+            ++paints;
         return false;
     }
 };
@@ -390,15 +393,21 @@ void TestInspectorSidebar::lowerSectionsWaitForTheSchedulersTurn()
     const QRect upper(0, 0, 294, std::min(complete->plainColors()->geometry().bottom() + 1, held.height()));
     QCOMPARE(held.grab(upper).toImage(), complete->grab(upper).toImage());
 
-    // The sections on screen stay where they are while the others arrive:
-    // not squeezed into the column's old height for a moment, which would
-    // also repaint them.
-    GeometryWatch watch;
+    // The sections on screen stay where they are while the others arrive,
+    // not squeezed into the column's old height for a moment; those at the
+    // top, where the new sections stood before they were ever laid out, are
+    // not drawn again. (The section just above the new ones is: its panel's
+    // shadow reaches them.)
+    GeometryWatch geometry, top;
     for (qsizetype i = 0; i < lower; ++i)
-        heldItems[i]->installEventFilter(&watch);
+        heldItems[i]->installEventFilter(&geometry);
+    const qsizetype topmost = 6; // down to the device frames
+    for (qsizetype i = 0; i < topmost; ++i)
+        heldItems[i]->installEventFilter(&top);
     QVERIFY(scheduler.runNextTurn() >= 1);
     QCoreApplication::processEvents();
-    QCOMPARE(watch.changes, 0);
+    QCOMPARE(geometry.changes, 0);
+    QCOMPARE(top.paints, 0);
     for (qsizetype i = 0; i < heldItems.size(); ++i) {
         QVERIFY(heldItems[i]->isVisible());
         QCOMPARE(heldItems[i]->geometry(), completeItems[i]->geometry());
