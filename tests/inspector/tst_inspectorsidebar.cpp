@@ -396,8 +396,9 @@ void TestInspectorSidebar::lowerSectionsWaitForTheSchedulersTurn()
     // The sections on screen stay where they are while the others arrive,
     // not squeezed into the column's old height for a moment; those at the
     // top, where the new sections stood before they were ever laid out, are
-    // not drawn again. (The section just above the new ones is: its panel's
-    // shadow reaches them.)
+    // not drawn again. (The motion background section is: a decoration of
+    // the arriving sections marks it when their first move and resize are
+    // delivered.)
     GeometryWatch geometry, top;
     for (qsizetype i = 0; i < lower; ++i)
         heldItems[i]->installEventFilter(&geometry);
