@@ -41,19 +41,18 @@ void IconButtonStyle::paintBackground(QPainter &painter, const QRectF &frame, qr
     const qreal fill = isSelected ? 0.16 : 0.08;
     const qreal outline = isSelected ? 0.12 : 0.065;
     const QPainterPath body = shape(frame);
-    const QPainterPath rim = PanelShape::path(frame.adjusted(1, 1, -1, -1), std::max(cornerRadius() - 1, 0.0));
-    // In bands: each shape is filled at once instead of in parts on Qt's
-    // thread pool.
+    const QPen rim(ChromeLook::white(outline), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setOpacity(painter.opacity() * presence);
+    // The fills in bands: each is then filled at once instead of in parts on
+    // Qt's thread pool. The rim cuts its own pieces.
     PaintBands::paint(painter, frame.toAlignedRect(), [&] {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setOpacity(painter.opacity() * presence);
         painter.fillPath(body, ChromeLook::thinMaterial());
         painter.fillPath(body, ChromeLook::white(fill));
-        painter.setCompositionMode(QPainter::CompositionMode_Plus);
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(ChromeLook::white(outline), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        painter.drawPath(rim);
-        painter.restore();
     });
+    painter.setCompositionMode(QPainter::CompositionMode_Plus);
+    painter.setPen(rim);
+    PanelShape::strokeOutline(painter, frame.adjusted(1, 1, -1, -1), std::max(cornerRadius() - 1, 0.0));
+    painter.restore();
 }
