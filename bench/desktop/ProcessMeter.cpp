@@ -57,18 +57,47 @@ std::map<qint64, ThreadTimes> threads(qint64 pid)
     return result;
 }
 
-Activity between(const std::map<qint64, ThreadTimes> &before, const std::map<qint64, ThreadTimes> &after)
+ThreadLedger::ThreadLedger(const std::map<qint64, ThreadTimes> &start)
+{
+    for (const auto &[tid, times] : start)
+        m_entries[tid] = Entry{times, times, false, false};
+}
+
+void ThreadLedger::sample(const std::map<qint64, ThreadTimes> &now)
+{
+    for (auto &[tid, entry] : m_entries) {
+        const auto seen = now.find(tid);
+        if (seen == now.end())
+            entry.ended = true;
+        else if (!entry.ended)
+            entry.last = seen->second;
+    }
+    for (const auto &[tid, times] : now) {
+        if (!m_entries.count(tid))
+            m_entries[tid] = Entry{ThreadTimes{times.name, 0, 0}, times, true, false};
+    }
+}
+
+Activity ThreadLedger::activity() const
 {
     Activity activity;
     std::vector<std::pair<qint64, QString>> woke;
-    for (const auto &[tid, times] : after) {
-        const auto earlier = before.find(tid);
-        const qint64 slices = times.slices - (earlier == before.end() ? 0 : earlier->second.slices);
-        const qint64 cpu = times.cpuNs - (earlier == before.end() ? 0 : earlier->second.cpuNs);
+    for (const auto &[tid, entry] : m_entries) {
+        const qint64 exitRun = entry.ended ? 1 : 0;
+        const qint64 slices = entry.last.slices - entry.first.slices + exitRun;
         activity.wakeUps += slices;
-        activity.cpuMs += double(cpu) / 1e6;
-        if (slices > 0)
-            woke.emplace_back(slices, QStringLiteral("%1 (%2)").arg(times.name).arg(tid));
+        activity.exitWakeUps += exitRun;
+        activity.cpuMs += double(entry.last.cpuNs - entry.first.cpuNs) / 1e6;
+        ++activity.threadsSeen;
+        activity.threadsEnded += entry.ended ? 1 : 0;
+        if (slices > 0) {
+            const QString name = entry.last.name.isEmpty() ? entry.first.name : entry.last.name;
+            woke.emplace_back(slices, QStringLiteral("%1 (%2%3%4)")
+                                          .arg(name)
+                                          .arg(tid)
+                                          .arg(entry.startedDuring ? QStringLiteral(", started") : QString())
+                                          .arg(entry.ended ? QStringLiteral(", ended") : QString()));
+        }
     }
     std::sort(woke.begin(), woke.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QStringList parts;

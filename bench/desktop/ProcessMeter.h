@@ -27,13 +27,38 @@ struct Activity
 {
     qint64 wakeUps = 0;
     double cpuMs = 0;
-    QString busiest; // "name: n wake-ups, ..." for the threads that woke
+    int threadsSeen = 0;  // alive at the start or at any sample after it
+    int threadsEnded = 0; // of those, gone before the end
+    qint64 exitWakeUps = 0; // wake-ups of threads that ran only to end
+    QString busiest; // "name (tid): n, ..." for the threads that woke; "ended" marks exits
 };
 
-// What happened between two samples. A thread that started in between counts
-// whole; one that ended in between is missing from the second sample and
-// counts only through what its start had already shown (nothing).
-Activity between(const std::map<qint64, ThreadTimes> &before, const std::map<qint64, ThreadTimes> &after);
+// Every thread a process had over a stretch of time, from samples of /proc.
+// Only the threads alive at the end are in the last sample, so one that ended
+// in between would go uncounted if just the first and last were compared: the
+// ledger keeps each thread's first and last sample instead. A thread gone
+// from a sample ran once more to end after the last sample that showed it,
+// so it counts one wake-up more than its samples show. Sample often enough
+// (every few tens of milliseconds) that a thread is unlikely to start and end
+// between two samples.
+class ThreadLedger
+{
+public:
+    explicit ThreadLedger(const std::map<qint64, ThreadTimes> &start);
+
+    void sample(const std::map<qint64, ThreadTimes> &now);
+    Activity activity() const;
+
+private:
+    struct Entry
+    {
+        ThreadTimes first;
+        ThreadTimes last;
+        bool startedDuring = false;
+        bool ended = false;
+    };
+    std::map<qint64, Entry> m_entries;
+};
 
 } // namespace ProcessMeter
 

@@ -50,7 +50,9 @@
 //   worst of all resize intervals (the moves' on stderr).
 // idle: the resident process above, 10 s after its editor painted, then 60 s
 //   without any input: the times its threads were put on a CPU (each wake-up
-//   is one; /proc/<pid>/task/*/schedstat) and their CPU time.
+//   is one; /proc/<pid>/task/*/schedstat, read every 20 ms) and their CPU
+//   time, counting every thread seen in the minute: one that ends in it counts
+//   what it ran before and one more wake-up for its end.
 // memory: its resident set (VmRSS) at the end of that idle minute, after the
 //   60 captures, and on the 5K desktop after the resize drags with the 5K
 //   capture still in the editor.
@@ -295,16 +297,21 @@ void residentPhase(Context &c, bool wantFullScreen, bool wantIdle)
     c.x.idle(int(std::max(0.0, painted.paintMs + 10000 - msBetween(painted.startNs, nowNs()))));
 
     c.x.forgetDamage();
-    const auto before = ProcessMeter::threads(program.pid());
-    c.x.idle(60000);
-    const auto after = ProcessMeter::threads(program.pid());
-    const ProcessMeter::Activity activity = ProcessMeter::between(before, after);
+    ProcessMeter::ThreadLedger ledger(ProcessMeter::threads(program.pid()));
+    const qint64 idleEndNs = nowNs() + qint64(60000) * 1000000;
+    while (nowNs() < idleEndNs) {
+        c.x.idle(int(std::clamp<qint64>((idleEndNs - nowNs()) / 1000000, 1, 20)));
+        ledger.sample(ProcessMeter::threads(program.pid()));
+    }
+    const ProcessMeter::Activity activity = ledger.activity();
     c.results.rssIdle = ProcessMeter::residentMb(program.pid());
-    note("idle minute: %lld wake-ups (%s), %.1f ms CPU, %zu rectangles drawn",
-         static_cast<long long>(activity.wakeUps), qPrintable(activity.busiest), activity.cpuMs, c.x.damage().size());
+    note("idle minute: %lld wake-ups of %d threads seen, %d of them ended (%s), %.1f ms CPU, %zu rectangles drawn",
+         static_cast<long long>(activity.wakeUps), activity.threadsSeen, activity.threadsEnded,
+         qPrintable(activity.busiest), activity.cpuMs, c.x.damage().size());
     if (wantIdle)
-        c.results.idle = QStringLiteral("idle: %1 wake-ups, %2 ms CPU in 60 s")
+        c.results.idle = QStringLiteral("idle: %1 wake-ups (%2 of them threads ending), %3 ms CPU in 60 s")
                              .arg(activity.wakeUps)
+                             .arg(activity.exitWakeUps)
                              .arg(activity.cpuMs, 0, 'f', 1);
 
     std::vector<double> all, paired, scrot, maim;
