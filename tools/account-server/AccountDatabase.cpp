@@ -1,17 +1,11 @@
 #include "AccountDatabase.h"
+#include "DatabaseFiles.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -23,35 +17,6 @@ QString newId()
 bool knownColumn(const AccountDatabase::Table &table, const QString &name)
 {
     return table.column(name) != nullptr;
-}
-
-// The database holds the token signing secret and the password hashes, also
-// in the files SQLite keeps beside it. SQLite gives a write-ahead log, its
-// index and a rollback journal the mode of the database file itself (over
-// the umask), so the database is made the owner's alone before SQLite opens
-// it: created 0600 when missing, and it and every companion file that is
-// already there (left by an earlier run or made by another tool) set to 0600.
-bool makeFilesPrivate(const QString &path, QString *error)
-{
-    auto failed = [error](const QString &file) {
-        if (error)
-            *error = QStringLiteral("cannot make %1 private: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    };
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return failed(path);
-    const bool tightened = ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    if (!tightened)
-        return failed(path);
-    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
-        const QByteArray companion = native + suffix;
-        if (::chmod(companion.constData(), 0600) != 0 && errno != ENOENT)
-            return failed(QFile::decodeName(companion));
-    }
-    return true;
 }
 
 } // namespace
@@ -139,10 +104,10 @@ bool AccountDatabase::exec(const QString &sql, const QVariantList &bindings)
     return true;
 }
 
-bool AccountDatabase::openDatabase(const QString &path, QString *error)
+bool AccountDatabase::openDatabase(const QString &path, bool *exposed, QString *error)
 {
     m_path = path;
-    if (!makeFilesPrivate(path, error))
+    if (!DatabaseFiles::makePrivate(path, exposed, error))
         return false;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
@@ -163,7 +128,8 @@ bool AccountDatabase::openDatabase(const QString &path, QString *error)
 
 bool AccountDatabase::openConnection(const QString &path, QString *error)
 {
-    return openDatabase(path, error);
+    bool exposed = false;
+    return openDatabase(path, &exposed, error);
 }
 
 bool AccountDatabase::begin()
@@ -183,7 +149,8 @@ void AccountDatabase::rollback()
 
 bool AccountDatabase::open(const QString &path, QString *error)
 {
-    if (!openDatabase(path, error))
+    bool exposed = false;
+    if (!openDatabase(path, &exposed, error))
         return false;
     const QStringList schema = {
         QStringLiteral("PRAGMA journal_mode = WAL"),
@@ -243,6 +210,10 @@ bool AccountDatabase::open(const QString &path, QString *error)
             return false;
         }
     }
+    // SQLite has made its log and index by now: they are ours, not files
+    // someone put there after the check, before the secret is read.
+    if (!DatabaseFiles::checkCompanions(path, error))
+        return false;
     return true;
 }
 

@@ -66,7 +66,8 @@ public:
     AccountDatabase(const AccountDatabase &) = delete;
     AccountDatabase &operator=(const AccountDatabase &) = delete;
 
-    // Opens the database at path, creating and updating its tables.
+    // Opens the database at path, creating and updating its tables. Refuses
+    // files and a folder that are not the running user's (DatabaseFiles).
     bool open(const QString &path, QString *error);
     // Opens another connection to a database open() has set up.
     bool openConnection(const QString &path, QString *error);
@@ -129,7 +130,7 @@ private:
     std::optional<QList<Row>> selectWhere(const Table &table, const QString &where,
                                           const QVariantList &bindings, const QString &orderBy, int limit);
     bool exec(const QString &sql, const QVariantList &bindings = {});
-    bool openDatabase(const QString &path, QString *error);
+    bool openDatabase(const QString &path, bool *exposed, QString *error);
 
     QString m_connection;
     QString m_path;
