@@ -2,14 +2,23 @@
 // the password hashes reach the write-ahead log beside the database, so every
 // one of those files is the owner's alone, whatever the umask the server was
 // started with and whatever modes an earlier database had. Files and folders
-// of other users, and links to them, are refused.
+// of other users, and links to them, are refused; a secret others could read
+// is replaced, and the sessions it signed end.
+#include "AccessToken.h"
 #include "BackendFixture.h"
+#include "LoopbackHttp.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -79,6 +88,11 @@ QString waitUntilListening(QProcess &server, const QString &ready)
     return QString::fromUtf8(readyFile.readAll()).trimmed();
 }
 
+QJsonObject object(const QByteArray &body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
 } // namespace
 
 class TestAccountServerFiles : public QObject
@@ -90,6 +104,8 @@ private slots:
     void databaseFilesAreTheOwnersAlone();
     void refusesWhatIsNotItsOwn_data();
     void refusesWhatIsNotItsOwn();
+    void exposedSecretIsReplaced_data();
+    void exposedSecretIsReplaced();
 };
 
 void TestAccountServerFiles::databaseFilesAreTheOwnersAlone_data()
@@ -256,6 +272,114 @@ void TestAccountServerFiles::refusesWhatIsNotItsOwn()
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), filesBefore);
     }
     QCOMPARE(entryOf(dir.filePath(watched)), before);
+}
+
+// A copy of the database taken while others could read its files holds the
+// signing secret: after the server made them private, it signs with a new
+// one, and the tokens issued before are refused.
+void TestAccountServerFiles::exposedSecretIsReplaced_data()
+{
+    QTest::addColumn<QString>("widened"); // the file opened to others while the server was stopped
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("killed"); // stopped by SIGKILL: the log still holds the secret
+    QTest::addColumn<bool>("replaced");
+
+    QTest::newRow("files kept private") << "" << 0600 << false << false;
+    QTest::newRow("database readable by all") << "" << 0644 << false << true;
+    QTest::newRow("database readable by its group") << "" << 0640 << false << true;
+    QTest::newRow("database writable by others") << "" << 0602 << false << true;
+    QTest::newRow("log readable by others after a kill") << "-wal" << 0604 << true << true;
+}
+
+void TestAccountServerFiles::exposedSecretIsReplaced()
+{
+    QFETCH(QString, widened);
+    QFETCH(int, mode);
+    QFETCH(bool, killed);
+    QFETCH(bool, replaced);
+
+    QTemporaryDir dir;
+    const QString database = dir.filePath("accounts.sqlite");
+    const QString ready = dir.filePath("ready");
+    QNetworkAccessManager network;
+    auto start = [&](QProcess &server) {
+        QFile::remove(ready);
+        server.start(program(), serverArguments(database, ready));
+        return server.waitForStarted() ? QUrl(waitUntilListening(server, ready)).port() : -1;
+    };
+    const QByteArray credentials = R"({"email":"exposed@example.com","password":"password-e"})";
+    const QString presets = "/rest/v1/velmorax_presets?select=name";
+
+    QProcess first;
+    const int firstPort = start(first);
+    QVERIFY(firstPort > 0);
+    const QJsonObject signUp = object(send(network, firstPort, "POST", "/auth/v1/signup", {}, {}, credentials).body);
+    const QByteArray access = signUp["access_token"].toString().toUtf8();
+    const QString refresh = signUp["refresh_token"].toString();
+    QVERIFY(!access.isEmpty() && !refresh.isEmpty());
+    QCOMPARE(send(network, firstPort, "POST", presets, access, {}, R"({"name":"kept","settings":{}})").status, 201);
+    if (killed)
+        first.kill();
+    else
+        first.terminate();
+    QVERIFY(first.waitForFinished(10000));
+
+    // Opened to others; one of them copies the files and reads the secret.
+    QVERIFY(::chmod(QFile::encodeName(database + widened).constData(), mode_t(mode)) == 0);
+    QVERIFY(QDir().mkpath(dir.filePath("copy")));
+    const QString copy = dir.filePath("copy/accounts.sqlite");
+    QVERIFY(QFile::copy(database, copy));
+    if (QFile::exists(database + "-wal"))
+        QVERIFY(QFile::copy(database + "-wal", copy + "-wal"));
+    QByteArray oldSecret;
+    {
+        const QString connection = QUuid::createUuid().toString();
+        {
+            QSqlDatabase stolen = QSqlDatabase::addDatabase("QSQLITE", connection);
+            stolen.setDatabaseName(copy);
+            QVERIFY(stolen.open());
+            QSqlQuery query(stolen);
+            QVERIFY(query.exec("SELECT value FROM server_settings WHERE key = 'token_secret'") && query.next());
+            oldSecret = query.value(0).toByteArray();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    QVERIFY(!oldSecret.isEmpty());
+
+    QProcess second;
+    const int port = start(second);
+    QVERIFY(port > 0);
+    const int refusedOrServed = replaced ? 401 : 200;
+    QCOMPARE(send(network, port, "GET", presets, access).status, refusedOrServed);
+    const HttpReply refreshed = send(network, port, "POST", "/auth/v1/token?grant_type=refresh_token", {}, {},
+                                     QJsonDocument(QJsonObject{{"refresh_token", refresh}}).toJson());
+    QCOMPARE(refreshed.status, replaced ? 400 : 200);
+
+    // Signing in again works, and nothing of the user's is lost.
+    const HttpReply signIn = send(network, port, "POST", "/auth/v1/token?grant_type=password", {}, {}, credentials);
+    QCOMPARE(signIn.status, 200);
+    const QByteArray fresh = object(signIn.body)["access_token"].toString().toUtf8();
+    const HttpReply list = send(network, port, "GET", presets, fresh);
+    QCOMPARE(list.status, 200);
+    QCOMPARE(QJsonDocument::fromJson(list.body).array(), QJsonArray({QJsonObject{{"name", "kept"}}}));
+
+    // The new session's claims signed with the stolen secret: a forged token
+    // for a session that is active.
+    const QByteArray claims = fresh.split('.').value(1);
+    const QJsonObject forgedClaims = QJsonDocument::fromJson(
+        QByteArray::fromBase64(claims, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)).object();
+    QVERIFY(forgedClaims.contains("session_id"));
+    QCOMPARE(send(network, port, "GET", presets, AccessToken::sign(forgedClaims, oldSecret)).status, refusedOrServed);
+
+    second.terminate();
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    // One line says so, only when it happened.
+    const QString log = QString::fromLocal8Bit(second.readAllStandardError());
+    QCOMPARE(log.count("a new token signing secret replaces the old one and every session has ended"),
+             replaced ? 1 : 0);
+    for (const QString &name : QDir(dir.path()).entryList({"accounts.sqlite*"}, QDir::Files))
+        QVERIFY2(modeOf(dir.filePath(name)) == "0600", qPrintable(name));
 }
 
 QTEST_MAIN(TestAccountServerFiles)

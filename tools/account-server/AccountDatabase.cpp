@@ -214,6 +214,37 @@ bool AccountDatabase::open(const QString &path, QString *error)
     // someone put there after the check, before the secret is read.
     if (!DatabaseFiles::checkCompanions(path, error))
         return false;
+    if (exposed && !endExposedSecret()) {
+        if (error)
+            *error = m_lastError;
+        return false;
+    }
+    return true;
+}
+
+bool AccountDatabase::endExposedSecret()
+{
+    // Whoever could read the files may hold a copy of the secret (and could
+    // sign any token with it); whoever could write them may have put in one
+    // of their own. Making them private does not take it back: a new secret
+    // is made on first use, and every session ends, so no access token or
+    // refresh token issued before stays good.
+    if (!begin())
+        return false;
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("SELECT 1 FROM server_settings WHERE key = ?"));
+    query.addBindValue(QStringLiteral("token_secret"));
+    const bool hadSecret = query.exec() && query.next();
+    query.finish();
+    if (!exec(QStringLiteral("DELETE FROM server_settings WHERE key = ?"), {QStringLiteral("token_secret")})
+        || !exec(QStringLiteral("UPDATE sessions SET revoked = 1 WHERE revoked = 0")) || !commit()) {
+        rollback();
+        return false;
+    }
+    if (hadSecret)
+        qWarning("velmorax-account-server: other users could read or write the files of %s until now: a new token "
+                 "signing secret replaces the old one and every session has ended, so users sign in again",
+                 qPrintable(m_path));
     return true;
 }
 

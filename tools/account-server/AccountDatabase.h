@@ -67,7 +67,9 @@ public:
     AccountDatabase &operator=(const AccountDatabase &) = delete;
 
     // Opens the database at path, creating and updating its tables. Refuses
-    // files and a folder that are not the running user's (DatabaseFiles).
+    // files and a folder that are not the running user's (DatabaseFiles);
+    // when other users could open the files until now, the token signing
+    // secret is replaced and every session ends.
     bool open(const QString &path, QString *error);
     // Opens another connection to a database open() has set up.
     bool openConnection(const QString &path, QString *error);
@@ -131,6 +133,7 @@ private:
                                           const QVariantList &bindings, const QString &orderBy, int limit);
     bool exec(const QString &sql, const QVariantList &bindings = {});
     bool openDatabase(const QString &path, bool *exposed, QString *error);
+    bool endExposedSecret();
 
     QString m_connection;
     QString m_path;
