@@ -30,9 +30,12 @@ CaptureLauncherView::CaptureLauncherView(NotificationHub *hub, std::function<voi
       m_onDragChanged(std::move(onDragChanged)), m_onDragEnded(std::move(onDragEnded)), m_pill(new QWidget(this))
 {
     setFixedSize(318, 68);
+    // The pill is as large as its row of buttons and sits in the middle of
+    // the frame, 7 points in from it at least: the room the row does not
+    // need is shared equally on both sides.
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(7, 7, 7, 7);
-    outer->addWidget(m_pill);
+    outer->addWidget(m_pill, 0, Qt::AlignCenter);
     // No system glass here: the pill takes the panels' material so the
     // symbols stay readable over any background.
     glassPanel(m_pill, 27, true);
@@ -40,7 +43,7 @@ CaptureLauncherView::CaptureLauncherView(NotificationHub *hub, std::function<voi
     auto *row = new QHBoxLayout(m_pill);
     row->setContentsMargins(11, 7, 11, 7);
     row->setSpacing(6);
-    row->setAlignment(Qt::AlignVCenter);
+    row->setSizeConstraint(QLayout::SetFixedSize);
     for (int i = 0; i < options().size(); ++i) {
         const Option &option = options().at(i);
         auto *button = new CaptureLauncherOptionView(option.symbol, 15);

@@ -14,8 +14,9 @@
 class CaptureLauncherOptionView;
 class NotificationHub;
 
-// The capture launcher's pill, 318 × 68: five round mode buttons (Area, App,
-// Window, Full, Timer) and a dismiss button. The highlighted option follows
+// The capture launcher, 318 × 68: a pill of five round mode buttons (Area,
+// App, Window, Full, Timer) and a dismiss button, as large as its row and
+// centred in the frame. The highlighted option follows
 // the pointer and the launcher's move notification (wrapping at both ends);
 // the confirm notification captures the highlighted mode. Pulling the pill
 // 14 points or more drags it (reported as the translation from the press,

@@ -66,6 +66,8 @@ class TestCaptureLauncher : public QObject
 private slots:
     void placedAndFadedIn();
     void optionsAndHelp();
+    void contentIsCentredInTheFrame_data();
+    void contentIsCentredInTheFrame();
     void arrowsWrap();
     void keyTable_data();
     void keyTable();
@@ -103,6 +105,43 @@ void TestCaptureLauncher::optionsAndHelp()
     QCOMPARE(f.controller->view()->dismissButton()->toolTip(), QString("Dismiss"));
     QCOMPARE(f.controller->view()->optionButtons().first()->scale(), 1.08);
     QCOMPARE(f.controller->view()->optionButtons().at(1)->symbolOpacity(), 0.62);
+}
+
+void TestCaptureLauncher::contentIsCentredInTheFrame_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::newRow("the row of buttons") << "buttons";
+    QTest::newRow("the pill") << "pill";
+}
+
+// The room the buttons do not need lies equally on both sides of them, and
+// of the pill around them, inside the 318 × 68 frame.
+void TestCaptureLauncher::contentIsCentredInTheFrame()
+{
+    QFETCH(QString, part);
+    Fixture f;
+    f.controller->show();
+    CaptureLauncherView *view = f.controller->view();
+    QCOMPARE(view->size(), QSize(318, 68));
+    QRect content;
+    if (part == "pill") {
+        content = view->pill()->geometry();
+    } else {
+        for (CaptureLauncherOptionView *button : view->optionButtons())
+            content |= QRect(button->mapTo(view, QPoint(0, 0)), button->size());
+        content |= QRect(view->dismissButton()->mapTo(view, QPoint(0, 0)), view->dismissButton()->size());
+        // Six 38-point buttons, 6 points apart, side by side.
+        QCOMPARE(content.width(), 6 * 38 + 5 * 6);
+    }
+    const int left = content.left();
+    const int right = view->width() - 1 - content.right();
+    const int top = content.top();
+    const int bottom = view->height() - 1 - content.bottom();
+    QVERIFY2(qAbs(left - right) <= 1, qPrintable(QString("left %1, right %2").arg(left).arg(right)));
+    QVERIFY2(qAbs(top - bottom) <= 1, qPrintable(QString("top %1, bottom %2").arg(top).arg(bottom)));
+    // The pill wraps the row with its padding and no more.
+    if (part == "pill")
+        QCOMPARE(content.size(), QSize(6 * 38 + 5 * 6 + 2 * 11, 38 + 2 * 7));
 }
 
 void TestCaptureLauncher::arrowsWrap()
