@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 using namespace SettingsLook;
@@ -42,15 +41,14 @@ AccountSettingsPane::AccountSettingsPane(VelmoraxBackend *backend, QWidget *pare
     column()->addWidget(header(QStringLiteral("Account"), 30,
                                QStringLiteral("Sync presets and preferred screenshot shortcuts.")));
 
-    auto *card = new SettingsCard(16);
-    auto *views = new QWidget;
-    m_views = new QStackedLayout(views);
+    // Both views stand in the card's column and only one is shown: a hidden
+    // one takes no room, so the card is as tall as the view it shows.
+    m_card = new SettingsCard(16);
     m_signInView = makeSignInView();
     m_signedInView = makeSignedInView();
-    m_views->addWidget(m_signInView);
-    m_views->addWidget(m_signedInView);
-    card->column()->addWidget(views);
-    column()->addWidget(card);
+    m_card->column()->addWidget(m_signInView);
+    m_card->column()->addWidget(m_signedInView);
+    column()->addWidget(m_card);
 
     m_status = label(QString(), 12, QFont::DemiBold, white(0.58), true);
     m_status->setObjectName(QStringLiteral("status"));
@@ -127,8 +125,8 @@ QWidget *AccountSettingsPane::makeSignedInView()
     row->addWidget(symbolTile(QStringLiteral("checkmark.seal.fill"), 42, 24,
                               QColor::fromRgbF(0.20f, 0.78f, 0.35f, 0.88f), 0.08));
     // The two lines keep their own heights, 4 points apart, centred on the
-    // tile: the row is as tall as the tile, and the card as tall as the
-    // sign-in form, and neither extra may open the gap between them.
+    // tile: the row is as tall as the tile, and its extra height must not
+    // open the gap between them.
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addStretch(1);
@@ -150,19 +148,20 @@ QWidget *AccountSettingsPane::makeSignedInView()
     layout->addLayout(buttons);
     connect(m_refresh, &SettingsButton::clicked, m_backend, [backend = m_backend] { backend->loadPresets(); });
     connect(m_signOut, &SettingsButton::clicked, m_backend, [backend = m_backend] { backend->signOut(); });
-    layout->addStretch(1);
     return view;
 }
 
 bool AccountSettingsPane::showsSignedIn() const
 {
-    return m_views->currentWidget() == m_signedInView;
+    return !m_signedInView->isHidden();
 }
 
 void AccountSettingsPane::showBackend()
 {
     const bool signedIn = m_backend->isSignedIn();
-    m_views->setCurrentWidget(signedIn ? m_signedInView : m_signInView);
+    // Hidden first, so the card never holds both views at once.
+    (signedIn ? m_signInView : m_signedInView)->hide();
+    (signedIn ? m_signedInView : m_signInView)->show();
     m_account->setText(m_backend->accountLabel());
     m_signIn->setEnabled(!m_backend->isBusy());
     m_signUp->setEnabled(!m_backend->isBusy());

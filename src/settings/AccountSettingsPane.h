@@ -4,8 +4,8 @@
 
 class QLabel;
 class QLineEdit;
-class QStackedLayout;
 class SettingsButton;
+class SettingsCard;
 class VelmoraxBackend;
 
 // The Account tab: signed out, the e-mail and password form with "Sign in"
@@ -37,6 +37,9 @@ public:
     QLabel *noteLabel() const { return m_note; }
     QLabel *signedInTitle() const { return m_signedInTitle; }
     QLabel *accountLabel() const { return m_account; }
+    // The card holding the form or the signed-in view, as tall as the one
+    // it shows.
+    SettingsCard *card() const { return m_card; }
     bool showsSignedIn() const;
 
 private:
@@ -45,7 +48,7 @@ private:
     void showBackend();
 
     VelmoraxBackend *m_backend;
-    QStackedLayout *m_views;
+    SettingsCard *m_card;
     QWidget *m_signInView;
     QWidget *m_signedInView;
     QLineEdit *m_email;

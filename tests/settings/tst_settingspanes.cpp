@@ -14,6 +14,8 @@
 #include "settings/PrivacySettingsPane.h"
 #include "settings/ScreenRecordingPermissionStore.h"
 #include "settings/SettingsButton.h"
+#include "settings/SettingsCard.h"
+#include "settings/SettingsLook.h"
 #include "settings/SettingsSwitch.h"
 #include "settings/SettingsWindow.h"
 #include "settings/ShortcutRow.h"
@@ -115,6 +117,21 @@ QByteArray presetsJson(const QList<QPair<QString, QString>> &presets)
         json += preset.toJson().toJson();
     }
     return json + "]";
+}
+
+// The room between the account card's top and bottom edges and the controls
+// it shows (fields, labels, the symbol tile, buttons).
+QPair<int, int> cardGapsAroundItsControls(const AccountSettingsPane &pane)
+{
+    const SettingsCard *card = pane.card();
+    QRect controls;
+    for (const QWidget *widget : card->findChildren<QWidget *>()) {
+        if (widget->isVisibleTo(card)
+            && (qobject_cast<const QLabel *>(widget) || qobject_cast<const QLineEdit *>(widget)
+                || qobject_cast<const QAbstractButton *>(widget)))
+            controls |= QRect(widget->mapTo(card, QPoint(0, 0)), widget->size());
+    }
+    return {controls.top(), card->height() - 1 - controls.bottom()};
 }
 
 QJsonObject assignmentsIn(const QByteArray &body)
@@ -387,6 +404,10 @@ void TestSettingsPanes::accountPaneSignsUpInAndOut()
     QVERIFY(QTest::qWaitForWindowExposed(&pane));
 
     QVERIFY(!pane.showsSignedIn());
+    // The card is as tall as the form: its padding above and below, no more.
+    const QPair<int, int> padding(SettingsLook::cardPadding, SettingsLook::cardPadding);
+    QTRY_COMPARE(cardGapsAroundItsControls(pane), padding);
+    const int formCardHeight = pane.card()->height();
     QVERIFY(pane.statusLabel()->isHidden()); // empty status: no line
     QVERIFY(pane.noteLabel()->isHidden());
     QCOMPARE(pane.passwordField()->echoMode(), QLineEdit::Password);
@@ -407,8 +428,11 @@ void TestSettingsPanes::accountPaneSignsUpInAndOut()
     QTest::mouseClick(pane.signUpButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(pane.showsSignedIn(), 15000);
     QCOMPARE(pane.accountLabel()->text(), QString("ada@example.com"));
-    // "Signed in" and the account stand 4 points apart at their own heights,
-    // though the card keeps the taller sign-in form's height.
+    // The card shrinks to the account row and its buttons: no empty band
+    // under "Refresh" and "Sign out".
+    QTRY_COMPARE(cardGapsAroundItsControls(pane), padding);
+    QVERIFY(pane.card()->height() < formCardHeight);
+    // "Signed in" and the account stand 4 points apart at their own heights.
     const QLabel *title = pane.signedInTitle();
     const QLabel *account = pane.accountLabel();
     QTRY_COMPARE(account->geometry().top() - title->geometry().bottom() - 1, 4);
@@ -425,6 +449,8 @@ void TestSettingsPanes::accountPaneSignsUpInAndOut()
     QTest::mouseClick(pane.signOutButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!pane.showsSignedIn(), 15000);
     QCOMPARE(pane.statusLabel()->text(), QString("Signed out."));
+    QTRY_COMPARE(cardGapsAroundItsControls(pane), padding);
+    QCOMPARE(pane.card()->height(), formCardHeight);
 
     // The form is still filled in. A wrong password: the server's answer in
     // the status line, still signed out.
