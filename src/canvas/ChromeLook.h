@@ -7,7 +7,9 @@
 // buttons and the section titles. Lengths are points (logical pixels).
 //
 // The panel material: X11 has no system glass and no portable backdrop blur,
-// so every "glass" and "material" surface is one translucent dark fill.
+// so every "glass" and "material" surface is one translucent dark fill; a
+// panel inside our own window may blur what lies under it itself
+// (PanelDecoration::setBlursBackdrop).
 namespace ChromeLook {
 
 inline QColor white(qreal opacity)
@@ -29,6 +31,14 @@ inline QColor thinMaterial()
 {
     return QColor::fromRgbF(0.16f, 0.17f, 0.19f, 0.62f);
 }
+// The update banner's material, lighter than the top bar it floats over.
+inline QColor bannerMaterial()
+{
+    return QColor::fromRgbF(0.16f, 0.17f, 0.19f, 0.86f);
+}
+// How strongly a panel that blurs its backdrop blurs it (standard
+// deviation, points).
+constexpr qreal materialBlurSigma = 10;
 
 // softDepth: outer rim gradient (top-leading to bottom-trailing), inner rim,
 // wide shadow and contact shadow.

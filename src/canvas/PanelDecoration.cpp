@@ -1,5 +1,6 @@
 #include "canvas/PanelDecoration.h"
 
+#include "canvas/BackdropBlur.h"
 #include "canvas/ChromeLook.h"
 #include "canvas/PanelCutout.h"
 #include "canvas/PanelShape.h"
@@ -8,6 +9,7 @@
 
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QThreadPool>
@@ -27,25 +29,25 @@ bool beforeExposure(const QWidget *widget)
     return window && !window->isExposed();
 }
 
-// The panel material in the panel shape, antialiased.
-void fillMaterial(QPainter &painter, const QSize &size, qreal radius)
+// The material in the panel shape, antialiased.
+void fillMaterial(QPainter &painter, const QSize &size, qreal radius, const QColor &material)
 {
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillPath(PanelShape::path(QRectF(QPointF(0, 0), QSizeF(size)), radius), ChromeLook::panelMaterial());
+    painter.fillPath(PanelShape::path(QRectF(QPointF(0, 0), QSizeF(size)), radius), material);
 }
 
 // The material on a transparent picture of the panel's size. Drawn over what
 // lies below at whole pixels, it gives the pixels that filling the shape
 // there gives: both blend the colour scaled by the same coverage over the
 // same pixels.
-QImage materialPicture(const QSize &size, qreal radius)
+QImage materialPicture(const QSize &size, qreal radius, const QColor &material)
 {
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull())
         return {};
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    fillMaterial(painter, size, radius);
+    fillMaterial(painter, size, radius, material);
     return picture;
 }
 
@@ -143,6 +145,7 @@ struct PanelDecoration::PreparedMaterial
 {
     QSize size;
     qreal radius = 0;
+    QColor material;
     QImage picture;
     std::atomic<bool> ready = false;
 };
@@ -153,6 +156,7 @@ PanelDecoration::PanelDecoration(QWidget *widget, Kind kind, qreal radius, bool 
     , m_kind(kind)
     , m_radius(radius)
     , m_interactive(interactive)
+    , m_material(ChromeLook::panelMaterial())
 {
     widget->installEventFilter(this);
     watchParent();
@@ -174,6 +178,24 @@ void PanelDecoration::setRadius(qreal radius)
         m_widget->update();
     if (m_parent)
         m_parent->update();
+}
+
+void PanelDecoration::setMaterial(const QColor &material)
+{
+    if (material == m_material)
+        return;
+    m_material = material;
+    if (m_widget)
+        m_widget->update();
+}
+
+void PanelDecoration::setBlursBackdrop(bool blurs)
+{
+    if (blurs == blursBackdrop())
+        return;
+    m_backdrop = blurs ? std::make_unique<BackdropBlur>(ChromeLook::materialBlurSigma) : nullptr;
+    if (m_widget)
+        m_widget->update();
 }
 
 QPainterPath PanelDecoration::shape() const
@@ -208,26 +230,33 @@ void PanelDecoration::prepareMaterial()
     auto prepared = std::make_shared<PreparedMaterial>();
     prepared->size = m_widget->size();
     prepared->radius = m_radius;
+    prepared->material = m_material;
     m_preparedMaterial = prepared;
     QThreadPool::globalInstance()->start(
         [prepared] {
-            prepared->picture = materialPicture(prepared->size, prepared->radius);
+            prepared->picture = materialPicture(prepared->size, prepared->radius, prepared->material);
             prepared->ready.store(true, std::memory_order_release);
         },
         -1);
 }
 
-void PanelDecoration::paintMaterial()
+void PanelDecoration::paintMaterial(const QRegion &region)
 {
     QPainter painter(m_widget);
+    QColor material = m_material;
+    // The backdrop goes first, read from what lies under the widget before
+    // anything of the widget is drawn over it; without it the material
+    // would show that sharply, and is made opaque instead.
+    if (m_backdrop && m_backdrop->paint(painter, *m_widget, region, shape()) != BackdropBlur::Result::drawn)
+        material.setAlphaF(1);
     // A prepared picture serves one paint; later ones fill the shape.
     const std::shared_ptr<PreparedMaterial> prepared = std::exchange(m_preparedMaterial, nullptr);
     if (prepared && prepared->ready.load(std::memory_order_acquire) && !prepared->picture.isNull()
-        && prepared->size == m_widget->size() && prepared->radius == m_radius
+        && prepared->size == m_widget->size() && prepared->radius == m_radius && prepared->material == material
         && PaintBands::movesByWholePixels(painter))
         painter.drawImage(QPoint(0, 0), prepared->picture);
     else
-        fillMaterial(painter, m_widget->size(), m_radius);
+        fillMaterial(painter, m_widget->size(), m_radius, material);
 }
 
 bool PanelDecoration::eventFilter(QObject *watched, QEvent *event)
@@ -257,7 +286,7 @@ bool PanelDecoration::eventFilter(QObject *watched, QEvent *event)
         {
             const QRectF panel(m_widget->rect());
             if (m_kind == Kind::glassPanel)
-                paintMaterial();
+                paintMaterial(static_cast<QPaintEvent *>(event)->region());
             static_cast<QObject *>(m_widget.data())->event(event);
             QPainter painter(m_widget);
             SoftDepth::paintRims(painter, panel, m_radius);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPainterPath>
 #include <QPointer>
@@ -17,6 +18,9 @@
 // - clearNativeGlass(widget, radius, interactive): only the hit shape;
 //   nothing is drawn (there is no system glass here).
 // `interactive` changes nothing here (no glass that answers the pointer).
+// A glass panel may take another material colour, and may show what lies
+// under it in its own window blurred through the material (BackdropBlur):
+// where the window's pixels cannot be read, the material is drawn opaque.
 //
 // The decoration watches the widget: it paints the material and rims around
 // the widget's own paint event, and the shadows and the outer half of the
@@ -26,6 +30,8 @@
 // releases and wheel turns in a cut-off corner do not reach a widget with a
 // hit shape. The decoration is a child of the widget; the panel shape fills
 // the widget's rectangle.
+class BackdropBlur;
+
 class PanelDecoration : public QObject
 {
     Q_OBJECT
@@ -45,6 +51,14 @@ public:
     void setRadius(qreal radius);
     bool interactive() const { return m_interactive; }
 
+    // The material a glass panel fills its shape with (ChromeLook's panel
+    // material unless set).
+    QColor material() const { return m_material; }
+    void setMaterial(const QColor &material);
+    // Whether a glass panel blurs what lies under it behind its material.
+    bool blursBackdrop() const { return m_backdrop != nullptr; }
+    void setBlursBackdrop(bool blurs);
+
     // The panel shape in the widget's coordinates.
     QPainterPath shape() const;
     // Whether a pointer at `position` (widget coordinates) reaches the widget.
@@ -58,7 +72,7 @@ private:
 
     void watchParent();
     void prepareMaterial();
-    void paintMaterial();
+    void paintMaterial(const QRegion &region);
     bool drawsDepth() const { return m_kind != Kind::clearNativeGlass; }
     bool hasHitShape() const { return m_kind != Kind::softDepth; }
 
@@ -68,6 +82,8 @@ private:
     qreal m_radius;
     bool m_interactive;
     bool m_pressRefused = false;
+    QColor m_material;
+    std::unique_ptr<BackdropBlur> m_backdrop;
     // The material picture made on a worker thread for the first paint.
     std::shared_ptr<PreparedMaterial> m_preparedMaterial;
 };

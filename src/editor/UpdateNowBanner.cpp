@@ -1,5 +1,6 @@
 #include "editor/UpdateNowBanner.h"
 
+#include "canvas/ChromeLook.h"
 #include "canvas/PanelDecoration.h"
 #include "canvas/PanelShape.h"
 #include "canvas/SymbolIcon.h"
@@ -85,7 +86,11 @@ UpdateNowBanner::UpdateNowBanner(AppUpdateChecker *checker, QWidget *parent)
     softDepth(m_button, 12);
     connect(m_button, &QPushButton::clicked, this, [this] { m_checker->openUpdate(); });
 
-    softDepth(this, 20);
+    // The thin material over what lies under the banner in the editor
+    // window, blurred, with the panels' rims and shadows.
+    PanelDecoration *surface = glassPanel(this, 20);
+    surface->setMaterial(ChromeLook::bannerMaterial());
+    surface->setBlursBackdrop(true);
     connect(checker, &AppUpdateChecker::changed, this, &UpdateNowBanner::refresh);
     refresh();
 }
@@ -98,12 +103,4 @@ void UpdateNowBanner::refresh()
     m_button->setText(installing ? QStringLiteral("Installing\u2026") : QStringLiteral("Update now"));
     m_button->setEnabled(!installing);
     adjustSize();
-}
-
-void UpdateNowBanner::paintEvent(QPaintEvent *)
-{
-    // The thin material: a translucent dark fill in the rounded shape.
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.fillPath(PanelShape::path(QRectF(rect()), 20), QColor::fromRgbF(0.16f, 0.17f, 0.19f, 0.86f));
 }

@@ -10,6 +10,8 @@ class QPushButton;
 // detail line, and "Update now", which starts the installation. While it
 // runs the detail line follows the checker's status and the button reads
 // "Installing…" and is disabled; after a failure the fixed hint comes back.
+// Its surface is translucent: what lies under it in the editor window shows
+// through blurred.
 class UpdateNowBanner : public QFrame
 {
     Q_OBJECT
@@ -26,11 +28,7 @@ public:
     // Shows the checker's current state (its change signal calls it).
     void refresh();
 
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
 private:
-
     AppUpdateChecker *m_checker;
     QLabel *m_title;
     QLabel *m_detail;

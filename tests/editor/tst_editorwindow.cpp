@@ -1,10 +1,12 @@
 // The editor window's root: pane sizes by width, drawing order, the update
-// banner (a real checker and installer against a stand-in release server)
-// and the lifecycle hooks.
+// banner (a real checker and installer against a stand-in release server,
+// and its blurred surface over a high-contrast pattern) and the lifecycle
+// hooks.
 #include "editor/BottomQuickBar.h"
 #include "editor/ContentView.h"
 #include "editor/EditorLayout.h"
 #include "editor/UpdateNowBanner.h"
+#include "canvas/PanelShape.h"
 #include "platform/BundleInfo.h"
 #include "platform/BundleLocator.h"
 #include "update/AppUpdateChecker.h"
@@ -67,6 +69,111 @@ private:
     const AppUpdateChecker *m_checker;
 };
 
+// What lies under the banner in the tests of its surface: on each half,
+// one-pixel black and white checks, or plain black or white.
+class PatternBackdrop : public QWidget
+{
+public:
+    enum class Fill { checks, black, white };
+
+    explicit PatternBackdrop(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+    Fill left = Fill::checks;
+    Fill right = Fill::checks;
+    int paints = 0;
+
+    void fillBoth(Fill fill)
+    {
+        left = right = fill;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        QPainter painter(this);
+        const int half = width() / 2;
+        paintHalf(painter, QRect(0, 0, half, height()), left);
+        paintHalf(painter, QRect(half, 0, width() - half, height()), right);
+    }
+
+private:
+    static void paintHalf(QPainter &painter, const QRect &area, Fill fill)
+    {
+        if (fill != Fill::checks) {
+            painter.fillRect(area, fill == Fill::black ? Qt::black : Qt::white);
+            return;
+        }
+        QImage checks(2, 2, QImage::Format_RGB32);
+        checks.setPixel(0, 0, qRgb(0, 0, 0));
+        checks.setPixel(1, 1, qRgb(0, 0, 0));
+        checks.setPixel(1, 0, qRgb(255, 255, 255));
+        checks.setPixel(0, 1, qRgb(255, 255, 255));
+        painter.fillRect(area, QBrush(checks));
+    }
+};
+
+// The banner over the pattern, in a window of its own.
+struct BannerOverPattern
+{
+    explicit BannerOverPattern(AppUpdateChecker *checker)
+    {
+        host.resize(700, 120);
+        backdrop = new PatternBackdrop(&host);
+        backdrop->setGeometry(host.rect());
+        banner = new UpdateNowBanner(checker, &host);
+        banner->move((host.width() - banner->width()) / 2, 30);
+        banner->raise();
+    }
+
+    // The banner's pixels away from its children and its rims: the bare
+    // surface, where only what lies under it can make a pattern.
+    QList<QPoint> surfacePoints() const
+    {
+        QRegion children;
+        for (const QWidget *child : banner->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            children += child->geometry().adjusted(-3, -3, 3, 3);
+        const QRectF inner = QRectF(banner->rect()).adjusted(3, 3, -3, -3);
+        QList<QPoint> points;
+        for (int y = 0; y < banner->height(); ++y) {
+            for (int x = 0; x < banner->width(); ++x) {
+                const QPoint point(x, y);
+                if (!children.contains(point) && PanelShape::contains(inner, 17, QPointF(point) + QPointF(0.5, 0.5)))
+                    points.append(point + banner->pos());
+            }
+        }
+        return points;
+    }
+
+    QWidget host;
+    PatternBackdrop *backdrop;
+    UpdateNowBanner *banner;
+};
+
+// Keeps the regions of the watched widget's paint events.
+class PaintRegionWatch : public QObject
+{
+public:
+    explicit PaintRegionWatch(QList<QRegion> *regions) : m_regions(regions) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_regions->append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+
+private:
+    QList<QRegion> *m_regions;
+};
+
+int brightness(const QImage &image, const QPoint &point)
+{
+    return qGray(image.pixel(point));
+}
+
 } // namespace
 
 class TestEditorWindow : public QObject
@@ -89,6 +196,9 @@ private slots:
 
     void bannerExistsOnlyWhileAnUpdateIsAvailable();
     void bannerHoldsInstallingDuringADownloadAndShowsTheHintAfterAFailure();
+    void bannerBlursWhatLiesUnderIt_data();
+    void bannerBlursWhatLiesUnderIt();
+    void bannerFollowsAChangeUnderPartOfIt();
 
     void screenshotsOnRequest();
 
@@ -355,6 +465,100 @@ void TestEditorWindow::bannerHoldsInstallingDuringADownloadAndShowsTheHintAfterA
     QCOMPARE(banner->detailLabel()->text(), UpdateNowBanner::readyDetail());
     QCOMPARE(banner->button()->text(), QStringLiteral("Update now"));
     QVERIFY(banner->button()->isEnabled());
+}
+
+void TestEditorWindow::bannerBlursWhatLiesUnderIt_data()
+{
+    QTest::addColumn<bool>("onScreen");
+    QTest::newRow("painted in its window") << true;
+    QTest::newRow("rendered into a picture") << false;
+}
+
+// One-pixel checks under the banner leave next to no contrast through it,
+// where a plain translucent fill lets them through at 14 % (36 levels); the
+// surface is still translucent: over white it is lighter than over black.
+void TestEditorWindow::bannerBlursWhatLiesUnderIt()
+{
+    QFETCH(bool, onScreen);
+    BannerOverPattern f(m_checker.get());
+    if (onScreen) {
+        f.host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+    }
+    const auto shoot = [&](PatternBackdrop::Fill fill) {
+        if (!onScreen) {
+            f.backdrop->left = f.backdrop->right = fill;
+            return f.host.grab().toImage();
+        }
+        const int paints = f.backdrop->paints;
+        f.backdrop->fillBoth(fill);
+        [&] { QTRY_VERIFY(f.backdrop->paints > paints); }();
+        QCoreApplication::processEvents();
+        return f.host.screen()->grabWindow(f.host.winId()).toImage();
+    };
+    const QImage checks = shoot(PatternBackdrop::Fill::checks);
+    const QList<QPoint> points = f.surfacePoints();
+    QVERIFY(points.size() > 1000);
+    const QSet<QPoint> surface(points.cbegin(), points.cend());
+    int contrast = 0;
+    for (const QPoint &point : points) {
+        for (const QPoint &next : {point + QPoint(1, 0), point + QPoint(0, 1)}) {
+            if (surface.contains(next))
+                contrast = std::max(contrast, std::abs(brightness(checks, point) - brightness(checks, next)));
+        }
+    }
+    QVERIFY2(contrast <= 3, qPrintable(QString("neighbouring pixels differ by %1 levels").arg(contrast)));
+
+    const auto mean = [&](const QImage &image) {
+        qint64 sum = 0;
+        for (const QPoint &point : points)
+            sum += brightness(image, point);
+        return double(sum) / double(points.size());
+    };
+    const double overWhite = mean(shoot(PatternBackdrop::Fill::white));
+    const double overBlack = mean(shoot(PatternBackdrop::Fill::black));
+    QVERIFY2(overWhite - overBlack > 20, qPrintable(QString("over white %1, over black %2").arg(overWhite).arg(overBlack)));
+}
+
+// When only part of what lies under the banner is repainted, the window
+// shows the banner as a whole new paint would: the new part blurred in, the
+// rest still blurred from what lies there.
+void TestEditorWindow::bannerFollowsAChangeUnderPartOfIt()
+{
+    BannerOverPattern f(m_checker.get());
+    f.backdrop->fillBoth(PatternBackdrop::Fill::white);
+    QList<QRegion> bannerPaints;
+    PaintRegionWatch watch(&bannerPaints);
+    f.banner->installEventFilter(&watch);
+    f.host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+    QTRY_VERIFY(f.backdrop->paints > 0 && !bannerPaints.isEmpty());
+
+    const int paints = f.backdrop->paints;
+    bannerPaints.clear();
+    f.backdrop->left = PatternBackdrop::Fill::black;
+    f.backdrop->update(0, 0, f.backdrop->width() / 2, f.backdrop->height());
+    QTRY_VERIFY(f.backdrop->paints > paints);
+    // The blur's reach beyond the left half follows on the next frame.
+    QTest::qWait(50);
+    // The banner was repainted over the left half and a little beyond (as
+    // far as the blur reaches), never as a whole.
+    QVERIFY(!bannerPaints.isEmpty());
+    for (const QRegion &paint : std::as_const(bannerPaints))
+        QVERIFY(paint.boundingRect().right() < f.banner->width() - 1);
+
+    const QImage onScreen = f.host.screen()->grabWindow(f.host.winId()).toImage();
+    const QImage whole = f.host.grab().toImage();
+    int difference = 0;
+    const QRect banner = f.banner->geometry();
+    for (int y = banner.top(); y <= banner.bottom(); ++y) {
+        for (int x = banner.left(); x <= banner.right(); ++x) {
+            const QRgb a = onScreen.pixel(x, y), b = whole.pixel(x, y);
+            difference = std::max({difference, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                   std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    QVERIFY2(difference <= 2, qPrintable(QString("the window differs by %1 levels").arg(difference)));
 }
 
 // Writes the editor at 920, 1060, 1280 and 1400 points wide, empty, with a
