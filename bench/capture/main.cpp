@@ -87,9 +87,13 @@ int main(int argc, char **argv)
 
     SystemCaptureRequest request;
     request.mode = CaptureMode::fullscreen;
-    request.path = ours;
+    request.folder = dir.path();
+    request.baseName = QStringLiteral("velmorax");
     request.wholeScreen = true;
     auto workerStep = [&] {
+        // The last run's file goes, as a rename over it would take it away:
+        // each run writes velmorax.png anew.
+        QFile::remove(ours);
         const SystemCaptureRequest::Outcome outcome = request.perform(&grabber, nullptr);
         const auto *result = std::get_if<SystemCaptureResult>(&outcome);
         return result && !result->previewImage.isNull();

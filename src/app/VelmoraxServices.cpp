@@ -60,6 +60,9 @@ VelmoraxServices::VelmoraxServices(const Dependencies &dependencies, QObject *pa
 
     // A registration on the next turn; did-finish-launching adds its own.
     m_deps.scheduler->nextTurn(this, [this] { registerSystemHotKeys(); });
+    // What a run that was killed left in the capture folders goes, off the
+    // main thread.
+    m_deps.scheduler->nextTurn(this, [this] { m_captureStore->removeLeftoverFiles(); });
 
     connect(m_shortcutSettings.get(), &ShortcutSettings::changed, this, &VelmoraxServices::changed);
     connect(m_updateChecker.get(), &AppUpdateChecker::changed, this, &VelmoraxServices::changed);

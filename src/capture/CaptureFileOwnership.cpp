@@ -1,11 +1,19 @@
-// CaptureFiles::isOwnCaptureFile: which files the engine may treat as its own.
+// CaptureFiles::isOwnCaptureFile and removeLeftovers: which files the engine
+// may treat as its own.
 #include "capture/CaptureFiles.h"
 
 #include "model/CaptureMode.h"
+#include "platform/StagedFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace CaptureFiles {
 
@@ -23,7 +31,42 @@ const QRegularExpression &captureNamePattern()
     return pattern;
 }
 
+const QRegularExpression &quickActionNamePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "\\AVelmorax-Quick-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]{2}(?:-[0-9]+)?\\.png\\z"));
+    return pattern;
+}
+
+// Removes the regular, empty files in folder whose names match pattern.
+void removeEmptyFiles(const QString &folder, const QRegularExpression &pattern)
+{
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot)) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QByteArray native = QFile::encodeName(name);
+        struct stat info{};
+        if (::fstatat(dir, native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)
+            && info.st_size == 0)
+            ::unlinkat(dir, native.constData(), 0);
+    }
+    ::close(dir);
+}
+
 } // namespace
+
+void removeLeftovers(const QString &cacheRoot)
+{
+    const QString captures = captureFolder(cacheRoot);
+    const QString quickActions = quickActionFolder(cacheRoot);
+    StagedFile::removeAbandoned(captures);
+    StagedFile::removeAbandoned(quickActions);
+    removeEmptyFiles(captures, captureNamePattern());
+    removeEmptyFiles(quickActions, quickActionNamePattern());
+}
 
 bool isOwnCaptureFile(const QUrl &url, const QString &folder)
 {

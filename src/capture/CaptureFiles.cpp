@@ -3,26 +3,9 @@
 #include "platform/PrivateFolder.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace CaptureFiles {
-
-namespace {
-
-QString systemError(int error, const QString &path)
-{
-    return QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path);
-}
-
-} // namespace
 
 QString fileStamp(const QDateTime &localTime)
 {
@@ -73,52 +56,27 @@ std::variant<QString, CaptureFailure> makeFolder(const QString &folder, const QS
     return QDir::cleanPath(QDir(folder).absolutePath());
 }
 
-std::variant<QString, CaptureFailure> reserveUniqueFile(const QString &folder, const QString &baseName,
-                                                        const QString &extension, FileAccess access)
-{
-    const bool ownerOnly = access == FileAccess::ownerOnly;
-    for (int n = 1; n < 10000; ++n) {
-        const QString suffix = n == 1 ? QString() : QStringLiteral("-%1").arg(n);
-        const QString path = folder + QLatin1Char('/') + baseName + suffix + QLatin1Char('.') + extension;
-        const QByteArray native = QFile::encodeName(path);
-        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                              ownerOnly ? 0600 : 0666);
-        if (fd >= 0) {
-            // The mode given to open() is masked by the umask; for the
-            // owner's files 0600 is meant whatever the umask.
-            if (ownerOnly)
-                ::fchmod(fd, 0600);
-            ::close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            return CaptureFailure::system(systemError(errno, path));
-    }
-    return CaptureFailure::system(systemError(EEXIST, folder + QLatin1Char('/') + baseName));
-}
+namespace {
 
-std::variant<QString, CaptureFailure> makeCapturePath(const QString &cacheRoot, CaptureMode mode,
-                                                      const QDateTime &localTime)
+std::variant<FilePlace, CaptureFailure> placeIn(const QString &folder, const QString &ownRoot, const QString &baseName)
 {
-    const auto folder = makeFolder(captureFolder(cacheRoot), captureFolder(cacheRoot));
-    if (const auto *failure = std::get_if<CaptureFailure>(&folder))
+    const auto made = makeFolder(folder, ownRoot);
+    if (const auto *failure = std::get_if<CaptureFailure>(&made))
         return *failure;
-    return reserveUniqueFile(std::get<QString>(folder), captureBaseName(mode, localTime), QStringLiteral("png"));
+    return FilePlace{std::get<QString>(made), baseName};
 }
 
-std::variant<QString, CaptureFailure> makeQuickActionPath(const QString &cacheRoot, const QDateTime &localTime)
+} // namespace
+
+std::variant<FilePlace, CaptureFailure> capturePlace(const QString &cacheRoot, CaptureMode mode,
+                                                     const QDateTime &localTime)
 {
-    const auto folder = makeFolder(quickActionFolder(cacheRoot), captureFolder(cacheRoot));
-    if (const auto *failure = std::get_if<CaptureFailure>(&folder))
-        return *failure;
-    return reserveUniqueFile(std::get<QString>(folder), quickActionBaseName(localTime), QStringLiteral("png"));
+    return placeIn(captureFolder(cacheRoot), captureFolder(cacheRoot), captureBaseName(mode, localTime));
 }
 
-void removeIfEmpty(const QString &path)
+std::variant<FilePlace, CaptureFailure> quickActionPlace(const QString &cacheRoot, const QDateTime &localTime)
 {
-    const QFileInfo info(path);
-    if (info.isFile() && !info.isSymLink() && info.size() == 0)
-        QFile::remove(path);
+    return placeIn(quickActionFolder(cacheRoot), captureFolder(cacheRoot), quickActionBaseName(localTime));
 }
 
 } // namespace CaptureFiles

@@ -10,8 +10,8 @@
 
 #include <variant>
 
-// The files the capture engine makes: where they go, their names, and their
-// reservation. Captures hold screen contents, so folders are created 0700 and
+// The files the capture engine makes: where they go, their names, and what
+// a killed run left of them. Captures hold screen contents, so folders are created 0700 and
 // files 0600, whatever the umask. Safe on any thread.
 namespace CaptureFiles {
 
@@ -40,19 +40,29 @@ QString quickActionBaseName(const QDateTime &localTime);
 // are tightened to 0700 (PrivateFolder). An existing folder is no error.
 std::variant<QString, CaptureFailure> makeFolder(const QString &folder, const QString &ownRoot);
 
-// Creates and reserves a new empty file folder/baseName + suffix + "." + extension,
-// mode 0600, with O_CREAT|O_EXCL: suffix is "" first, then "-2", "-3"… while
-// a file of that name exists, so two captures in one second never share a
-// file. Returns the path, or why no file could be made.
-std::variant<QString, CaptureFailure> reserveUniqueFile(const QString &folder, const QString &baseName,
-                                                        const QString &extension,
-                                                        FileAccess access = FileAccess::ownerOnly);
+// Where a new file goes: its folder (made) and its name without the "-N"
+// that a taken name gets, and without the extension. The file itself is
+// made whole and only then given its name (ImageFileEncoder::writeNew,
+// StagedFile), so no file of that name is ever empty or cut short.
+struct FilePlace
+{
+    QString folder;
+    QString baseName;
+};
 
-// The capture file of a new capture: the folder made, a file reserved.
-std::variant<QString, CaptureFailure> makeCapturePath(const QString &cacheRoot, CaptureMode mode,
-                                                      const QDateTime &localTime);
-// The file of a new quick-action image.
-std::variant<QString, CaptureFailure> makeQuickActionPath(const QString &cacheRoot, const QDateTime &localTime);
+// The place of a new capture: the capture folder, made, and the capture's
+// base name.
+std::variant<FilePlace, CaptureFailure> capturePlace(const QString &cacheRoot, CaptureMode mode,
+                                                     const QDateTime &localTime);
+// The place of a new quick-action image.
+std::variant<FilePlace, CaptureFailure> quickActionPlace(const QString &cacheRoot, const QDateTime &localTime);
+
+// Removes what a run that was killed left in the capture folders: work
+// files nobody writes any more, and the empty capture and quick-action files
+// that earlier versions made to reserve a name before the picture was
+// written (only regular, empty files under the engine's own names).
+// Captures and everything else stay. Any thread.
+void removeLeftovers(const QString &cacheRoot);
 
 // True only for a capture file the engine made: a regular file (not a
 // symbolic link) directly inside `folder` (the capture folder), named
@@ -61,9 +71,5 @@ std::variant<QString, CaptureFailure> makeQuickActionPath(const QString &cacheRo
 bool isOwnCaptureFile(const QUrl &url, const QString &folder);
 // The same against the capture folder in the user's cache folder.
 bool isOwnCaptureFile(const QUrl &url);
-
-// Removes a reserved file that nothing filled (a regular, empty file, not a
-// symbolic link); anything written stays.
-void removeIfEmpty(const QString &path);
 
 } // namespace CaptureFiles

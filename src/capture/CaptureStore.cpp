@@ -197,22 +197,26 @@ QString CaptureStore::fileStamp() const
     return CaptureFiles::fileStamp(now());
 }
 
-std::variant<QString, CaptureFailure> CaptureStore::makeCapturePath(CaptureMode mode) const
+std::variant<CaptureFiles::FilePlace, CaptureFailure> CaptureStore::capturePlace(CaptureMode mode) const
 {
-    return CaptureFiles::makeCapturePath(m_services.cacheRoot, mode, now());
+    return CaptureFiles::capturePlace(m_services.cacheRoot, mode, now());
 }
 
-std::variant<QString, CaptureFailure> CaptureStore::reserveCapturePath(CaptureMode mode)
+std::variant<CaptureFiles::FilePlace, CaptureFailure> CaptureStore::quickActionPlace() const
 {
-    auto path = makeCapturePath(mode);
-    if (const QString *file = std::get_if<QString>(&path))
-        m_deletedCaptureURLs.remove(QUrl::fromLocalFile(*file));
-    return path;
+    return CaptureFiles::quickActionPlace(m_services.cacheRoot, now());
 }
 
-std::variant<QString, CaptureFailure> CaptureStore::makeQuickActionPath() const
+void CaptureStore::noteNewCaptureFile(const QUrl &url)
 {
-    return CaptureFiles::makeQuickActionPath(m_services.cacheRoot, now());
+    m_deletedCaptureURLs.remove(url);
+}
+
+QFuture<void> CaptureStore::removeLeftoverFiles() const
+{
+    // On the captures' own thread, so never beside a capture of this run.
+    return QtConcurrent::run(captureThread(),
+                             [cacheRoot = m_services.cacheRoot] { CaptureFiles::removeLeftovers(cacheRoot); });
 }
 
 // ---- Requests ----------------------------------------------------------------
@@ -301,12 +305,13 @@ void CaptureStore::runSystemCapture(CaptureMode mode)
     CaptureTiming::mark("own windows hidden");
     SystemCaptureRequest request;
     request.mode = mode;
-    const auto path = reserveCapturePath(mode);
-    if (const auto *failure = std::get_if<CaptureFailure>(&path)) {
+    const auto place = capturePlace(mode);
+    if (const auto *failure = std::get_if<CaptureFailure>(&place)) {
         finishSystemCapture(mode, *failure);
         return;
     }
-    request.path = std::get<QString>(path);
+    request.folder = std::get<CaptureFiles::FilePlace>(place).folder;
+    request.baseName = std::get<CaptureFiles::FilePlace>(place).baseName;
     if (mode == CaptureMode::fullscreen || mode == CaptureMode::timer) {
         request.wholeScreen = true;
         request.aimAtPointerScreen(m_services.screenInfo);
@@ -321,8 +326,8 @@ void CaptureStore::runSystemCapture(CaptureMode mode)
         connect(watcher, &QFutureWatcher<SystemCaptureRequest::Outcome>::finished, this, [this, watcher, request] {
             const SystemCaptureRequest::Outcome outcome = watcher->result();
             watcher->deleteLater();
-            if (std::holds_alternative<CaptureFailure>(outcome))
-                CaptureFiles::removeIfEmpty(request.path);
+            if (const auto *result = std::get_if<SystemCaptureResult>(&outcome))
+                noteNewCaptureFile(result->url);
             finishSystemCapture(request.mode, outcome);
         });
         watcher->setFuture(QtConcurrent::run(captureThread(), [request, grabber, tool] {
@@ -400,23 +405,20 @@ void CaptureStore::simulateCapture(CaptureMode mode)
         applyPresetBeforeCapture(mode);
     const int index = ++m_simulatedCaptureIndex;
     const QImage image = SimulatedCapture::image(index, mode);
-    const auto path = reserveCapturePath(mode);
-    if (const auto *failure = std::get_if<CaptureFailure>(&path)) {
+    const auto place = capturePlace(mode);
+    if (const auto *failure = std::get_if<CaptureFailure>(&place)) {
         reportFailure(QStringLiteral("Simulated capture"), *failure, true);
         return;
     }
-    const QString file = std::get<QString>(path);
-    if (const std::optional<CaptureFailure> failure =
-            ImageFileEncoder::write(image, file, ExportFormat::png, 92, FileAccess::ownerOnly,
-                                    ImageFileEncoder::Commit::cached)) {
-        CaptureFiles::removeIfEmpty(file);
+    const auto written = ImageFileEncoder::writeNew(image, std::get<CaptureFiles::FilePlace>(place).folder,
+                                                    std::get<CaptureFiles::FilePlace>(place).baseName,
+                                                    FileAccess::ownerOnly, ImageFileEncoder::Commit::cached);
+    if (const auto *failure = std::get_if<CaptureFailure>(&written)) {
         reportFailure(QStringLiteral("Simulated capture"), *failure, true);
         return;
     }
-    if (image.isNull()) {
-        reportFailure(QStringLiteral("Simulated capture"), CaptureFailure::of(CaptureError::noImage), true);
-        return;
-    }
+    const QString file = std::get<QString>(written);
+    noteNewCaptureFile(QUrl::fromLocalFile(file));
     accept(SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(file)}, mode);
     setStatus(QStringLiteral("Simulated ") + lowerName(mode) + QStringLiteral(" capture for local testing."));
 }
@@ -584,29 +586,28 @@ QList<AnnotationElement> CaptureStore::redactionsOf(const SmartRedactionOutcome 
 
 void CaptureStore::persistQuickActionImage(const Picture &image, const QuickActionImageReferencePtr &quickActionImage)
 {
-    const auto path = makeQuickActionPath();
-    if (!std::holds_alternative<QString>(path)) {
+    const auto place = quickActionPlace();
+    if (!std::holds_alternative<CaptureFiles::FilePlace>(place)) {
         quickActionImage->writingFailed();
         return;
     }
-    const QString file = std::get<QString>(path);
+    const CaptureFiles::FilePlace target = std::get<CaptureFiles::FilePlace>(place);
     const QImage bitmap = image.bitmap();
     quickActionImage->beginWriting();
-    auto *watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [watcher, file, quickActionImage] {
-        const bool written = watcher->result();
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher, quickActionImage] {
+        const QString file = watcher->result();
         watcher->deleteLater();
-        if (written) {
+        if (!file.isEmpty())
             quickActionImage->setUrl(QUrl::fromLocalFile(file));
-        } else {
+        else
             quickActionImage->writingFailed();
-            CaptureFiles::removeIfEmpty(file);
-        }
     });
-    watcher->setFuture(QtConcurrent::run([bitmap, file] {
-        return !ImageFileEncoder::write(bitmap, file, ExportFormat::png, 92, FileAccess::ownerOnly,
-                                        ImageFileEncoder::Commit::cached)
-                    .has_value();
+    watcher->setFuture(QtConcurrent::run([bitmap, target] {
+        const auto written = ImageFileEncoder::writeNew(bitmap, target.folder, target.baseName, FileAccess::ownerOnly,
+                                                        ImageFileEncoder::Commit::cached);
+        const QString *file = std::get_if<QString>(&written);
+        return file ? *file : QString();
     }));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureError.h"
+#include "capture/CaptureFiles.h"
 #include "capture/PinWindowFactory.h"
 #include "capture/QuickActionImageReference.h"
 #include "capture/SmartRedactionOutcome.h"
@@ -285,10 +286,14 @@ public:
     // The image of a file; null when it is missing, not a regular file or no image.
     static QImage loadImage(const QUrl &url);
 
-    // The file name stamp and the capture file of a new capture (reserved).
+    // The file name stamp, and where the file of a new capture or
+    // quick-action image goes (named only once it is whole).
     QString fileStamp() const;
-    std::variant<QString, CaptureFailure> makeCapturePath(CaptureMode mode) const;
-    std::variant<QString, CaptureFailure> makeQuickActionPath() const;
+    std::variant<CaptureFiles::FilePlace, CaptureFailure> capturePlace(CaptureMode mode) const;
+    std::variant<CaptureFiles::FilePlace, CaptureFailure> quickActionPlace() const;
+    // Removes, on the capture thread, what a run that was killed left in the
+    // capture folders (CaptureFiles::removeLeftovers); called once at start.
+    QFuture<void> removeLeftoverFiles() const;
 
     // The windows hidden before a system capture: every top-level widget of
     // the normal level or titled exactly "Velmorax", except the quick previews
@@ -420,10 +425,9 @@ private:
     // not made, or nothing; see ExportBudget.
     std::optional<QString> exportRefusal(const EditorState *editorState, const QList<AnnotationElement> &annotations,
                                          std::optional<double> percent) const;
-    // makeCapturePath for a capture about to be taken: a name handed out
-    // again (its earlier capture was deleted) is a new capture, never a
-    // deleted one.
-    std::variant<QString, CaptureFailure> reserveCapturePath(CaptureMode mode);
+    // A new capture file's name: one handed out again (its earlier capture
+    // was deleted) is a new capture, never a deleted one.
+    void noteNewCaptureFile(const QUrl &url);
 
     Services m_services;
 

@@ -275,17 +275,12 @@ QString CaptureStore::saveToDownloads(const QImage &image)
         return DownloadsAccessStore::notGrantedText();
     const QString baseName = QStringLiteral("Velmorax-") + fileStamp();
     return m_services.downloadsAccess->withAuthorizedDownloadsDirectory([&](const QString &folder) -> QString {
-        // Reserved first, so a second save in the same second gets "-2".
-        const std::variant<QString, CaptureFailure> reserved =
-            CaptureFiles::reserveUniqueFile(folder, baseName, QStringLiteral("png"), FileAccess::usual);
-        if (const auto *failure = std::get_if<CaptureFailure>(&reserved))
+        // A second save in the same second gets "-2"; the name appears only
+        // once the file is whole.
+        const std::variant<QString, CaptureFailure> written =
+            ImageFileEncoder::writeNew(image, folder, baseName, FileAccess::usual);
+        if (const auto *failure = std::get_if<CaptureFailure>(&written))
             return failure->description;
-        const QString path = std::get<QString>(reserved);
-        if (const std::optional<CaptureFailure> failure =
-                ImageFileEncoder::write(image, path, ExportFormat::png, 92, FileAccess::usual)) {
-            QFile::remove(path);
-            return failure->description;
-        }
         return QString();
     });
 }

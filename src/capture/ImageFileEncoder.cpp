@@ -1,6 +1,7 @@
 #include "capture/ImageFileEncoder.h"
 
 #include "platform/PngWriter.h"
+#include "platform/StagedFile.h"
 #include "platform/WriteFailure.h"
 
 #include <QFileInfo>
@@ -141,6 +142,28 @@ std::optional<CaptureFailure> write(const QImage &image, const QString &path, Ex
     if (commit == Commit::cached && access == FileAccess::ownerOnly)
         return writeCached(image, path, format, qualityPercent);
     return writeDurable(image, path, format, qualityPercent, access);
+}
+
+std::variant<QString, CaptureFailure> writeNew(const QImage &image, const QString &folder, const QString &baseName,
+                                               FileAccess access, Commit commit)
+{
+    if (image.isNull())
+        return CaptureFailure::of(CaptureError::noImage);
+    StagedFile staged(folder, QStringLiteral(".png"), access == FileAccess::ownerOnly,
+                      StagedFile::Naming::whenPublished);
+    if (!staged.isOpen())
+        return CaptureFailure::system(staged.errorString());
+    QFile file;
+    if (!file.open(staged.handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return CaptureFailure::system(file.errorString());
+    if (std::optional<CaptureFailure> failure = encodeInto(file, image, ExportFormat::png, 92))
+        return *failure;
+    file.close();
+    // Files for everyone's eyes are the user's saves: always on the disk first.
+    const bool durable = commit == Commit::durable || access != FileAccess::ownerOnly;
+    if (const std::optional<QString> path = staged.publish(baseName, QStringLiteral("png"), durable))
+        return *path;
+    return CaptureFailure::system(staged.errorString());
 }
 
 } // namespace ImageFileEncoder

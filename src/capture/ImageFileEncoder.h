@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <variant>
 
 // The engine's one encoder for still images: PNG, JPEG or TIFF. The file is
 // replaced atomically: the data goes to a temporary file beside it, which is
@@ -34,5 +35,15 @@ enum class Commit { durable, cached };
 std::optional<CaptureFailure> write(const QImage &image, const QString &path, ExportFormat format,
                                     double qualityPercent = 92, FileAccess access = FileAccess::ownerOnly,
                                     Commit commit = Commit::durable);
+
+// Writes image as a new PNG in folder named baseName + ".png", or with "-2",
+// "-3", … before the extension while that name is taken; a file that is
+// there is never replaced. The name appears only once the file is whole: a
+// failure, a crash or a kill midway leaves nothing under it (StagedFile).
+// Returns the path, or why no file was made (noImage, or the file system's
+// reason). `durable` waits for the disk before the name appears.
+std::variant<QString, CaptureFailure> writeNew(const QImage &image, const QString &folder, const QString &baseName,
+                                               FileAccess access = FileAccess::ownerOnly,
+                                               Commit commit = Commit::durable);
 
 } // namespace ImageFileEncoder

@@ -5,6 +5,7 @@
 #include "capture/ImageFileEncoder.h"
 #include "platform/ScreenGrabber.h"
 #include "platform/ScreenInfo.h"
+#include "platform/StagedFile.h"
 #include "platform/SystemScreenshotTool.h"
 #include "platform/WriteFailure.h"
 
@@ -19,25 +20,25 @@
 
 namespace {
 
-SystemCaptureRequest::Outcome loadCapture(const QString &path)
+// The picture the screenshot program left in `staged`, given its name.
+SystemCaptureRequest::Outcome loadCapture(const SystemCaptureRequest &request, StagedFile &staged)
 {
-    QImageReader reader(path);
+    QImageReader reader(staged.path());
     const QImage image = reader.read();
     if (image.isNull()) {
         // The screenshot program ends well also when the disk took none or
-        // only part of its picture: the disk's refusal is the reason then,
-        // and the partial file goes.
-        QFile file(path);
+        // only part of its picture: the disk's refusal is the reason then.
+        QFile file(staged.path());
         if (file.open(QIODevice::ReadWrite)) {
-            if (const std::optional<QString> refusal = WriteFailure::systemReason(file)) {
-                file.close();
-                QFile::remove(path);
+            if (const std::optional<QString> refusal = WriteFailure::systemReason(file))
                 return CaptureFailure::system(*refusal);
-            }
         }
         return CaptureFailure::of(CaptureError::noImage);
     }
-    return SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(path)};
+    const std::optional<QString> path = staged.publish(request.baseName, QStringLiteral("png"), false);
+    if (!path)
+        return CaptureFailure::system(staged.errorString());
+    return SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(*path)};
 }
 
 // The still of the screen through the grabber, written as the capture file.
@@ -54,18 +55,17 @@ std::optional<SystemCaptureRequest::Outcome> grabScreen(const SystemCaptureReque
     CaptureTiming::mark("screen grabbed");
     // The preview is scaled on another thread while the file is written.
     QFuture<QImage> preview = QtConcurrent::run([image = grabbed.image] { return CaptureScaling::previewImage(image, 600); });
-    // Written whole beside the reserved file and renamed over it: a failed
-    // write leaves the reservation empty and no partial picture. The user
-    // waits for it: no wait for the disk as well.
-    const std::optional<CaptureFailure> failure = ImageFileEncoder::write(
-        grabbed.image, request.path, ExportFormat::png, 92, FileAccess::ownerOnly, ImageFileEncoder::Commit::cached);
+    // Named only once it is whole. The user waits for it: no wait for the
+    // disk as well.
+    const std::variant<QString, CaptureFailure> written = ImageFileEncoder::writeNew(
+        grabbed.image, request.folder, request.baseName, FileAccess::ownerOnly, ImageFileEncoder::Commit::cached);
     CaptureTiming::mark("file written");
     const QImage previewImage = preview.result();
     CaptureTiming::mark("preview image scaled");
-    if (failure)
+    if (const auto *failure = std::get_if<CaptureFailure>(&written))
         return SystemCaptureRequest::Outcome(*failure);
     return SystemCaptureRequest::Outcome(
-        SystemCaptureResult{grabbed.image, previewImage, QUrl::fromLocalFile(request.path)});
+        SystemCaptureResult{grabbed.image, previewImage, QUrl::fromLocalFile(std::get<QString>(written))});
 }
 
 SystemScreenshotTool::Selection selectionFor(const SystemCaptureRequest &request)
@@ -111,7 +111,12 @@ SystemCaptureRequest::Outcome SystemCaptureRequest::perform(ScreenGrabber *grabb
     }
     if (!tool)
         return CaptureFailure::system(QStringLiteral("No screenshot program is available."));
-    const SystemScreenshotTool::Result ran = tool->run(selectionFor(*this), screenGeometry, path);
+    // The program writes a hidden work file by its path, which goes unless
+    // it holds a picture.
+    StagedFile staged(folder, QStringLiteral(".png"), true, StagedFile::Naming::workFile);
+    if (!staged.isOpen())
+        return CaptureFailure::system(staged.errorString());
+    const SystemScreenshotTool::Result ran = tool->run(selectionFor(*this), screenGeometry, staged.path());
     switch (ran.outcome) {
     case SystemScreenshotTool::Result::Outcome::failedToStart:
         return CaptureFailure::system(ran.errorString);
@@ -122,5 +127,5 @@ SystemCaptureRequest::Outcome SystemCaptureRequest::perform(ScreenGrabber *grabb
     }
     if (ran.exitCode != 0)
         return CaptureFailure::of(CaptureError::cancelled);
-    return loadCapture(path);
+    return loadCapture(*this, staged);
 }

@@ -14,14 +14,16 @@ class ScreenInfo;
 class SystemScreenshotTool;
 
 // One planned system capture, built on the main thread and then performed on
-// a worker thread: the mode, the reserved capture file, and for full screen
-// and timer the screen to take.
+// a worker thread: the mode, where its file goes, and for full screen and
+// timer the screen to take.
 struct SystemCaptureRequest
 {
     using Outcome = std::variant<SystemCaptureResult, CaptureFailure>;
 
     CaptureMode mode = CaptureMode::area;
-    QString path;
+    // The capture folder, and the file's name there without "-N" and ".png".
+    QString folder;
+    QString baseName;
     // For full screen and timer: the screen under the pointer.
     bool wholeScreen = false;
     QString screenName;
@@ -32,9 +34,11 @@ struct SystemCaptureRequest
     // Main thread (screenInfo may be null).
     void aimAtPointerScreen(const ScreenInfo *screenInfo);
 
-    // Takes the capture into `path`: a whole screen through the grabber
-    // first, else (and when that fails) through the screenshot program; the
-    // file it left is then read back. Runs on a worker thread; grabber and
-    // tool may be null.
+    // Takes the capture: a whole screen through the grabber first, else (and
+    // when that fails) through the screenshot program, which writes a work
+    // file that is then read back. The picture gets its name in `folder`
+    // only once its file is whole (the first of baseName, baseName-2, … that
+    // is free); a failure leaves no file. Runs on a worker thread; grabber
+    // and tool may be null.
     Outcome perform(ScreenGrabber *grabber, SystemScreenshotTool *tool) const;
 };

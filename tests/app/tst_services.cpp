@@ -28,6 +28,10 @@
 #include "update/AppUpdateInstaller.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -209,6 +213,27 @@ private slots:
         pasteboard.offerText(QStringLiteral("copied later"));
         QCOMPARE(services.captureStore()->clipboardHistory().size(), 2);
         QCOMPARE(services.captureStore()->clipboardHistory().first().payload.text, QStringLiteral("copied later"));
+    }
+
+    // What a killed run left in the capture folder goes once the start-up
+    // work runs (after the first window), not while the program is built;
+    // captures stay.
+    void leftoversOfAKilledRunGoAfterTheFirstTurn()
+    {
+        Harness h(url());
+        const QString folder = h.dir.filePath("Velmorax");
+        QVERIFY(QDir().mkpath(folder));
+        const QString placeholder = folder + "/Velmorax-Area-2025-03-07-09-05-02.png";
+        const QString capture = folder + "/Velmorax-Area-2025-03-07-09-05-01.png";
+        QVERIFY(QFile(placeholder).open(QIODevice::WriteOnly));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(capture, "png"));
+        h.make();
+        QVERIFY(QFileInfo::exists(placeholder));
+        h.scheduler.runNextTurn();
+        QTRY_VERIFY(!QFileInfo::exists(placeholder));
+        QVERIFY(QFileInfo::exists(capture));
     }
 
     void registersTwiceAtLaunchWithoutDuplicateGrabs()

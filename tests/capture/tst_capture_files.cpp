@@ -1,5 +1,6 @@
-// Capture file names and their reservation, the scalers, the image file
-// encoder and the simulated capture's picture.
+// Capture file names, new files named only once whole, what a killed run
+// left, the scalers, the image file encoder and the simulated capture's
+// picture.
 
 #include "capture/CaptureFiles.h"
 #include "capture/CaptureScaling.h"
@@ -7,6 +8,7 @@
 #include "capture/ImageFileEncoder.h"
 #include "capture/SimulatedCapture.h"
 #include "model/ResourceLocator.h"
+#include "platform/StagedFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -79,7 +81,12 @@ private slots:
     void sameSecondGetsNumberedNames();
     void foldersAndFilesAreOwnerOnly_data();
     void foldersAndFilesAreOwnerOnly();
-    void reservationFailsWithTheSystemsReason();
+    void captureFolderFailsWithTheSystemsReason();
+    void newFileIsNamedOnlyWhenWhole_data();
+    void newFileIsNamedOnlyWhenWhole();
+    void workFileIsHiddenAndHeld();
+    void leftoversOfAKilledRun_data();
+    void leftoversOfAKilledRun();
     void previewImage_data();
     void previewImage();
     void previewPicture_data();
@@ -123,9 +130,14 @@ void CaptureFilesTest::sameSecondGetsNumberedNames()
     const QDateTime time(QDate(2025, 3, 7), QTime(9, 5, 2));
     QStringList names;
     for (int i = 0; i < 3; ++i) {
-        const auto path = CaptureFiles::makeCapturePath(root.path(), CaptureMode::area, time);
+        const auto place = CaptureFiles::capturePlace(root.path(), CaptureMode::area, time);
+        QVERIFY(std::holds_alternative<CaptureFiles::FilePlace>(place));
+        const auto &[folder, baseName] = std::get<CaptureFiles::FilePlace>(place);
+        const auto path = ImageFileEncoder::writeNew(testImage(8, 8 + i), folder, baseName);
         QVERIFY(std::holds_alternative<QString>(path));
         names.append(QFileInfo(std::get<QString>(path)).fileName());
+        // Each keeps its own picture: none replaced another.
+        QCOMPARE(QImage(std::get<QString>(path)).height(), 8 + i);
     }
     QCOMPARE(names, QStringList({"Velmorax-Area-2025-03-07-09-05-02.png", "Velmorax-Area-2025-03-07-09-05-02-2.png",
                                  "Velmorax-Area-2025-03-07-09-05-02-3.png"}));
@@ -133,7 +145,10 @@ void CaptureFilesTest::sameSecondGetsNumberedNames()
     const QString folder = CaptureFiles::quickActionFolder(root.path());
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(QFile::link(root.filePath("elsewhere.png"), folder + "/Velmorax-Quick-2025-03-07-09-05-02.png"));
-    const auto quick = CaptureFiles::makeQuickActionPath(root.path(), time);
+    const auto place = CaptureFiles::quickActionPlace(root.path(), time);
+    QVERIFY(std::holds_alternative<CaptureFiles::FilePlace>(place));
+    const auto quick = ImageFileEncoder::writeNew(testImage(8, 8), std::get<CaptureFiles::FilePlace>(place).folder,
+                                                  std::get<CaptureFiles::FilePlace>(place).baseName);
     QVERIFY(std::holds_alternative<QString>(quick));
     QCOMPARE(QFileInfo(std::get<QString>(quick)).fileName(), QStringLiteral("Velmorax-Quick-2025-03-07-09-05-02-2.png"));
     QVERIFY(!QFileInfo::exists(root.filePath("elsewhere.png")));
@@ -167,34 +182,192 @@ void CaptureFilesTest::foldersAndFilesAreOwnerOnly()
         }
     }
     const QDateTime time = QDateTime::currentDateTime();
-    const auto capture = CaptureFiles::makeCapturePath(cacheRoot, CaptureMode::window, time);
-    QVERIFY(std::holds_alternative<QString>(capture));
-    const auto quick = CaptureFiles::makeQuickActionPath(cacheRoot, time);
-    QVERIFY(std::holds_alternative<QString>(quick));
+    const auto capturePlace = CaptureFiles::capturePlace(cacheRoot, CaptureMode::window, time);
+    QVERIFY(std::holds_alternative<CaptureFiles::FilePlace>(capturePlace));
+    const auto quickPlace = CaptureFiles::quickActionPlace(cacheRoot, time);
+    QVERIFY(std::holds_alternative<CaptureFiles::FilePlace>(quickPlace));
     QCOMPARE(fileMode(cacheRoot), mode_t(existing != 0 ? existing : 0700));
     QCOMPARE(fileMode(CaptureFiles::captureFolder(cacheRoot)), mode_t(0700));
     QCOMPARE(fileMode(CaptureFiles::quickActionFolder(cacheRoot)), mode_t(0700));
-    QCOMPARE(fileMode(std::get<QString>(capture)), mode_t(0600));
-    QCOMPARE(fileMode(std::get<QString>(quick)), mode_t(0600));
-    // The encoder keeps a reserved file private and makes new files private.
-    QVERIFY(!ImageFileEncoder::write(testImage(8, 8), std::get<QString>(capture), ExportFormat::png));
-    QCOMPARE(fileMode(std::get<QString>(capture)), mode_t(0600));
+    for (const auto &place : {capturePlace, quickPlace}) {
+        const auto &target = std::get<CaptureFiles::FilePlace>(place);
+        for (const ImageFileEncoder::Commit commit : {ImageFileEncoder::Commit::cached, ImageFileEncoder::Commit::durable}) {
+            const auto path = ImageFileEncoder::writeNew(testImage(8, 8), target.folder, target.baseName,
+                                                         FileAccess::ownerOnly, commit);
+            QVERIFY(std::holds_alternative<QString>(path));
+            QCOMPARE(fileMode(std::get<QString>(path)), mode_t(0600));
+            // Replaced by the encoder, a capture file stays private.
+            QVERIFY(!ImageFileEncoder::write(testImage(9, 9), std::get<QString>(path), ExportFormat::png));
+            QCOMPARE(fileMode(std::get<QString>(path)), mode_t(0600));
+        }
+    }
     const QString fresh = root.filePath("fresh.jpg");
     QVERIFY(!ImageFileEncoder::write(testImage(8, 8), fresh, ExportFormat::jpeg));
     QCOMPARE(fileMode(fresh), mode_t(0600));
+    // A new file for everyone's eyes (the Downloads save) gets what the umask gives.
+    const auto shared = ImageFileEncoder::writeNew(testImage(8, 8), root.path(), "Velmorax-shared", FileAccess::usual);
+    QVERIFY(std::holds_alternative<QString>(shared));
+    QCOMPARE(fileMode(std::get<QString>(shared)), mode_t(0666 & ~mask));
 }
 
-void CaptureFilesTest::reservationFailsWithTheSystemsReason()
+void CaptureFilesTest::captureFolderFailsWithTheSystemsReason()
 {
     QTemporaryDir root;
     // A file where the capture folder should be.
     QFile blocker(root.filePath("Velmorax"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const auto path = CaptureFiles::makeCapturePath(root.path(), CaptureMode::area, QDateTime::currentDateTime());
-    QVERIFY(std::holds_alternative<CaptureFailure>(path));
-    QVERIFY(!std::get<CaptureFailure>(path).error.has_value());
-    QVERIFY(!std::get<CaptureFailure>(path).description.isEmpty());
+    const auto place = CaptureFiles::capturePlace(root.path(), CaptureMode::area, QDateTime::currentDateTime());
+    QVERIFY(std::holds_alternative<CaptureFailure>(place));
+    QVERIFY(!std::get<CaptureFailure>(place).error.has_value());
+    QVERIFY(!std::get<CaptureFailure>(place).description.isEmpty());
+}
+
+// Whatever stops a new file midway, nothing is left under its name, nor
+// anything beside it; the name is free for the next one.
+void CaptureFilesTest::newFileIsNamedOnlyWhenWhole_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<bool>("systemReason");
+    QTest::newRow("disk limit reached") << "file size limit" << true;
+    QTest::newRow("folder not writable") << "read-only folder" << true;
+    QTest::newRow("no picture") << "null image" << false;
+}
+
+void CaptureFilesTest::newFileIsNamedOnlyWhenWhole()
+{
+    QFETCH(QString, cause);
+    QFETCH(bool, systemReason);
+    QTemporaryDir dir;
+    std::variant<QString, CaptureFailure> written;
+    if (cause == "file size limit") {
+        struct rlimit previous {};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        struct rlimit limited = previous;
+        limited.rlim_cur = 4096;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        written = ImageFileEncoder::writeNew(noiseImage(400, 300), dir.path(), "Velmorax-Area-2025-03-07-09-05-02",
+                                             FileAccess::ownerOnly, ImageFileEncoder::Commit::cached);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, oldHandler);
+    } else if (cause == "read-only folder") {
+        if (::geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        written = ImageFileEncoder::writeNew(testImage(70, 70), dir.path(), "Velmorax-Area-2025-03-07-09-05-02");
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    } else {
+        written = ImageFileEncoder::writeNew(QImage(), dir.path(), "Velmorax-Area-2025-03-07-09-05-02");
+    }
+    QVERIFY(std::holds_alternative<CaptureFailure>(written));
+    QCOMPARE(std::get<CaptureFailure>(written).error.has_value(), !systemReason);
+    QVERIFY(!std::get<CaptureFailure>(written).description.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+    const auto next = ImageFileEncoder::writeNew(testImage(8, 8), dir.path(), "Velmorax-Area-2025-03-07-09-05-02");
+    QVERIFY(std::holds_alternative<QString>(next));
+    QCOMPARE(QFileInfo(std::get<QString>(next)).fileName(), QStringLiteral("Velmorax-Area-2025-03-07-09-05-02.png"));
+}
+
+// A file that another program writes by its path: hidden, held by its
+// writer (a later start leaves it alone), gone unless it is given its name.
+void CaptureFilesTest::workFileIsHiddenAndHeld()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QString baseName = QStringLiteral("Velmorax-Area-2025-03-07-09-05-02");
+    {
+        StagedFile abandoned(folder, QStringLiteral(".png"), true, StagedFile::Naming::workFile);
+        QVERIFY2(abandoned.isOpen(), qPrintable(abandoned.errorString()));
+        const QFileInfo work(abandoned.path());
+        QCOMPARE(work.absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QVERIFY(work.fileName().startsWith(QLatin1Char('.')));
+        QVERIFY(work.fileName().endsWith(QStringLiteral(".png")));
+        QVERIFY(StagedFile::isWorkFileName(work.fileName()));
+        QCOMPARE(fileMode(abandoned.path()), mode_t(0600));
+        QVERIFY(testImage(20, 10).save(abandoned.path(), "png"));
+        // Held while it is written: a later start's clean-up keeps it.
+        StagedFile::removeAbandoned(folder);
+        QVERIFY(work.exists());
+    }
+    // Not given a name: it goes.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+
+    StagedFile staged(folder, QStringLiteral(".png"), true, StagedFile::Naming::workFile);
+    QVERIFY(testImage(20, 10).save(staged.path(), "png"));
+    const std::optional<QString> published = staged.publish(baseName, QStringLiteral("png"), false);
+    QVERIFY2(published.has_value(), qPrintable(staged.errorString()));
+    QCOMPARE(*published, folder + "/" + baseName + ".png");
+    QCOMPARE(QImage(*published).size(), QSize(20, 10));
+    QCOMPARE(fileMode(*published), mode_t(0600));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({baseName + ".png"}));
+}
+
+// At start, what a run that was killed left goes: work files nobody holds,
+// and the empty files earlier versions reserved names with, in the capture
+// folders only. Captures, the user's files and anything that is not a
+// regular empty file of ours stay.
+void CaptureFilesTest::leftoversOfAKilledRun_data()
+{
+    QTest::addColumn<QString>("folder"); // "captures", "quick" or "cache" (the user's cache folder)
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // empty, picture, link to empty, folder, fifo
+    QTest::addColumn<bool>("removed");
+    const QString capture = "Velmorax-Full-Screen-2025-03-07-09-05-02.png";
+    QTest::newRow("empty capture") << "captures" << capture << "empty" << true;
+    QTest::newRow("empty numbered capture") << "captures" << "Velmorax-Area-2025-03-07-09-05-02-3.png" << "empty"
+                                            << true;
+    QTest::newRow("empty quick-action image") << "quick" << "Velmorax-Quick-2025-03-07-09-05-02.png" << "empty"
+                                              << true;
+    QTest::newRow("work file") << "captures" << ".velmorax-writing-Ab3dE9.png" << "picture" << true;
+    QTest::newRow("empty work file") << "quick" << ".velmorax-writing-Ab3dE9.png" << "empty" << true;
+    QTest::newRow("whole capture") << "captures" << capture << "picture" << false;
+    QTest::newRow("empty, not our name") << "captures" << "notes.png" << "empty" << false;
+    QTest::newRow("empty, almost our name") << "captures" << "Velmorax-Full-Screen-2025-03-07.png" << "empty"
+                                            << false;
+    QTest::newRow("empty capture name outside the capture folder") << "cache" << capture << "empty" << false;
+    QTest::newRow("link to an empty file") << "captures" << capture << "link to empty" << false;
+    QTest::newRow("folder of our name") << "captures" << capture << "folder" << false;
+    QTest::newRow("fifo of a work file's name") << "captures" << ".velmorax-writing-Ab3dE9.png" << "fifo" << false;
+}
+
+void CaptureFilesTest::leftoversOfAKilledRun()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    QTemporaryDir root;
+    const QString cacheRoot = root.filePath("cache");
+    QVERIFY(QDir().mkpath(CaptureFiles::quickActionFolder(cacheRoot)));
+    const QString where = folder == "captures" ? CaptureFiles::captureFolder(cacheRoot)
+        : folder == "quick"                    ? CaptureFiles::quickActionFolder(cacheRoot)
+                                               : cacheRoot;
+    const QString path = where + "/" + name;
+    const QString outside = root.filePath("empty-elsewhere");
+    QVERIFY(QFile(outside).open(QIODevice::WriteOnly));
+    if (kind == "empty") {
+        QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    } else if (kind == "picture") {
+        QVERIFY(testImage(16, 16).save(path, "png"));
+    } else if (kind == "link to empty") {
+        QVERIFY(QFile::link(outside, path));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    // A whole capture beside it always stays.
+    const QString kept = CaptureFiles::captureFolder(cacheRoot) + "/Velmorax-Window-2025-03-07-09-05-02.png";
+    QVERIFY(testImage(16, 16).save(kept, "png"));
+
+    CaptureFiles::removeLeftovers(cacheRoot);
+    QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), !removed);
+    QVERIFY(QFileInfo::exists(outside));
+    QCOMPARE(QImage(kept).size(), QSize(16, 16));
 }
 
 void CaptureFilesTest::previewImage_data()

@@ -129,7 +129,12 @@ void CaptureStoreTest::areaCaptureRoad()
     QCOMPARE(f.tool.calls.size(), 1);
     QCOMPARE(f.tool.calls.first().selection, SystemScreenshotTool::Selection::area);
     const QString file = f.captureFolder() + QStringLiteral("/Velmorax-Area-2025-03-07-09-05-02.png");
-    QCOMPARE(f.tool.calls.first().outputPath, file);
+    // The program writes a hidden work file beside it, which takes the
+    // capture's name once the picture in it was read whole.
+    const QFileInfo work(f.tool.calls.first().outputPath);
+    QCOMPARE(work.absolutePath(), f.captureFolder());
+    QVERIFY(work.fileName().startsWith(QLatin1Char('.')));
+    QCOMPARE(QDir(f.captureFolder()).entryList(QDir::Files | QDir::Hidden), QStringList({QFileInfo(file).fileName()}));
     QVERIFY(!f.store->isCapturing());
     QCOMPARE(f.store->currentURL(), QUrl::fromLocalFile(file));
     // Preview and sound come with acceptance, before housekeeping.
