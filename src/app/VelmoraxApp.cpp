@@ -39,6 +39,7 @@
 #include "platform/QtOpenPanels.h"
 #include "platform/QtPasteboard.h"
 #include "platform/QtSaveDialogs.h"
+#include "platform/SettingsFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/ModuleTextRecognizer.h"
 #include "platform/BundleInfo.h"
@@ -61,7 +62,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QNetworkAccessManager>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -143,8 +143,9 @@ struct VelmoraxApp::Parts
     // FFmpeg, Tesseract and Qt Multimedia, loaded when first needed.
     // Declared first: its services go before it.
     MediaModule media{MediaModule::runningProgramPath()};
-    QSettings settings{QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmorax"),
-                       QStringLiteral("Velmorax")};
+    // Read only when it is a regular file of a sane size: otherwise the
+    // built-in settings, kept in memory for the run.
+    SettingsFile settingsFile{SettingsFile::defaultPath()};
     JsonBundleInfo info{JsonBundleInfo::defaultPath()};
     SystemEnvironment environment;
     // Its worker starts once the first window is up (the session's read waits in its queue).
@@ -172,7 +173,7 @@ struct VelmoraxApp::Parts
     SystemProcessLauncher launcher;
     QtAppTerminator terminator;
     ShellPanelFactory panels{&screens, &scheduler, &levels};
-    SettingsStore settingsStore{&settings};
+    SettingsStore settingsStore{settingsFile.settings()};
     QtPasteboard pasteboard{QGuiApplication::clipboard()};
     QtSaveDialogs saveDialogs;
     ModuleStillVideoWriter videoWriter{&media};
@@ -216,7 +217,7 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
 {
     Parts *parts = d.get();
     VelmoraxServices::Dependencies deps;
-    deps.settings = &d->settings;
+    deps.settings = d->settingsFile.settings();
     deps.info = &d->info;
     deps.environment = &d->environment;
     deps.keychain = &d->keychain;

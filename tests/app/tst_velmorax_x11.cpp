@@ -6,6 +6,7 @@
 // hands over to the running copy and ends.
 // With a tray host (trayer) its icon docks there, drawn in more than one
 // colour; with a tray that never takes the icon in, the editor is shown.
+// Whatever stands where Info.json or the settings file should be, it starts.
 #include "support/ReleaseServer.h"
 #include "support/TestSupport.h"
 #include "support/X11Desktop.h"
@@ -640,6 +641,87 @@ private slots:
         const QString warning = QStringLiteral("Velmorax: %1 %2; using the built-in settings.").arg(infoPath, reason);
         QVERIFY2(output.count(warning) == 1, qPrintable(output));
         QVERIFY2(output.count(QStringLiteral("Info.json")) == 1, qPrintable(output));
+    }
+
+    // Whatever stands in place of the settings file, the program comes up
+    // (a FIFO must not hold up its start for ever) on the built-in settings,
+    // says so once, and leaves the file as it was.
+    void startsWithUnusableSettingsFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo") << "fifo" << "is not a regular file";
+        QTest::newRow("directory") << "directory" << "is not a regular file";
+        QTest::newRow("link to /dev/zero") << "zero" << "is not a regular file";
+        QTest::newRow("far too large") << "oversized" << "is too large";
+    }
+
+    void startsWithUnusableSettingsFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server scripts/test starts");
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+        QVERIFY2(mappedEditors().isEmpty(), "an editor of another run is still on the X server");
+
+        QTemporaryDir dir;
+        const QProcessEnvironment env = privateHome(dir);
+        const QString path = env.value("XDG_CONFIG_HOME") + "/Velmorax/Velmorax.ini";
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QByteArray contents;
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "directory") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else {
+            // Settings that would show (the zoom), then 8 MiB of comments.
+            contents = "[General]\ncanvasZoom=200%\n" + QByteArray(8 * 1024 * 1024, ';') + "\n";
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(contents), contents.size());
+        }
+        struct stat before{};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &before), 0);
+
+        QProcess velmorax;
+        velmorax.setProcessEnvironment(env);
+        velmorax.setProcessChannelMode(QProcess::MergedChannels);
+        velmorax.start(testsupport::runtimeDir() + "/velmorax", {});
+        QVERIFY(velmorax.waitForStarted());
+        const auto end = qScopeGuard([&velmorax] {
+            if (velmorax.state() != QProcess::NotRunning) {
+                velmorax.kill();
+                velmorax.waitForFinished();
+            }
+        });
+        QVERIFY2(!waitForEditor(20000).isEmpty(), "the editor window is not mapped");
+        ::kill(pid_t(velmorax.processId()), SIGTERM);
+        QVERIFY(velmorax.waitForFinished(15000));
+
+        const QString output = QString::fromLocal8Bit(velmorax.readAll());
+        const QString warning = QStringLiteral("Velmorax: %1 %2; using the built-in settings for this run and leaving"
+                                               " the file as it is (changes made in this run are not kept).")
+                                    .arg(path, reason);
+        QVERIFY2(output.count(warning) == 1, qPrintable(output));
+        QVERIFY2(output.count(QStringLiteral("Velmorax.ini")) == 1, qPrintable(output));
+        // Left as it was, also when the program wrote its settings at the end.
+        struct stat after{};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after), 0);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_size, before.st_size);
+        QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+        if (kind == "zero")
+            QCOMPARE(QFileInfo(path).symLinkTarget(), QStringLiteral("/dev/zero"));
+        if (kind == "directory")
+            QVERIFY(QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList({"Velmorax.ini"}));
     }
 };
 

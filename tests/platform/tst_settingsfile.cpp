@@ -1,0 +1,220 @@
+// The settings file is read and written when it is a regular file, a link
+// to one, or not there yet. Anything else in its place (a FIFO, a folder, a
+// link to a device, a file far too large) is left exactly as it was: the run
+// starts on the built-in settings, says why once, and keeps its changes in
+// memory. Opening never waits on a FIFO.
+#include "platform/SettingsFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList warnings;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        warnings.append(text);
+}
+
+// All there is to see of what stands at path and beside it, without
+// opening anything that is not a regular file.
+QString snapshot(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info{};
+    if (::lstat(native.constData(), &info) != 0)
+        return QStringLiteral("missing");
+    QString seen = QStringLiteral("mode %1 size %2 inode %3 mtime %4.%5")
+                       .arg(info.st_mode, 0, 8)
+                       .arg(info.st_size)
+                       .arg(info.st_ino)
+                       .arg(info.st_mtim.tv_sec)
+                       .arg(info.st_mtim.tv_nsec);
+    if (S_ISLNK(info.st_mode))
+        seen += QStringLiteral(" -> ") + QFileInfo(path).symLinkTarget();
+    if (S_ISREG(info.st_mode)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            seen += QStringLiteral(" sha1 ") + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
+    }
+    if (S_ISDIR(info.st_mode))
+        seen += QStringLiteral(" holds ") + QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join(QLatin1Char(','));
+    const QStringList beside = QFileInfo(path).dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return seen + QStringLiteral("; beside: ") + beside.join(QLatin1Char(','));
+}
+
+// INI text holding key=from the file, padded with comment lines to `size`
+// bytes.
+QByteArray iniOfSize(qint64 size)
+{
+    QByteArray text("[General]\nkey=from the file\n");
+    const QByteArray line = "; " + QByteArray(77, 'x') + "\n";
+    while (text.size() + line.size() < size)
+        text += line;
+    text += QByteArray(size - text.size() - 1, ';') + "\n";
+    return text;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Opens the settings at path; a FIFO that blocks the open is opened for
+// writing after 5 s, which lets it go on, and *blocked says so.
+std::unique_ptr<SettingsFile> openWatched(const QString &path, bool *blocked)
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    *blocked = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (done.wait_for(lock, std::chrono::seconds(5), [&] { return finished; }))
+            return;
+        *blocked = true;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    auto opened = std::make_unique<SettingsFile>(path);
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_one();
+    watchdog.join();
+    return opened;
+}
+
+} // namespace
+
+class TestSettingsFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        warnings.clear();
+        m_previousHandler = qInstallMessageHandler(keepWarnings);
+    }
+
+    void cleanup() { qInstallMessageHandler(m_previousHandler); }
+
+    void usableFileIsReadAndWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("regular file") << "regular";
+        // Dotfiles kept elsewhere: read and written through the link.
+        QTest::newRow("link to a regular file") << "link";
+        QTest::newRow("exactly at the bound") << "at the bound";
+        QTest::newRow("not there yet") << "missing";
+    }
+
+    void usableFileIsReadAndWritten()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config/Velmorax/Velmorax.ini");
+        QString written = path;
+        if (kind != "missing")
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        if (kind == "regular") {
+            writeFile(path, iniOfSize(200));
+        } else if (kind == "at the bound") {
+            writeFile(path, iniOfSize(SettingsFile::maximumBytes));
+        } else if (kind == "link") {
+            written = dir.filePath("dotfiles/velmorax.ini");
+            QVERIFY(QDir().mkpath(QFileInfo(written).path()));
+            writeFile(written, iniOfSize(200));
+            QVERIFY(QFile::link(written, path));
+        }
+        QCOMPARE(QFileInfo(written).size(), kind == "at the bound" ? SettingsFile::maximumBytes
+                                                 : kind == "missing" ? 0 : 200);
+
+        bool blocked = false;
+        auto settings = openWatched(path, &blocked);
+        QVERIFY(!blocked);
+        QVERIFY(settings->usesFile());
+        QCOMPARE(settings->settings()->value("key").toString(),
+                 kind == "missing" ? QString() : QStringLiteral("from the file"));
+        settings->settings()->setValue("changed", "yes");
+        settings.reset();
+
+        QVERIFY(warnings.isEmpty());
+        QSettings reread(written, QSettings::IniFormat);
+        QCOMPARE(reread.value("changed").toString(), QStringLiteral("yes"));
+        if (kind == "link")
+            QCOMPARE(QFileInfo(path).symLinkTarget(), written);
+    }
+
+    void unusableFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("fifo") << "fifo" << "is not a regular file";
+        QTest::newRow("directory") << "directory" << "is not a regular file";
+        QTest::newRow("link to /dev/zero") << "zero" << "is not a regular file";
+        QTest::newRow("one byte over the bound") << "oversized" << "is too large";
+    }
+
+    void unusableFileIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config/Velmorax/Velmorax.ini");
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "directory")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == "zero")
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else
+            writeFile(path, iniOfSize(SettingsFile::maximumBytes + 1));
+        const QString before = snapshot(path);
+
+        bool blocked = false;
+        auto settings = openWatched(path, &blocked);
+        QVERIFY2(!blocked, "opening the settings waited on the FIFO");
+        QVERIFY(!settings->usesFile());
+        QCOMPARE(warnings,
+                 QStringList({QStringLiteral("Velmorax: %1 %2; using the built-in settings for this run and leaving"
+                                             " the file as it is (changes made in this run are not kept).")
+                                  .arg(path, reason)}));
+        // The built-in settings; a change holds for the run.
+        QVERIFY(settings->settings()->allKeys().isEmpty());
+        settings->settings()->setValue("changed", "yes");
+        settings->settings()->sync();
+        QCOMPARE(settings->settings()->value("changed").toString(), QStringLiteral("yes"));
+        settings.reset();
+
+        QCOMPARE(snapshot(path), before);
+        QCOMPARE(warnings.size(), 1);
+    }
+
+private:
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+QTEST_MAIN(TestSettingsFile)
+#include "tst_settingsfile.moc"
