@@ -576,88 +576,29 @@ private slots:
         QVERIFY(first.waitForFinished(15000));
     }
 
-    // Whatever stands in place of Info.json, the program comes up on its
-    // built-in settings (here: no update check, no account) and says once
-    // why; a FIFO there must not block its start.
-    void startsWithUnusableInfoJson_data()
+    // Whatever stands in place of Info.json or of the settings file, the
+    // program comes up on its built-in settings (here: no update check, no
+    // account), says once why, and leaves the file as it was; a FIFO there
+    // must not hold up its start.
+    void startsWithUnusableStartFile_data()
     {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("fifo") << "fifo" << "is not a regular file";
-        QTest::newRow("directory") << "directory" << "is not a regular file";
-        QTest::newRow("truncated") << "truncated" << "is not a JSON object";
+        const QString info = QStringLiteral("Info.json");
+        const QString settings = QStringLiteral("Velmorax.ini");
+        QTest::newRow("Info.json: fifo") << info << "fifo" << "is not a regular file";
+        QTest::newRow("Info.json: directory") << info << "directory" << "is not a regular file";
+        QTest::newRow("Info.json: truncated") << info << "truncated" << "is not a JSON object";
+        QTest::newRow("settings: fifo") << settings << "fifo" << "is not a regular file";
+        QTest::newRow("settings: directory") << settings << "directory" << "is not a regular file";
+        QTest::newRow("settings: link to /dev/zero") << settings << "zero" << "is not a regular file";
+        QTest::newRow("settings: far too large") << settings << "oversized" << "is too large";
     }
 
-    void startsWithUnusableInfoJson()
+    void startsWithUnusableStartFile()
     {
-        QFETCH(QString, kind);
-        QFETCH(QString, reason);
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs the X server scripts/test starts");
-        if (QStandardPaths::findExecutable("xdotool").isEmpty())
-            QSKIP("needs xdotool");
-
-        QTemporaryDir dir;
-        const QString app = dir.filePath("Velmorax");
-        QVERIFY(copyTree(testsupport::runtimeDir(), app));
-        const QString infoPath = app + "/Info.json";
-        QFile infoFile(infoPath);
-        QVERIFY(infoFile.open(QIODevice::ReadOnly));
-        const QByteArray whole = infoFile.readAll();
-        infoFile.close();
-        QVERIFY(QFile::remove(infoPath));
-        if (kind == "fifo") {
-            QCOMPARE(::mkfifo(QFile::encodeName(infoPath).constData(), 0600), 0);
-        } else if (kind == "directory") {
-            QVERIFY(QDir().mkpath(infoPath));
-        } else {
-            QVERIFY(infoFile.open(QIODevice::WriteOnly));
-            infoFile.write(whole.left(whole.size() / 2));
-            infoFile.close();
-        }
-
-        // The built-in settings: no account address from the environment.
-        QProcessEnvironment env = privateHome(dir);
-        env.remove("VELMORAX_SUPABASE_URL");
-        env.remove("VELMORAX_SUPABASE_PUBLISHABLE_KEY");
-        QProcess velmorax;
-        velmorax.setProcessEnvironment(env);
-        velmorax.setProcessChannelMode(QProcess::MergedChannels);
-        velmorax.start(app + "/velmorax", {});
-        QVERIFY(velmorax.waitForStarted());
-
-        QString window;
-        QDeadlineTimer deadline(20000);
-        while (window.isEmpty() && !deadline.hasExpired() && velmorax.state() == QProcess::Running) {
-            window = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).section(QLatin1Char(10), 0, 0);
-            if (window.isEmpty())
-                QTest::qWait(100);
-        }
-        QVERIFY2(!window.isEmpty(), "the editor window is not mapped");
-        ::kill(pid_t(velmorax.processId()), SIGTERM);
-        QVERIFY(velmorax.waitForFinished(15000));
-
-        const QString output = QString::fromLocal8Bit(velmorax.readAll());
-        const QString warning = QStringLiteral("Velmorax: %1 %2; using the built-in settings.").arg(infoPath, reason);
-        QVERIFY2(output.count(warning) == 1, qPrintable(output));
-        QVERIFY2(output.count(QStringLiteral("Info.json")) == 1, qPrintable(output));
-    }
-
-    // Whatever stands in place of the settings file, the program comes up
-    // (a FIFO must not hold up its start for ever) on the built-in settings,
-    // says so once, and leaves the file as it was.
-    void startsWithUnusableSettingsFile_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("fifo") << "fifo" << "is not a regular file";
-        QTest::newRow("directory") << "directory" << "is not a regular file";
-        QTest::newRow("link to /dev/zero") << "zero" << "is not a regular file";
-        QTest::newRow("far too large") << "oversized" << "is too large";
-    }
-
-    void startsWithUnusableSettingsFile()
-    {
+        QFETCH(QString, file);
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -666,11 +607,24 @@ private slots:
             QSKIP("needs xdotool");
         QVERIFY2(mappedEditors().isEmpty(), "an editor of another run is still on the X server");
 
-        QTemporaryDir dir;
-        const QProcessEnvironment env = privateHome(dir);
-        const QString path = env.value("XDG_CONFIG_HOME") + "/Velmorax/Velmorax.ini";
-        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QByteArray contents;
+        // Its update check and account at closed loopback ports.
+        AppCopy copy;
+        QVERIFY(copy.prepare());
+        const bool info = file == QLatin1String("Info.json");
+        const QString path = info ? QFileInfo(copy.program).path() + "/Info.json"
+                                  : copy.env.value("XDG_CONFIG_HOME") + "/Velmorax/Velmorax.ini";
+        QByteArray whole;
+        if (info) {
+            QFile infoFile(path);
+            QVERIFY(infoFile.open(QIODevice::ReadOnly));
+            whole = infoFile.readAll();
+            infoFile.close();
+            QVERIFY(QFile::remove(path));
+        } else {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            // Settings that would show (the zoom), then 8 MiB of comments.
+            whole = "[General]\ncanvasZoom=200%\n" + QByteArray(8 * 1024 * 1024, ';') + "\n";
+        }
         if (kind == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         } else if (kind == "directory") {
@@ -678,19 +632,22 @@ private slots:
         } else if (kind == "zero") {
             QVERIFY(QFile::link("/dev/zero", path));
         } else {
-            // Settings that would show (the zoom), then 8 MiB of comments.
-            contents = "[General]\ncanvasZoom=200%\n" + QByteArray(8 * 1024 * 1024, ';') + "\n";
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(contents), contents.size());
+            QFile written(path);
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            const QByteArray contents = kind == "truncated" ? whole.left(whole.size() / 2) : whole;
+            QCOMPARE(written.write(contents), contents.size());
         }
         struct stat before{};
         QCOMPARE(::lstat(QFile::encodeName(path).constData(), &before), 0);
 
+        // The built-in settings: no account address from the environment.
+        QProcessEnvironment env = copy.env;
+        env.remove("VELMORAX_SUPABASE_URL");
+        env.remove("VELMORAX_SUPABASE_PUBLISHABLE_KEY");
         QProcess velmorax;
         velmorax.setProcessEnvironment(env);
         velmorax.setProcessChannelMode(QProcess::MergedChannels);
-        velmorax.start(testsupport::runtimeDir() + "/velmorax", {});
+        velmorax.start(copy.program, {});
         QVERIFY(velmorax.waitForStarted());
         const auto end = qScopeGuard([&velmorax] {
             if (velmorax.state() != QProcess::NotRunning) {
@@ -703,12 +660,14 @@ private slots:
         QVERIFY(velmorax.waitForFinished(15000));
 
         const QString output = QString::fromLocal8Bit(velmorax.readAll());
-        const QString warning = QStringLiteral("Velmorax: %1 %2; using the built-in settings for this run and leaving"
-                                               " the file as it is (changes made in this run are not kept).")
-                                    .arg(path, reason);
+        const QString warning = info ? QStringLiteral("Velmorax: %1 %2; using the built-in settings.").arg(path, reason)
+                                     : QStringLiteral("Velmorax: %1 %2; using the built-in settings for this run and"
+                                                      " leaving the file as it is (changes made in this run are not"
+                                                      " kept).")
+                                           .arg(path, reason);
         QVERIFY2(output.count(warning) == 1, qPrintable(output));
-        QVERIFY2(output.count(QStringLiteral("Velmorax.ini")) == 1, qPrintable(output));
-        // Left as it was, also when the program wrote its settings at the end.
+        QVERIFY2(output.count(file) == 1, qPrintable(output));
+        // Left as it was, also by what the program writes as it ends.
         struct stat after{};
         QCOMPARE(::lstat(QFile::encodeName(path).constData(), &after), 0);
         QCOMPARE(after.st_mode, before.st_mode);
@@ -720,8 +679,10 @@ private slots:
             QCOMPARE(QFileInfo(path).symLinkTarget(), QStringLiteral("/dev/zero"));
         if (kind == "directory")
             QVERIFY(QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
-        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-                 QStringList({"Velmorax.ini"}));
+        if (!info)
+            QCOMPARE(QDir(QFileInfo(path).path())
+                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                     QStringList({file}));
     }
 };
 

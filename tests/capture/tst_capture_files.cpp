@@ -61,6 +61,33 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What write() gives with writes past 4 KiB refused (EFBIG; the signal that
+// would come with it is ignored), as on a disk that fills up midway.
+template<typename Write>
+auto withFileSizeLimit(Write write)
+{
+    struct rlimit previous {};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    struct rlimit limited = previous;
+    limited.rlim_cur = 4096;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    auto result = write();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    return result;
+}
+
+// What write() gives while folder is read-only.
+template<typename Write>
+auto inReadOnlyFolder(const QString &folder, Write write)
+{
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    auto result = write();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return result;
+}
+
 // Restores the umask when a test ends.
 struct UmaskScope
 {
@@ -241,22 +268,16 @@ void CaptureFilesTest::newFileIsNamedOnlyWhenWhole()
     QTemporaryDir dir;
     std::variant<QString, CaptureFailure> written;
     if (cause == "file size limit") {
-        struct rlimit previous {};
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        struct rlimit limited = previous;
-        limited.rlim_cur = 4096;
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-        written = ImageFileEncoder::writeNew(noiseImage(400, 300), dir.path(), "Velmorax-Area-2025-03-07-09-05-02",
-                                             FileAccess::ownerOnly, ImageFileEncoder::Commit::cached);
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, oldHandler);
+        written = withFileSizeLimit([&] {
+            return ImageFileEncoder::writeNew(noiseImage(400, 300), dir.path(), "Velmorax-Area-2025-03-07-09-05-02",
+                                              FileAccess::ownerOnly, ImageFileEncoder::Commit::cached);
+        });
     } else if (cause == "read-only folder") {
         if (::geteuid() == 0)
             QSKIP("root writes into read-only folders");
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        written = ImageFileEncoder::writeNew(testImage(70, 70), dir.path(), "Velmorax-Area-2025-03-07-09-05-02");
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        written = inReadOnlyFolder(dir.path(), [&] {
+            return ImageFileEncoder::writeNew(testImage(70, 70), dir.path(), "Velmorax-Area-2025-03-07-09-05-02");
+        });
     } else {
         written = ImageFileEncoder::writeNew(QImage(), dir.path(), "Velmorax-Area-2025-03-07-09-05-02");
     }
@@ -524,22 +545,11 @@ void CaptureFilesTest::encoderReplacesAndKeepsOldFileOnFailure()
 
     std::optional<CaptureFailure> failure;
     if (cause == "file size limit") {
-        // Writes past 4 KiB fail with EFBIG (the signal it would raise is ignored).
-        struct rlimit previous {};
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        struct rlimit limited = previous;
-        limited.rlim_cur = 4096;
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-        failure = ImageFileEncoder::write(noiseImage(400, 300), path, ExportFormat::png);
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, oldHandler);
+        failure = withFileSizeLimit([&] { return ImageFileEncoder::write(noiseImage(400, 300), path, ExportFormat::png); });
     } else if (cause == "read-only folder") {
         if (::geteuid() == 0)
             QSKIP("root writes into read-only folders");
-        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        failure = ImageFileEncoder::write(testImage(70, 70), path, ExportFormat::jpeg);
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        failure = inReadOnlyFolder(dir.path(), [&] { return ImageFileEncoder::write(testImage(70, 70), path, ExportFormat::jpeg); });
     } else {
         failure = ImageFileEncoder::write(QImage(70000, 1, QImage::Format_RGB32), path, ExportFormat::jpeg);
     }
