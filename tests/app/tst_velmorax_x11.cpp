@@ -508,9 +508,10 @@ private slots:
             QSKIP("needs xdotool");
         QVERIFY2(mappedEditors().isEmpty(), "an editor of another run is still on the X server");
 
-        QTemporaryDir dir;
-        const QProcessEnvironment env = privateHome(dir);
-        const QString program = testsupport::runtimeDir() + "/velmorax";
+        AppCopy copy;
+        QVERIFY(copy.prepare());
+        const QProcessEnvironment env = copy.env;
+        const QString program = copy.program;
         if (staleSocket) {
             // Bound and never listened on nor removed: what a killed copy leaves.
             const QString folder = env.value("XDG_RUNTIME_DIR") + "/velmorax";
