@@ -152,7 +152,7 @@ struct VelmoraxApp::Parts
     SecretServiceKeychain keychain{SecretServiceKeychain::defaultWriteLimitMs, SecretServiceKeychain::defaultLoadLimitMs,
                                    SecretServiceKeychain::Start::onStart};
     QNetworkAccessManager network;
-    AppUpdateInstaller installer{&network};
+    AppUpdateInstaller installer;
     X11ScreenCaptureAccess screenAccess;
     QtScheduler scheduler;
     // What the stores start at start-up waits until the first window has

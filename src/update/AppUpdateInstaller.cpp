@@ -5,17 +5,12 @@
 #include "platform/FolderLock.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProcessLauncher.h"
-#include "platform/WriteFailure.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -32,23 +27,22 @@ namespace {
 constexpr int kDownloadIdleTimeoutMs = 60 * 1000;
 // The script waits for this program to exit; the quit follows its start.
 constexpr int kQuitDelayMs = 350;
-constexpr qint64 kHashChunkBytes = 1024 * 1024;
 
 } // namespace
 
-AppUpdateInstaller::AppUpdateInstaller(QNetworkAccessManager *network, QObject *parent)
-    : AppUpdateInstaller(network,
-                         Services{&BundleLocator::main(), &ProcessLauncher::system(),
+AppUpdateInstaller::AppUpdateInstaller(QObject *parent)
+    : AppUpdateInstaller(Services{&BundleLocator::main(), &ProcessLauncher::system(),
                                   &AppTerminator::application(), QString(), QString()},
                          parent)
 {
 }
 
-AppUpdateInstaller::AppUpdateInstaller(QNetworkAccessManager *network, Services services, QObject *parent)
+AppUpdateInstaller::AppUpdateInstaller(Services services, QObject *parent)
     : QObject(parent)
-    , m_network(network)
     , m_services(std::move(services))
+    , m_download(new UpdateDownload(this))
 {
+    connect(m_download, &UpdateDownload::finished, this, &AppUpdateInstaller::downloadFinished);
     if (m_services.workRoot.isEmpty()) {
         const QString own =
             QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Velmorax");
@@ -107,16 +101,15 @@ QFuture<void> AppUpdateInstaller::removeLeftovers() const
 
 AppUpdateInstaller::~AppUpdateInstaller()
 {
-    if (m_reply) {
-        // Nobody is left to hear how it ended.
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
+    // Nobody is left to hear how it ended: a running download stops, and
+    // its thread is gone before the work folder goes.
+    m_download->disconnect(this);
+    delete m_download;
 }
 
 bool AppUpdateInstaller::isRunning() const
 {
-    return !m_reply.isNull() || m_hashing;
+    return m_download->isRunning();
 }
 
 namespace {
@@ -242,29 +235,6 @@ bool AppUpdateInstaller::isTrustedDownloadURL(const QUrl &url)
     return scheme == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
 }
 
-QString AppUpdateInstaller::sha256Hex(const QString &path, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return {};
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    while (true) {
-        const QByteArray chunk = file.read(kHashChunkBytes);
-        if (chunk.isEmpty())
-            break;
-        hash.addData(chunk);
-    }
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return {};
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
-
 QString AppUpdateInstaller::installDestination() const
 {
     const BundleLocator &locator = *m_services.locator;
@@ -311,10 +281,6 @@ void AppUpdateInstaller::install(const VelmoraxUpdateManifest &manifest)
         fail(InstallError::missingDigest());
         return;
     }
-    if (!m_network) {
-        fail(InstallError::downloadFailed());
-        return;
-    }
 
     // A private folder (0700) for the package and the script, in folders
     // that are the user's alone as well.
@@ -331,125 +297,48 @@ void AppUpdateInstaller::install(const VelmoraxUpdateManifest &manifest)
     // A later start leaves the folder alone while this lock is held.
     m_workLock = std::make_unique<FolderLock>(m_workDir->path(), FolderLock::Mode::shared);
     m_packagePath = m_workDir->filePath(packageFileName(manifest.build));
-    m_download = std::make_unique<QFile>(m_packagePath + QStringLiteral(".part"));
-    if (!m_download->open(QIODevice::WriteOnly)) {
-        fail(m_download->errorString());
-        return;
-    }
-    m_writeError.clear();
-    m_received = 0;
-    m_limit = downloadLimit(manifest);
-    const bool sizeFromManifest = manifest.packageSizeBytes && *manifest.packageSizeBytes > 0;
-    m_tooLarge = InstallError::downloadTooLarge(m_limit, sizeFromManifest).errorDescription();
-
-    QNetworkRequest request(manifest.downloadURL);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setTransferTimeout(kDownloadIdleTimeoutMs);
-    QNetworkReply *reply = m_network->get(request);
-    m_reply = reply;
-
+    UpdateDownload::Request request;
+    request.url = manifest.downloadURL;
+    request.path = m_packagePath;
+    // A server that sends more than the release can be (an answer without
+    // end) would fill the disk: the download stops past the size.
+    request.limit = downloadLimit(manifest);
+    // The digest is compared as the manifest gives it, in lower case;
+    // blanks around it never match.
+    request.expectedSha256 = manifest.sha256->toLower();
     // A redirect must meet the same rule as the address it came from.
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &target) {
-        if (isTrustedDownloadURL(target)) {
-            emit reply->redirectAllowed();
-        } else {
-            m_writeError = InstallError::untrustedDownload().errorDescription();
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        const QByteArray data = reply->readAll();
-        if (!m_writeError.isEmpty())
-            return;
-        // A server that sends more than the release can be (an endless
-        // answer) would fill the disk: the download stops past the size.
-        m_received += data.size();
-        if (m_received > m_limit) {
-            m_writeError = m_tooLarge;
-            reply->abort();
-            return;
-        }
-        if (m_download->write(data) != data.size()) {
-            m_writeError = WriteFailure::reason(*m_download);
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, &AppUpdateInstaller::downloadFinished);
+    request.redirectAllowed = &isTrustedDownloadURL;
+    request.idleTimeoutMs = kDownloadIdleTimeoutMs;
+    const bool sizeFromManifest = manifest.packageSizeBytes && *manifest.packageSizeBytes > 0;
+    m_tooLarge = InstallError::downloadTooLarge(request.limit, sizeFromManifest).errorDescription();
+    m_download->start(request);
 }
 
-void AppUpdateInstaller::downloadFinished()
+void AppUpdateInstaller::downloadFinished(const UpdateDownload::Outcome &outcome)
 {
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    if (!reply)
+    if (!m_manifest)
         return;
-    reply->deleteLater();
-
-    if (m_writeError.isEmpty() && reply->bytesAvailable() > 0) {
-        const QByteArray rest = reply->readAll();
-        m_received += rest.size();
-        if (m_received > m_limit)
-            m_writeError = m_tooLarge;
-        else if (m_download->write(rest) != rest.size())
-            m_writeError = WriteFailure::reason(*m_download);
-    }
-    if (m_writeError.isEmpty() && !m_download->flush())
-        m_writeError = WriteFailure::reason(*m_download);
-    m_download->close();
-
-    // A refused redirect or a failed write ended the transfer on our side.
-    if (!m_writeError.isEmpty()) {
-        fail(m_writeError);
-        return;
-    }
-    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (code.isValid() && (code.toInt() < 200 || code.toInt() > 299)) {
-        fail(InstallError::downloadFailed());
-        return;
-    }
-    if (reply->error() != QNetworkReply::NoError) {
-        fail(reply->errorString());
-        return;
-    }
-    if (!code.isValid()) {
-        // Only http(s) is ever fetched here; a reply without a status did
-        // not come from an HTTP server.
-        fail(InstallError::downloadFailed());
-        return;
-    }
-    if (!m_download->rename(m_packagePath)) {
-        fail(m_download->errorString());
-        return;
-    }
-    verify();
-}
-
-void AppUpdateInstaller::verify()
-{
-    m_hashing = true;
-    const QString path = m_packagePath;
-    QtConcurrent::run([path] {
-        QString error;
-        QString digest = sha256Hex(path, &error);
-        return std::make_pair(digest, error);
-    }).then(this, [this](const std::pair<QString, QString> &result) {
-        m_hashing = false;
-        const auto &[actual, error] = result;
-        if (!error.isEmpty()) {
-            fail(error);
-            return;
-        }
-        // The digest is compared as the manifest gives it, in lower case;
-        // blanks around it never match.
-        const QString expected = m_manifest->sha256.value_or(QString()).toLower();
-        if (actual != expected) {
-            QFile::remove(m_packagePath);
-            fail(InstallError::checksumMismatch(expected, actual));
-            return;
-        }
+    switch (outcome.result) {
+    case UpdateDownload::Result::complete:
         launchReplacementScript();
-    });
+        return;
+    case UpdateDownload::Result::redirectRefused:
+        fail(InstallError::untrustedDownload());
+        return;
+    case UpdateDownload::Result::badStatus:
+        fail(InstallError::downloadFailed());
+        return;
+    case UpdateDownload::Result::tooLarge:
+        fail(m_tooLarge);
+        return;
+    case UpdateDownload::Result::digestMismatch:
+        fail(InstallError::checksumMismatch(m_manifest->sha256->toLower(), outcome.sha256));
+        return;
+    case UpdateDownload::Result::failed:
+    case UpdateDownload::Result::stopped:
+        fail(outcome.reason.isEmpty() ? InstallError::downloadFailed().errorDescription() : outcome.reason);
+        return;
+    }
 }
 
 void AppUpdateInstaller::launchReplacementScript()
@@ -488,7 +377,6 @@ void AppUpdateInstaller::launchReplacementScript()
     // This program's lock stays until it quits; the script holds its own.
     m_workDir->setAutoRemove(false);
     m_workDir.reset();
-    m_download.reset();
     m_manifest.reset();
     emit installStarted();
 }
@@ -506,10 +394,6 @@ void AppUpdateInstaller::fail(const QString &message)
 
 void AppUpdateInstaller::cleanUp()
 {
-    if (m_download) {
-        m_download->close();
-        m_download.reset();
-    }
     // Nothing of a failed attempt is kept: the package and script go with
     // their private folder.
     m_workDir.reset();

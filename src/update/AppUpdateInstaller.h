@@ -1,10 +1,10 @@
 #pragma once
 
+#include "update/UpdateDownload.h"
 #include "update/VelmoraxUpdateManifest.h"
 
 #include <QFuture>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -13,9 +13,6 @@ class AppTerminator;
 class BundleLocator;
 class FolderLock;
 class ProcessLauncher;
-class QFile;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTemporaryDir;
 
 // Installs a release: chooses the install folder to replace, downloads the
@@ -32,7 +29,9 @@ class QTemporaryDir;
 // must come over HTTPS (plain HTTP only from a loopback address) and match
 // the manifest's SHA-256 digest, which is required. A download stops once it
 // passes the manifest's "package_size_bytes" (or the cap), and every folder
-// it uses in the cache is the user's alone (0700).
+// it uses in the cache is the user's alone (0700). The download, its writes
+// and its digest run on a thread of their own (UpdateDownload), reading only
+// a few MiB ahead of the disk.
 class AppUpdateInstaller : public QObject
 {
     Q_OBJECT
@@ -53,8 +52,8 @@ public:
     };
 
     // The running program's locator, launcher and terminator.
-    explicit AppUpdateInstaller(QNetworkAccessManager *network, QObject *parent = nullptr);
-    AppUpdateInstaller(QNetworkAccessManager *network, Services services, QObject *parent = nullptr);
+    explicit AppUpdateInstaller(QObject *parent = nullptr);
+    explicit AppUpdateInstaller(Services services, QObject *parent = nullptr);
     ~AppUpdateInstaller() override;
 
     virtual void install(const VelmoraxUpdateManifest &manifest);
@@ -66,10 +65,6 @@ public:
     // running install. A program without an install of its own gets its own
     // folder, which the checks of install() then refuse.
     QString installDestination() const;
-
-    // The file's SHA-256 digest as 64 lower-case hex digits, read in 1 MiB
-    // chunks; empty with error set when the file cannot be read.
-    static QString sha256Hex(const QString &path, QString *error = nullptr);
 
     // Where the replacement script leaves the reason of an installation that
     // failed after this program quit: "<work root>/last-install-failure.txt".
@@ -155,14 +150,12 @@ signals:
     void installFailed(const QString &message);
 
 private:
-    void downloadFinished();
-    void verify();
+    void downloadFinished(const UpdateDownload::Outcome &outcome);
     void launchReplacementScript();
     void fail(const InstallError &error);
     void fail(const QString &message);
     void cleanUp();
 
-    QPointer<QNetworkAccessManager> m_network;
     Services m_services;
 
     // The installation in progress.
@@ -174,11 +167,6 @@ private:
     std::unique_ptr<FolderLock> m_workLock;
     QString m_packagePath;
     qint64 m_packageSizeCap = maxPackageBytes;
-    qint64 m_received = 0;
-    qint64 m_limit = 0;
-    QString m_tooLarge; // the text of a download that passed m_limit
-    std::unique_ptr<QFile> m_download;
-    QPointer<QNetworkReply> m_reply;
-    QString m_writeError;
-    bool m_hashing = false;
+    QString m_tooLarge; // the text of a download that passed its limit
+    UpdateDownload *m_download;
 };

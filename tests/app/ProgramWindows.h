@@ -127,7 +127,7 @@ struct ProgramWindows : SidebarFixture
     PermissionStoreFixture permission;
     StaticBundleInfo updateInfo;
     QNetworkAccessManager network;
-    AppUpdateInstaller installer{&network};
+    AppUpdateInstaller installer;
     std::unique_ptr<AppUpdateChecker> updates;
     KeyMonitor keys{qApp};
     LevelRegistry levels;

@@ -111,7 +111,7 @@ struct Harness
     StaticEnvironment environment;
     testsupport::FakeKeychain keychain;
     QNetworkAccessManager network;
-    AppUpdateInstaller installer{&network};
+    AppUpdateInstaller installer;
     // The coordinator's hot-key manager takes the registrar over.
     FakeHotKeyRegistrar &hotKeys = *new FakeHotKeyRegistrar;
     FakeScreenCaptureAccess access;

@@ -233,7 +233,6 @@ void TestEditorWindow::init()
     marker.close();
     m_locator = std::make_unique<MarkerBundleLocator>(install, m_workRoot.filePath(QStringLiteral("opt")));
     m_installer = std::make_unique<AppUpdateInstaller>(
-        m_network.get(),
         AppUpdateInstaller::Services{m_locator.get(), nullptr, nullptr, m_workRoot.filePath(QStringLiteral("cache")), QString()});
     m_info = StaticBundleInfo();
     m_info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"), m_server->url(manifestPath).toString());

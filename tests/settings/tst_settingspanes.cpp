@@ -90,7 +90,7 @@ struct UpdateFixture
     bool started = false;
     StaticBundleInfo info;
     QNetworkAccessManager network;
-    HeldInstaller installer{&network};
+    HeldInstaller installer;
     std::unique_ptr<AppUpdateChecker> checker;
 };
 

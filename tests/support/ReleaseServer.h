@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -65,8 +66,8 @@ public:
     bool setFile(const QString &path, const QString &filePath);
 
     const QList<Request> &requests() const { return m_requests; }
-    // Bytes of endless bodies sent so far.
-    qint64 endlessBytesSent() const { return m_endlessBytes; }
+    // Bytes of endless bodies sent so far (any thread may ask).
+    qint64 endlessBytesSent() const { return m_endlessBytes.load(); }
     int requestCount(const QString &path) const;
 
     // An http://127.0.0.1 URL on a port nothing listens on.
@@ -85,7 +86,7 @@ private:
     QList<Request> m_requests;
     // Answers held back by a delay.
     std::vector<std::unique_ptr<QHttpServerResponder>> m_pending;
-    qint64 m_endlessBytes = 0;
+    std::atomic<qint64> m_endlessBytes = 0;
 };
 
 } // namespace testsupport

@@ -16,7 +16,6 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -153,7 +152,6 @@ protected:
     QHash<QString, QString> m_packages;
     std::unique_ptr<QTemporaryDir> m_base;
     std::unique_ptr<ReleaseServer> m_server;
-    std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<RecordingLauncher> m_launcher;
     std::unique_ptr<StandInTerminator> m_terminator;
     std::unique_ptr<MarkerBundleLocator> m_locator;
@@ -182,7 +180,6 @@ inline void UpdateInstallerFixture::setUp()
     QFile::remove(m_startedLog);
     m_server = std::make_unique<ReleaseServer>();
     QVERIFY(m_server->start());
-    m_network = std::make_unique<QNetworkAccessManager>();
     m_launcher = std::make_unique<RecordingLauncher>();
     m_terminator = std::make_unique<StandInTerminator>();
     QVERIFY(m_terminator->processId() > 0);
@@ -204,7 +201,6 @@ inline void UpdateInstallerFixture::tearDown()
     m_locator.reset();
     m_launcher.reset();
     m_terminator.reset();
-    m_network.reset();
     m_server.reset();
     m_base.reset();
 }
@@ -262,7 +258,6 @@ inline std::unique_ptr<AppUpdateInstaller> UpdateInstallerFixture::makeInstaller
 {
     m_locator = std::make_unique<MarkerBundleLocator>(programFolder, m_base->filePath(QStringLiteral("opt")));
     return std::make_unique<AppUpdateInstaller>(
-        m_network.get(),
         AppUpdateInstaller::Services{m_locator.get(), m_launcher.get(), m_terminator.get(),
                                      m_base->filePath(QStringLiteral("cache/Velmorax/Updates")),
                                      m_base->filePath(QStringLiteral("cache/Velmorax"))});

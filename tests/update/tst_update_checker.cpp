@@ -94,7 +94,7 @@ void TestUpdateChecker::init()
     QVERIFY(m_server->start());
     m_network = std::make_unique<QNetworkAccessManager>();
     m_installer = std::make_unique<FakeInstaller>(
-        m_network.get(), AppUpdateInstaller::Services{nullptr, nullptr, nullptr, m_workRoot.path(), QString()});
+        AppUpdateInstaller::Services{nullptr, nullptr, nullptr, m_workRoot.path(), QString()});
     m_info = StaticBundleInfo();
     m_info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"),
                     m_server->url(QStringLiteral("/downloads/latest.json")).toString());

@@ -6,9 +6,20 @@
 #include "UpdateInstallerFixture.h"
 
 #include "platform/FolderLock.h"
+#include "platform/MemoryPolicy.h"
+#include "support/ReleaseServerThread.h"
 #include "support/SmallFilesystem.h"
 
+#include <QElapsedTimer>
 #include <QFuture>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+using testsupport::ReleaseServerThread;
 
 namespace {
 
@@ -29,6 +40,73 @@ QStringList entriesOf(const QString &folder)
     return names;
 }
 
+constexpr qint64 kMiB = 1024 * 1024;
+
+// What this process holds in memory now, in bytes.
+qint64 residentBytes()
+{
+    std::FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return -1;
+    long long size = 0, resident = 0;
+    const bool read = std::fscanf(statm, "%lld %lld", &size, &resident) == 2;
+    std::fclose(statm);
+    return read ? resident * ::sysconf(_SC_PAGESIZE) : -1;
+}
+
+// The most this process held while the object lived, read every 2 ms on a
+// thread of its own: memory that a busy main thread holds for a moment and
+// lets go is seen too.
+class ResidentPeak
+{
+public:
+    ResidentPeak()
+        : m_sampler([this] {
+            while (!m_done.load()) {
+                m_peak.store(std::max(m_peak.load(), residentBytes()));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        })
+    {
+    }
+    ~ResidentPeak() { end(); }
+    qint64 end()
+    {
+        if (m_sampler.joinable()) {
+            m_done.store(true);
+            m_sampler.join();
+        }
+        return m_peak.load();
+    }
+
+private:
+    std::atomic<bool> m_done = false;
+    std::atomic<qint64> m_peak = 0;
+    std::thread m_sampler;
+};
+
+// The longest the main thread went without turning while the object lived:
+// a 5 ms timer on it notes every wait between two of its turns.
+class MainThreadWait : public QObject
+{
+public:
+    MainThreadWait()
+    {
+        m_clock.start();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longestMs = std::max(m_longestMs, m_clock.restart());
+        });
+        m_timer.start(5);
+    }
+    qint64 longestMs() const { return m_longestMs; }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+    qint64 m_longestMs = 0;
+};
+
 } // namespace
 
 class TestUpdateHousekeeping : public QObject, protected UpdateInstallerFixture
@@ -46,6 +124,7 @@ private slots:
     void leftoversGoAtTheNextStart();
     void downloadStopsAtItsSize_data();
     void downloadStopsAtItsSize();
+    void endlessDownloadHoldsLittleAndLeavesTheMainThreadFree();
     void downloadOntoAFullDisk_data();
     void downloadOntoAFullDisk();
     void unpackOntoAFullDisk();
@@ -216,6 +295,57 @@ void TestUpdateHousekeeping::downloadStopsAtItsSize()
     }
 }
 
+void TestUpdateHousekeeping::endlessDownloadHoldsLittleAndLeavesTheMainThreadFree()
+{
+    // The server sends from a thread of its own, as fast as loopback goes:
+    // far faster than a disk takes it, or a busy window would.
+    const QString path = QStringLiteral("/Velmorax-update-7.tar.gz");
+    ReleaseServerThread endless;
+    ReleaseServer::Response response;
+    response.endless = true;
+    endless.server().setResponse(path, response);
+    QVERIFY(endless.start());
+    VelmoraxUpdateManifest manifest = manifestFor(makePackage(QStringLiteral("1.2.0"), 7), 7);
+    manifest.downloadURL = endless.server().url(path);
+    auto installer = makeInstaller(m_installed);
+    const qint64 cap = 256 * kMiB;
+    installer->setPackageSizeCap(cap);
+
+    MemoryPolicy::releaseFreeMemory();
+    const qint64 idle = residentBytes();
+    QVERIFY(idle > 0);
+    ResidentPeak peak;
+    QString status;
+    qint64 longestWaitMs = 0;
+    {
+        MainThreadWait wait;
+        status = installAndWait(*installer, manifest);
+        longestWaitMs = wait.longestMs();
+    }
+    const qint64 held = peak.end() - idle;
+    QTest::qWait(50);
+    const qint64 heldAfter = residentBytes() - idle;
+    const qint64 sent = endless.server().endlessBytesSent();
+    endless.stop();
+    qInfo("sent %lld MiB; held at most %lld MiB, %lld MiB after; longest main-thread wait %lld ms", sent / kMiB,
+          held / kMiB, heldAfter / kMiB, longestWaitMs);
+
+    QCOMPARE(status, QStringLiteral("The update download was stopped because it grew past 256 MB, the largest "
+                                    "update Velmorax downloads."));
+    QCOMPARE(leftovers(), QStringList());
+    // The reply reads a few MiB ahead of the file: the server got to send
+    // the cap and what the sockets hold, not gigabytes into a buffer.
+    QVERIFY2(sent <= cap + 32 * kMiB, qPrintable(QString::number(sent)));
+    QVERIFY2(held <= 50 * kMiB, qPrintable(QString::number(held)));
+    // Nothing of the download stays once it ended (the bound leaves room
+    // for what the server's thread keeps in its heap).
+    QVERIFY2(heldAfter <= 32 * kMiB, qPrintable(QString::number(heldAfter)));
+    // The window answers throughout. The bound leaves room for a machine
+    // under heavy load; with the writes on the main thread it waited for
+    // seconds.
+    QVERIFY2(longestWaitMs <= 250, qPrintable(QString::number(longestWaitMs)));
+}
+
 void TestUpdateHousekeeping::downloadOntoAFullDisk_data()
 {
     QTest::addColumn<qint64>("roomLeft");
@@ -232,8 +362,7 @@ void TestUpdateHousekeeping::downloadOntoAFullDisk()
     QVERIFY(disk.fill(roomLeft));
     const QString package = makePackage(QStringLiteral("1.2.0"), 7);
     m_locator = std::make_unique<MarkerBundleLocator>(m_installed, m_base->filePath(QStringLiteral("opt")));
-    AppUpdateInstaller installer(m_network.get(),
-                                 AppUpdateInstaller::Services{m_locator.get(), m_launcher.get(), m_terminator.get(),
+    AppUpdateInstaller installer(AppUpdateInstaller::Services{m_locator.get(), m_launcher.get(), m_terminator.get(),
                                                               disk.path() + QStringLiteral("/Velmorax/Updates"),
                                                               disk.path() + QStringLiteral("/Velmorax")});
     QCOMPARE(installAndWait(installer, manifestFor(package, 7)), QStringLiteral("No space left on device"));
