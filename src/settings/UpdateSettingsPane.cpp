@@ -15,6 +15,7 @@ namespace {
 
 const QColor purple = QColor::fromRgbF(0.69f, 0.32f, 0.87f, 0.92f);
 const QColor green = QColor::fromRgbF(0.20f, 0.78f, 0.35f, 0.88f);
+const QColor orange = QColor::fromRgbF(1.00f, 0.62f, 0.04f, 0.92f);
 
 // One version row: the label at the leading edge, the value at the trailing one.
 QLabel *releaseRow(QVBoxLayout *rows, const QString &text)
@@ -88,9 +89,19 @@ void UpdateSettingsPane::showChecker()
     const bool available = m_checker->isUpdateAvailable();
     const bool checking = m_checker->isChecking();
     const bool installing = m_checker->isInstallingUpdate();
-    setTileSymbol(m_icon, available ? QStringLiteral("arrow.down.app.fill") : QStringLiteral("checkmark.seal.fill"), 25,
-                  available ? purple : green);
-    m_title->setText(available ? QStringLiteral("Update now") : QStringLiteral("You're up to date"));
+    // A release the checker knows of stays on offer after a failed check;
+    // without one, a failed check never reads as "up to date".
+    const bool failed = !available && m_checker->lastCheckFailed();
+    if (available) {
+        setTileSymbol(m_icon, QStringLiteral("arrow.down.app.fill"), 25, purple);
+        m_title->setText(QStringLiteral("Update now"));
+    } else if (failed) {
+        setTileSymbol(m_icon, QStringLiteral("exclamationmark.triangle.fill"), 25, orange);
+        m_title->setText(QStringLiteral("Update check failed"));
+    } else {
+        setTileSymbol(m_icon, QStringLiteral("checkmark.seal.fill"), 25, green);
+        m_title->setText(QStringLiteral("You're up to date"));
+    }
     m_status->setText(m_checker->status());
     m_installed->setText(m_checker->currentVersionLabel());
     m_latest->setText(m_checker->latestVersionLabel());

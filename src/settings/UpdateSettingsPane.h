@@ -6,11 +6,12 @@ class AppUpdateChecker;
 class QLabel;
 class SettingsButton;
 
-// The Updates tab: whether a newer release is available, the installed and
+// The Updates tab: whether a newer release is available (or, when the last
+// check failed and none is known, that the check failed), the installed and
 // the latest version, the checker's status line, "Check again" and, while
 // an update is available, "Update now". Everything shown is read from the
 // update checker and follows its every change. Each time the pane appears
-// it asks the checker for a fresh check.
+// it asks the checker for a fresh check (joining one already in flight).
 //
 // Leaving the pane does not cancel its check: a cancelled request would be
 // reported as "Could not check for updates right now." for a check that did

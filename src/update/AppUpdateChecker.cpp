@@ -183,28 +183,29 @@ void AppUpdateChecker::refresh(std::function<void()> onFinished)
             onFinished();
         return;
     }
+    // One check at a time: a caller that comes while one is in flight waits
+    // for its answer, which is as fresh as a second request's would be.
+    if (m_waiting) {
+        if (onFinished)
+            m_waiting->append(std::move(onFinished));
+        return;
+    }
+    m_waiting.emplace();
+    if (onFinished)
+        m_waiting->append(std::move(onFinished));
 
     const bool wasAvailable = isUpdateAvailable();
     setChecking(true);
 
-    auto finish = [this, wasAvailable, onFinished](const QString &status) {
-        setStatus(status);
-        if (isUpdateAvailable() != wasAvailable)
-            emit changed();
-        setChecking(false);
-        if (onFinished)
-            onFinished();
-    };
-
     if (m_manifestURL.isEmpty() || !m_network) {
-        finish(QStringLiteral("Could not check for updates right now."));
+        checkEnded(wasAvailable, QStringLiteral("Could not check for updates right now."), false);
         return;
     }
     // The manifest decides what is installed (its digest is the package's
     // only check): it comes the way the package must, over HTTPS, or plain
     // HTTP from this machine only.
     if (!AppUpdateInstaller::isTrustedDownloadURL(m_manifestURL)) {
-        finish(untrustedManifestStatus());
+        checkEnded(wasAvailable, untrustedManifestStatus(), false);
         return;
     }
 
@@ -225,35 +226,49 @@ void AppUpdateChecker::refresh(std::function<void()> onFinished)
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, finish, refused] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, wasAvailable, refused] {
         reply->deleteLater();
         if (*refused) {
-            finish(untrustedManifestStatus());
+            checkEnded(wasAvailable, untrustedManifestStatus(), false);
             return;
         }
         // A reply with an HTTP status is judged by it (a 404 also carries an
         // error); only a reply without one failed in transport.
         const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (code.isValid() && (code.toInt() < 200 || code.toInt() > 299)) {
-            finish(QStringLiteral("Update check failed with status %1.").arg(code.toInt()));
+            checkEnded(wasAvailable, QStringLiteral("Update check failed with status %1.").arg(code.toInt()), false);
             return;
         }
         if (reply->error() != QNetworkReply::NoError) {
-            finish(QStringLiteral("Could not check for updates right now."));
+            checkEnded(wasAvailable, QStringLiteral("Could not check for updates right now."), false);
             return;
         }
         const std::optional<VelmoraxUpdateManifest> manifest =
             VelmoraxUpdateManifest::decode(reply->readAll());
         if (!manifest) {
-            finish(QStringLiteral("Could not check for updates right now."));
+            checkEnded(wasAvailable, QStringLiteral("Could not check for updates right now."), false);
             return;
         }
         setLatest(*manifest);
         if (isUpdateAvailable())
-            finish(latestVersionLabel() + QStringLiteral(" is ready to install."));
+            checkEnded(wasAvailable, latestVersionLabel() + QStringLiteral(" is ready to install."), true);
         else
-            finish(QStringLiteral("Velmorax is up to date."));
+            checkEnded(wasAvailable, QStringLiteral("Velmorax is up to date."), true);
     });
+}
+
+void AppUpdateChecker::checkEnded(bool wasAvailable, const QString &status, bool succeeded)
+{
+    setStatus(status);
+    setLastCheckFailed(!succeeded);
+    if (isUpdateAvailable() != wasAvailable)
+        emit changed();
+    setChecking(false);
+    // The next call starts a check of its own, also from a caller below.
+    const QList<std::function<void()>> waiting = m_waiting.value_or(QList<std::function<void()>>());
+    m_waiting.reset();
+    for (const auto &onFinished : waiting)
+        onFinished();
 }
 
 void AppUpdateChecker::beginUpdateMonitoring()
@@ -318,6 +333,15 @@ void AppUpdateChecker::setChecking(bool checking)
     emit changed();
     if (different)
         emit isCheckingChanged(checking);
+}
+
+void AppUpdateChecker::setLastCheckFailed(bool failed)
+{
+    const bool different = m_lastCheckFailed != failed;
+    m_lastCheckFailed = failed;
+    emit changed();
+    if (different)
+        emit lastCheckFailedChanged(failed);
 }
 
 void AppUpdateChecker::setInstallingUpdate(bool installing)

@@ -2,6 +2,7 @@
 
 #include "update/VelmoraxUpdateManifest.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,11 @@ public:
     bool isChecking() const { return m_isChecking; }
     bool isInstallingUpdate() const { return m_isInstallingUpdate; }
     QString status() const { return m_status; }
+    // True when the last check that ended did not succeed (no answer, an
+    // error status, no manifest in it, or an address that was refused);
+    // false before the first check and after one that succeeded. The views
+    // never call the program up to date after a failed check.
+    bool lastCheckFailed() const { return m_lastCheckFailed; }
 
     // Where the manifest is fetched: Info.json "VelmoraxUpdateManifestURL"
     // when it is an absolute URL, else the shipped default, the member of
@@ -54,8 +60,11 @@ public:
     bool isUpdateAvailable() const;
 
     // Fetches and decodes the manifest, then sets latest and status.
-    // onFinished, when given, runs on the main thread once this fetch ended,
-    // whatever its outcome. Fetches may overlap: the last to end decides.
+    // onFinished, when given, runs on the main thread once this check ended,
+    // whatever its outcome. A call while a check is in flight joins it
+    // instead of asking again (the launch, the window becoming active and the
+    // Updates pane often ask at the same moment): one request per check, and
+    // every caller hears its end.
     void refresh(std::function<void()> onFinished = {});
 
     // Starts the monitor: a fetch at once, then one six hours after the end
@@ -96,12 +105,15 @@ signals:
     void isCheckingChanged(bool checking);
     void isInstallingUpdateChanged(bool installing);
     void statusChanged(const QString &status);
+    void lastCheckFailedChanged(bool failed);
 
 private:
     void setLatest(const VelmoraxUpdateManifest &manifest);
     void setChecking(bool checking);
     void setInstallingUpdate(bool installing);
     void setStatus(const QString &status);
+    void setLastCheckFailed(bool failed);
+    void checkEnded(bool wasAvailable, const QString &status, bool succeeded);
     void monitorPass();
     void installationStarted();
     void installationFailed(const QString &message);
@@ -114,7 +126,10 @@ private:
     bool m_isChecking = false;
     bool m_isInstallingUpdate = false;
     QString m_status;
+    bool m_lastCheckFailed = false;
     QUrl m_manifestURL;
+    // The callers waiting for the check in flight, if one is.
+    std::optional<QList<std::function<void()>>> m_waiting;
 
     bool m_monitoring = false;
     QTimer *m_monitorTimer = nullptr;

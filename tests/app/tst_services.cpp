@@ -24,7 +24,9 @@
 #include "support/FakeScreenInfo.h"
 #include "support/FakeScreenshotTool.h"
 #include "support/ManualScheduler.h"
+#include "support/ReleaseServer.h"
 #include "support/TestSupport.h"
+#include "update/AppUpdateChecker.h"
 #include "update/AppUpdateInstaller.h"
 
 #include <QDeadlineTimer>
@@ -454,6 +456,38 @@ private slots:
         h.scheduler.advance(500);
         QVERIFY(store->currentURL() != older.url);
         QVERIFY(editor->annotations().isEmpty());
+    }
+
+    // The launch asks for the manifest and starts the monitor, whose first
+    // pass asks at once, and the window becoming active asks too: while the
+    // first answer is on its way they all wait for it.
+    void launchAsksForTheManifestOnce()
+    {
+        testsupport::ReleaseServer releases;
+        QVERIFY(releases.start());
+        const QString manifest = QStringLiteral("/latest.json");
+        const QByteArray json = R"({"version":"1.0.0","build":1,"minimum_system_version":"1.0",)"
+                                R"("released_at":"2025-01-01T00:00:00Z","download_url":"https://127.0.0.1:1/p.tar.gz",)"
+                                R"("release_notes":[]})";
+        releases.setResponse(manifest, {200, json, "application/json", {}, 150});
+        Harness h(url());
+        h.info.setValue("VelmoraxUpdateManifestURL", releases.url(manifest).toString());
+        h.info.setValue("CFBundleShortVersionString", "1.0.0");
+        h.info.setValue("CFBundleVersion", "1");
+        VelmoraxServices &services = h.make();
+        h.scheduler.runNextTurn();
+        services.applicationDidBecomeActive();
+        AppUpdateChecker *checker = services.updateChecker();
+        QVERIFY(checker->isChecking());
+        QVERIFY(waitFor([&] { return !checker->isChecking(); }));
+        QCOMPARE(checker->status(), QStringLiteral("Velmorax is up to date."));
+        QTest::qWait(100);
+        QCOMPARE(releases.requestCount(manifest), 1);
+
+        // The next activation is a check of its own.
+        services.applicationDidBecomeActive();
+        QVERIFY(waitFor([&] { return !checker->isChecking(); }));
+        QCOMPARE(releases.requestCount(manifest), 2);
     }
 
 private:

@@ -399,13 +399,17 @@ void TestEditorWindow::everyActivationRefreshesOnceAndShowingStartsTheMonitor()
     QTest::qWait(300);
     const int base = m_server->requestCount(manifestPath);
 
-    // Two activations in a row: two checks, the second not waiting for the first.
+    // Two activations in a row: one check, the second joining the first.
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
-    QTRY_COMPARE(m_server->requestCount(manifestPath), base + 2);
+    QTRY_COMPARE(m_server->requestCount(manifestPath), base + 1);
+    QTRY_VERIFY(!m_checker->isChecking());
     QTest::qWait(200);
-    QCOMPARE(m_server->requestCount(manifestPath), base + 2);
+    QCOMPARE(m_server->requestCount(manifestPath), base + 1);
+    // Once it has ended, the next activation checks again.
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    QTRY_COMPARE(m_server->requestCount(manifestPath), base + 2);
 }
 
 void TestEditorWindow::bannerExistsOnlyWhileAnUpdateIsAvailable()

@@ -239,28 +239,50 @@ void TestSettingsPanes::privacySwitchReadsAndWritesTheStoredValue()
 
 void TestSettingsPanes::updatesPaneFollowsTheChecker_data()
 {
+    // earlier: the manifest an earlier check read (none when empty); where:
+    // the manifest's address, the stand-in host (""), a closed port, or
+    // plain http to another host; code and manifest: the host's answer.
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("manifest");
-    QTest::addColumn<int>("delayMs");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<QString>("latest");
     QTest::addColumn<bool>("updateButtonShown");
     QTest::addColumn<QString>("status");
 
-    QTest::newRow("up to date") << manifestJson("1.0.0", 1) << 0 << "You're up to date"
+    const QByteArray none;
+    const QString failed = QStringLiteral("Update check failed");
+    const QString warning = QStringLiteral("exclamationmark.triangle.fill");
+    QTest::newRow("up to date") << none << "" << 200 << manifestJson("1.0.0", 1) << "You're up to date"
                                 << "checkmark.seal.fill" << "Velmorax V1.0.0" << false
                                 << "Velmorax is up to date.";
-    QTest::newRow("newer release") << manifestJson("1.2.0", 7) << 0 << "Update now" << "arrow.down.app.fill"
-                                   << "Velmorax V1.2.0" << true << "Velmorax V1.2.0 is ready to install.";
-    // Before any manifest the latest label is the installed one.
-    QTest::newRow("host unreachable") << QByteArray() << 0 << "You're up to date" << "checkmark.seal.fill"
-                                      << "Velmorax V1.0.0" << false << "Could not check for updates right now.";
+    QTest::newRow("newer release") << none << "" << 200 << manifestJson("1.2.0", 7) << "Update now"
+                                   << "arrow.down.app.fill" << "Velmorax V1.2.0" << true
+                                   << "Velmorax V1.2.0 is ready to install.";
+    // A check that did not succeed never says "up to date". Before any
+    // manifest the latest label is the installed one.
+    QTest::newRow("host unreachable") << none << "closed" << 0 << none << failed << warning << "Velmorax V1.0.0"
+                                      << false << "Could not check for updates right now.";
+    QTest::newRow("manifest address not secure")
+        << none << "insecure" << 0 << none << failed << warning << "Velmorax V1.0.0" << false
+        << AppUpdateChecker::untrustedManifestStatus();
+    QTest::newRow("up to date, then a check that failed")
+        << manifestJson("1.0.0", 1) << "" << 404 << QByteArray("Not Found") << failed << warning << "Velmorax V1.0.0"
+        << false << "Update check failed with status 404.";
+    // The release known from before stays on offer.
+    QTest::newRow("newer release known, then a check that failed")
+        << manifestJson("1.2.0", 7) << "" << 200 << QByteArray("{") << "Update now" << "arrow.down.app.fill"
+        << "Velmorax V1.2.0" << true << "Could not check for updates right now.";
 }
 
 void TestSettingsPanes::updatesPaneFollowsTheChecker()
 {
+    QFETCH(QByteArray, earlier);
+    QFETCH(QString, where);
+    QFETCH(int, code);
     QFETCH(QByteArray, manifest);
-    QFETCH(int, delayMs);
     QFETCH(QString, title);
     QFETCH(QString, symbol);
     QFETCH(QString, latest);
@@ -269,17 +291,23 @@ void TestSettingsPanes::updatesPaneFollowsTheChecker()
 
     UpdateFixture f;
     QVERIFY(f.started);
-    if (manifest.isEmpty())
+    if (where == QLatin1String("closed"))
         f.info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"),
                         ReleaseServer::closedPortUrl("/manifest.json").toString());
-    else
-        f.server.setResponse("/manifest.json", {200, manifest, "application/json", {}, delayMs});
+    else if (where == QLatin1String("insecure"))
+        f.info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"), QStringLiteral("http://192.0.2.2:8765/manifest.json"));
     f.checker = std::make_unique<AppUpdateChecker>(f.info, &f.network, &f.installer);
     UpdateSettingsPane pane(f.checker.get());
     QCOMPARE(pane.title(), QString("You're up to date"));
     QCOMPARE(pane.latestLabel(), pane.installedLabel());
     QVERIFY(pane.updateButton()->isHidden());
 
+    if (!earlier.isEmpty()) {
+        f.server.setJson("/manifest.json", earlier);
+        f.refreshAndWait();
+        QVERIFY(!f.checker->lastCheckFailed());
+    }
+    f.server.setResponse("/manifest.json", {code, manifest, "application/json", {}, 0});
     f.refreshAndWait();
     QCOMPARE(pane.title(), title);
     QCOMPARE(pane.iconSymbol(), symbol);
@@ -290,6 +318,14 @@ void TestSettingsPanes::updatesPaneFollowsTheChecker()
     QCOMPARE(pane.statusLine(), status);
     QCOMPARE(pane.checkButton()->text(), QString("Check again"));
     QVERIFY(pane.checkButton()->isEnabled());
+
+    // The next check that succeeds is believed again.
+    if (where.isEmpty() && symbol == QLatin1String("exclamationmark.triangle.fill")) {
+        f.server.setJson("/manifest.json", manifestJson("1.0.0", 1));
+        f.refreshAndWait();
+        QCOMPARE(pane.title(), QString("You're up to date"));
+        QCOMPARE(pane.iconSymbol(), QString("checkmark.seal.fill"));
+    }
 }
 
 void TestSettingsPanes::updatesPaneShowsAnInstallation()

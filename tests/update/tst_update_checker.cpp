@@ -66,7 +66,7 @@ private slots:
     void shippedInfoPointsAtTheReleaseHost();
     void holdsTheManifestToTheDownloadRule_data();
     void holdsTheManifestToTheDownloadRule();
-    void overlappingChecksAllEnd();
+    void overlappingChecksShareOneRequest();
 
     void monitorsWithOneLoop();
     void countsTheNextCheckFromTheEndOfTheLast();
@@ -280,6 +280,7 @@ void TestUpdateChecker::failedChecksKeepTheLastManifest()
     auto checker = makeChecker();
     refreshAndWait(*checker);
     QCOMPARE(checker->status(), QStringLiteral("Velmorax V2.0 is ready to install."));
+    QVERIFY(!checker->lastCheckFailed());
     // Short only for the failing check: on a busy machine the first answer may well take longer.
     checker->setRequestTimeout(300ms);
 
@@ -301,6 +302,7 @@ void TestUpdateChecker::failedChecksKeepTheLastManifest()
         refreshAndWait(*checker);
         QVERIFY(!checker->latest());
         QCOMPARE(checker->status(), status);
+        QVERIFY(checker->lastCheckFailed());
         return;
     }
 
@@ -308,6 +310,7 @@ void TestUpdateChecker::failedChecksKeepTheLastManifest()
     clock.start();
     refreshAndWait(*checker);
     QCOMPARE(checker->status(), status);
+    QVERIFY(checker->lastCheckFailed());
     QVERIFY(!checker->isChecking());
     QVERIFY(checker->latest());
     QCOMPARE(checker->latest()->version, QStringLiteral("2.0"));
@@ -449,24 +452,43 @@ void TestUpdateChecker::holdsTheManifestToTheDownloadRule()
     QCOMPARE(checker->status(), status);
     QVERIFY(!checker->isChecking());
     QCOMPARE(checker->latest().has_value(), status.endsWith(QLatin1String("ready to install.")));
+    QCOMPARE(checker->lastCheckFailed(), !checker->latest().has_value());
     if (address == QLatin1String("https"))
         QCOMPARE(connections > 0, fetched);
     else
         QCOMPARE(!m_server->requests().isEmpty(), fetched);
 }
 
-void TestUpdateChecker::overlappingChecksAllEnd()
+void TestUpdateChecker::overlappingChecksShareOneRequest()
 {
+    // The launch, the monitor's first pass, the window becoming active and
+    // the Updates pane all ask at once: one request answers them all.
     const QString path = QStringLiteral("/downloads/latest.json");
     m_server->setResponse(path, ReleaseServer::Response{200, manifestJson("2.0", 1), "application/json", {}, 200});
     auto checker = makeChecker();
     int ended = 0;
     bool checkingAfterFirst = true;
-    checker->refresh([&] { if (++ended == 1) checkingAfterFirst = checker->isChecking(); });
-    checker->refresh([&] { if (++ended == 1) checkingAfterFirst = checker->isChecking(); });
+    QString statusAtEnd;
+    auto onEnd = [&] {
+        if (++ended == 1) {
+            checkingAfterFirst = checker->isChecking();
+            statusAtEnd = checker->status();
+        }
+    };
+    QSignalSpy checking(checker.get(), &AppUpdateChecker::isCheckingChanged);
+    checker->refresh(onEnd);
+    checker->beginUpdateMonitoring();
+    checker->refresh(onEnd);
     QVERIFY(checker->isChecking());
     QTRY_COMPARE_WITH_TIMEOUT(ended, 2, 10000);
     QVERIFY(!checkingAfterFirst);
+    QCOMPARE(statusAtEnd, QStringLiteral("Velmorax V2.0 is ready to install."));
+    QTest::qWait(100);
+    QCOMPARE(m_server->requestCount(path), 1);
+    QCOMPARE(checking.count(), 2);
+
+    // A check that has ended is not reused: the next one asks again.
+    refreshAndWait(*checker);
     QCOMPARE(m_server->requestCount(path), 2);
 }
 
