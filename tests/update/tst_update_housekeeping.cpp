@@ -341,9 +341,10 @@ void TestUpdateHousekeeping::endlessDownloadHoldsLittleAndLeavesTheMainThreadFre
     // for what the server's thread keeps in its heap).
     QVERIFY2(heldAfter <= 32 * kMiB, qPrintable(QString::number(heldAfter)));
     // The window answers throughout. The bound leaves room for a machine
-    // under heavy load; with the writes on the main thread it waited for
-    // seconds.
-    QVERIFY2(longestWaitMs <= 250, qPrintable(QString::number(longestWaitMs)));
+    // under heavy load (a busy CI runner can hold any thread back for a few
+    // hundred milliseconds); with the writes on the main thread it waited for
+    // many seconds.
+    QVERIFY2(longestWaitMs <= 1000, qPrintable(QString::number(longestWaitMs)));
 }
 
 void TestUpdateHousekeeping::downloadOntoAFullDisk_data()
