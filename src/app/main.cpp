@@ -2,6 +2,7 @@
 #include "platform/StartupWarmUp.h"
 #include "app/VelmoraxApp.h"
 #include "editor/TimerCaptureMenu.h"
+#include "platform/LibraryLog.h"
 #include "platform/MemoryPolicy.h"
 #include "platform/RunningCopy.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "velmorax: no display found: set DISPLAY to an X server (Velmorax needs a desktop session).\n");
         return 1;
     }
+    // Before anything else prints: a terminal shows Velmorax's own warnings only.
+    LibraryLog::install();
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     // Before any thread has a heap of its own.
     MemoryPolicy::apply();
@@ -48,10 +51,10 @@ int main(int argc, char *argv[])
     case RunningCopy::Role::handedOver:
         return 0;
     case RunningCopy::Role::unanswered:
-        std::fprintf(stderr, "velmorax: %s\n", qPrintable(runningCopy.errorString()));
+        std::fprintf(LibraryLog::terminal(), "velmorax: %s\n", qPrintable(runningCopy.errorString()));
         return 1;
     case RunningCopy::Role::withoutChannel:
-        std::fprintf(stderr, "velmorax: %s; a later start will not find this copy\n",
+        std::fprintf(LibraryLog::terminal(), "velmorax: %s; a later start will not find this copy\n",
                      qPrintable(runningCopy.errorString()));
         break;
     }

@@ -9,8 +9,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QLoggingCategory>
 
 #include <optional>
+
+Q_LOGGING_CATEGORY(lcBundle, "velmorax.bundle", QtWarningMsg)
 
 namespace {
 
@@ -19,7 +22,7 @@ constexpr qint64 maximumBytes = 1024 * 1024;
 
 void warn(const QString &path, const char *why)
 {
-    qWarning("Velmorax: %s %s; using the built-in settings.", qPrintable(QDir::toNativeSeparators(path)), why);
+    qCWarning(lcBundle, "Velmorax: %s %s; using the built-in settings.", qPrintable(QDir::toNativeSeparators(path)), why);
 }
 
 } // namespace

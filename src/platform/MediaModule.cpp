@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+Q_LOGGING_CATEGORY(lcMediaModule, "velmorax.media", QtWarningMsg)
+
 MediaModule::MediaModule(QString path) : m_path(std::move(path)) {}
 
 MediaModule::~MediaModule()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -12,6 +13,9 @@
 #include <vector>
 
 class MediaComponents;
+
+// The program's side of the media module: a module that cannot be loaded.
+Q_DECLARE_LOGGING_CATEGORY(lcMediaModule)
 
 // The media module (velmorax_media.so): every service that needs FFmpeg,
 // Tesseract or Qt Multimedia lives there, so the program itself starts

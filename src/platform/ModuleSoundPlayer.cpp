@@ -51,7 +51,7 @@ SoundPlayer *ModuleSoundPlayer::player()
         return nullptr;
     if (!loaded->components) {
         if (!m_failureLogged)
-            qWarning().noquote() << MediaModule::failureText(loaded->error);
+            qCWarning(lcMediaModule).noquote() << MediaModule::failureText(loaded->error);
         m_failureLogged = true;
         return nullptr;
     }

@@ -13,7 +13,7 @@ ModuleVideoPlayer::ModuleVideoPlayer(MediaModule *module, QObject *parent) : Vid
     }
     module->whenLoaded(this, [this](const MediaModule::Loaded &loaded) {
         if (!loaded.components) {
-            qWarning().noquote() << MediaModule::failureText(loaded.error);
+            qCWarning(lcMediaModule).noquote() << MediaModule::failureText(loaded.error);
             return;
         }
         attach(loaded.components->makeVideoPlayback());

@@ -3,8 +3,11 @@
 #include "platform/RegularFile.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcSettingsFile, "velmorax.settings", QtWarningMsg)
 
 SettingsFile::SettingsFile(QString path)
 {
@@ -16,9 +19,9 @@ SettingsFile::SettingsFile(QString path)
         m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
         return;
     }
-    qWarning("Velmorax: %s %s; using the built-in settings for this run and leaving the file as it is"
-             " (changes made in this run are not kept).",
-             qPrintable(QDir::toNativeSeparators(path)), RegularFile::describe(*refusal));
+    qCWarning(lcSettingsFile, "Velmorax: %s %s; using the built-in settings for this run and leaving the file as it is"
+              " (changes made in this run are not kept).",
+              qPrintable(QDir::toNativeSeparators(path)), RegularFile::describe(*refusal));
     // QSettings writes what changed to its file, at the latest when it goes.
     // Given a file that can never be made (its folder would be /dev/null),
     // it reads nothing, writes nothing anywhere, and keeps every change in

@@ -23,7 +23,9 @@
 #include <thread>
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcClipboard, "velmorax.clipboard")
+// Another program's offer that is left unread or refused is no fault of
+// Velmorax: a note for a developer (QT_LOGGING_RULES="velmorax.clipboard.debug=true").
+Q_LOGGING_CATEGORY(lcClipboard, "velmorax.clipboard", QtWarningMsg)
 
 namespace {
 
@@ -283,7 +285,7 @@ void X11ClipboardReader::Worker::run()
         if (xcb_connection_has_error(c))
             break;
         if (read && msecsToDeadline() == 0) {
-            qCInfo(lcClipboard) << "The clipboard's owner did not answer in time; its offer is left unread.";
+            qCDebug(lcClipboard) << "The clipboard's owner did not answer in time; its offer is left unread.";
             endRead();
         }
         xcb_flush(c);
@@ -648,9 +650,9 @@ void X11ClipboardReader::Worker::nextStep()
 void X11ClipboardReader::Worker::refuse(const char *what, qint64 bytes)
 {
     if (bytes >= 0)
-        qCInfo(lcClipboard) << "Clipboard offer refused:" << what << "of" << bytes << "bytes is over the limit.";
+        qCDebug(lcClipboard) << "Clipboard offer refused:" << what << "of" << bytes << "bytes is over the limit.";
     else
-        qCInfo(lcClipboard) << "Clipboard offer refused:" << what << "over the limit.";
+        qCDebug(lcClipboard) << "Clipboard offer refused:" << what << "over the limit.";
     PasteboardContent refused;
     refused.overLimit = true;
     deliver(refused);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+#include <cstdio>
+
+// What other libraries print (FFmpeg and its encoders, Tesseract, Leptonica,
+// the video drivers, Qt and its plug-ins) is theirs, not the program's: a
+// terminal shows only Velmorax's own warnings and errors. The libraries'
+// messages go to the category "velmorax.libraries" at debug level, off
+// unless the logging rules switch it on
+// (QT_LOGGING_RULES="velmorax.libraries.debug=true"); their failures that
+// matter reach the user through the program's own error paths.
+class LibraryLog
+{
+public:
+    static constexpr const char *categoryName = "velmorax.libraries";
+
+    // The category the libraries' lines are forwarded to (one object in the
+    // program, one in the media module; the rules apply to both by name).
+    static const QLoggingCategory &category()
+    {
+        static const QLoggingCategory libraries(categoryName, QtInfoMsg);
+        return libraries;
+    }
+
+    // Once, first in main(), before the application object and before any
+    // other thread:
+    // - the debug, info and warning messages of every logging category but
+    //   Velmorax's own are off, Qt's "default" category (in which Qt
+    //   Multimedia and others print) included; not when the rules already
+    //   switch the libraries' category on, so that every library then prints
+    //   as it would by itself. QT_LOGGING_CONF and QT_LOGGING_RULES are
+    //   applied after these and win for what they name;
+    // - what libraries write to the C library's standard error stream
+    //   (fprintf(stderr, ...): video drivers, GLib, Tesseract) becomes lines
+    //   of the libraries' category. When the program aborts, the last 4 KiB
+    //   of them that were left out are printed: a failed assertion, an
+    //   uncaught exception or a library's fatal error says why it ended;
+    // - Qt's messages are written to terminal(). Writes straight to file
+    //   descriptor 2 (the C library's own fatal errors, programs started by
+    //   this one) still reach it.
+    static void install();
+
+    // The standard error the program was started with, for its own lines.
+    static FILE *terminal();
+};
