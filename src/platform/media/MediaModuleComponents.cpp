@@ -1,10 +1,16 @@
 #include "platform/media/MediaModuleComponents.h"
 
+#include "platform/media/FfmpegLog.h"
 #include "platform/media/FfmpegStillVideoWriter.h"
 #include "platform/media/FfmpegVideoFrameReader.h"
 #include "platform/media/MediaSoundPlayer.h"
 #include "platform/media/QtVideoPlayback.h"
 #include "platform/media/TesseractTextRecognizer.h"
+
+MediaModuleComponents::MediaModuleComponents()
+{
+    FfmpegLog::install();
+}
 
 std::unique_ptr<StillVideoWriter> MediaModuleComponents::makeStillVideoWriter() const
 {

@@ -6,6 +6,10 @@
 class MediaModuleComponents : public MediaComponents
 {
 public:
+    // Sends FFmpeg's log to the libraries' log category (see FfmpegLog)
+    // before any service uses the library.
+    MediaModuleComponents();
+
     std::unique_ptr<StillVideoWriter> makeStillVideoWriter() const override;
     std::unique_ptr<VideoFrameReader> makeVideoFrameReader() const override;
     std::unique_ptr<TextRecognizer> makeTextRecognizer() const override;

@@ -4,6 +4,8 @@
 
 #include "platform/media/LayoutTextLine.h"
 
+#include "platform/LibraryLog.h"
+
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -398,6 +400,12 @@ TesseractTextRecognizer::Engine *TesseractTextRecognizer::engineAt(int slot, QSt
     const OpenMpSerialScope serial;
     auto loaded = std::make_unique<Engine>();
     const QByteArray path = m_dataPath.toLocal8Bit();
+    // Tesseract's notes and its loading failures (reported here as
+    // noDataText()) go nowhere unless the libraries' log category is on; then
+    // to standard error, where the program passes them to that category. The
+    // setting is the process's, taken by the first print: set before Init,
+    // which prints when the data is missing.
+    loaded->api.SetVariable("debug_file", LibraryLog::category().isDebugEnabled() ? "" : "/dev/null");
     if (loaded->api.Init(path.isEmpty() ? nullptr : path.constData(), "eng", tesseract::OEM_LSTM_ONLY) != 0) {
         *error = noDataText();
         return nullptr;
@@ -405,8 +413,6 @@ TesseractTextRecognizer::Engine *TesseractTextRecognizer::engineAt(int slot, QSt
     // 2 = Sauvola: local thresholds, so text on dark and light backgrounds of
     // one screen both survive and neighbouring windows stay apart.
     loaded->api.SetVariable("thresholding_method", "2");
-    // No debug output files or console chatter.
-    loaded->api.SetVariable("debug_file", "/dev/null");
     engine = std::move(loaded);
     return engine.get();
 }
