@@ -7,10 +7,12 @@
 // With a tray host (trayer) its icon docks there, drawn in more than one
 // colour; with a tray that never takes the icon in, the editor is shown.
 // Whatever stands where Info.json or the settings file should be, it starts.
+// Through a capture and an MP4 export its terminal shows only its own lines.
 #include "support/ReleaseServer.h"
 #include "support/TestSupport.h"
 #include "support/X11Desktop.h"
 
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -75,17 +78,24 @@ QProcessEnvironment privateHome(const QTemporaryDir &dir)
     return env;
 }
 
-// The first mapped top-level window titled exactly "Velmorax", or "".
-QString waitForEditor(int timeoutMs)
+// The first mapped top-level window whose title matches `name` (a regular
+// expression), or "".
+QString waitForWindow(const QString &name, int timeoutMs)
 {
     QString window;
     QDeadlineTimer deadline(timeoutMs);
     while (window.isEmpty() && !deadline.hasExpired()) {
-        window = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).section(QLatin1Char(10), 0, 0);
+        window = run("xdotool", {"search", "--onlyvisible", "--name", name}).section(QLatin1Char(10), 0, 0);
         if (window.isEmpty())
             QTest::qWait(100);
     }
     return window;
+}
+
+// The first mapped top-level window titled exactly "Velmorax", or "".
+QString waitForEditor(int timeoutMs)
+{
+    return waitForWindow("^Velmorax$", timeoutMs);
 }
 
 // True when top-level window `upper` is stacked above `lower` (ids in
@@ -379,6 +389,78 @@ private slots:
 
         ::kill(pid_t(velmorax.processId()), SIGTERM);
         QVERIFY(velmorax.waitForFinished(15000));
+    }
+
+    // A run as a user makes it, at the default logging rules: another
+    // program's clipboard offer read, a capture checked for sensitive text
+    // (Tesseract) with its sound (Qt Multimedia) and exported as MP4 (FFmpeg,
+    // libx264). Standard error holds nothing but Velmorax's own lines.
+    void terminalKeepsQuietThroughACaptureAndAnMp4()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server scripts/test starts");
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+        QVERIFY2(mappedEditors().isEmpty(), "an editor of another run is still on the X server");
+
+        AppCopy app;
+        QVERIFY(app.prepare());
+        for (const char *name : {"QT_LOGGING_RULES", "QT_LOGGING_CONF"})
+            app.env.remove(QString::fromLatin1(name));
+        // Each message says its level and category.
+        app.env.insert("QT_MESSAGE_PATTERN", "%{type} %{category}: %{message}");
+        const QString home = app.env.value("HOME");
+        QVERIFY(QDir().mkpath(app.env.value("XDG_CONFIG_HOME") + "/Velmorax"));
+        QFile settings(app.env.value("XDG_CONFIG_HOME") + "/Velmorax/Velmorax.ini");
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nVelmorax.autoRedactSensitiveText=true\n");
+        settings.close();
+
+        QProcess velmorax;
+        velmorax.setProcessEnvironment(app.env);
+        velmorax.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        velmorax.start(app.program, {});
+        QVERIFY(velmorax.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            if (velmorax.state() != QProcess::NotRunning) {
+                ::kill(pid_t(velmorax.processId()), SIGTERM);
+                velmorax.waitForFinished(15000);
+            }
+        });
+        const QString editor = waitForEditor(20000);
+        QVERIFY2(!editor.isEmpty(), "the editor window is not mapped");
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("copied in another program"));
+        run("xdotool", {"windowactivate", "--sync", editor});
+        run("xdotool", {"key", "--clearmodifiers", "ctrl+shift+3"});
+        QTRY_COMPARE_WITH_TIMEOUT(captureFiles(home + "/cache").size(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(mapsMediaModule(velmorax.processId()), 10000);
+
+        // Export, Type, MP4; then the save button beside it, then the save
+        // panel's proposed name in the home folder.
+        const QString geometry = run("xdotool", {"getwindowgeometry", editor});
+        const int width = geometry.section(QLatin1String("Geometry: "), 1).section(QLatin1Char('x'), 0, 0).toInt();
+        QVERIFY2(width > 400, qPrintable(geometry));
+        run("xdotool", {"windowactivate", "--sync", editor});
+        run("xdotool", {"mousemove", "--window", editor, QString::number(width - 143), "50", "click", "1"});
+        QTest::qWait(800);
+        run("xdotool", {"key", "Down", "Right"});
+        QTest::qWait(300);
+        run("xdotool", {"key", "Down", "Down", "Down", "Return"});
+        QTest::qWait(300);
+        run("xdotool", {"mousemove", "--window", editor, QString::number(width - 49), "50", "click", "1"});
+        QVERIFY2(!waitForWindow("^Save Velmorax$", 10000).isEmpty(), "the save panel did not open");
+        QTest::qWait(300);
+        run("xdotool", {"key", "Return"});
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(home).entryList({"*.mp4"}, QDir::Files).size(), 1, 20000);
+
+        ::kill(pid_t(velmorax.processId()), SIGTERM);
+        QVERIFY(velmorax.waitForFinished(15000));
+        const QString output = QString::fromLocal8Bit(velmorax.readAllStandardError());
+        // Velmorax's own warnings and errors, and the lines it prints itself.
+        const QRegularExpression own(QStringLiteral("^((warning|critical|fatal) velmorax[.a-z]*|velmorax): "));
+        for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            QVERIFY2(own.match(line).hasMatch(), qPrintable(QStringLiteral("not Velmorax's own:\n") + output));
     }
 
     // trayer started just before the program: the icon docks in it and shows
