@@ -17,6 +17,7 @@
 #include "inspector/InspectorSidebar.h"
 #include "overlays/OverlayServices.h"
 #include "overlays/ShellOverlayFactory.h"
+#include "platform/DialogLayer.h"
 #include "platform/KeyMonitor.h"
 #include "platform/ModuleVideoPlayer.h"
 #include "preview/DragStarter.h"
@@ -185,6 +186,10 @@ struct VelmoraxApp::Parts
     ModuleTextRecognizer textRecognizer{&media};
     AutoRedactionWarmUp redactionWarmUp{&settingsStore, &textRecognizer};
     KeyMonitor keyMonitor{QCoreApplication::instance()};
+    // Our dialogs: above the pins and panels while up, answered only by the
+    // user. Made after the key monitor, so it sees a key aimed at a dialog
+    // first.
+    DialogLayer dialogs{QCoreApplication::instance()};
     ScrollWheelGuard wheelGuard{QCoreApplication::instance()};
     QtDragStarter dragStarter;
     std::unique_ptr<ShellOverlayFactory> overlays;
@@ -258,6 +263,8 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     overlayServices.editor = &d->presenter;
     overlayServices.drags = &d->dragStarter;
     d->overlays = std::make_unique<ShellOverlayFactory>(overlayServices);
+    connect(&d->levels, &LevelRegistry::restacked, &d->dialogs, &DialogLayer::raiseDialogs);
+    connect(&d->dialogs, &DialogLayer::dialogsClosed, &d->levels, &LevelRegistry::restack);
     deps.overlays = d->overlays.get();
     d->services = std::make_unique<VelmoraxServices>(deps);
     d->permission = std::make_unique<ScreenRecordingPermission>(d->services->screenRecording());

@@ -47,6 +47,7 @@ void LevelRegistry::restack()
     // Raising each in turn leaves the last raised on top.
     for (OverlayPanel *panel : stackingOrder())
         panel->raise();
+    emit restacked();
     // Qt only queues the raises, and sends its queue when its event loop next
     // handles an X event: a restack outside one (a timer, a call from code)
     // would otherwise stay unsent while the desktop is quiet.

@@ -16,7 +16,9 @@ class OverlayPanel;
 //
 // Use: the composition root makes one and hands it to every OverlayPanel,
 // which registers itself and calls restack() when needed. stackingOrder()
-// tells tests (and anyone curious) the order the registry asked for.
+// tells tests (and anyone curious) the order the registry asked for. After
+// each restack the registry says so (restacked()), so that what must lie
+// above every panel (the program's open dialogs) can be raised again.
 //
 // The registry also hands every panel the program's compositor watch, so a
 // panel knows whether its transparent parts can show (OverlayPanel cuts
@@ -41,6 +43,10 @@ public:
     void restack();
     // The visible panels from bottom to top.
     QList<OverlayPanel *> stackingOrder() const;
+
+signals:
+    // The panels were just raised in order.
+    void restacked();
 
 private:
     struct Entry

@@ -174,6 +174,31 @@ bool setBoundingShape(QWindow *window, const std::optional<QRegion> &region)
     return setShape(window, XCB_SHAPE_SK_BOUNDING, region);
 }
 
+bool stackBelow(QWindow *window, QWindow *reference)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !reference)
+        return false;
+    // The root's child that holds the reference: its frame, or itself.
+    xcb_window_t top = xcb_window_t(reference->winId());
+    for (;;) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+        if (!tree)
+            return false;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == XCB_NONE)
+            break;
+        top = parent;
+    }
+    const quint32 values[] = {top, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(c, xcb_window_t(window->winId()), XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                         values);
+    xcb_flush(c);
+    return true;
+}
+
 quint32 screenSelection(const QByteArray &prefix)
 {
     xcb_connection_t *c = connection();

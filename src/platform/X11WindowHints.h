@@ -54,6 +54,12 @@ bool setInputShape(QWindow *window, const std::optional<QRegion> &region);
 // optional restores the plain rectangle.
 bool setBoundingShape(QWindow *window, const std::optional<QRegion> &region);
 
+// Puts `window`, which the window manager does not manage (override-
+// redirect), directly below the window manager's frame of `reference` (or
+// `reference` itself where it has none). Only the X server stacks such a
+// window: it stays above the frames the window manager raises later.
+bool stackBelow(QWindow *window, QWindow *reference);
+
 // The screen's manager selection "<prefix>S<n>" ("_NET_WM_CM_",
 // "_NET_SYSTEM_TRAY_"; n: the screen DISPLAY names), as an X atom; 0 when
 // there is no X server or the atom cannot be made.

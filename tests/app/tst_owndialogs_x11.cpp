@@ -1,0 +1,286 @@
+// The program's own dialogs on the real X server under the window manager:
+// a dialog opened while a pin or a quick preview floats comes up above it
+// (the stacking read from the server), and the Downloads folder chooser that
+// a preview's "Copy and save" click opens waits for the user, even with a
+// key held down since before the click (real keys and clicks, xdotool).
+#include "support/FakePasteboard.h"
+#include "support/TestSupport.h"
+#include "support/X11Desktop.h"
+
+#include "app/ShellPanelFactory.h"
+#include "canvas/LevelRegistry.h"
+#include "canvas/OverlayPanel.h"
+#include "capture/CaptureStore.h"
+#include "capture/DownloadsAccessStore.h"
+#include "overlays/FloatingPinWindow.h"
+#include "overlays/QuickCaptureOverlayController.h"
+#include "overlays/QuickCaptureOverlayView.h"
+#include "platform/DialogLayer.h"
+#include "platform/QtSaveDialogs.h"
+#include "platform/Scheduler.h"
+#include "platform/ScreenInfo.h"
+#include "platform/SettingsStore.h"
+#include "preview/SymbolActionButton.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool xdotool(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+bool pointAt(QPoint global)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+}
+
+// Runs `inspect` inside the loop of the first modal dialog that comes up.
+void whenDialogShows(std::function<void(QDialog *)> inspect)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, inspect] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            inspect(dialog);
+        }
+    });
+    timer->start();
+}
+
+// Kinds of floating windows a dialog must come above.
+enum class Floating { pin, preview, previewShownDuring, notchPreview };
+
+} // namespace
+
+class OwnDialogsX11Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { VELMORAX_REQUIRE_X11(); }
+
+    void saveDialogOpensAboveFloatingWindows_data()
+    {
+        QTest::addColumn<Floating>("floating");
+        QTest::newRow("pin up") << Floating::pin;
+        QTest::newRow("quick preview up") << Floating::preview;
+        QTest::newRow("quick preview shown while it is up") << Floating::previewShownDuring;
+        // Placed by the program itself, past the window manager.
+        QTest::newRow("notch preview up") << Floating::notchPreview;
+    }
+
+    // The save dialog comes up above the pin or the preview that floats
+    // (and stays above a preview that shows while it is up), while they keep
+    // floating above other programs' windows before, during and after.
+    void saveDialogOpensAboveFloatingWindows()
+    {
+        QFETCH(Floating, floating);
+        X11Desktop other;
+        QVERIFY(other.connected());
+        DialogLayer dialogs(QCoreApplication::instance());
+        LevelRegistry levels;
+        connect(&levels, &LevelRegistry::restacked, &dialogs, &DialogLayer::raiseDialogs);
+        connect(&dialogs, &DialogLayer::dialogsClosed, &levels, &LevelRegistry::restack);
+        QtScreenInfo screens;
+
+        std::unique_ptr<QWidget> window;
+        OverlayPanel *panel = nullptr;
+        if (floating == Floating::pin) {
+            QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::darkCyan);
+            auto pin = std::make_unique<FloatingPinWindow>(Picture(image), screens);
+            pin->present();
+            window = std::move(pin);
+        } else {
+            OverlayPanel::Recipe recipe;
+            recipe.title = QStringLiteral("Velmorax Quick Capture");
+            recipe.initialSize = QSize(356, 189);
+            recipe.bypassWindowManager = floating == Floating::notchPreview;
+            auto owned = std::make_unique<OverlayPanel>(recipe, &levels);
+            panel = owned.get();
+            panel->setFrame(QRectF(18, 600, 356, 189));
+            if (floating != Floating::previewShownDuring)
+                panel->orderFrontRegardless();
+            window = std::move(owned);
+        }
+        const xcb_window_t floatingId = xcb_window_t(window->winId());
+        if (floating != Floating::previewShownDuring) {
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QTRY_VERIFY(other.isViewable(floatingId));
+        }
+
+        bool dialogAbove = false;
+        bool floatingOverOthers = false;
+        QString stateWhileUp;
+        whenDialogShows([&](QDialog *dialog) {
+            const xcb_window_t dialogId = xcb_window_t(dialog->winId());
+            if (floating == Floating::previewShownDuring) {
+                QTRY_VERIFY(other.isViewable(dialogId));
+                panel->orderFrontRegardless();
+                QTRY_VERIFY(other.isViewable(floatingId));
+                // The panels' restack has gone out; the dialog's raise follows it.
+                QTest::qWait(200);
+            }
+            dialogAbove = QTest::qWaitFor(
+                [&] { return other.isViewable(dialogId) && other.stackedAbove(dialogId, floatingId); }, 5000);
+            // Another program's window that comes up now stays below both.
+            const xcb_window_t later = other.mapOwnWindow(QRect(100, 100, 900, 700));
+            floatingOverOthers = later != XCB_NONE && other.stackedAbove(floatingId, later)
+                && other.stackedAbove(dialogId, later);
+            stateWhileUp = other.atoms(floatingId, "_NET_WM_STATE").join(QLatin1Char(' '));
+            dialog->reject();
+        });
+        QtSaveDialogs saveDialogs;
+        SaveDialogs::SaveRequest request;
+        request.title = QStringLiteral("Save Velmorax");
+        request.startFolder = QDir::tempPath();
+        request.proposedName = QStringLiteral("Velmorax-2026-12-14-10-00-00.png");
+        request.nameFilters = {QStringLiteral("PNG image (*.png)")};
+        QVERIFY(!saveDialogs.savePath(request));
+
+        QVERIFY2(dialogAbove, "the save dialog came up below the floating window");
+        QVERIFY2(floatingOverOthers, "another program's window covered ours");
+        QVERIFY2(stateWhileUp.contains(QLatin1String("_NET_WM_STATE_ABOVE")), qPrintable(stateWhileUp));
+        // Once the dialog has gone, the floating window still floats over a
+        // window another program maps.
+        const xcb_window_t after = other.mapOwnWindow(QRect(120, 120, 900, 700));
+        QVERIFY(after != XCB_NONE);
+        QTRY_VERIFY(other.stackedAbove(floatingId, after));
+    }
+
+    void downloadsChooserWaitsForTheUser_data()
+    {
+        QTest::addColumn<QString>("heldKey");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("granted");
+        // The click alone, then two seconds without input: still up, "Cancel" answers.
+        QTest::newRow("no input") << "" << "Escape" << false;
+        // A Return (or a space) pressed in another window before the click
+        // and held: its repeats must neither press "Allow" nor type into
+        // the name.
+        QTest::newRow("Return held since before the click") << "Return" << "Escape" << false;
+        QTest::newRow("space held since before the click") << "space" << "Escape" << false;
+        // The user's own Return, once the chooser is up, allows.
+        QTest::newRow("Return pressed in the chooser") << "" << "Return" << true;
+    }
+
+    // A first "Copy and save" from a quick preview, clicked with the pointer,
+    // opens "Allow Downloads Access"; it stays mapped with its proposal
+    // untouched until the user answers, and the answer decides where the
+    // capture goes.
+    void downloadsChooserWaitsForTheUser()
+    {
+        QFETCH(QString, heldKey);
+        QFETCH(QString, answer);
+        QFETCH(bool, granted);
+        X11Desktop other;
+        QVERIFY(other.connected());
+        // Keys pressed before the click go to another program, as they would.
+        QVERIFY(other.focusOwnWindow() != XCB_NONE);
+
+        QTemporaryDir home;
+        const QString downloads = home.filePath(QStringLiteral("Downloads"));
+        testsupport::TempSettings settings;
+        SettingsStore settingsStore(settings.settings());
+        QtSaveDialogs saveDialogs;
+        DownloadsAccessStore access(&settingsStore, saveDialogs, downloads);
+        DialogLayer dialogs(QCoreApplication::instance());
+        LevelRegistry levels;
+        connect(&levels, &LevelRegistry::restacked, &dialogs, &DialogLayer::raiseDialogs);
+        QtScreenInfo screens;
+        QtScheduler scheduler;
+        ShellPanelFactory panels(&screens, &scheduler, &levels);
+        FakePasteboard pasteboard;
+        CaptureStore::Services services;
+        services.scheduler = &scheduler;
+        services.screenInfo = &screens;
+        services.panels = &panels;
+        services.pasteboard = &pasteboard;
+        services.downloadsAccess = &access;
+        services.cacheRoot = home.filePath(QStringLiteral("cache"));
+        services.hideWindows = [] {};
+        CaptureStore store(services);
+        // Far from where the preview comes.
+        QVERIFY(pointAt(QPoint(1500, 100)));
+        store.simulateCapture();
+        QTRY_VERIFY(store.findChild<QuickCaptureOverlayController *>());
+        auto *preview = store.findChild<QuickCaptureOverlayController *>();
+        QVERIFY(QTest::qWaitForWindowExposed(preview->panel()));
+        QuickCaptureOverlayView *view = preview->view();
+        QVERIFY(pointAt(view->mapToGlobal(view->thumbnailRect().center().toPoint())));
+        QTRY_COMPARE(view->hoverProgress(), 1.0);
+        QAbstractButton *copyAndSave = nullptr;
+        for (PreviewActionButton *button : view->buttons()) {
+            if (button->toolTip() == QLatin1String("Copy and save"))
+                copyAndSave = button;
+        }
+        QVERIFY(copyAndSave);
+        QVERIFY(pointAt(copyAndSave->mapToGlobal(copyAndSave->rect().center())));
+        QTest::qWait(100);
+
+        bool mappedAfterTwoSeconds = false;
+        QString title;
+        QString proposed;
+        whenDialogShows([&](QDialog *dialog) {
+            title = dialog->windowTitle();
+            const xcb_window_t id = xcb_window_t(dialog->winId());
+            if (answer == QLatin1String("Return")) {
+                // What the user does once they see it.
+                QTRY_VERIFY(other.isViewable(id));
+                QTRY_VERIFY(dialog->isActiveWindow());
+                xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+                return;
+            }
+            QTest::qWait(2000);
+            mappedAfterTwoSeconds = dialog->isVisible() && other.isViewable(id);
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                proposed = name->text();
+            if (!heldKey.isEmpty()) {
+                xdotool({QStringLiteral("keyup"), heldKey});
+                QTest::qWait(200);
+                mappedAfterTwoSeconds = mappedAfterTwoSeconds && other.isViewable(id);
+            }
+            // The user's answer, a real key.
+            QTRY_VERIFY(dialog->isActiveWindow());
+            xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        });
+        QStringList click;
+        if (!heldKey.isEmpty())
+            click << QStringLiteral("keydown") << heldKey;
+        click << QStringLiteral("click") << QStringLiteral("1");
+        QVERIFY(xdotool(click));
+        QTRY_VERIFY_WITH_TIMEOUT(store.status().contains(QLatin1String("save")), 15000);
+        if (!heldKey.isEmpty())
+            xdotool({QStringLiteral("keyup"), heldKey});
+
+        QCOMPARE(title, QStringLiteral("Allow Downloads Access"));
+        if (granted) {
+            QCOMPARE(store.status(), QStringLiteral("Copied and saved to Downloads."));
+            QCOMPARE(QDir(downloads).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 1);
+            return;
+        }
+        QVERIFY2(mappedAfterTwoSeconds, "the chooser closed without the user");
+        QCOMPARE(proposed, QStringLiteral("Downloads"));
+        QCOMPARE(store.status(), QStringLiteral("Quick save failed: Downloads access was not granted."));
+        QVERIFY(!QFileInfo::exists(downloads));
+        QVERIFY(!settingsStore.contains(DownloadsAccessStore::bookmarkKey()));
+    }
+};
+
+QTEST_MAIN(OwnDialogsX11Test)
+#include "tst_owndialogs_x11.moc"
