@@ -4,6 +4,7 @@
 // a preview's "Copy and save" click opens waits for the user, even with a
 // key held down since before the click (real keys and clicks, xdotool).
 #include "support/FakePasteboard.h"
+#include "support/ModalDialog.h"
 #include "support/TestSupport.h"
 #include "support/X11Desktop.h"
 
@@ -25,14 +26,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -45,21 +44,6 @@ bool xdotool(const QStringList &arguments)
 bool pointAt(QPoint global)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-}
-
-// Runs `inspect` inside the loop of the first modal dialog that comes up.
-void whenDialogShows(std::function<void(QDialog *)> inspect)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, inspect] {
-        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            inspect(dialog);
-        }
-    });
-    timer->start();
 }
 
 // Kinds of floating windows a dialog must come above.
@@ -127,7 +111,7 @@ private slots:
         bool dialogAbove = false;
         bool floatingOverOthers = false;
         QString stateWhileUp;
-        whenDialogShows([&](QDialog *dialog) {
+        testsupport::whenModalDialogShows<QDialog>([&](QDialog *dialog) {
             const xcb_window_t dialogId = xcb_window_t(dialog->winId());
             if (floating == Floating::previewShownDuring) {
                 QTRY_VERIFY(other.isViewable(dialogId));
@@ -236,7 +220,7 @@ private slots:
         bool mappedAfterTwoSeconds = false;
         QString title;
         QString proposed;
-        whenDialogShows([&](QDialog *dialog) {
+        testsupport::whenModalDialogShows<QDialog>([&](QDialog *dialog) {
             title = dialog->windowTitle();
             const xcb_window_t id = xcb_window_t(dialog->winId());
             if (answer == QLatin1String("Return")) {
@@ -263,10 +247,13 @@ private slots:
         if (!heldKey.isEmpty())
             click << QStringLiteral("keydown") << heldKey;
         click << QStringLiteral("click") << QStringLiteral("1");
+        // Never left down for the suites after this one, whatever happens.
+        const auto release = qScopeGuard([&heldKey] {
+            if (!heldKey.isEmpty())
+                xdotool({QStringLiteral("keyup"), heldKey});
+        });
         QVERIFY(xdotool(click));
         QTRY_VERIFY_WITH_TIMEOUT(store.status().contains(QLatin1String("save")), 15000);
-        if (!heldKey.isEmpty())
-            xdotool({QStringLiteral("keyup"), heldKey});
 
         QCOMPARE(title, QStringLiteral("Allow Downloads Access"));
         if (granted) {

@@ -1,5 +1,7 @@
 // The real file dialogs, driven offscreen: what they show and what they
 // return when accepted or cancelled.
+#include "support/ModalDialog.h"
+
 #include "platform/QtSaveDialogs.h"
 
 #include <QApplication>
@@ -10,29 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
-
-#include <functional>
-
-namespace {
-
-// Runs `inspect` on the modal file dialog as soon as it is up.
-void whenDialogShows(std::function<void(QFileDialog *)> inspect)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, inspect] {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            inspect(dialog);
-        }
-    });
-    timer->start();
-}
-
-} // namespace
 
 class TestSaveDialogs : public QObject
 {
@@ -52,7 +32,7 @@ private slots:
         QStringList shown;
         bool native = true;
         QString suffix = QStringLiteral("unset");
-        whenDialogShows([&](QFileDialog *dialog) {
+        testsupport::whenModalDialogShows<QFileDialog>([&](QFileDialog *dialog) {
             title = dialog->windowTitle();
             shown = dialog->nameFilters();
             native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
@@ -86,7 +66,7 @@ private slots:
         QString title, accept, message;
         QString opened;
         bool directoriesOnly = false;
-        whenDialogShows([&](QFileDialog *dialog) {
+        testsupport::whenModalDialogShows<QFileDialog>([&](QFileDialog *dialog) {
             title = dialog->windowTitle();
             accept = dialog->labelText(QFileDialog::Accept);
             opened = dialog->directory().absolutePath();
@@ -133,7 +113,7 @@ private slots:
         const QString startFolder = QDir(home.path()).filePath(start);
         QString opened, name, message;
         bool allowUsable = false;
-        whenDialogShows([&](QFileDialog *dialog) {
+        testsupport::whenModalDialogShows<QFileDialog>([&](QFileDialog *dialog) {
             // The folder's listing comes in the background; Qt looks at the
             // button again then.
             QTest::qWait(300);
@@ -170,9 +150,9 @@ private slots:
     void cancelGivesNothing()
     {
         QtSaveDialogs dialogs;
-        whenDialogShows([](QFileDialog *dialog) { dialog->reject(); });
+        testsupport::whenModalDialogShows<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
         QVERIFY(!dialogs.savePath({QStringLiteral("Save Velmorax"), QString(), QStringLiteral("a.png"), {}, QString()}));
-        whenDialogShows([](QFileDialog *dialog) { dialog->reject(); });
+        testsupport::whenModalDialogShows<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
         QVERIFY(!dialogs.chooseFolder(QStringLiteral("Allow Downloads Access"), {}, QStringLiteral("Allow"), {}));
     }
 
