@@ -56,11 +56,13 @@ QWidget *DeviceFramePreview::takeContent()
     return content;
 }
 
-void DeviceFramePreview::setFrame(const QSizeF &captureSize, const QTransform &toWidget, const QPainterPath &clip)
+void DeviceFramePreview::setFrame(const QSizeF &captureSize, const QTransform &toWidget, const QPainterPath &clip,
+                                  const QRectF &covered)
 {
     m_captureSize = captureSize;
     m_toWidget = toWidget;
     m_clip = clip;
+    m_covered = covered;
     m_layout = DeviceFrame::frameLayout(m_style, m_captureSize, !m_overlay.isNull());
     layoutContent();
     update();
@@ -116,5 +118,5 @@ void DeviceFramePreview::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     beginFramePainting(painter);
-    DeviceFrame::paintBelow(painter, m_layout);
+    DeviceFrame::paintBelow(painter, m_layout, m_covered);
 }

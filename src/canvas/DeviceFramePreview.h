@@ -48,8 +48,11 @@ public:
 
     // The frame of a capture of `captureSize` (its layout is the export's for
     // whether the overlay loads), mapped into this widget by `toWidget`;
-    // `clip` (framed points, empty for none) cuts the whole frame.
-    void setFrame(const QSizeF &captureSize, const QTransform &toWidget, const QPainterPath &clip);
+    // `clip` (framed points, empty for none) cuts the whole frame; `covered`
+    // (this widget's coordinates, empty for none): what the drawn shell
+    // reaches out to beyond the frame's size.
+    void setFrame(const QSizeF &captureSize, const QTransform &toWidget, const QPainterPath &clip,
+                  const QRectF &covered);
     const DeviceFrame::FrameLayout &frameLayout() const { return m_layout; }
 
     // Reads the overlay picture again (a new evaluation) and lays out.
@@ -76,6 +79,7 @@ private:
     QSizeF m_captureSize;
     QTransform m_toWidget;
     QPainterPath m_clip;
+    QRectF m_covered;
     DeviceFrame::FrameLayout m_layout;
     QRectF m_screenRect;
     QPainterPath m_contentClip;

@@ -174,24 +174,39 @@ void ScreenshotComposer::layoutContent()
         m_prompt->setGeometry(capture.toAlignedRect());
         return;
     }
+    // The composition's points in this widget, and the surface's clip as
+    // drawn here (out to the whole pixels at the canvas's edges).
+    const QTransform content = contentTransform();
+    const QPainterPath framedClip = m_layout.framedClipOn(content);
     if (m_frame) {
-        const QRectF framed = toView(m_layout.framedRect);
+        const QRectF framed = content.mapRect(m_layout.framedRect);
         const QRect geometry = framed.toAlignedRect();
         m_frame->setGeometry(geometry);
         QTransform toWidget;
         toWidget.translate(framed.x() - geometry.x(), framed.y() - geometry.y());
         toWidget.scale(viewScale(), viewScale());
-        const QPainterPath clip = m_layout.framedClip.translated(-m_layout.framedRect.topLeft());
-        m_frame->setFrame(m_source->currentImage().size(), toWidget, clip);
+        const QPainterPath clip = framedClip.translated(-m_layout.framedRect.topLeft());
+        // Where the frame lies on the canvas's edges it reaches the whole
+        // pixels the backdrop covers there, as the export's frame covers its
+        // bitmap's last row and column; elsewhere it ends where the export's,
+        // seen at this scale, ends.
+        const QRectF covered =
+            content.mapRect(PointPainting::reachingCanvasEdges(content, m_layout.framedRect, m_layout.canvasSize));
+        m_frame->setFrame(m_source->currentImage().size(), toWidget, clip,
+                          covered.translated(-QPointF(geometry.topLeft())));
         return;
     }
     const QRect geometry = capture.toAlignedRect();
     m_canvas->setGeometry(geometry);
     m_canvas->setImagePlacement(capture.translated(-QPointF(geometry.topLeft())));
-    QTransform toCanvas;
-    toCanvas.translate(m_contentRect.x() - geometry.x(), m_contentRect.y() - geometry.y());
-    toCanvas.scale(viewScale(), viewScale());
-    m_canvas->setClipPath(m_layout.framedClip.isEmpty() ? QPainterPath() : toCanvas.map(m_layout.framedClip));
+    const QTransform toCanvas = content * QTransform::fromTranslate(-geometry.x(), -geometry.y());
+    m_canvas->setClipPath(framedClip.isEmpty() ? QPainterPath() : toCanvas.map(framedClip));
+}
+
+QTransform ScreenshotComposer::contentTransform() const
+{
+    return QTransform::fromScale(viewScale(), viewScale())
+        * QTransform::fromTranslate(m_contentRect.x(), m_contentRect.y());
 }
 
 void ScreenshotComposer::paintEvent(QPaintEvent *)
@@ -201,8 +216,7 @@ void ScreenshotComposer::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.translate(m_contentRect.topLeft());
-    painter.scale(viewScale(), viewScale());
+    painter.setTransform(contentTransform());
     // The backdrop fills the view's pixels the canvas touches, as the export
     // fills its bitmap's: no see-through edge where the canvas ends inside a pixel.
     const QRectF canvas = PointPainting::wholePixelsAround(painter, QRectF(QPointF(0, 0), m_layout.canvasSize));
@@ -216,6 +230,6 @@ void ScreenshotComposer::paintEvent(QPaintEvent *)
                                        background.isNull() ? Picture() : Picture(background), canvas);
     }
     painter.restore();
-    ImageProcessing::paintSurface(painter, m_layout.surfaceRect, m_layout.cornerRadius, m_layout.shadow,
-                                  m_layout.insetColor);
+    ImageProcessing::paintSurface(painter, m_layout.surfaceOn(painter.worldTransform()), m_layout.cornerRadius,
+                                  m_layout.shadow, m_layout.insetColor);
 }

@@ -78,6 +78,8 @@ protected:
 private:
     CompositionLayout promptLayout() const;
     void layoutContent();
+    // The composition's points to this widget's coordinates.
+    QTransform contentTransform() const;
 
     EditorState *m_state;
     CaptureImageSource *m_source;

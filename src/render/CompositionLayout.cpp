@@ -2,6 +2,7 @@
 
 #include "model/EditorState.h"
 #include "render/ImageProcessing.h"
+#include "render/PointPainting.h"
 #include "render/RenderedImage.h"
 
 #include <cmath>
@@ -20,6 +21,18 @@ QRectF CompositionLayout::framedToCanvas(const QRectF &rect) const
 QRectF CompositionLayout::captureRect() const
 {
     return framedToCanvas(frame.captureRect);
+}
+
+QRectF CompositionLayout::surfaceOn(const QTransform &toDevice) const
+{
+    return PointPainting::reachingCanvasEdges(toDevice, surfaceRect, canvasSize);
+}
+
+QPainterPath CompositionLayout::framedClipOn(const QTransform &toDevice) const
+{
+    if (framedClip.isEmpty())
+        return {};
+    return ImageProcessing::surfaceClip(surfaceOn(toDevice), cornerRadius, framedRect);
 }
 
 CompositionLayout::Look CompositionLayout::Look::of(const EditorState &state)

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
 
 #include "model/Alignment.h"
 #include "model/BackdropPreset.h"
@@ -58,6 +59,13 @@ struct CompositionLayout
 
     // The capture's rectangle in the canvas.
     QRectF captureRect() const;
+    // The surface, and the clip its rounded corners put on the framed
+    // capture, as drawn through `toDevice` (canvas points to device pixels):
+    // where the surface lies on the canvas's edge it reaches the canvas's
+    // whole pixels there (PointPainting::reachingCanvasEdges), as the
+    // backdrop under it does.
+    QRectF surfaceOn(const QTransform &toDevice) const;
+    QPainterPath framedClipOn(const QTransform &toDevice) const;
     // Maps a rectangle of the framed picture's points into the canvas.
     QRectF framedToCanvas(const QRectF &rect) const;
 

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace DeviceFrame {
@@ -18,9 +19,25 @@ using namespace PointPainting;
 
 namespace {
 
-void paintDrawnBelow(QPainter &p, const DrawnFrameGeometry &g)
+// What the frame's outer edge covers, in its points: its own rectangle
+// grown to `covered` (device pixels). The framed picture's last row and
+// column lie partly outside the frame's size in points; a frame drawn only
+// over that size would leave them see-through, or showing what lies under
+// them, where the frame stands. A thousandth of a pixel more: mapped back
+// into points, a whole pixel's edge still covers that pixel whole.
+QRectF coveredRect(const QPainter &p, const QSizeF &size, const QRectF &covered)
 {
-    const QRectF frame(QPointF(0, 0), g.frameSize);
+    const QRectF frame(QPointF(0, 0), size);
+    const QTransform world = p.worldTransform();
+    if (covered.isEmpty() || world.type() > QTransform::TxScale || !world.isInvertible())
+        return frame;
+    constexpr qreal margin = 1.0 / 1024;
+    return frame.united(world.inverted().mapRect(covered.adjusted(-margin, -margin, margin, margin)));
+}
+
+void paintDrawnBelow(QPainter &p, const DrawnFrameGeometry &g, const QRectF &covered)
+{
+    const QRectF frame = coveredRect(p, g.frameSize, covered);
     const QPainterPath shell = roundedRect(frame, g.frameRadius);
     QLinearGradient fill = angledGradient(frame, -90);
     fill.setColorAt(0, QColor::fromRgbF(0.98f, 0.98f, 0.98f));
@@ -59,6 +76,9 @@ void paintArtworkBelow(QPainter &p, const ArtworkGeometry &g)
     p.drawPath(roundedRect(g.screenRect, g.screenRadius));
 }
 
+// The overlay picture over the frame's exact size: it is see-through at its
+// edges, and stretched over whole pixels it would move the device's outline
+// off the capture's opening in a small view.
 void paintArtworkAbove(QPainter &p, const ArtworkGeometry &g, const QImage &overlay)
 {
     p.drawImage(QRectF(QPointF(0, 0), g.canvasSize), overlay, QRectF(overlay.rect()));
@@ -69,13 +89,13 @@ void paintArtworkAbove(QPainter &p, const ArtworkGeometry &g, const QImage &over
 Picture framedPicture(const Picture &image, const FrameLayout &layout, const QImage &overlay)
 {
     const qreal scale = image.scale();
-    QImage bitmap = newBitmap(layout.frameSize, scale);
+    QImage bitmap = newBitmap(layout.frameSize, framedScale(layout.frameSize, scale));
     if (bitmap.isNull())
         return {};
     {
         QPainter p(&bitmap);
         beginPoints(p, scale);
-        paintBelow(p, layout);
+        paintBelow(p, layout, QRectF(bitmap.rect()));
         p.save();
         p.setClipPath(layout.captureClip, Qt::IntersectClip);
         drawPicture(p, image, layout.captureRect);
@@ -223,14 +243,23 @@ FrameLayout frameLayout(DeviceFrameStyle style, const QSizeF &imageSize, bool ar
     return layout;
 }
 
-void paintBelow(QPainter &painter, const FrameLayout &layout)
+qreal framedScale(const QSizeF &frameSize, qreal scale)
+{
+    const qreal width = frameSize.width();
+    if (!(width > 0) || !std::isfinite(width) || !(scale > 0))
+        return scale;
+    const qreal columns = pixelsCovering(width, scale);
+    return columns >= 1 && std::isfinite(columns) ? columns / width : scale;
+}
+
+void paintBelow(QPainter &painter, const FrameLayout &layout, const QRectF &covered)
 {
     if (layout.style == DeviceFrameStyle::none)
         return;
     if (layout.artwork)
         paintArtworkBelow(painter, layout.artworkGeometry);
     else
-        paintDrawnBelow(painter, layout.drawnGeometry);
+        paintDrawnBelow(painter, layout.drawnGeometry, covered);
 }
 
 void paintAbove(QPainter &painter, const FrameLayout &layout, const QImage &overlay)

@@ -67,12 +67,24 @@ FrameLayout frameLayout(DeviceFrameStyle style, const QSizeF &imageSize, bool ar
 // a null image when the style has none or it cannot be read.
 QImage overlayPicture(DeviceFrameStyle style);
 
+// The framed picture's scale (bitmap pixels per point, on both axes) for a
+// frame of `frameSize` points around a capture of `scale`: its bitmap is as
+// wide as the frame's width covers at the capture's scale, and as tall as
+// its height covers at that width's scale. The capture inside keeps its own
+// scale; the frame covers every pixel of the bitmap.
+qreal framedScale(const QSizeF &frameSize, qreal scale);
+
 // The frame's layers, on a painter set up in the framed picture's points
 // (PointPainting::beginPoints): what lies below the capture, and what lies
 // above it (the overlay picture of a photographic frame, the screen border,
 // bars and dots of a drawn one). The export draws the capture between the
-// two; the editor's preview puts its live canvas there.
-void paintBelow(QPainter &painter, const FrameLayout &layout);
+// two; the editor's preview puts its live canvas there. `covered`: device
+// pixels a drawn frame's shell reaches out to beyond the frame's size in
+// points (the framed picture's whole bitmap; in the editor's view, the
+// whole pixels the backdrop covers where the frame meets the canvas's
+// edges); empty: none. An overlay picture is see-through at its own edges
+// and is drawn over the frame's exact size.
+void paintBelow(QPainter &painter, const FrameLayout &layout, const QRectF &covered);
 void paintAbove(QPainter &painter, const FrameLayout &layout, const QImage &overlay);
 
 // The capture in its device frame: `image` itself for `none`; the

@@ -2,6 +2,7 @@
 
 #include "model/EditorState.h"
 #include "render/ImageProcessing.h"
+#include "render/PointPainting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,13 +39,14 @@ RenderPlan renderPlan(const Picture &currentImage, const EditorState *editorStat
     if (currentImage.isNull())
         return {};
     // Each drawing step makes a bitmap of its point size at the scale of its
-    // input, rounded up; the new picture's scale is its bitmap's width over
-    // its point width.
+    // input (a device frame: at the framed picture's own scale), rounded up;
+    // the new picture's scale is its bitmap's width over its point width.
     QSizeF points = currentImage.size();
     qreal scale = currentImage.scale();
     RenderPlan plan{QSizeF(currentImage.pixelSize()), false};
-    const auto drawStep = [&](const QSizeF &next) {
-        const QSizeF pixels(std::ceil(next.width() * scale), std::ceil(next.height() * scale));
+    const auto drawStep = [&](const QSizeF &next, qreal stepScale) {
+        const QSizeF pixels(PointPainting::pixelsCovering(next.width(), stepScale),
+                            PointPainting::pixelsCovering(next.height(), stepScale));
         if (!usable(pixels))
             return; // not drawn: the step hands back its input
         points = next;
@@ -53,19 +55,22 @@ RenderPlan renderPlan(const Picture &currentImage, const EditorState *editorStat
     };
     const QList<AnnotationElement> &drawn = editorState ? editorState->annotations() : annotations;
     if (!drawn.isEmpty())
-        drawStep(points);
+        drawStep(points, scale);
     if (!editorState)
         return plan;
 
     const DeviceFrameStyle style = editorState->selectedDeviceFrame();
-    if (style != DeviceFrameStyle::none)
-        drawStep(DeviceFrame::framedSize(points, style));
+    if (style != DeviceFrameStyle::none) {
+        const QSizeF framed = DeviceFrame::framedSize(points, style);
+        drawStep(framed, DeviceFrame::framedScale(framed, scale));
+    }
     const bool hasBackground = !editorState->customBackgroundImage().isNull();
     if (editorState->selectedPreset() != BackdropPreset::none() || hasBackground) {
         const bool flattened = hasBackground && style != DeviceFrameStyle::none;
         drawStep(ImageProcessing::composeGeometry(points, editorState->padding(), flattened ? 0 : editorState->inset(),
                                                   editorState->ratio(), editorState->alignment())
-                     .canvasSize);
+                     .canvasSize,
+                 scale);
     }
     return plan;
 }

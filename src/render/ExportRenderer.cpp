@@ -22,7 +22,8 @@ namespace {
 // null image when the size is unusable or over the budget.
 QImage outputBitmap(const QSizeF &size, qreal scale)
 {
-    const qreal w = std::ceil(size.width() * scale), h = std::ceil(size.height() * scale);
+    const qreal w = PointPainting::pixelsCovering(size.width(), scale);
+    const qreal h = PointPainting::pixelsCovering(size.height(), scale);
     if (!(w >= 1) || !(h >= 1) || !std::isfinite(w) || !std::isfinite(h)
         || w * h > ImageProcessing::kMaxCanvasPixels)
         return {};
@@ -48,6 +49,11 @@ struct Placement
     // Canvas points and frame points to device pixels.
     QTransform canvas;
     QTransform frame;
+    // The surface and the clip its rounded corners put on the framed
+    // capture (canvas points), out to the canvas's whole pixels where the
+    // surface lies on its edge (CompositionLayout::surfaceOn).
+    QRectF surface;
+    QPainterPath framedClip;
     // The framed picture's pixels: nothing of the frame reaches past them.
     QRect framePixels;
     // The capture drawn pixel for pixel (else scaled into its rectangle).
@@ -79,14 +85,13 @@ bool placeable(const QPointF &point)
         && std::abs(point.y()) < 1e9;
 }
 
-// Pixels per point of the canvas: the framed picture's own (its bitmap
-// rounds its point size up) when a frame is drawn, else the capture's.
+// Pixels per point of the canvas: the framed picture's own when a frame is
+// drawn (DeviceFrame::framedScale), else the capture's.
 qreal canvasScale(const CompositionLayout &layout, qreal scale)
 {
-    const qreal width = layout.frame.frameSize.width();
-    if (layout.frame.style == DeviceFrameStyle::none || !layout.composed || !(width > 0))
+    if (layout.frame.style == DeviceFrameStyle::none)
         return scale;
-    return std::ceil(width * scale) / width;
+    return DeviceFrame::framedScale(layout.frame.frameSize, scale);
 }
 
 Placement placement(const CompositionLayout &layout, const Picture &capture, qreal scale, const QRect &bounds)
@@ -94,14 +99,18 @@ Placement placement(const CompositionLayout &layout, const Picture &capture, qre
     Placement c;
     const qreal outer = canvasScale(layout, scale);
     c.canvas = QTransform::fromScale(outer, outer);
+    c.surface = layout.surfaceOn(c.canvas);
+    c.framedClip = layout.framedClipOn(c.canvas);
     QPointF frameOrigin = layout.framedRect.topLeft() * outer;
     if (placeable(frameOrigin))
         frameOrigin = QPointF(std::round(frameOrigin.x()), std::round(frameOrigin.y()));
     c.frame = QTransform::fromTranslate(frameOrigin.x(), frameOrigin.y()).scale(scale, scale);
-    const QSizeF framePixels = layout.frame.frameSize * scale;
+    // The framed picture's bitmap, as the export made step by step has it.
+    const qreal framed = DeviceFrame::framedScale(layout.frame.frameSize, scale);
+    const QSizeF framePixels(PointPainting::pixelsCovering(layout.frame.frameSize.width(), framed),
+                             PointPainting::pixelsCovering(layout.frame.frameSize.height(), framed));
     if (placeable(frameOrigin) && placeable(QPointF(framePixels.width(), framePixels.height())))
-        c.framePixels = QRect(frameOrigin.toPoint(), QSize(int(std::ceil(framePixels.width())),
-                                                            int(std::ceil(framePixels.height()))))
+        c.framePixels = QRect(frameOrigin.toPoint(), QSize(int(framePixels.width()), int(framePixels.height())))
                             .intersected(bounds);
 
     const QRectF target = layout.frame.captureRect;
@@ -129,8 +138,8 @@ Placement placement(const CompositionLayout &layout, const Picture &capture, qre
                                        : layout.frame.drawnGeometry.screenClipRadius)
             * scale;
     }
-    if (!layout.framedClip.isEmpty()) {
-        const QPainterPath surface = c.canvas.map(layout.framedClip);
+    if (!c.framedClip.isEmpty()) {
+        const QPainterPath surface = c.canvas.map(c.framedClip);
         c.clip = c.clip.isEmpty() ? surface : c.clip.intersected(surface);
         radius = std::max(radius, layout.cornerRadius * outer);
     }
@@ -163,7 +172,7 @@ QRegion frameInterior(const CompositionLayout &layout, const Placement &place, q
     if (layout.frame.style == DeviceFrameStyle::none || layout.frame.artwork)
         return {};
     qreal radius = layout.frame.drawnGeometry.frameRadius * scale;
-    if (!layout.framedClip.isEmpty())
+    if (!place.framedClip.isEmpty())
         radius = std::max(radius, layout.cornerRadius * place.canvas.m11());
     if (!std::isfinite(radius) || !(radius >= 0))
         return {};
@@ -230,7 +239,7 @@ void paintBelowCapture(QPainter &p, const Scene &scene, const CompositionLayout:
     if (layout.composed) {
         ImageProcessing::paintBackdrop(p, look.preset, backgroundImage,
                                        PointPainting::wholePixelsAround(p, QRectF(QPointF(0, 0), layout.canvasSize)));
-        ImageProcessing::paintSurface(p, layout.surfaceRect, layout.cornerRadius, layout.shadow, layout.insetColor);
+        ImageProcessing::paintSurface(p, place.surface, layout.cornerRadius, layout.shadow, layout.insetColor);
     }
     p.restore();
 
@@ -239,10 +248,10 @@ void paintBelowCapture(QPainter &p, const Scene &scene, const CompositionLayout:
     if (!covered.isEmpty())
         PointPainting::clipToDevicePixels(p, QRegion(scene.band).subtracted(covered), Qt::IntersectClip);
     PointPainting::clipToDevicePixels(p, place.framePixels, Qt::IntersectClip);
-    if (!layout.framedClip.isEmpty())
-        p.setClipPath(layout.framedClip, Qt::IntersectClip);
+    if (!place.framedClip.isEmpty())
+        p.setClipPath(place.framedClip, Qt::IntersectClip);
     p.setTransform(place.frame);
-    DeviceFrame::paintBelow(p, layout.frame);
+    DeviceFrame::paintBelow(p, layout.frame, QRectF(place.framePixels));
     p.restore();
 }
 
@@ -350,9 +359,9 @@ Picture render(const Picture &capture, const QList<AnnotationElement> &annotatio
         p.setClipping(false);
         p.save();
         PointPainting::clipToDevicePixels(p, place.framePixels);
-        if (!layout.framedClip.isEmpty()) {
+        if (!place.framedClip.isEmpty()) {
             p.setTransform(place.canvas);
-            p.setClipPath(layout.framedClip, Qt::IntersectClip);
+            p.setClipPath(place.framedClip, Qt::IntersectClip);
         }
         p.setTransform(place.frame);
         DeviceFrame::paintAbove(p, layout.frame, overlay);

@@ -580,7 +580,12 @@ void paintSurface(QPainter &p, const QRectF &surfaceRect, qreal radius, qreal sh
 QPainterPath surfaceClip(const QRectF &surfaceRect, qreal radius, const QRectF &content)
 {
     // The content is cut by the surface's rounded corners; when its four
-    // corners lie inside the (convex) surface nothing is cut.
+    // corners lie inside the (convex) surface nothing is cut. Square corners
+    // cut nothing: the content lies inside the surface's rectangle (a path's
+    // far edges do not count as inside it, and as a clip they would cut a
+    // device frame's last row and column, which reach the bitmap's edge).
+    if (!(radius > 0) || !finite(radius))
+        return {};
     const QPainterPath surface = roundedRect(surfaceRect, radius);
     const bool inside = surface.contains(content.topLeft()) && surface.contains(content.topRight())
         && surface.contains(content.bottomLeft()) && surface.contains(content.bottomRight());
@@ -613,8 +618,10 @@ Picture compose(const Picture &image, const BackdropPreset &preset, qreal paddin
         // Over the bitmap's whole pixels: its last column and row may stand
         // only partly inside the canvas's size in points.
         paintBackdrop(p, preset, backgroundImage, wholePixelsAround(p, QRectF(QPointF(0, 0), g.canvasSize)));
-        paintSurface(p, g.surfaceRect, radius, shadow, insetColor);
-        const QPainterPath clip = surfaceClip(g.surfaceRect, radius, g.imageRect);
+        // The surface too, where it lies on the canvas's edge.
+        const QRectF surface = reachingCanvasEdges(p.worldTransform(), g.surfaceRect, g.canvasSize);
+        paintSurface(p, surface, radius, shadow, insetColor);
+        const QPainterPath clip = surfaceClip(surface, radius, g.imageRect);
         p.save();
         if (!clip.isEmpty())
             p.setClipPath(clip, Qt::IntersectClip);

@@ -122,7 +122,8 @@ void paintBackdrop(QPainter &painter, const BackdropPreset &preset, const Pictur
 void paintSurface(QPainter &painter, const QRectF &surfaceRect, qreal radius, qreal shadow,
                   const QColor &insetColor);
 // The clip the surface's rounded corners put on `content`; empty when all
-// four of its corners lie inside the surface (nothing is cut).
+// four of its corners lie inside the surface or the corners are square
+// (nothing is cut).
 QPainterPath surfaceClip(const QRectF &surfaceRect, qreal radius, const QRectF &content);
 
 // Largest canvas compose will allocate, in bitmap pixels: the export limit,

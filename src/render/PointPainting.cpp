@@ -47,11 +47,19 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
+// Within this much of a whole pixel, an edge lies on it.
+constexpr qreal kPixelTolerance = 1e-6;
+
+qreal pixelsCovering(qreal points, qreal scale)
+{
+    return std::ceil(points * scale - kPixelTolerance);
+}
+
 // A new transparent bitmap for a picture of `size` points at `scale` pixels
 // per point, or a null image when the size is unusable or too large.
 QImage newBitmap(const QSizeF &size, qreal scale)
 {
-    const qreal w = std::ceil(size.width() * scale), h = std::ceil(size.height() * scale);
+    const qreal w = pixelsCovering(size.width(), scale), h = pixelsCovering(size.height(), scale);
     if (!(w >= 1) || !(h >= 1) || !finite(w) || !finite(h) || w * h > ImageProcessing::kMaxCanvasPixels)
         return {};
     QImage bitmap(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
@@ -128,7 +136,11 @@ QRect wholePixelsInside(const QRectF &device)
 
 QRectF wholePixelsAround(const QPainter &painter, const QRectF &rect)
 {
-    const QTransform toDevice = painter.worldTransform();
+    return wholePixelsAround(painter.worldTransform(), rect);
+}
+
+QRectF wholePixelsAround(const QTransform &toDevice, const QRectF &rect)
+{
     if (toDevice.type() > QTransform::TxScale || !toDevice.isInvertible())
         return rect;
     const QRectF device = toDevice.mapRect(rect);
@@ -139,9 +151,30 @@ QRectF wholePixelsAround(const QPainter &painter, const QRectF &rect)
     // painter's coordinates, the edges then still cover their pixels whole
     // through any rounding of the scale, and add nothing to the next ones.
     constexpr qreal margin = 1.0 / 1024;
-    const QRectF aligned(QPointF(std::floor(device.left()) - margin, std::floor(device.top()) - margin),
-                         QPointF(std::ceil(device.right()) + margin, std::ceil(device.bottom()) + margin));
+    const QRectF aligned(QPointF(std::floor(device.left() + kPixelTolerance) - margin,
+                                 std::floor(device.top() + kPixelTolerance) - margin),
+                         QPointF(std::ceil(device.right() - kPixelTolerance) + margin,
+                                 std::ceil(device.bottom() - kPixelTolerance) + margin));
     return toDevice.inverted().mapRect(aligned);
+}
+
+QRectF reachingCanvasEdges(const QTransform &toDevice, const QRectF &rect, const QSizeF &canvas)
+{
+    const qreal w = canvas.width(), h = canvas.height();
+    if (!finite(w) || !finite(h) || !(w > 0) || !(h > 0))
+        return rect;
+    const qreal tolerance = 1e-9 * std::max({w, h, 1.0});
+    const QRectF whole = wholePixelsAround(toDevice, QRectF(QPointF(0, 0), canvas));
+    QRectF reaching = rect;
+    if (rect.left() <= tolerance)
+        reaching.setLeft(std::min(rect.left(), whole.left()));
+    if (rect.top() <= tolerance)
+        reaching.setTop(std::min(rect.top(), whole.top()));
+    if (rect.right() >= w - tolerance)
+        reaching.setRight(std::max(rect.right(), whole.right()));
+    if (rect.bottom() >= h - tolerance)
+        reaching.setBottom(std::max(rect.bottom(), whole.bottom()));
+    return reaching;
 }
 
 QRegion awayFromCorners(const QRect &inside, int qx, int qy)

@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QRegion>
 #include <QSizeF>
+#include <QTransform>
 
 // Small drawing steps shared by the export renderer and the device frames:
 // every painter here works in points with y downward on a bitmap of
@@ -25,8 +26,13 @@ QPen strokePen(const QColor &color, qreal width, Qt::PenCapStyle cap = Qt::FlatC
 // `color` with its alpha set to `alpha` clamped into [0, 1].
 QColor withAlpha(QColor color, qreal alpha);
 
+// The whole pixels a length of `points` covers at `scale` pixels per point:
+// the product rounded up, unless it lies within a millionth of a pixel above
+// a whole number (a canvas scaled to a whole number of pixels lands a hair
+// past it, which would add a column no layer covers).
+qreal pixelsCovering(qreal points, qreal scale);
 // A new transparent bitmap for a picture of `size` points at `scale` pixels
-// per point, or a null image when the size is unusable or larger than
+// per point (pixelsCovering() on each side), or a null image when the size is unusable or larger than
 // ImageProcessing::kMaxCanvasPixels.
 QImage newBitmap(const QSizeF &size, qreal scale);
 // Sets `painter` up in points (y downward), high-quality interpolation on.
@@ -56,6 +62,14 @@ QRect wholePixelsInside(const QRectF &device);
 // whole number of pixels, instead of leaving them see-through; `rect` itself
 // when the painter rotates or shears.
 QRectF wholePixelsAround(const QPainter &painter, const QRectF &rect);
+QRectF wholePixelsAround(const QTransform &toDevice, const QRectF &rect);
+// `rect` (points) grown, on each side that lies on the edge of a canvas of
+// `canvas` points at the origin, out to the whole device pixels (through
+// `toDevice`) the canvas touches there: a layer that reaches the canvas's
+// edge then covers its last, partly covered row and column, as the
+// backdrop does. `rect` itself where no side lies on the canvas's edge, and
+// when `toDevice` rotates or shears.
+QRectF reachingCanvasEdges(const QTransform &toDevice, const QRectF &rect, const QSizeF &canvas);
 // The pixels of `inside` away from its rounded corners: two overlapping
 // rectangles, one `qx` short of the left and right edges, one `qy` short of
 // the top and bottom.

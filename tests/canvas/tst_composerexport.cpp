@@ -10,7 +10,11 @@
 // and column are left out. A composition's last row and column are as
 // opaque as the ones before them. Rectangles:
 // the capture's, the frame's and the surface's agree with the export's
-// within 1 % of the picture's width and height.
+// within 1 % of the picture's width and height. Where a drawn frame meets
+// the canvas's edges (padding 0), its corners and edges are compared pixel
+// for pixel, outermost rows and columns included: what lies outside the
+// frame's rounded corners, and the frame's edge columns and rows, are the
+// export's.
 // With VELMORAX_SHOTS=<folder> each row also writes both pictures.
 #include "canvas/DeviceFramePreview.h"
 #include "canvas/ScreenshotAnnotationCanvas.h"
@@ -159,6 +163,26 @@ QString seeThroughEdges(const QImage &image)
         .arg(columnBefore);
 }
 
+// The largest difference of any channel, full size, over the pixels of
+// `area` (clipped to the pictures) that are not near an edge of the export
+// `b`, and where.
+int largestDifferenceIn(const QImage &a, const QImage &b, const QRegion &area, QPoint *where)
+{
+    int largest = 0;
+    for (const QRect &r : area.intersected(QRegion(a.rect()))) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const int d = channelDifference(a.pixel(x, y), b.pixel(x, y));
+                if (d > largest && !nearAnEdge(b, x, y)) {
+                    largest = d;
+                    *where = QPoint(x, y);
+                }
+            }
+        }
+    }
+    return largest;
+}
+
 QString describe(const QRectF &r)
 {
     return QStringLiteral("(%1,%2 %3x%4)").arg(r.x(), 0, 'f', 1).arg(r.y(), 0, 'f', 1).arg(r.width(), 0, 'f', 1).arg(
@@ -200,20 +224,25 @@ static void addRows(bool allBackdrops)
     QTest::addColumn<int>("backdrop");
     QTest::addColumn<double>("padding");
     QTest::addColumn<double>("inset");
+    QTest::addColumn<double>("radius");
     QTest::addColumn<QString>("ratio");
     QTest::addColumn<Alignment>("alignment");
+    QTest::addColumn<bool>("loose");
     struct LookRow
     {
         const char *name;
-        double padding, inset;
+        double padding, inset, radius;
         const char *ratio;
         Alignment alignment;
+        bool loose = false;
     };
     const LookRow looks[] = {
-        {"padding 100, 1:1", 100, 24, "1:1", Alignment::center},
-        {"padding 40, inset 0, 16:9, top leading", 40, 0, "16:9", Alignment::topLeading},
-        {"padding 160, inset 60, auto, bottom trailing", 160, 60, "Auto", Alignment::bottomTrailing},
-        {"padding 0, 9:16, trailing", 0, 30, "9:16", Alignment::trailing},
+        {"padding 100, 1:1", 100, 24, 28, "1:1", Alignment::center},
+        {"padding 40, inset 0, 16:9, top leading", 40, 0, 28, "16:9", Alignment::topLeading},
+        {"padding 160, inset 60, auto, bottom trailing", 160, 60, 28, "Auto", Alignment::bottomTrailing},
+        {"padding 0, 9:16, trailing", 0, 30, 28, "9:16", Alignment::trailing},
+        // The frame's corners and edges are the canvas's.
+        {"padding 0, inset 0, square, auto", 0, 0, 0, "Auto", Alignment::center, true},
     };
     const std::pair<Backdrop, const char *> backdrops[] = {
         {Backdrop::gradient, "gradient"}, {Backdrop::plain, "plain"}, {Backdrop::wallpaper, "wallpaper"},
@@ -225,10 +254,15 @@ static void addRows(bool allBackdrops)
             if (!allBackdrops && backdrop != Backdrop::plain)
                 continue;
             for (const LookRow &look : looks) {
+                // The frame's edges on the canvas's edges: the drawn frames
+                // (the browser's, and every style's when none is a picture).
+                if (look.loose && allBackdrops && frame != DeviceFrameStyle::browser)
+                    continue;
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3").arg(rawValue(frame), QLatin1String(backdropName),
                                                                           QLatin1String(look.name))))
-                    << frame << int(backdrop) << look.padding << look.inset << QString::fromLatin1(look.ratio)
-                    << look.alignment;
+                    << frame << int(backdrop) << look.padding << look.inset << look.radius
+                    << QString::fromLatin1(look.ratio)
+                    << look.alignment << look.loose;
             }
         }
     }
@@ -263,8 +297,10 @@ void ComposerExportTest::compare(bool drawnFrames)
     QFETCH(int, backdrop);
     QFETCH(double, padding);
     QFETCH(double, inset);
+    QFETCH(double, radius);
     QFETCH(QString, ratio);
     QFETCH(Alignment, alignment);
+    QFETCH(bool, loose);
 
     const Picture image = capture(1200, 760);
     InsetSource source(image);
@@ -272,7 +308,7 @@ void ComposerExportTest::compare(bool drawnFrames)
     state.setSelectedDeviceFrame(frame);
     state.setPadding(padding);
     state.setInset(inset);
-    state.setCornerRadius(28);
+    state.setCornerRadius(radius);
     state.setShadow(60);
     state.setRatio(ratio);
     state.setAlignment(alignment);
@@ -316,7 +352,11 @@ void ComposerExportTest::compare(bool drawnFrames)
     QCOMPARE(composer.framePreview() != nullptr, frame != DeviceFrameStyle::none);
     if (composer.framePreview())
         QCOMPARE(composer.framePreview()->showsArtwork(), !drawnFrames && artwork(frame).has_value());
-    const QSize view(kViewWidth, int(std::lround(kViewWidth * whole.height() / whole.width())));
+    // With `loose`, as the editor's workspace may place it: the widget holds
+    // the whole pixels around a composition whose top and bottom edges fall
+    // well inside pixels.
+    const qreal height = kViewWidth * whole.height() / whole.width();
+    const QSize view(kViewWidth, int(loose ? std::ceil(height + 1) : std::lround(height)));
     composer.resize(view);
     composer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&composer));
@@ -362,6 +402,32 @@ void ComposerExportTest::compare(bool drawnFrames)
     const ImageProcessing::ComposeGeometry g = ImageProcessing::composeGeometry(
         framedSize, padding, flattened ? 0 : inset, ratio, alignment);
     const QRectF framedRect = composed ? g.imageRect : QRectF(QPointF(0, 0), framedSize);
+
+    // Where a drawn frame meets the canvas's edges: its corners (squares as
+    // large as its rounded corners) and the two outermost columns and rows
+    // along its edges, full size. (An overlay picture is see-through at its
+    // edges; its detail is compared halved, above.)
+    if (frame != DeviceFrameStyle::none && padding == 0 && !composer.framePreview()->showsArtwork()) {
+        const QRect edges = scaled(framedRect).toAlignedRect().intersected(QRect(QPoint(0, 0), view));
+        const int c = int(std::ceil(ImageProcessing::drawnFrameGeometry(frame, image.size()).frameRadius * s)) + 3;
+        QRegion area;
+        for (const QPoint &corner : {edges.topLeft(), edges.topRight() - QPoint(c - 1, 0),
+                                     edges.bottomLeft() - QPoint(0, c - 1), edges.bottomRight() - QPoint(c - 1, c - 1)})
+            area += QRect(corner, QSize(c, c));
+        area += QRect(edges.left(), edges.top(), 2, edges.height());
+        area += QRect(edges.right() - 1, edges.top(), 2, edges.height());
+        area += QRect(edges.left(), edges.top(), edges.width(), 2);
+        area += QRect(edges.left(), edges.bottom() - 1, edges.width(), 2);
+        const int around = largestDifferenceIn(shown, b, area, &where);
+        QVERIFY2(around <= kPixelTolerance,
+                 qPrintable(QStringLiteral("around the frame's corners and edges a channel differs by %1 at %2,%3 "
+                                           "(%4 in the view, %5 in the export)")
+                                .arg(around)
+                                .arg(where.x())
+                                .arg(where.y())
+                                .arg(QColor::fromRgba(shown.pixel(where)).name(QColor::HexArgb),
+                                     QColor::fromRgba(b.pixel(where)).name(QColor::HexArgb))));
+    }
     QRectF captureInFrame(QPointF(0, 0), image.size());
     if (frame != DeviceFrameStyle::none) {
         if (!drawnFrames && artwork(frame))

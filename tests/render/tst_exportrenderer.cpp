@@ -7,6 +7,7 @@
 // stays as the one-pass renderer's fallback: the pixels agree up to the
 // rounding of blended layers.
 #include "model/ColorHex.h"
+#include "model/ResourceLocator.h"
 #include "render/CompositionLayout.h"
 #include "render/ExportRenderer.h"
 #include "render/ImageProcessing.h"
@@ -15,6 +16,8 @@
 #include "render/RenderedImage.h"
 
 #include <QPainter>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -120,6 +123,35 @@ std::optional<QPoint> captureOrigin(const QImage &out, const Picture &capture, c
     return std::nullopt;
 }
 
+// Empty when the last row and column of `image`, `q` pixels away from its
+// corners, are as opaque as the row and column before them; else the first
+// pixel that is less opaque, with both alphas.
+QString seeThroughEdges(const QImage &image, int q)
+{
+    const int w = image.width(), h = image.height();
+    const auto check = [&](QPoint last, QPoint before) -> QString {
+        const int a = qAlpha(pixel(image, last.x(), last.y())), b = qAlpha(pixel(image, before.x(), before.y()));
+        if (a >= b - 1)
+            return {};
+        return QStringLiteral("%1 x %2 pixels: alpha %3 at %4,%5, %6 at %7,%8")
+            .arg(w)
+            .arg(h)
+            .arg(a)
+            .arg(last.x())
+            .arg(last.y())
+            .arg(b)
+            .arg(before.x())
+            .arg(before.y());
+    };
+    for (int x = q; x < w - q; ++x)
+        if (const QString found = check(QPoint(x, h - 1), QPoint(x, h - 2)); !found.isEmpty())
+            return found;
+    for (int y = q; y < h - q; ++y)
+        if (const QString found = check(QPoint(w - 1, y), QPoint(w - 2, y)); !found.isEmpty())
+            return found;
+    return {};
+}
+
 } // namespace
 
 class ExportRendererTest : public QObject
@@ -145,24 +177,44 @@ void ExportRendererTest::layersLandWhereTheLayoutPutsThem_data()
     QTest::addColumn<qreal>("radius");
     QTest::addColumn<qreal>("scale");
     QTest::addColumn<bool>("opaque");
-    QTest::newRow("plain, no frame") << DeviceFrameStyle::none << Backdrop::plain << 16.0 << 18.0 << 1.0 << true;
-    QTest::newRow("gradient, browser") << DeviceFrameStyle::browser << Backdrop::gradient << 16.0 << 18.0 << 1.0
-                                       << true;
-    QTest::newRow("frame alone") << DeviceFrameStyle::browser << Backdrop::none << 16.0 << 18.0 << 1.0 << true;
-    QTest::newRow("corners cut the capture") << DeviceFrameStyle::none << Backdrop::plain << 0.0 << 30.0 << 1.0
-                                             << true;
-    QTest::newRow("corners cut the frame") << DeviceFrameStyle::browser << Backdrop::plain << 0.0 << 30.0 << 1.0
-                                           << true;
-    QTest::newRow("two pixels a point, browser") << DeviceFrameStyle::browser << Backdrop::gradient << 16.0 << 18.0
-                                                 << 2.0 << true;
-    QTest::newRow("laptop, 16:9 odd size") << DeviceFrameStyle::macBook << Backdrop::plain << 9.0 << 12.0 << 1.0
-                                           << true;
-    QTest::newRow("transparent capture, no frame") << DeviceFrameStyle::none << Backdrop::plain << 16.0 << 18.0
-                                                   << 1.0 << false;
-    QTest::newRow("transparent capture, browser") << DeviceFrameStyle::browser << Backdrop::gradient << 16.0
-                                                  << 18.0 << 1.0 << false;
-    QTest::newRow("background picture and frame") << DeviceFrameStyle::browser << Backdrop::picture << 16.0
-                                                  << 18.0 << 1.0 << true;
+    // The capture's size in pixels (odd sizes: the framed picture's and the
+    // canvas's sizes in points are fractional), and the padding.
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<qreal>("padding");
+    const auto row = [](const char *name, DeviceFrameStyle frame, Backdrop backdrop, qreal inset, qreal radius,
+                        qreal scale, bool opaque, QSize pixels = {}, qreal padding = 40) {
+        if (pixels.isEmpty())
+            pixels = QSize(int(301 * scale), int(187 * scale));
+        QTest::newRow(name) << frame << backdrop << inset << radius << scale << opaque << pixels << padding;
+    };
+    row("plain, no frame", DeviceFrameStyle::none, Backdrop::plain, 16, 18, 1, true);
+    row("gradient, browser", DeviceFrameStyle::browser, Backdrop::gradient, 16, 18, 1, true);
+    row("frame alone", DeviceFrameStyle::browser, Backdrop::none, 16, 18, 1, true);
+    row("corners cut the capture", DeviceFrameStyle::none, Backdrop::plain, 0, 30, 1, true);
+    row("corners cut the frame", DeviceFrameStyle::browser, Backdrop::plain, 0, 30, 1, true);
+    row("two pixels a point, browser", DeviceFrameStyle::browser, Backdrop::gradient, 16, 18, 2, true);
+    row("laptop, 16:9 odd size", DeviceFrameStyle::macBook, Backdrop::plain, 9, 12, 1, true);
+    row("transparent capture, no frame", DeviceFrameStyle::none, Backdrop::plain, 16, 18, 1, false);
+    row("transparent capture, browser", DeviceFrameStyle::browser, Backdrop::gradient, 16, 18, 1, false);
+    row("background picture and frame", DeviceFrameStyle::browser, Backdrop::picture, 16, 18, 1, true);
+    // Every device frame without a backdrop, at sizes and scales that leave
+    // the framed picture's last row and column partly outside its size in
+    // points: a full-screen grab, odd sizes, fractional scales.
+    row("browser alone, full screen", DeviceFrameStyle::browser, Backdrop::none, 0, 0, 1, true, QSize(1920, 1080));
+    row("browser alone, 1.5 pixels a point", DeviceFrameStyle::browser, Backdrop::none, 0, 0, 1.5, true,
+        QSize(1367, 901));
+    row("laptop alone", DeviceFrameStyle::macBook, Backdrop::none, 0, 0, 1, true, QSize(1283, 777));
+    row("phone alone, 1.25 pixels a point", DeviceFrameStyle::iPhone, Backdrop::none, 0, 0, 1.25, true,
+        QSize(643, 1181));
+    row("tablet alone", DeviceFrameStyle::iPad, Backdrop::none, 0, 0, 1, true, QSize(1027, 1365));
+    row("transparent capture, tablet alone", DeviceFrameStyle::iPad, Backdrop::none, 0, 0, 1, false,
+        QSize(811, 533));
+    // The frame out to the canvas's edges on a backdrop (padding 0, no
+    // inset, square corners): the canvas is the framed picture.
+    row("browser to the edges, full screen", DeviceFrameStyle::browser, Backdrop::gradient, 0, 0, 1, true,
+        QSize(1920, 1080), 0);
+    row("tablet to the edges, 1.5 pixels a point", DeviceFrameStyle::iPad, Backdrop::plain, 0, 0, 1.5, true,
+        QSize(1367, 901), 0);
 }
 
 void ExportRendererTest::layersLandWhereTheLayoutPutsThem()
@@ -173,10 +225,17 @@ void ExportRendererTest::layersLandWhereTheLayoutPutsThem()
     QFETCH(qreal, radius);
     QFETCH(qreal, scale);
     QFETCH(bool, opaque);
+    QFETCH(QSize, pixels);
+    QFETCH(qreal, padding);
 
-    // An odd size: the framed picture's and the canvas's sizes are fractional.
-    const Picture capture = patterned(int(301 * scale), int(187 * scale), scale, opaque);
+    // Every device style drawn, wherever the test runs from.
+    QTemporaryDir noResources;
+    ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(noResources.path(), noResources.path()));
+    const auto restoreRoots = qScopeGuard([] { ResourceLocator::overrideRoots(std::nullopt); });
+
+    const Picture capture = patterned(pixels.width(), pixels.height(), scale, opaque);
     Look l = lookOf(frame, backdrop, inset, radius);
+    l.look.padding = padding;
     if (QByteArray(QTest::currentDataTag()).contains("16:9"))
         l.look.ratio = QStringLiteral("16:9");
     const QColor insetColor(214, 206, 190);
@@ -224,6 +283,38 @@ void ExportRendererTest::layersLandWhereTheLayoutPutsThem()
     if (backdrop == Backdrop::none) {
         QCOMPARE(qAlpha(pixel(out, 0, 0)), 0);
         QCOMPARE(qAlpha(pixel(out, out.width() / 2, 2)), 255);
+        // The frame's last row and column lie partly outside its size in
+        // points; away from its rounded corners they are as opaque as the
+        // row and column before them, in the export and in its fallback.
+        const int q = int(std::ceil(layout.frame.drawnGeometry.frameRadius * outer)) + 2;
+        for (const QImage *image : {&out, &stepped.bitmap()}) {
+            const QString edges = seeThroughEdges(*image, q);
+            QVERIFY2(edges.isEmpty(), qPrintable((image == &out ? QStringLiteral("export: ")
+                                                                : QStringLiteral("export in steps: "))
+                                                 + edges));
+        }
+    } else if (padding == 0) {
+        // The canvas is the framed picture, which is opaque away from its
+        // rounded corners out to its last row and column: the output shows
+        // it there pixel for pixel, with no row or column of the backdrop
+        // beside it.
+        const Picture framed = DeviceFrame::applyDeviceFrame(capture, frame);
+        QCOMPARE(out.size(), framed.bitmap().size());
+        const int q = int(std::ceil(layout.frame.drawnGeometry.frameRadius * outer)) + 2;
+        QList<QPoint> edges;
+        for (int x = q; x < out.width() - q; ++x)
+            edges << QPoint(x, 0) << QPoint(x, out.height() - 1);
+        for (int y = q; y < out.height() - q; ++y)
+            edges << QPoint(0, y) << QPoint(out.width() - 1, y);
+        for (const QPoint &edge : std::as_const(edges)) {
+            const QRgb shown = pixel(out, edge.x(), edge.y()), own = pixel(framed.bitmap(), edge.x(), edge.y());
+            QVERIFY2(qAlpha(own) == 255 && channelDifference(shown, own) <= 2,
+                     qPrintable(QStringLiteral("at %1,%2: %3 exported, %4 in the framed picture")
+                                    .arg(edge.x())
+                                    .arg(edge.y())
+                                    .arg(QColor::fromRgba(shown).name(QColor::HexArgb),
+                                         QColor::fromRgba(own).name(QColor::HexArgb))));
+        }
     } else {
         for (const QPoint &edge : {QPoint(1, 1), QPoint(out.width() - 2, 1), QPoint(1, out.height() - 2),
                                    QPoint(out.width() / 2, 1), QPoint(out.width() - 2, out.height() / 2)}) {
@@ -245,7 +336,7 @@ void ExportRendererTest::layersLandWhereTheLayoutPutsThem()
     }
     // The surface's shadow: the padding just below the surface is darker
     // than beside it, where the plain backdrop shows as it is.
-    if (backdrop == Backdrop::plain && frame != DeviceFrameStyle::none) {
+    if (backdrop == Backdrop::plain && frame != DeviceFrameStyle::none && padding > 0) {
         const QRectF surface = layout.surfaceRect;
         const int below = int((surface.bottom() + 10) * outer);
         const QRgb shaded = pixel(out, out.width() / 2, std::min(below, out.height() - 2));
