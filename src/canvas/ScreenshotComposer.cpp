@@ -80,10 +80,10 @@ QRectF ScreenshotComposer::toView(const QRectF &rect) const
                   rect.height() * s);
 }
 
-void ScreenshotComposer::setBackdropPainter(BackdropPainter painter)
+void ScreenshotComposer::setBackdropPicture(BackdropPicture picture)
 {
-    const bool changed = bool(painter) != bool(m_backdropPainter);
-    m_backdropPainter = std::move(painter);
+    const bool changed = bool(picture) != bool(m_backdropPicture);
+    m_backdropPicture = std::move(picture);
     if (changed)
         reevaluate();
     else
@@ -99,7 +99,7 @@ CompositionLayout ScreenshotComposer::promptLayout() const
     CompositionLayout::Look look = CompositionLayout::Look::of(*m_state);
     look.frame = DeviceFrameStyle::none;
     look.inset = inset;
-    CompositionLayout layout = CompositionLayout::of(place, look, QColor(), false, bool(m_backdropPainter));
+    CompositionLayout layout = CompositionLayout::of(place, look, QColor(), false, bool(m_backdropPicture));
     if (!layout.composed) {
         const qreal radius = m_state->cornerRadius();
         layout.composed = true;
@@ -138,7 +138,7 @@ void ScreenshotComposer::reevaluate()
     }
     if (hasCapture) {
         m_layout = CompositionLayout::of(image.size(), CompositionLayout::Look::of(*m_state), m_source->currentInsetColor(),
-                                         m_frame && m_frame->showsArtwork(), bool(m_backdropPainter));
+                                         m_frame && m_frame->showsArtwork(), bool(m_backdropPicture));
     } else {
         m_layout = promptLayout();
     }
@@ -222,8 +222,14 @@ void ScreenshotComposer::paintEvent(QPaintEvent *)
     const QRectF canvas = PointPainting::wholePixelsAround(painter, QRectF(QPointF(0, 0), m_layout.canvasSize));
     painter.save();
     painter.setClipRect(canvas, Qt::IntersectClip);
-    if (m_backdropPainter) {
-        m_backdropPainter(painter, canvas);
+    if (m_backdropPicture) {
+        // As the export paints the video's poster; nothing but the darkening
+        // while the video has no picture.
+        const Picture picture = m_backdropPicture();
+        if (picture.isNull())
+            ImageProcessing::paintBackdropShade(painter, canvas);
+        else
+            ImageProcessing::paintBackdrop(painter, BackdropPreset::none(), picture, canvas);
     } else if (!m_state->customBackgroundImage().isNull() || !(m_state->selectedPreset() == BackdropPreset::none())) {
         const QImage &background = m_state->customBackgroundImage();
         ImageProcessing::paintBackdrop(painter, m_state->selectedPreset(),

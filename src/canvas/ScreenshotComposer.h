@@ -25,16 +25,19 @@ class ScreenshotAnnotationCanvas;
 // Without a capture: a 16:9 surface in the inset colour (0x1A1C20 at 0.94)
 // on the backdrop, with the prompt in the capture's place.
 //
-// The looping video of the editor is not part of the export: while the
-// workspace hands in a backdrop painter, it paints the backdrop and is laid
-// out as a background picture would be. The composer re-evaluates whenever
-// the capture, its inset colour or any setting of the look changes.
+// The editor's looping video stands where the export has the video's poster
+// (its background picture): while the workspace hands in the video's current
+// picture, the composer lays it out and paints it as the export paints its
+// background picture, filling the canvas (centred, cut to it) under the same
+// darkening. The composer re-evaluates whenever the capture, its inset colour
+// or any setting of the look changes.
 class ScreenshotComposer : public QWidget
 {
     Q_OBJECT
 
 public:
-    using BackdropPainter = std::function<void(QPainter &painter, const QRectF &canvas)>;
+    // The looping video's current picture (a null picture while it has none).
+    using BackdropPicture = std::function<Picture()>;
 
     ScreenshotComposer(EditorState *state, CaptureImageSource *source, QWidget *parent = nullptr);
     ~ScreenshotComposer() override;
@@ -61,8 +64,9 @@ public:
     EmptyScreenshotPrompt *prompt() const { return m_prompt; }
     DeviceFrameOverlays &overlays() { return m_overlays; }
 
-    // Paints the backdrop instead of the composition's own (null: none).
-    void setBackdropPainter(BackdropPainter painter);
+    // The backdrop is the looping video's picture instead of the look's own
+    // (a null function: the look's backdrop).
+    void setBackdropPicture(BackdropPicture picture);
 
     // Evaluates everything again (the stores' change signals call it).
     void reevaluate();
@@ -87,7 +91,7 @@ private:
     ScreenshotAnnotationCanvas *m_canvas;
     EmptyScreenshotPrompt *m_prompt;
     QPointer<DeviceFramePreview> m_frame;
-    BackdropPainter m_backdropPainter;
+    BackdropPicture m_backdropPicture;
     CompositionLayout m_layout;
     QRectF m_contentRect;
 };

@@ -11,25 +11,11 @@
 
 #include <QEasingCurve>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 
 #include <cmath>
 
 using namespace WorkspaceGeometry;
-
-namespace {
-
-// The darkening over a photo or video backdrop: black 0.10 at the top to 0.15 at the bottom.
-void paintBackdropShade(QPainter &painter, const QRectF &canvas)
-{
-    QLinearGradient shade(canvas.topLeft(), canvas.bottomLeft());
-    shade.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.10f));
-    shade.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.15f));
-    painter.fillRect(canvas, shade);
-}
-
-} // namespace
 
 CanvasWorkspace::CanvasWorkspace(EditorState *state, CaptureStore *store, SettingsStore *settings,
                                  NotificationHub *hub, VideoPlayerFactory videoPlayers, QWidget *parent)
@@ -190,7 +176,7 @@ void CanvasWorkspace::updateVideoLayer()
     if (backdropLayer() != BackdropLayer::video) {
         if (m_video) {
             m_video.reset();
-            m_composer->setBackdropPainter(nullptr);
+            m_composer->setBackdropPicture(nullptr);
         }
         return;
     }
@@ -204,9 +190,7 @@ void CanvasWorkspace::updateVideoLayer()
     m_video = std::make_unique<LoopingVideoBackground>(path, m_videoPlayers(), m_hub);
     m_video->setEditorVisible(isVisible());
     connect(m_video.get(), &LoopingVideoBackground::frameChanged, m_composer, qOverload<>(&QWidget::update));
-    m_composer->setBackdropPainter([this](QPainter &painter, const QRectF &canvas) {
-        paintVideoBackdrop(painter, canvas);
-    });
+    m_composer->setBackdropPicture([this] { return m_video ? m_video->picture() : Picture(); });
 }
 
 void CanvasWorkspace::showEvent(QShowEvent *event)
@@ -227,11 +211,4 @@ void CanvasWorkspace::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), colorFromHex(0x161719));
-}
-
-void CanvasWorkspace::paintVideoBackdrop(QPainter &painter, const QRectF &canvas)
-{
-    if (m_video)
-        m_video->paint(painter, canvas);
-    paintBackdropShade(painter, canvas);
 }

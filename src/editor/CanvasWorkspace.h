@@ -25,10 +25,10 @@ class VideoPlayerPort;
 //
 // The workspace paints its fill; the composer paints the composition, its
 // backdrop included. While the looping video is the backdrop layer, the
-// workspace hands the composer a painter for it (the video's picture and
-// its darkening). A change of the stored zoom animates over 0.18 s. Reads the
-// editor state, the capture store and the "canvasZoom" setting; writes
-// nothing.
+// workspace hands the composer the video's current picture, which the
+// composer paints as the export paints the video's poster. A change of the
+// stored zoom animates over 0.18 s. Reads the editor state, the capture
+// store and the "canvasZoom" setting; writes nothing.
 class CanvasWorkspace : public QWidget
 {
     Q_OBJECT
@@ -78,7 +78,6 @@ protected:
 private:
     void zoomChanged();
     void updateVideoLayer();
-    void paintVideoBackdrop(QPainter &painter, const QRectF &canvas);
     QTransform zoomTransform() const;
 
     EditorState *m_state;

@@ -3,7 +3,6 @@
 #include "platform/NotificationHub.h"
 #include "platform/VideoPlayerPort.h"
 
-#include <QPainter>
 #include <QTimer>
 
 QString LoopingVideoBackground::enterMenuBarModeNotification()
@@ -24,7 +23,7 @@ LoopingVideoBackground::LoopingVideoBackground(const QString &path, std::unique_
 {
     connect(m_player.get(), &VideoPlayerPort::frameChanged, this, [this](const QImage &frame) {
         m_frame = frame;
-        m_scaled = QImage();
+        m_picture = frame.isNull() ? Picture() : Picture(frame);
         emit frameChanged();
     });
     if (hub) {
@@ -97,7 +96,7 @@ void LoopingVideoBackground::releasePlayer()
     ++m_generation;
     if (!m_frame.isNull()) {
         m_frame = QImage();
-        m_scaled = QImage();
+        m_picture = Picture();
         emit frameChanged();
     }
 }
@@ -108,23 +107,4 @@ void LoopingVideoBackground::removeEndObserver()
         disconnect(m_endObserver);
         m_endObserver = {};
     }
-}
-
-void LoopingVideoBackground::paint(QPainter &painter, const QRectF &target)
-{
-    if (m_frame.isNull() || target.isEmpty())
-        return;
-    const QSizeF fitted = QSizeF(m_frame.size()).scaled(target.size(), Qt::KeepAspectRatio);
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
-    const QSize pixels = (fitted * ratio * painter.transform().m11()).toSize();
-    const qint64 key = m_frame.cacheKey();
-    if (m_scaled.isNull() || m_scaledKey != key || m_scaled.size() != pixels) {
-        m_scaled = pixels.isEmpty() ? QImage() : m_frame.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_scaledKey = key;
-    }
-    if (m_scaled.isNull())
-        return;
-    const QRectF place(target.center().x() - fitted.width() / 2, target.center().y() - fitted.height() / 2,
-                       fitted.width(), fitted.height());
-    painter.drawImage(place, m_scaled);
 }

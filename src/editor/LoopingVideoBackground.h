@@ -1,21 +1,20 @@
 #pragma once
 
+#include "render/Picture.h"
+
 #include <QImage>
 #include <QObject>
-#include <QPointer>
-#include <QRectF>
-#include <QSize>
 #include <QString>
 
 #include <memory>
 
 class NotificationHub;
-class QPainter;
 class VideoPlayerPort;
 
 // The canvas's looping video backdrop: plays one file muted and without
 // controls, over and over, and hands its pictures to the canvas, which paints
-// them fitted into the backdrop with their proportions kept.
+// them as the export paints the video's poster: filling the canvas, centred
+// and cut to it.
 //
 // The layer exists while the canvas chooses the video backdrop: creating it
 // is its appearance (playback starts unless the editor is hidden), destroying
@@ -55,9 +54,8 @@ public:
 
     // The latest picture; null while there is none.
     QImage frame() const { return m_frame; }
-    // Paints the latest picture fitted into `target` (centred, proportions
-    // kept). The picture is scaled once per frame and target size.
-    void paint(QPainter &painter, const QRectF &target);
+    // The same, as the canvas draws it (made once per picture).
+    Picture picture() const { return m_picture; }
 
 signals:
     // A new picture arrived (or the picture went away).
@@ -79,6 +77,5 @@ private:
     bool m_isInMenuBarMode = false;
     bool m_editorVisible = true;
     QImage m_frame;
-    QImage m_scaled;
-    qint64 m_scaledKey = 0;
+    Picture m_picture;
 };

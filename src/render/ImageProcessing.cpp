@@ -269,10 +269,7 @@ void paintBackdrop(QPainter &p, const BackdropPreset &preset, const Picture &ima
 {
     if (!image.isNull()) {
         drawAspectFill(p, image, rect);
-        QLinearGradient darkening = angledGradient(rect, -90);
-        darkening.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.10f));
-        darkening.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.15f));
-        p.fillRect(rect, darkening);
+        paintBackdropShade(p, rect);
         return;
     }
     QList<QColor> colors;
@@ -334,6 +331,14 @@ void paintBackdrop(QPainter &p, const BackdropPreset &preset, const Picture &ima
     p.setClipPath(nearDisc.subtracted(disc), Qt::IntersectClip);
     p.fillRect(rect, glow);
     p.restore();
+}
+
+void paintBackdropShade(QPainter &p, const QRectF &rect)
+{
+    QLinearGradient darkening = angledGradient(rect, -90);
+    darkening.setColorAt(0, QColor::fromRgbF(0, 0, 0, 0.10f));
+    darkening.setColorAt(1, QColor::fromRgbF(0, 0, 0, 0.15f));
+    p.fillRect(rect, darkening);
 }
 
 namespace {

@@ -117,6 +117,10 @@ std::optional<SurfaceShadow> surfaceShadow(qreal shadow);
 // when there is one, else the preset's gradient or colour with its glow.
 void paintBackdrop(QPainter &painter, const BackdropPreset &preset, const Picture &backgroundImage,
                    const QRectF &rect);
+// The darkening laid over a background picture (black 0.10 at the top to
+// 0.15 at the bottom of `rect`); the editor lays it alone over a looping
+// video that has no picture yet.
+void paintBackdropShade(QPainter &painter, const QRectF &rect);
 // The surface's shadow and its rounded inset fill (`radius` already checked
 // to be a finite number of at least 0).
 void paintSurface(QPainter &painter, const QRectF &surfaceRect, qreal radius, qreal shadow,

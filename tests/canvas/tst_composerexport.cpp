@@ -15,6 +15,8 @@
 // for pixel, outermost rows and columns included: what lies outside the
 // frame's rounded corners, and the frame's edge columns and rows, are the
 // export's.
+// The looping video's picture, shown where the export has its poster, fills
+// the canvas as the poster fills the export.
 // With VELMORAX_SHOTS=<folder> each row also writes both pictures.
 #include "canvas/DeviceFramePreview.h"
 #include "canvas/ScreenshotAnnotationCanvas.h"
@@ -45,7 +47,7 @@ constexpr int kEdgeContrast = 40;
 constexpr qreal kRectTolerance = 0.01;
 constexpr int kViewWidth = 720;
 
-enum class Backdrop { none, gradient, plain, wallpaper };
+enum class Backdrop { none, gradient, plain, wallpaper, video };
 
 class InsetSource : public FakeCaptureImageSource
 {
@@ -76,15 +78,22 @@ Picture capture(int w, int h)
     return Picture(image);
 }
 
-QImage wallpaper()
+QImage wallpaper(const QSize &size = QSize(300, 200))
 {
-    QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     QRadialGradient g(QPointF(100, 80), 260);
     g.setColorAt(0, QColor(250, 120, 80));
     g.setColorAt(1, QColor(40, 30, 110));
     p.fillRect(image.rect(), g);
     return image;
+}
+
+// The looping video's poster: a 16:9 picture, so that one fitted into the
+// canvas instead of filling it shows.
+QImage poster()
+{
+    return wallpaper(QSize(320, 180));
 }
 
 QImage halved(const QImage &image)
@@ -246,7 +255,7 @@ static void addRows(bool allBackdrops)
     };
     const std::pair<Backdrop, const char *> backdrops[] = {
         {Backdrop::gradient, "gradient"}, {Backdrop::plain, "plain"}, {Backdrop::wallpaper, "wallpaper"},
-        {Backdrop::none, "none"}};
+        {Backdrop::none, "none"}, {Backdrop::video, "video"}};
     for (DeviceFrameStyle frame : allCases<DeviceFrameStyle>()) {
         if (!allBackdrops && frame == DeviceFrameStyle::none)
             continue;
@@ -257,6 +266,9 @@ static void addRows(bool allBackdrops)
                 // The frame's edges on the canvas's edges: the drawn frames
                 // (the browser's, and every style's when none is a picture).
                 if (look.loose && allBackdrops && frame != DeviceFrameStyle::browser)
+                    continue;
+                // The 16:9 video on canvases of other shapes.
+                if (backdrop == Backdrop::video && QByteArray(look.ratio) != "1:1" && QByteArray(look.ratio) != "9:16")
                     continue;
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3").arg(rawValue(frame), QLatin1String(backdropName),
                                                                           QLatin1String(look.name))))
@@ -323,6 +335,13 @@ void ComposerExportTest::compare(bool drawnFrames)
     case Backdrop::wallpaper:
         state.setCustomBackgroundImage(wallpaper());
         break;
+    case Backdrop::video:
+        // Looping: the export has the video's poster as its background
+        // picture, the editor the video's pictures, the first of them now.
+        state.setCustomBackgroundImage(poster());
+        state.setCustomBackgroundVideoPath(QStringLiteral("/videos/loop.mp4"));
+        state.setLoopingBackgrounds(true);
+        break;
     case Backdrop::none:
         break;
     }
@@ -349,6 +368,8 @@ void ComposerExportTest::compare(bool drawnFrames)
 
     // The preview, sized to the export's proportions at a known width.
     ScreenshotComposer composer(&state, &source);
+    if (Backdrop(backdrop) == Backdrop::video)
+        composer.setBackdropPicture([] { return Picture(poster()); });
     QCOMPARE(composer.framePreview() != nullptr, frame != DeviceFrameStyle::none);
     if (composer.framePreview())
         QCOMPARE(composer.framePreview()->showsArtwork(), !drawnFrames && artwork(frame).has_value());

@@ -14,6 +14,7 @@
 #include "support/FakeVideoPlayer.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QtTest>
 
 #include <cmath>
@@ -56,6 +57,7 @@ private slots:
     void zoomScalesAboutTheCentreAnimated();
     void glowOnlyOnGradients();
     void videoLayerExistsWhileChosen();
+    void videoFillsTheCanvasAsItsPosterFillsTheExport();
     void videoPausesWhileTheEditorIsHidden();
 
 private:
@@ -320,6 +322,45 @@ void TestCanvasWorkspace::videoLayerExistsWhileChosen()
 
     m_fixture->state.setCustomBackgroundVideoPath(std::nullopt);
     QVERIFY(!workspace->videoLayer());
+}
+
+void TestCanvasWorkspace::videoFillsTheCanvasAsItsPosterFillsTheExport()
+{
+    // A 16:9 video on a square canvas: the export fills the canvas with the
+    // video's poster (cut at the sides), so the canvas does with the video's
+    // picture, above and below a wide capture too; no bands.
+    QImage poster(160, 90, QImage::Format_RGB32);
+    poster.fill(QColor(210, 60, 50));
+    QPainter(&poster).fillRect(QRect(0, 45, 160, 45), QColor(40, 90, 200));
+    m_fixture->capture();
+    m_fixture->store->setStatus(QString());
+    m_fixture->state.setRatio(QStringLiteral("1:1"));
+    m_fixture->state.setPadding(60);
+    m_fixture->state.setCustomBackgroundImage(poster);
+    m_fixture->state.setCustomBackgroundVideoPath(QStringLiteral("/videos/loop.mp4"));
+    m_fixture->state.setLoopingBackgrounds(true);
+    auto workspace = makeWorkspace(QSize(800, 800));
+    QVERIFY(workspace->videoLayer());
+    m_players.first()->deliver(poster);
+
+    const QImage shot = workspace->grab().toImage();
+    const QImage exported = m_fixture->store->renderedImage(&m_fixture->state, {}).bitmap();
+    const QRectF canvas = workspace->canvasRect();
+    QVERIFY(near(canvas.width(), canvas.height()));
+    for (const QPointF &at : {QPointF(0.5, 0.03), QPointF(0.03, 0.03), QPointF(0.97, 0.03), QPointF(0.5, 0.97),
+                              QPointF(0.03, 0.97), QPointF(0.97, 0.97)}) {
+        const QColor shown = shot.pixelColor((canvas.topLeft() + QPointF(at.x() * canvas.width(),
+                                                                          at.y() * canvas.height()))
+                                                 .toPoint());
+        const QColor expected =
+            exported.pixelColor(QPoint(int(at.x() * exported.width()), int(at.y() * exported.height())));
+        QVERIFY2(qAbs(shown.red() - expected.red()) <= 8 && qAbs(shown.green() - expected.green()) <= 8
+                     && qAbs(shown.blue() - expected.blue()) <= 8,
+                 qPrintable(QStringLiteral("at %1,%2 of the canvas: %3 shown, %4 exported")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(shown.name(), expected.name())));
+    }
 }
 
 void TestCanvasWorkspace::videoPausesWhileTheEditorIsHidden()
