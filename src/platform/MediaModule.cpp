@@ -9,7 +9,7 @@
 
 Q_LOGGING_CATEGORY(lcMediaModule, "velmorax.media", QtWarningMsg)
 
-MediaModule::MediaModule(QString path) : m_path(std::move(path)) {}
+MediaModule::MediaModule(QString path, Loader loader) : m_path(std::move(path)), m_loader(std::move(loader)) {}
 
 MediaModule::~MediaModule()
 {
@@ -37,7 +37,7 @@ void MediaModule::load()
     QMutexLocker lock(&m_mutex);
     if (m_thread.joinable())
         return;
-    m_thread = std::thread([this] { finish(loadFrom(m_path)); });
+    m_thread = std::thread([this] { finish(m_loader(m_path)); });
 }
 
 std::optional<MediaModule::Loaded> MediaModule::ready() const

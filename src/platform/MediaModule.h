@@ -34,8 +34,12 @@ public:
         QString error;
     };
 
+    // How the module file becomes its services, on the load's thread:
+    // loadFrom() unless a test holds the load back.
+    using Loader = std::function<Loaded(const QString &path)>;
+
     // path: the module file (see pathIn()).
-    explicit MediaModule(QString path);
+    explicit MediaModule(QString path, Loader loader = loadFrom);
     // Waits for a load under way. The module itself stays loaded.
     ~MediaModule();
 
@@ -50,6 +54,9 @@ public:
     // The text a service fails with when the module is not there:
     // "The media module could not be loaded: <reason>".
     static QString failureText(const QString &reason);
+    // Loads the module file and makes its services (blocking: the dynamic
+    // loader's work).
+    static Loaded loadFrom(const QString &path);
 
     // Starts the load in the background, once; returns at once.
     void load();
@@ -64,12 +71,12 @@ public:
     void whenLoaded(QObject *context, std::function<void(const Loaded &)> then);
 
 private:
-    static Loaded loadFrom(const QString &path);
     void finish(const Loaded &loaded);
     // On the home thread: runs every waiting `then` whose context still lives.
     void deliver();
 
     const QString m_path;
+    const Loader m_loader;
     mutable QMutex m_mutex;
     QWaitCondition m_ended;
     std::optional<Loaded> m_loaded;

@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QFont>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
 #include <optional>
 
 namespace {
@@ -79,7 +81,17 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("still.mp4"));
-        MediaModule module(builtModule());
+        // The load (which the player starts) waits until the recognition has
+        // been asked for too: on a busy machine it could otherwise end while
+        // the recognizer is made and its picture drawn, and the recognition
+        // would find the module there.
+        std::promise<void> asked;
+        MediaModule module(builtModule(), [held = asked.get_future().share()](const QString &file) {
+            held.wait();
+            return MediaModule::loadFrom(file);
+        });
+        // Let go at the latest when a check fails: the module's end waits for its load.
+        auto letGo = qScopeGuard([&asked] { asked.set_value(); });
         ModuleVideoPlayer player(&module);
         QSignalSpy frames(&player, &VideoPlayerPort::frameChanged);
         ModuleTextRecognizer recognizer(&module);
@@ -88,6 +100,8 @@ private slots:
         recognizer.recognize(words(QStringLiteral("Quarterly report")), &guard,
                              [&answer](const TextRecognition &r) { answer = r; });
         QVERIFY(!module.ready());
+        letGo.dismiss();
+        asked.set_value();
 
         const QString error = ModuleStillVideoWriter(&module).write(picture(QSize(96, 64)), path);
         QVERIFY2(error.isEmpty(), qPrintable(error));
