@@ -5,10 +5,10 @@
 #include <cstdio>
 
 // What other libraries print (FFmpeg and its encoders, Tesseract, Leptonica,
-// the video drivers, Qt and its plug-ins) is theirs, not the program's: a
-// terminal shows only Velmorax's own warnings and errors. The libraries'
-// messages go to the category "velmorax.libraries" at debug level, off
-// unless the logging rules switch it on
+// the video drivers, Qt and its plug-ins), and the tools the program runs
+// (maim), is theirs, not the program's: a terminal shows only Velmorax's own
+// warnings and errors. The libraries' messages go to the category
+// "velmorax.libraries" at debug level, off unless the logging rules switch it on
 // (QT_LOGGING_RULES="velmorax.libraries.debug=true"); their failures that
 // matter reach the user through the program's own error paths.
 class LibraryLog

@@ -1,7 +1,15 @@
 #include "platform/MaimScreenshotTool.h"
 
+#include "platform/LibraryLog.h"
+
 #include <QFileInfo>
 #include <QProcess>
+
+namespace {
+
+constexpr qsizetype maximumLine = 4096;
+
+} // namespace
 
 MaimScreenshotTool::MaimScreenshotTool(QString program)
     : m_program(std::move(program))
@@ -43,8 +51,10 @@ SystemScreenshotTool::Result MaimScreenshotTool::run(Selection selection, const 
     QProcess process;
     process.setProgram(m_program);
     process.setArguments(arguments(selection, screenGeometry, outputPath));
-    // No pipes: the tool's messages go where ours go, and it reads nothing.
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // What the tool prints (why it failed, a cancelled pick) is its own: it
+    // goes to the libraries' debug category, never to the terminal. It reads
+    // nothing.
+    process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();
     Result result;
@@ -53,7 +63,25 @@ SystemScreenshotTool::Result MaimScreenshotTool::run(Selection selection, const 
         result.errorString = process.errorString();
         return result;
     }
+    const QString name = QFileInfo(m_program).fileName();
+    QByteArray pending;
+    const auto forward = [&](bool ended) {
+        pending += process.readAll();
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            qCDebug(LibraryLog::category()).noquote() << name + u':' << QString::fromLocal8Bit(pending.first(end));
+            pending.remove(0, end + 1);
+        }
+        // A tool that never ends its line is not kept in memory for ever.
+        if (!pending.isEmpty() && (ended || pending.size() > maximumLine)) {
+            qCDebug(LibraryLog::category()).noquote() << name + u':' << QString::fromLocal8Bit(pending);
+            pending.clear();
+        }
+    };
+    // Lines are passed on as they come; false once the tool has ended.
+    while (process.waitForReadyRead(-1))
+        forward(false);
     process.waitForFinished(-1);
+    forward(true);
     if (process.exitStatus() == QProcess::CrashExit) {
         result.outcome = Result::Outcome::crashed;
         result.errorString = process.errorString();

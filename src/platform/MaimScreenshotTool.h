@@ -14,7 +14,9 @@
 //   screen  -u -g WxH+X+Y path          (one monitor's rectangle)
 // -u leaves the pointer out, -o keeps slop off OpenGL (which fails without a
 // GPU, e.g. under Xvfb) and -q keeps the selection from printing. maim exits
-// 1 when the user cancels the pick with Escape or a right click.
+// 1 when the user cancels the pick with Escape or a right click. What it
+// prints (why it failed, as when another client holds the pointer) becomes
+// lines of the libraries' debug category (LibraryLog) as they come.
 class MaimScreenshotTool : public SystemScreenshotTool
 {
 public:

@@ -1,9 +1,12 @@
 // The capture's file-side platform pieces: the screenshot tool's process
-// handling (against small shell scripts standing in for maim), the PNG writer
-// (read back by Qt's own reader) and the confirmation sound player.
+// handling (against small shell scripts standing in for maim, whose messages
+// stay off the terminal), the PNG writer (read back by Qt's own reader) and
+// the confirmation sound player.
+#include "platform/LibraryLog.h"
 #include "platform/MaimScreenshotTool.h"
 #include "platform/media/MediaSoundPlayer.h"
 #include "platform/PngWriter.h"
+#include "support/StandardErrorCapture.h"
 #include "support/TestSupport.h"
 
 #include <QAudioDevice>
@@ -12,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPainter>
@@ -62,6 +66,16 @@ QImage pattern(QSize size, QImage::Format format, bool translucent)
         }
     }
     return image.convertToFormat(format);
+}
+
+// The lines of the libraries' debug category while collectLibraryLine is
+// the message handler.
+QStringList libraryLines;
+
+void collectLibraryLine(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtDebugMsg && qstrcmp(context.category, LibraryLog::categoryName) == 0)
+        libraryLines.append(text);
 }
 
 QString writeScript(const QTemporaryDir &dir, const QString &name, const QString &body)
@@ -161,11 +175,27 @@ void TestCaptureFiles::toolOutcome_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<SystemScreenshotTool::Result::Outcome>("outcome");
     QTest::addColumn<int>("exitCode");
+    // What the tool printed, as lines of the libraries' debug category.
+    QTest::addColumn<QStringList>("logged");
     using O = SystemScreenshotTool::Result::Outcome;
-    QTest::newRow("exit 0 without writing a file") << QStringLiteral("exit 0") << O::exited << 0;
-    QTest::newRow("exit 1 (cancelled pick)") << QStringLiteral("exit 1") << O::exited << 1;
-    QTest::newRow("another status") << QStringLiteral("exit 7") << O::exited << 7;
-    QTest::newRow("killed by a signal") << QStringLiteral("kill -SEGV $$") << O::crashed << 0;
+    QTest::newRow("exit 0 without writing a file") << QStringLiteral("exit 0") << O::exited << 0 << QStringList();
+    QTest::newRow("exit 1 (cancelled pick)") << QStringLiteral("exit 1") << O::exited << 1 << QStringList();
+    QTest::newRow("a cancelled pick's message on stderr")
+        << QStringLiteral("echo 'Selection was cancelled by keystroke or right-click.' >&2; exit 1") << O::exited << 1
+        << QStringList{QStringLiteral("outcome: Selection was cancelled by keystroke or right-click.")};
+    QTest::newRow("another status") << QStringLiteral("exit 7") << O::exited << 7 << QStringList();
+    QTest::newRow("killed by a signal") << QStringLiteral("kill -SEGV $$") << O::crashed << 0 << QStringList();
+    // maim's pick when another client holds the pointer.
+    QTest::newRow("the tool's last words as it aborts")
+        << QStringLiteral("echo \"terminate called after throwing an instance of 'std::runtime_error'\" >&2\n"
+                          "echo \"  what():  Couldn't grab the mouse after 10 tries.\" >&2\n"
+                          "kill -ABRT $$")
+        << O::crashed << 0
+        << QStringList{QStringLiteral("outcome: terminate called after throwing an instance of 'std::runtime_error'"),
+                       QStringLiteral("outcome:   what():  Couldn't grab the mouse after 10 tries.")};
+    QTest::newRow("a line on standard output, then one cut short by a crash")
+        << QStringLiteral("echo 'to standard output'; printf 'cut short' >&2; kill -SEGV $$") << O::crashed << 0
+        << QStringList{QStringLiteral("outcome: to standard output"), QStringLiteral("outcome: cut short")};
 }
 
 void TestCaptureFiles::toolOutcome()
@@ -173,15 +203,30 @@ void TestCaptureFiles::toolOutcome()
     QFETCH(QString, body);
     QFETCH(SystemScreenshotTool::Result::Outcome, outcome);
     QFETCH(int, exitCode);
+    QFETCH(QStringList, logged);
     const QString tool = writeScript(m_dir, QStringLiteral("outcome"), body);
     const QString path = m_dir.filePath(QStringLiteral("never-written.png"));
 
-    const SystemScreenshotTool::Result result
-        = MaimScreenshotTool(tool).run(SystemScreenshotTool::Selection::area, QRect(), path);
+    QLoggingCategory::setFilterRules(QStringLiteral("velmorax.libraries.debug=true"));
+    libraryLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectLibraryLine);
+    SystemScreenshotTool::Result result;
+    QByteArray terminal;
+    {
+        testsupport::StandardErrorCapture capture;
+        QVERIFY(capture.capturing());
+        result = MaimScreenshotTool(tool).run(SystemScreenshotTool::Selection::area, QRect(), path);
+        terminal = capture.text();
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
     QCOMPARE(result.outcome, outcome);
     if (outcome == SystemScreenshotTool::Result::Outcome::exited)
         QCOMPARE(result.exitCode, exitCode);
     QVERIFY(!QFile::exists(path));
+    QVERIFY2(terminal.isEmpty(), terminal.constData());
+    QCOMPARE(libraryLines, logged);
 }
 
 void TestCaptureFiles::toolThatCannotStart_data()

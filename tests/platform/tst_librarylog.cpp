@@ -8,54 +8,19 @@
 #include "platform/LibraryLog.h"
 #include "platform/media/MediaModuleComponents.h"
 #include "platform/media/TesseractTextRecognizer.h"
+#include "support/StandardErrorCapture.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
 
 #include <sys/resource.h>
-#include <unistd.h>
+
+using testsupport::StandardErrorCapture;
 
 namespace {
-
-// Everything written to file descriptor 2 while it lives.
-class StandardErrorCapture
-{
-public:
-    StandardErrorCapture()
-    {
-        if (!m_file.open())
-            return;
-        std::fflush(stderr);
-        m_saved = ::dup(2);
-        ::dup2(m_file.handle(), 2);
-    }
-    ~StandardErrorCapture() { text(); }
-
-    bool capturing() const { return m_saved >= 0; }
-
-    // Ends the capture (once) and gives what was written.
-    QByteArray text()
-    {
-        if (m_saved >= 0) {
-            std::fflush(stderr);
-            ::dup2(m_saved, 2);
-            ::close(m_saved);
-            m_saved = -1;
-            m_file.seek(0);
-            m_text = m_file.readAll();
-        }
-        return m_text;
-    }
-
-private:
-    QTemporaryFile m_file;
-    int m_saved = -1;
-    QByteArray m_text;
-};
 
 struct Message
 {
