@@ -1,5 +1,6 @@
 #include "platform/MediaModule.h"
 
+#include "platform/CryptoLibrary.h"
 #include "platform/MediaComponents.h"
 
 #include <QCoreApplication>
@@ -90,6 +91,8 @@ MediaModule::Loaded MediaModule::loadFrom(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return {nullptr, QStringLiteral("%1 does not exist").arg(path)};
+    // libssh, which FFmpeg brings, sets libgcrypt up as it loads unless that is done.
+    CryptoLibrary::prepare();
     // Every symbol is bound now, so a module that does not fit this program
     // fails here with the loader's reason instead of at its first call.
     QLibrary library(path);

@@ -55,7 +55,7 @@ public:
     // "The media module could not be loaded: <reason>".
     static QString failureText(const QString &reason);
     // Loads the module file and makes its services (blocking: the dynamic
-    // loader's work).
+    // loader's work); libgcrypt is set up first (CryptoLibrary).
     static Loaded loadFrom(const QString &path);
 
     // Starts the load in the background, once; returns at once.

@@ -6,6 +6,8 @@
 
 #include "platform/SecretServiceKeychain.h"
 
+#include "platform/CryptoLibrary.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -50,6 +52,8 @@ const SecretLibrary &secretLibrary()
 {
     static const SecretLibrary library = [] {
         SecretLibrary l;
+        // libsecret sets libgcrypt up on its first call unless that is done.
+        CryptoLibrary::prepare();
         void *handle = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             qCWarning(lcKeychain, "keychain unavailable: %s", dlerror());

@@ -6,6 +6,7 @@
 #include "BackendFixture.h"
 #include "LoopbackAccountServer.h"
 #include "platform/SecretServiceKeychain.h"
+#include "support/KeyringSession.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -25,7 +26,7 @@ using namespace accounttest;
 
 namespace {
 
-constexpr int childCannotReachKeyring = 77;
+constexpr int childCannotReachKeyring = testsupport::KeyringSession::keyringUnavailable;
 const char childVariable[] = "VELMORAX_SECRET_SERVICE_CHILD";
 
 #define CHILD_CHECK(condition)                                                      \
@@ -280,45 +281,16 @@ void TestSecretService::signInWhileTheKeyringDoesNotKeepTheSession()
 
 void TestSecretService::keychainOnRealSecretService()
 {
-    const QString runSession = QStandardPaths::findExecutable("dbus-run-session");
-    const QString daemon = QStandardPaths::findExecutable("gnome-keyring-daemon");
-    if (runSession.isEmpty() || daemon.isEmpty())
-        QSKIP("needs dbus-run-session and gnome-keyring-daemon (scripts/install-deps installs them)");
-
-    QTemporaryDir home;
-    QVERIFY(home.isValid());
-    QDir(home.path()).mkpath("data");
-    QDir(home.path()).mkpath("runtime");
-    QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-    env.insert(childVariable, "1");
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
-
-    // Inside the private session: an unlocked keyring of our own, then us.
-    const QString script = QStringLiteral(
-        "printf 'velmorax-test' | \"$1\" --unlock --components=secrets --daemonize >/dev/null || exit %1\n"
-        "\"$2\"; status=$?\n"
-        "exit $status\n").arg(childCannotReachKeyring);
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(runSession, {"--", "/bin/sh", "-c", script, "sh", daemon, QCoreApplication::applicationFilePath()});
-    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        child.waitForFinished();
-        QFAIL("the keyring session did not finish within 60 s");
-    }
-    const QByteArray output = child.readAll();
-    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == childCannotReachKeyring)
-        QSKIP(qPrintable("no usable Secret Service could be started here: " + QString::fromLocal8Bit(output).trimmed()));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    if (const QString missing = testsupport::KeyringSession::missingTools(); !missing.isEmpty())
+        QSKIP(qPrintable("needs " + missing + " (scripts/install-deps installs them)"));
+    QProcessEnvironment variables;
+    variables.insert(childVariable, "1");
+    const testsupport::KeyringSession::Run run
+        = testsupport::KeyringSession::run(QCoreApplication::applicationFilePath(), {}, variables);
+    QVERIFY2(run.finished, "the keyring session did not finish within 60 s");
+    if (run.keyringUnavailable())
+        QSKIP(qPrintable("no usable Secret Service could be started here: " + QString::fromLocal8Bit(run.output).trimmed()));
+    QVERIFY2(run.succeeded(), run.output.constData());
 }
 
 int main(int argc, char *argv[])

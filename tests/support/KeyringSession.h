@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// A program run inside a private D-Bus session with an unlocked
+// gnome-keyring-daemon of its own, in a temporary home: never the user's
+// bus or keyring.
+class KeyringSession
+{
+public:
+    // The exit code of a run whose keyring could not be started; a program
+    // that finds the keyring unreachable answers with it too.
+    static constexpr int keyringUnavailable = 77;
+
+    struct Run
+    {
+        bool finished = false; // false: still running at the time limit, and killed
+        QProcess::ExitStatus exitStatus = QProcess::NormalExit;
+        int exitCode = -1;
+        QByteArray output; // standard output and error
+        bool keyringUnavailable() const
+        {
+            return finished && exitStatus == QProcess::NormalExit && exitCode == KeyringSession::keyringUnavailable;
+        }
+        bool succeeded() const { return finished && exitStatus == QProcess::NormalExit && exitCode == 0; }
+    };
+
+    // What is missing here for such a session (dbus-run-session,
+    // gnome-keyring-daemon), or an empty string.
+    static QString missingTools();
+
+    // Runs the program with its arguments there, its environment being this
+    // one's with `variables` added, for at most timeoutMs.
+    static Run run(const QString &program, const QStringList &arguments,
+                   const QProcessEnvironment &variables = QProcessEnvironment(), int timeoutMs = 60000);
+};
+
+} // namespace testsupport
