@@ -120,7 +120,7 @@ VelmoraxServices::VelmoraxServices(const Dependencies &dependencies, QObject *pa
     if (m_backend->isSignedIn())
         m_deps.scheduler->nextTurn(this, [this] { loadAccountState(); });
     m_deps.scheduler->nextTurn(this, [this] {
-        m_updateChecker->refresh();
+        m_updateChecker->refreshUnlessFresh();
         m_updateChecker->beginUpdateMonitoring();
     });
     // One probe once the wiring is done, so the first capture request of a
@@ -137,7 +137,7 @@ void VelmoraxServices::applicationDidFinishLaunching()
 
 void VelmoraxServices::applicationDidBecomeActive()
 {
-    m_updateChecker->refresh();
+    m_updateChecker->refreshUnlessFresh();
 }
 
 void VelmoraxServices::registerSystemHotKeys()

@@ -42,7 +42,7 @@ ContentView::ContentView(const Services &services, QWidget *parent)
     if (AppUpdateChecker *checker = services.updateChecker) {
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [checker](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive)
-                checker->refresh();
+                checker->refreshUnlessFresh();
         });
         connect(checker, &AppUpdateChecker::changed, this, &ContentView::updateBanner);
     }

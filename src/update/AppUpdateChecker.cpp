@@ -257,8 +257,21 @@ void AppUpdateChecker::refresh(std::function<void()> onFinished)
     });
 }
 
+void AppUpdateChecker::refreshUnlessFresh(std::function<void()> onFinished)
+{
+    const bool fresh = !m_waiting && m_lastCheckEnded
+        && std::chrono::steady_clock::now() - *m_lastCheckEnded < m_freshAnswerAge;
+    if (!fresh) {
+        refresh(std::move(onFinished));
+        return;
+    }
+    if (onFinished)
+        onFinished();
+}
+
 void AppUpdateChecker::checkEnded(bool wasAvailable, const QString &status, bool succeeded)
 {
+    m_lastCheckEnded = std::chrono::steady_clock::now();
     setStatus(status);
     setLastCheckFailed(!succeeded);
     if (isUpdateAvailable() != wasAvailable)
@@ -276,7 +289,9 @@ void AppUpdateChecker::beginUpdateMonitoring()
     if (m_monitoring)
         return;
     m_monitoring = true;
-    monitorPass();
+    // The first pass comes with the launch's check: an answer from moments
+    // ago stands. The next pass is counted from the end of this one.
+    refreshUnlessFresh([this] { m_monitorTimer->start(m_checkInterval); });
 }
 
 void AppUpdateChecker::monitorPass()

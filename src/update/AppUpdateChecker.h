@@ -67,8 +67,19 @@ public:
     // every caller hears its end.
     void refresh(std::function<void()> onFinished = {});
 
-    // Starts the monitor: a fetch at once, then one six hours after the end
-    // of the previous one. A second call while it runs does nothing.
+    // For the launch, the window becoming active and the monitor: as
+    // refresh(), but the answer of a check that ended less than
+    // freshAnswerAge() ago stands instead of a new request (at launch these
+    // come within moments of each other, and a loopback or fast server has
+    // answered the first before the next asks). onFinished then runs at once.
+    // The Updates pane and the user's own request always ask.
+    void refreshUnlessFresh(std::function<void()> onFinished = {});
+    void setFreshAnswerAge(std::chrono::milliseconds age) { m_freshAnswerAge = age; }
+    std::chrono::milliseconds freshAnswerAge() const { return m_freshAnswerAge; }
+
+    // Starts the monitor: a fetch at once (or a fresh answer, as in
+    // refreshUnlessFresh()), then one six hours after the end of the previous
+    // one. A second call while it runs does nothing.
     void beginUpdateMonitoring();
     bool isMonitoring() const { return m_monitoring; }
 
@@ -135,4 +146,7 @@ private:
     QTimer *m_monitorTimer = nullptr;
     std::chrono::milliseconds m_checkInterval = std::chrono::hours(6);
     std::chrono::milliseconds m_requestTimeout = std::chrono::seconds(12);
+    std::chrono::milliseconds m_freshAnswerAge = std::chrono::seconds(5);
+    // When the last check ended; empty before the first.
+    std::optional<std::chrono::steady_clock::time_point> m_lastCheckEnded;
 };

@@ -460,9 +460,19 @@ private slots:
 
     // The launch asks for the manifest and starts the monitor, whose first
     // pass asks at once, and the window becoming active asks too: while the
-    // first answer is on its way they all wait for it.
+    // first answer is on its way they all wait for it, and an answer from
+    // moments ago stands (on loopback the window's activation is often
+    // answered before the launch's turn comes).
+    void launchAsksForTheManifestOnce_data()
+    {
+        QTest::addColumn<bool>("activeFirst");
+        QTest::newRow("launch's check first") << false;
+        QTest::newRow("window active first, answered before the launch's turn") << true;
+    }
+
     void launchAsksForTheManifestOnce()
     {
+        QFETCH(bool, activeFirst);
         testsupport::ReleaseServer releases;
         QVERIFY(releases.start());
         const QString manifest = QStringLiteral("/latest.json");
@@ -475,19 +485,43 @@ private slots:
         h.info.setValue("CFBundleShortVersionString", "1.0.0");
         h.info.setValue("CFBundleVersion", "1");
         VelmoraxServices &services = h.make();
-        h.scheduler.runNextTurn();
-        services.applicationDidBecomeActive();
         AppUpdateChecker *checker = services.updateChecker();
-        QVERIFY(checker->isChecking());
-        QVERIFY(waitFor([&] { return !checker->isChecking(); }));
+        if (activeFirst) {
+            services.applicationDidBecomeActive();
+            QVERIFY(waitFor([&] { return !checker->isChecking(); }));
+            h.scheduler.runNextTurn();
+            QVERIFY(checker->isMonitoring());
+            QVERIFY(!checker->isChecking());
+        } else {
+            h.scheduler.runNextTurn();
+            services.applicationDidBecomeActive();
+            QVERIFY(checker->isChecking());
+            QVERIFY(waitFor([&] { return !checker->isChecking(); }));
+        }
         QCOMPARE(checker->status(), QStringLiteral("Velmorax is up to date."));
         QTest::qWait(100);
         QCOMPARE(releases.requestCount(manifest), 1);
 
-        // The next activation is a check of its own.
+        // Most often the window becomes active just after the launch's
+        // answer came: that answer stands.
         services.applicationDidBecomeActive();
+        QVERIFY(!checker->isChecking());
+        QTest::qWait(100);
+        QCOMPARE(releases.requestCount(manifest), 1);
+
+        // A later activation is a check of its own.
+        checker->setFreshAnswerAge(std::chrono::milliseconds(300));
+        QTest::qWait(350);
+        services.applicationDidBecomeActive();
+        QVERIFY(checker->isChecking());
         QVERIFY(waitFor([&] { return !checker->isChecking(); }));
         QCOMPARE(releases.requestCount(manifest), 2);
+
+        // The Updates pane and the user's own request always ask.
+        checker->setFreshAnswerAge(std::chrono::seconds(5));
+        checker->refresh();
+        QVERIFY(waitFor([&] { return !checker->isChecking(); }));
+        QCOMPARE(releases.requestCount(manifest), 3);
     }
 
 private:

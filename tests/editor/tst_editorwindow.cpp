@@ -396,6 +396,8 @@ void TestEditorWindow::everyActivationRefreshesOnceAndShowingStartsTheMonitor()
     view->removeEventFilter(&watch);
     // The monitor's first check (showing the window may also activate the program).
     QTRY_VERIFY(m_server->requestCount(manifestPath) >= 1);
+    m_checker->setFreshAnswerAge(std::chrono::milliseconds(250));
+    QTRY_VERIFY(!m_checker->isChecking());
     QTest::qWait(300);
     const int base = m_server->requestCount(manifestPath);
 
@@ -407,7 +409,8 @@ void TestEditorWindow::everyActivationRefreshesOnceAndShowingStartsTheMonitor()
     QTRY_VERIFY(!m_checker->isChecking());
     QTest::qWait(200);
     QCOMPARE(m_server->requestCount(manifestPath), base + 1);
-    // Once it has ended, the next activation checks again.
+    // Once its answer is no longer fresh, the next activation checks again.
+    QTest::qWait(300);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     QTRY_COMPARE(m_server->requestCount(manifestPath), base + 2);
 }
