@@ -1,4 +1,5 @@
 #include "platform/media/FfmpegVideoFrameReader.h"
+#include "platform/media/FfmpegPictureConverter.h"
 
 #include <QFile>
 #include <QTransform>
@@ -14,9 +15,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -45,10 +43,6 @@ struct PacketFreer
 {
     void operator()(AVPacket *p) const { av_packet_free(&p); }
 };
-struct ScaleFreer
-{
-    void operator()(SwsContext *s) const { sws_freeContext(s); }
-};
 
 // Clockwise quarter turns that make the stream upright, from its display
 // matrix (av_display_rotation_get gives the counter-clockwise angle the
@@ -68,44 +62,16 @@ int uprightQuarterTurns(const AVStream *stream)
 
 QImage scaledFrame(const AVFrame *frame, QSize target)
 {
-    std::unique_ptr<SwsContext, ScaleFreer> scaler(sws_getContext(
-        frame->width, frame->height, AVPixelFormat(frame->format), target.width(), target.height(),
-        AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!scaler)
-        return {};
-    // Colours as the stream declares them: its YUV matrix (BT.709 for most
-    // HD recordings; swscale would assume BT.601) and its range. An
-    // untagged stream keeps swscale's defaults.
-    const AVPixFmtDescriptor *described = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
-    int *inverse = nullptr, *table = nullptr;
-    int sourceFull = 0, targetFull = 0, brightness = 0, contrast = 0, saturation = 0;
-    if (described && !(described->flags & AV_PIX_FMT_FLAG_RGB)
-        && sws_getColorspaceDetails(scaler.get(), &inverse, &sourceFull, &table, &targetFull, &brightness,
-                                    &contrast, &saturation)
-            >= 0) {
-        const int *matrix = frame->colorspace == AVCOL_SPC_UNSPECIFIED || frame->colorspace == AVCOL_SPC_RGB
-            ? inverse
-            : sws_getCoefficients(frame->colorspace);
-        if (frame->color_range == AVCOL_RANGE_JPEG)
-            sourceFull = 1;
-        sws_setColorspaceDetails(scaler.get(), matrix, sourceFull, table, targetFull, brightness, contrast,
-                                 saturation);
+    FfmpegPicture picture;
+    for (int i = 0; i < 4; ++i) {
+        picture.planes[size_t(i)] = frame->data[i];
+        picture.strides[size_t(i)] = frame->linesize[i];
     }
-    // swscale writes whole blocks of pixels: a row whose width is not a
-    // multiple of the block is written past its end (into the next row, and
-    // past the buffer on the last one). Scale into rows of a multiple of 16
-    // pixels with a spare row, and cut the picture out afterwards.
-    const int paddedWidth = (target.width() + 15) / 16 * 16;
-    QImage image(QSize(paddedWidth, target.height() + 1), QImage::Format_ARGB32);
-    if (image.isNull())
-        return {};
-    uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    const int rows = sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes,
-                               strides);
-    if (rows <= 0)
-        return {};
-    return image.copy(QRect(QPoint(0, 0), target));
+    picture.size = QSize(frame->width, frame->height);
+    picture.format = AVPixelFormat(frame->format);
+    picture.colorSpace = frame->colorspace;
+    picture.fullRange = frame->color_range == AVCOL_RANGE_JPEG;
+    return FfmpegPictureConverter().toImage(picture, target);
 }
 
 } // namespace
