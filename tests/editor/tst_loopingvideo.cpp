@@ -1,10 +1,12 @@
 // The looping video backdrop: the order of its player calls on a scripted
 // player, and a real one-second clip written by FFmpeg played by the real
 // player: it loops, lets go of the file in tray mode, comes back at the
-// start, and switches to a new file.
+// start, and switches to a new file. The real player's pictures have the
+// colours of the export's poster frame, however the clip is encoded.
 #include "editor/LoopingVideoBackground.h"
 #include "platform/NotificationHub.h"
 #include "platform/ModuleVideoPlayer.h"
+#include "platform/media/FfmpegVideoFrameReader.h"
 #include "platform/media/QtVideoPlayback.h"
 
 #include "support/FakeVideoPlayer.h"
@@ -38,11 +40,14 @@ private slots:
     void hiddenEditorPausesAndReleases();
 
     void realClipLoopsAndIsReleasedInTrayMode();
+    void playedFramesHaveThePostersColours_data();
+    void playedFramesHaveThePostersColours();
 
 private:
     std::unique_ptr<LoopingVideoBackground> makeLayer(const QString &path, FakeVideoPlayer **player,
                                                       QStringList *log = nullptr);
-    QString makeClip(const QString &name, const QString &source);
+    QString makeClip(const QString &name, const QString &source,
+                     const QStringList &encoding = {QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
 
     NotificationHub m_hub;
     QTemporaryDir m_dir;
@@ -63,14 +68,14 @@ std::unique_ptr<LoopingVideoBackground> TestLoopingVideo::makeLayer(const QStrin
     return std::make_unique<LoopingVideoBackground>(path, std::move(fake), &m_hub);
 }
 
-QString TestLoopingVideo::makeClip(const QString &name, const QString &source)
+QString TestLoopingVideo::makeClip(const QString &name, const QString &source, const QStringList &encoding)
 {
     const QString path = m_dir.filePath(name);
     QProcess process;
-    process.start(m_ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                             QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"),
-                             QStringLiteral("-i"), source, QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                             path});
+    process.start(m_ffmpeg, QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                        QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                                        QStringLiteral("lavfi"), QStringLiteral("-i"), source}
+                                + encoding + QStringList{path});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         qWarning() << process.readAllStandardError();
     return path;
@@ -256,6 +261,87 @@ void TestLoopingVideo::realClipLoopsAndIsReleasedInTrayMode()
 
     layer.setPath(second);
     QTRY_COMPARE_WITH_TIMEOUT(layer.frame().size(), QSize(96, 128), 5000);
+}
+
+void TestLoopingVideo::playedFramesHaveThePostersColours_data()
+{
+    // How the clip is encoded, and its size: four fields side by side, red,
+    // cyan, blue and grey.
+    QTest::addColumn<QStringList>("encoding");
+    QTest::addColumn<QSize>("size");
+    const QSize small(160, 90);
+    QTest::newRow("untagged") << QStringList{"-pix_fmt", "yuv420p"} << small;
+    // Taller than 576 rows: Qt's own conversion on the GPU (under X) takes
+    // an untagged frame for BT.709.
+    QTest::newRow("untagged, HD height") << QStringList{"-pix_fmt", "yuv420p"} << QSize(160, 720);
+    QTest::newRow("BT.709") << QStringList{"-vf", "scale=out_color_matrix=bt709", "-colorspace", "bt709",
+                                           "-color_primaries", "bt709", "-color_trc", "bt709", "-pix_fmt", "yuv420p"}
+                            << small;
+    QTest::newRow("BT.601 tagged") << QStringList{"-colorspace", "smpte170m", "-color_primaries", "smpte170m",
+                                                  "-color_trc", "smpte170m", "-pix_fmt", "yuv420p"}
+                                   << small;
+    QTest::newRow("full range") << QStringList{"-pix_fmt", "yuvj420p"} << small;
+    QTest::newRow("full range, BT.709")
+        << QStringList{"-vf", "scale=out_color_matrix=bt709:out_range=full", "-colorspace", "bt709",
+                       "-color_range", "pc", "-pix_fmt", "yuvj420p"}
+        << small;
+    QTest::newRow("10 bits") << QStringList{"-pix_fmt", "yuv420p10le"} << small;
+}
+
+void TestLoopingVideo::playedFramesHaveThePostersColours()
+{
+    QFETCH(QStringList, encoding);
+    QFETCH(QSize, size);
+    if (m_ffmpeg.isEmpty())
+        QSKIP("needs the ffmpeg tool (scripts/install-deps installs it)");
+    const QList<QRgb> fields{0xff0000, 0x00c0c0, 0x2040e0, 0x808080};
+    QStringList sources, labels;
+    for (int i = 0; i < fields.size(); ++i) {
+        sources << QStringLiteral("color=c=0x%1:s=%2x%3:r=10:d=1[f%4]")
+                       .arg(fields[i] & 0xffffff, 6, 16, QLatin1Char('0'))
+                       .arg(size.width() / fields.size())
+                       .arg(size.height())
+                       .arg(i);
+        labels << QStringLiteral("[f%1]").arg(i);
+    }
+    const QString path = makeClip(QStringLiteral("fields-%1.mp4").arg(QTest::currentDataTag()).replace(' ', '-'),
+                                  sources.join(';') + ';' + labels.join(QString())
+                                      + QStringLiteral("hstack=inputs=%1").arg(fields.size()),
+                                  encoding);
+    QVERIFY(QFileInfo(path).size() > 0);
+
+    const std::atomic_bool cancelled{false};
+    const QImage poster = FfmpegVideoFrameReader::decodeFirstFrame(path, 1800, cancelled);
+    QCOMPARE(poster.size(), size);
+
+    QtVideoPlayback playback;
+    QImage played;
+    playback.setListeners([&played](const QImage &frame) {
+        if (!frame.isNull())
+            played = frame;
+    }, [] {});
+    playback.setSource(path);
+    playback.play();
+    QTRY_VERIFY_WITH_TIMEOUT(!played.isNull(), 10000);
+    playback.clear();
+    QCOMPARE(played.size(), poster.size());
+
+    const auto near = [](QRgb a, QRgb b, int tolerance) {
+        return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+            && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    };
+    const auto text = [](QRgb c) { return QStringLiteral("(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); };
+    for (int i = 0; i < fields.size(); ++i) {
+        const int width = size.width() / int(fields.size());
+        const QPoint at(width * i + width / 2, size.height() / 2);
+        const QRgb exported = poster.pixel(at);
+        const QRgb shown = played.pixel(at);
+        // The poster has the clip's colours, and the played frame the poster's.
+        QVERIFY2(near(exported, fields[i], 6),
+                 qPrintable(QStringLiteral("poster %1 for %2").arg(text(exported), text(fields[i]))));
+        QVERIFY2(near(shown, exported, 3),
+                 qPrintable(QStringLiteral("played %1, poster %2").arg(text(shown), text(exported))));
+    }
 }
 
 QTEST_MAIN(TestLoopingVideo)

@@ -1,4 +1,5 @@
 #include "platform/media/QtVideoPlayback.h"
+#include "platform/media/QtVideoFrameConverter.h"
 
 #include <QMediaPlayer>
 #include <QUrl>
@@ -8,12 +9,13 @@
 QtVideoPlayback::QtVideoPlayback()
     : m_sink(std::make_unique<QVideoSink>())
     , m_player(std::make_unique<QMediaPlayer>())
+    , m_converter(std::make_unique<QtVideoFrameConverter>())
 {
     m_player->setVideoSink(m_sink.get());
     QObject::connect(m_sink.get(), &QVideoSink::videoFrameChanged, m_sink.get(), [this](const QVideoFrame &frame) {
         if (!hasMedia())
             return;
-        frameChanged(frame.isValid() ? frame.toImage() : QImage());
+        frameChanged(frame.isValid() ? imageOf(frame) : QImage());
     });
     QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, m_player.get(),
                      [this](QMediaPlayer::MediaStatus status) {
@@ -33,6 +35,14 @@ void QtVideoPlayback::setListeners(std::function<void(const QImage &)> frameChan
 {
     m_frameChanged = std::move(frameChanged);
     m_endReached = std::move(endReached);
+}
+
+QImage QtVideoPlayback::imageOf(const QVideoFrame &frame)
+{
+    // Qt's own conversion (another matrix than the stream's) is left for
+    // what ours cannot read.
+    QImage image = m_converter->toImage(frame);
+    return image.isNull() ? frame.toImage() : image;
 }
 
 void QtVideoPlayback::frameChanged(const QImage &frame)

@@ -5,10 +5,13 @@
 #include <memory>
 
 class QMediaPlayer;
+class QVideoFrame;
 class QVideoSink;
+class QtVideoFrameConverter;
 
 // The real player: a QMediaPlayer with no audio output, its frames taken from
-// a QVideoSink and converted to images (on the CPU with the FFmpeg back end).
+// a QVideoSink and converted to images on the CPU by the conversion the
+// export's poster frame goes through, so the canvas shows the export's colours.
 // QVideoWidget is not used: it is a native window and cannot lie under the
 // canvas's own painting.
 class QtVideoPlayback : public VideoPlayback
@@ -27,6 +30,7 @@ public:
     void seekToStart() override;
 
 private:
+    QImage imageOf(const QVideoFrame &frame);
     void frameChanged(const QImage &frame);
 
     std::function<void(const QImage &)> m_frameChanged;
@@ -34,4 +38,5 @@ private:
     // The sink goes after the player, which holds it.
     std::unique_ptr<QVideoSink> m_sink;
     std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<QtVideoFrameConverter> m_converter;
 };
