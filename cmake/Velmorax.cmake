@@ -59,8 +59,10 @@ endfunction()
 #   velmorax_add_test(NAME model_geometry SOURCES a.cpp LIBS velmorax_model [X11])
 # X11 suites run against the real X server that scripts/test starts (DISPLAY);
 # all others run on the offscreen platform. X11 suites never run concurrently.
+# OWN_DESKTOP suites start an X server and window manager of their own in
+# main() (tests/support/OwnDesktop.h), so they may run beside the others.
 function(velmorax_add_test)
-  cmake_parse_arguments(ARG "X11" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;OWN_DESKTOP" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   set_target_properties(${ARG_NAME} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
@@ -71,7 +73,9 @@ function(velmorax_add_test)
     "QT_MEDIA_BACKEND=ffmpeg"
     "VELMORAX_RUNTIME_DIR=${VELMORAX_RUNTIME_DIR}"
     "VELMORAX_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-  if(ARG_X11)
+  if(ARG_OWN_DESKTOP)
+    set_tests_properties(${ARG_NAME} PROPERTIES LABELS "x11")
+  elseif(ARG_X11)
     # Without an X server the suite falls back to offscreen and skips its X11 cases.
     list(APPEND env "QT_QPA_PLATFORM=xcb\\;offscreen")
     set_tests_properties(${ARG_NAME} PROPERTIES LABELS "x11" RESOURCE_LOCK "xserver")
