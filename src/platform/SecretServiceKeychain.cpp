@@ -13,12 +13,15 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <cstring>
 #include <dlfcn.h>
 #include <deque>
 #include <mutex>
 #include <thread>
 
-Q_LOGGING_CATEGORY(lcKeychain, "velmorax.keychain")
+// Warnings by default; the info line of a keyring without a collection for
+// the session shows with QT_LOGGING_RULES="velmorax.keychain.info=true".
+Q_LOGGING_CATEGORY(lcKeychain, "velmorax.keychain", QtWarningMsg)
 
 namespace {
 
@@ -38,6 +41,9 @@ struct SecretLibrary
     decltype(&g_cancellable_cancel) cancellableCancel = nullptr;
     decltype(&g_object_unref) objectUnref = nullptr;
     decltype(&g_error_free) errorFree = nullptr;
+    // Optional: without them no error counts as a missing collection.
+    decltype(&g_dbus_error_quark) dbusErrorQuark = nullptr;
+    decltype(&secret_error_get_quark) secretErrorQuark = nullptr;
     bool usable = false;
 };
 
@@ -69,6 +75,8 @@ const SecretLibrary &secretLibrary()
             && resolve(handle, "g_object_unref", l.objectUnref) && resolve(handle, "g_error_free", l.errorFree);
         if (!l.usable)
             qCWarning(lcKeychain, "keychain unavailable: libsecret lacks a function it should have");
+        resolve(handle, "g_dbus_error_quark", l.dbusErrorQuark);
+        resolve(handle, "secret_error_get_quark", l.secretErrorQuark);
         return l;
     }();
     return library;
@@ -96,6 +104,25 @@ void logError(const char *what, GError *error)
     // The message names the failure, never the secret.
     qCWarning(lcKeychain, "%s: %s", what, error->message);
     secretLibrary().errorFree(error);
+}
+
+// Whether a store failed because the keyring has no collection behind the
+// "default" alias to keep the item in, as a gnome-keyring that never had a
+// login keyring made answers (a private session bus's, or a desktop without
+// one): a state the caller handles and reports, not a fault. gnome-keyring
+// says "Object does not exist at path …/collection/login" as an unknown
+// method; other services say it as an unknown or missing object.
+bool isMissingCollection(const GError *error)
+{
+    const SecretLibrary &lib = secretLibrary();
+    if (lib.dbusErrorQuark && error->domain == lib.dbusErrorQuark()) {
+        if (error->code == G_DBUS_ERROR_UNKNOWN_OBJECT)
+            return true;
+        return error->code == G_DBUS_ERROR_UNKNOWN_METHOD && error->message
+            && std::strstr(error->message, "Object does not exist") != nullptr;
+    }
+    return lib.secretErrorQuark && error->domain == lib.secretErrorQuark()
+        && error->code == SECRET_ERROR_NO_SUCH_OBJECT;
 }
 
 std::optional<QByteArray> lookup(const QByteArray &service, const QByteArray &account, GCancellable *cancellable)
@@ -129,6 +156,12 @@ bool store(const QByteArray &service, const QByteArray &account, const QByteArra
                                         cancellable, &error, "service", service.constData(), "account",
                                         account.constData(), nullptr);
     lib.valueUnref(value);
+    if (error && isMissingCollection(error)) {
+        // The message names the keyring's object, never the secret.
+        qCInfo(lcKeychain, "keychain keeps no session: the keyring has no default collection (%s)", error->message);
+        lib.errorFree(error);
+        return false;
+    }
     logError("keychain store failed", error);
     return stored;
 }
