@@ -260,8 +260,10 @@ int runSilentChild(bool refusing)
     CHILD_CHECK(secrets.calls > 0);
     // Far below the limit: nothing waited for the keyring.
     CHILD_CHECK(longestGap < silentWriteLimitMs / 2);
-    // A keyring that hangs or fails is a fault worth a warning.
+    // A keyring that hangs or fails is a fault worth a warning, once: the
+    // end of a call given up is not a second one.
     CHILD_CHECK(!log.warnings.isEmpty());
+    CHILD_CHECK(!log.warnings.join('\n').contains("cancelled"));
     return 0;
 }
 
