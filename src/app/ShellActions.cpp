@@ -53,7 +53,7 @@ void ShellActions::run(ShellCommand command)
         m_services->editorState()->deleteSelectedAnnotation();
         return;
     case ShellCommand::updateNow:
-        m_services->updateChecker()->openUpdate();
+        m_services->updateNow();
         return;
     case ShellCommand::syncPresets:
         m_services->backend()->loadPresets();

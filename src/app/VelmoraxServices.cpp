@@ -341,6 +341,18 @@ void VelmoraxServices::simulateLocalHistoryPopup()
     showCaptureHistory();
 }
 
+void VelmoraxServices::updateNow()
+{
+    QPointer<VelmoraxServices> self(this);
+    m_updateChecker->openUpdate([self](const QString &reason) {
+        if (!self)
+            return;
+        self->m_captureStore->setStatus(reason);
+        if (self->m_deps.editorPresenter)
+            self->m_deps.editorPresenter->showEditor();
+    });
+}
+
 void VelmoraxServices::reportCaptureFailure(const QString &status)
 {
     if (m_deps.tray && m_deps.tray->isAvailable() && m_deps.tray->showMessage(QStringLiteral("Velmorax"), status))

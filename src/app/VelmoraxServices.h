@@ -96,6 +96,11 @@ public:
     void showCaptureHistory();
     void simulateLocalCapture() override;
     void simulateLocalHistoryPopup() override;
+    // Installs the available update (the tray's "Update now"). An
+    // installation that installs nothing says why in the editor's status
+    // line and brings the editor forward: the menu that asked is gone, and
+    // the editor keeps the reason and offers the update again.
+    void updateNow();
 
     // The application has finished launching (registers the hot keys).
     void applicationDidFinishLaunching();

@@ -9,7 +9,8 @@
 // The panel material: X11 has no system glass and no portable backdrop blur,
 // so every "glass" and "material" surface is one translucent dark fill; a
 // panel inside our own window may blur what lies under it itself
-// (PanelDecoration::setBlursBackdrop).
+// (PanelDecoration::setBlursBackdrop), and a floating panel, over other
+// windows it cannot read, fills it opaque.
 namespace ChromeLook {
 
 inline QColor white(qreal opacity)

@@ -220,6 +220,20 @@ void PanelDecoration::watchParent()
         ShadowCarrier::of(m_parent)->add(m_widget, [this] { return m_radius; });
 }
 
+bool PanelDecoration::floatsOverOtherWindows() const
+{
+    const QWidget *window = m_widget ? m_widget->window() : nullptr;
+    return window && window->testAttribute(Qt::WA_TranslucentBackground);
+}
+
+QColor PanelDecoration::surfaceMaterial() const
+{
+    QColor material = m_material;
+    if (floatsOverOtherWindows())
+        material.setAlphaF(1);
+    return material;
+}
+
 void PanelDecoration::prepareMaterial()
 {
     // Filling a large shape makes Qt split the fill over its thread pool and
@@ -230,7 +244,7 @@ void PanelDecoration::prepareMaterial()
     auto prepared = std::make_shared<PreparedMaterial>();
     prepared->size = m_widget->size();
     prepared->radius = m_radius;
-    prepared->material = m_material;
+    prepared->material = surfaceMaterial();
     m_preparedMaterial = prepared;
     QThreadPool::globalInstance()->start(
         [prepared] {
@@ -243,11 +257,12 @@ void PanelDecoration::prepareMaterial()
 void PanelDecoration::paintMaterial(const QRegion &region)
 {
     QPainter painter(m_widget);
-    QColor material = m_material;
+    QColor material = surfaceMaterial();
     // The backdrop goes first, read from what lies under the widget before
     // anything of the widget is drawn over it; without it the material
     // would show that sharply, and is made opaque instead.
-    if (m_backdrop && m_backdrop->paint(painter, *m_widget, region, shape()) != BackdropBlur::Result::drawn)
+    if (m_backdrop && material.alpha() < 255
+        && m_backdrop->paint(painter, *m_widget, region, shape()) != BackdropBlur::Result::drawn)
         material.setAlphaF(1);
     // A prepared picture serves one paint; later ones fill the shape.
     const std::shared_ptr<PreparedMaterial> prepared = std::exchange(m_preparedMaterial, nullptr);

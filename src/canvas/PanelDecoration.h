@@ -21,6 +21,10 @@
 // A glass panel may take another material colour, and may show what lies
 // under it in its own window blurred through the material (BackdropBlur):
 // where the window's pixels cannot be read, the material is drawn opaque.
+// In a window with a translucent background (the floating panels) what lies
+// under a panel belongs to other windows, which cannot be read and which a
+// compositor would show sharply through the material: there the material
+// is always opaque, in the same colour.
 //
 // The decoration watches the widget: it paints the material and rims around
 // the widget's own paint event, and the shadows and the outer half of the
@@ -71,6 +75,9 @@ private:
     struct PreparedMaterial;
 
     void watchParent();
+    bool floatsOverOtherWindows() const;
+    // The material as this panel fills its shape with it.
+    QColor surfaceMaterial() const;
     void prepareMaterial();
     void paintMaterial(const QRegion &region);
     bool drawsDepth() const { return m_kind != Kind::clearNativeGlass; }

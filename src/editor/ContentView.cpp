@@ -1,5 +1,6 @@
 #include "editor/ContentView.h"
 
+#include "capture/CaptureStore.h"
 #include "editor/BottomQuickBar.h"
 #include "editor/EditorLayout.h"
 #include "editor/PermissionStore.h"
@@ -71,11 +72,30 @@ void ContentView::updateBanner()
     }
     if (!m_banner) {
         m_banner = new UpdateNowBanner(m_services.updateChecker, this);
+        // The banner sizes itself to its texts as the checker changes them;
+        // each new size is placed anew.
+        m_banner->installEventFilter(this);
+        connect(m_banner, &UpdateNowBanner::updateFailed, this, [this](const QString &reason) {
+            if (m_services.captureStore)
+                m_services.captureStore->setStatus(reason);
+        });
         m_banner->show();
     }
-    m_banner->refresh();
     m_banner->raise();
-    m_banner->move((width() - m_banner->width()) / 2, int(EditorLayout::bannerTopPadding));
+    placeBanner();
+}
+
+void ContentView::placeBanner()
+{
+    if (m_banner)
+        m_banner->move((width() - m_banner->width()) / 2, int(EditorLayout::bannerTopPadding));
+}
+
+bool ContentView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_banner && event->type() == QEvent::Resize)
+        placeBanner();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContentView::resizeEvent(QResizeEvent *)
@@ -100,10 +120,9 @@ void ContentView::relayout()
     m_bottomBar->raise();
     m_workspace->raise();
     m_topBar->raise();
-    if (m_banner) {
+    if (m_banner)
         m_banner->raise();
-        m_banner->move((width() - m_banner->width()) / 2, int(EditorLayout::bannerTopPadding));
-    }
+    placeBanner();
 }
 
 void ContentView::paintEvent(QPaintEvent *)

@@ -23,7 +23,9 @@ class UpdateNowBanner;
 // the bottom bar (70), drawn top bar over canvas over bottom bar, all on a
 // vertical gradient from 0x151617 to 0x202124. The update banner floats 14
 // points below the top centre of the whole root while an update is available
-// and does not exist otherwise.
+// and does not exist otherwise; it stays centred whenever its size or the
+// root's changes. An installation it started that fails says why in the
+// editor's status line.
 //
 // Hooks: hidden → the permission polling ends; every activation of the
 // application → one update check; shown → the update monitor starts; the
@@ -65,6 +67,7 @@ public:
     QSize minimumSizeHint() const override { return QSize(920, 620); }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -73,6 +76,7 @@ protected:
 private:
     void relayout();
     void updateBanner();
+    void placeBanner();
 
     Services m_services;
     QWidget *m_sidebar;

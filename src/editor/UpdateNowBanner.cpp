@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -84,7 +85,12 @@ UpdateNowBanner::UpdateNowBanner(AppUpdateChecker *checker, QWidget *parent)
         "QPushButton:pressed { background: rgba(255,255,255,56); }"
         "QPushButton:disabled { color: rgba(255,255,255,150); }"));
     softDepth(m_button, 12);
-    connect(m_button, &QPushButton::clicked, this, [this] { m_checker->openUpdate(); });
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        m_checker->openUpdate([self = QPointer<UpdateNowBanner>(this)](const QString &reason) {
+            if (self)
+                emit self->updateFailed(reason);
+        });
+    });
 
     // The thin material over what lies under the banner in the editor
     // window, blurred, with the panels' rims and shadows.
@@ -102,5 +108,8 @@ void UpdateNowBanner::refresh()
     m_detail->setText(installing ? m_checker->status() : readyDetail());
     m_button->setText(installing ? QStringLiteral("Installing\u2026") : QStringLiteral("Update now"));
     m_button->setEnabled(!installing);
+    // The new texts' sizes reach the layout only when it is activated again:
+    // sized before that, the banner would keep the width of its old texts.
+    layout()->activate();
     adjustSize();
 }

@@ -9,7 +9,9 @@ class QPushButton;
 // The floating offer of a newer version: a badge, the version label over a
 // detail line, and "Update now", which starts the installation. While it
 // runs the detail line follows the checker's status and the button reads
-// "Installing…" and is disabled; after a failure the fixed hint comes back.
+// "Installing…" and is disabled; after a failure the fixed hint comes back,
+// and updateFailed() carries the reason of an installation its button
+// started, for the editor to show.
 // Its surface is translucent: what lies under it in the editor window shows
 // through blurred.
 class UpdateNowBanner : public QFrame
@@ -27,6 +29,11 @@ public:
 
     // Shows the checker's current state (its change signal calls it).
     void refresh();
+
+signals:
+    // An installation started from the button installed nothing; reason is
+    // the checker's text for it.
+    void updateFailed(const QString &reason);
 
 private:
     AppUpdateChecker *m_checker;

@@ -12,7 +12,9 @@ namespace {
 
 constexpr qreal kCornerRadius = 24;
 constexpr qreal kPadding = 10;
-const QColor kFill(24, 26, 30, 205);
+// Opaque: the window floats over others, and a compositor would show them
+// sharply through a translucent frame.
+const QColor kFill(24, 26, 30);
 const QColor kButtonFill(255, 255, 255, 46);
 const QColor kButtonHover(236, 84, 76);
 

@@ -68,9 +68,10 @@ private:
 
 // The classic card's column of buttons. It stands over whatever lies behind
 // the panel, so it carries a dark backing of its own (the panel material in
-// its rounded shape): the white symbols stay readable over a light window as
-// over a dark one, with a compositor or without. The notch column lies on the
-// black shell, which draws its fill.
+// its rounded shape, opaque: the windows behind cannot be read to blur, and
+// a compositor would show them sharply through it): the white symbols stay
+// readable over a light window as over a dark one, with a compositor or
+// without. The notch column lies on the black shell, which draws its fill.
 class ActionRail : public QWidget
 {
 public:
@@ -83,7 +84,9 @@ protected:
             return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(PanelShape::path(QRectF(rect()), classicRailRadius), ChromeLook::panelMaterial());
+        QColor material = ChromeLook::panelMaterial();
+        material.setAlphaF(1);
+        painter.fillPath(PanelShape::path(QRectF(rect()), classicRailRadius), material);
     }
 
 private:

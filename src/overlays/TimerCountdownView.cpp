@@ -93,10 +93,11 @@ void TimerCountdownView::paintDisc(QPainter &painter, const QRectF &disc)
                                       [&](QPainter &p) { p.fillPath(shape, Qt::black); },
                                       disc.adjusted(2, 2, -2, -2));
     }
-    // The material: a translucent dark fill (no backdrop blur here), then the
-    // disc's own black at 0.18.
+    // The material, then the disc's own black at 0.18. The material is
+    // opaque: the badge floats over other windows, whose pixels it cannot
+    // read to blur, and a compositor would show them sharply through it.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillPath(shape, QColor::fromRgbF(0.16f, 0.17f, 0.19f, 0.72f));
+    painter.fillPath(shape, QColor::fromRgbF(0.16f, 0.17f, 0.19f));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.fillPath(shape, QColor::fromRgbF(0, 0, 0, 0.18f));
 

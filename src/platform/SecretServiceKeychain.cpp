@@ -13,12 +13,15 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <cstring>
 #include <dlfcn.h>
 #include <deque>
 #include <mutex>
 #include <thread>
 
-Q_LOGGING_CATEGORY(lcKeychain, "velmorax.keychain")
+// Warnings by default; the info line of a keyring without a collection for
+// the session shows with QT_LOGGING_RULES="velmorax.keychain.info=true".
+Q_LOGGING_CATEGORY(lcKeychain, "velmorax.keychain", QtWarningMsg)
 
 namespace {
 
@@ -38,6 +41,11 @@ struct SecretLibrary
     decltype(&g_cancellable_cancel) cancellableCancel = nullptr;
     decltype(&g_object_unref) objectUnref = nullptr;
     decltype(&g_error_free) errorFree = nullptr;
+    // Optional: without them no error counts as a missing collection or as
+    // our own cancel.
+    decltype(&g_dbus_error_quark) dbusErrorQuark = nullptr;
+    decltype(&secret_error_get_quark) secretErrorQuark = nullptr;
+    decltype(&g_io_error_quark) ioErrorQuark = nullptr;
     bool usable = false;
 };
 
@@ -69,6 +77,9 @@ const SecretLibrary &secretLibrary()
             && resolve(handle, "g_object_unref", l.objectUnref) && resolve(handle, "g_error_free", l.errorFree);
         if (!l.usable)
             qCWarning(lcKeychain, "keychain unavailable: libsecret lacks a function it should have");
+        resolve(handle, "g_dbus_error_quark", l.dbusErrorQuark);
+        resolve(handle, "secret_error_get_quark", l.secretErrorQuark);
+        resolve(handle, "g_io_error_quark", l.ioErrorQuark);
         return l;
     }();
     return library;
@@ -93,9 +104,34 @@ void logError(const char *what, GError *error)
 {
     if (!error)
         return;
-    // The message names the failure, never the secret.
-    qCWarning(lcKeychain, "%s: %s", what, error->message);
-    secretLibrary().errorFree(error);
+    const SecretLibrary &lib = secretLibrary();
+    // A call is cancelled only when its time limit passed, which has been
+    // reported as the keyring not answering: its end is not a second fault.
+    if (lib.ioErrorQuark && error->domain == lib.ioErrorQuark() && error->code == G_IO_ERROR_CANCELLED)
+        qCInfo(lcKeychain, "%s: the call was given up", what);
+    else
+        // The message names the failure, never the secret.
+        qCWarning(lcKeychain, "%s: %s", what, error->message);
+    lib.errorFree(error);
+}
+
+// Whether a store failed because the keyring has no collection behind the
+// "default" alias to keep the item in, as a gnome-keyring that never had a
+// login keyring made answers (a private session bus's, or a desktop without
+// one): a state the caller handles and reports, not a fault. gnome-keyring
+// says "Object does not exist at path …/collection/login" as an unknown
+// method; other services say it as an unknown or missing object.
+bool isMissingCollection(const GError *error)
+{
+    const SecretLibrary &lib = secretLibrary();
+    if (lib.dbusErrorQuark && error->domain == lib.dbusErrorQuark()) {
+        if (error->code == G_DBUS_ERROR_UNKNOWN_OBJECT)
+            return true;
+        return error->code == G_DBUS_ERROR_UNKNOWN_METHOD && error->message
+            && std::strstr(error->message, "Object does not exist") != nullptr;
+    }
+    return lib.secretErrorQuark && error->domain == lib.secretErrorQuark()
+        && error->code == SECRET_ERROR_NO_SUCH_OBJECT;
 }
 
 std::optional<QByteArray> lookup(const QByteArray &service, const QByteArray &account, GCancellable *cancellable)
@@ -129,6 +165,12 @@ bool store(const QByteArray &service, const QByteArray &account, const QByteArra
                                         cancellable, &error, "service", service.constData(), "account",
                                         account.constData(), nullptr);
     lib.valueUnref(value);
+    if (error && isMissingCollection(error)) {
+        // The message names the keyring's object, never the secret.
+        qCInfo(lcKeychain, "keychain keeps no session: the keyring has no default collection (%s)", error->message);
+        lib.errorFree(error);
+        return false;
+    }
     logError("keychain store failed", error);
     return stored;
 }
@@ -231,14 +273,16 @@ struct SecretServiceKeychain::Worker
 
     // Waits for the call's end or its limit, whichever comes first; true
     // when it ended in time.
-    static bool wait(KeychainCall &call, int limitMs)
+    // `what` names the call for the warning when it is given up.
+    static bool wait(KeychainCall &call, int limitMs, const char *what)
     {
         {
             std::unique_lock lock(call.mutex);
             if (call.ended.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return call.done; }))
                 return !call.givenUp;
         }
-        call.giveUp();
+        if (call.giveUp())
+            qCWarning(lcKeychain, "keychain %s gave up: the keyring did not answer in time", what);
         return false;
     }
 
@@ -322,7 +366,7 @@ std::optional<QByteArray> SecretServiceKeychain::load(const QString &service, co
         *result = lookup(s, a, cancellable);
     };
     m_worker->post(call);
-    if (!Worker::wait(*call, m_loadLimitMs))
+    if (!Worker::wait(*call, m_loadLimitMs, "lookup"))
         return std::nullopt;
     return *result;
 }
@@ -335,7 +379,7 @@ void SecretServiceKeychain::save(const QString &service, const QString &account,
         store(s, a, data, cancellable);
     };
     m_worker->post(call);
-    Worker::wait(*call, m_writeLimitMs);
+    Worker::wait(*call, m_writeLimitMs, "store");
 }
 
 void SecretServiceKeychain::remove(const QString &service, const QString &account)
@@ -346,7 +390,7 @@ void SecretServiceKeychain::remove(const QString &service, const QString &accoun
         clear(s, a, cancellable);
     };
     m_worker->post(call);
-    Worker::wait(*call, m_writeLimitMs);
+    Worker::wait(*call, m_writeLimitMs, "removal");
 }
 
 void SecretServiceKeychain::loadLater(const QString &service, const QString &account, QObject *context, Loaded done)
@@ -392,5 +436,8 @@ void SecretServiceKeychain::removeLater(const QString &service, const QString &a
     m_worker->post(call);
     // Nobody waits for a removal; its limit only keeps a hung keyring from
     // holding the calls behind it.
-    QTimer::singleShot(m_writeLimitMs, [call] { call->giveUp(); });
+    QTimer::singleShot(m_writeLimitMs, [call] {
+        if (call->giveUp())
+            qCWarning(lcKeychain, "keychain removal gave up: the keyring did not answer in time");
+    });
 }

@@ -20,12 +20,7 @@ const ShadowSpec &nearShadow()
     return shadow;
 }
 
-qreal mix(qreal from, qreal to, qreal t)
-{
-    return from + (to - from) * t;
-}
-
-void paintBody(QPainter &p, const QRectF &rect, const DynamicNotchShape &shape, qreal expansion,
+void paintBody(QPainter &p, const QRectF &rect, const DynamicNotchShape &shape,
                const std::function<void(QPainter &)> &content)
 {
     const QPainterPath outline = shape.path(rect);
@@ -33,11 +28,10 @@ void paintBody(QPainter &p, const QRectF &rect, const DynamicNotchShape &shape, 
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipPath(outline);
 
-    // Collapsed: black 0.92 → 0.86; expanded: 0.97 → 0.90.
-    QLinearGradient fill(rect.topLeft(), rect.bottomLeft());
-    fill.setColorAt(0, QColor::fromRgbF(0, 0, 0, mix(0.92, 0.97, expansion)));
-    fill.setColorAt(1, QColor::fromRgbF(0, 0, 0, mix(0.86, 0.90, expansion)));
-    p.fillPath(outline, fill);
+    // Opaque black: the shell floats over other windows, whose pixels it
+    // cannot read to blur, and a compositor would show them sharply through
+    // a translucent black.
+    p.fillPath(outline, Qt::black);
 
     if (content) {
         p.save();
@@ -66,20 +60,20 @@ QRectF paintedBounds(const QRectF &rect)
                          farShadow().blurRadius * 2, farShadow().blurRadius * 2 + farShadow().offset.y());
 }
 
-void paint(QPainter &painter, const QRectF &rect, const DynamicNotchShape &shape, qreal expansion,
+void paint(QPainter &painter, const QRectF &rect, const DynamicNotchShape &shape,
            const std::function<void(QPainter &)> &content, bool shadows)
 {
     if (rect.isEmpty())
         return;
     if (!shadows) {
-        paintBody(painter, rect, shape, expansion, content);
+        paintBody(painter, rect, shape, content);
         return;
     }
     const QRectF bounds = paintedBounds(rect);
     // The near shadow lies under the far one: it is the outer modifier.
     ShadowPainter::drawWithShadow(painter, nearShadow(), bounds, [&](QPainter &outer) {
         ShadowPainter::drawWithShadow(outer, farShadow(), rect, [&](QPainter &inner) {
-            paintBody(inner, rect, shape, expansion, content);
+            paintBody(inner, rect, shape, content);
         });
     });
 }
@@ -90,5 +84,5 @@ void dynamicNotchShell(QPainter &painter, const QRectF &rect, qreal radius, bool
                        const std::function<void(QPainter &)> &content)
 {
     const DynamicNotchShape shape{radius, isExpanded ? DynamicNotchShape::expandedShoulderDepth : 0};
-    DynamicNotchShell::paint(painter, rect, shape, isExpanded ? 1 : 0, content);
+    DynamicNotchShell::paint(painter, rect, shape, content);
 }

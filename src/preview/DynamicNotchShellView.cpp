@@ -247,7 +247,7 @@ void DynamicNotchShellView::paintEvent(QPaintEvent *)
     painter.setOpacity(m_opacity);
     const QRectF rect = shellRect();
     const bool shadows = PanelCutout::shadowsPainted(this);
-    DynamicNotchShell::paint(painter, rect, shellShape(), m_expansion, [this, rect](QPainter &p) {
+    DynamicNotchShell::paint(painter, rect, shellShape(), [this, rect](QPainter &p) {
         if (m_hasCollapsedLayer && m_collapsedOpacity > 0)
             paintCollapsedLayer(p, rect);
         paintContent(p, rect);

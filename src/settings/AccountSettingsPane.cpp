@@ -60,11 +60,16 @@ AccountSettingsPane::AccountSettingsPane(VelmoraxBackend *backend, QWidget *pare
             m_email->setText(m_backend->authEmail());
     });
     // The backend drops its copy of the password once a request has it; the
-    // field keeps what the user typed, so a typo costs one correction.
+    // field keeps what the user typed until the attempt succeeds, so a typo
+    // costs one correction.
     connect(m_backend, &VelmoraxBackend::authPasswordChanged, this, [this] {
         if (!m_backend->authPassword().isEmpty() && m_password->text() != m_backend->authPassword())
             m_password->setText(m_backend->authPassword());
     });
+    // A session that begins (the password was right) or ends leaves no
+    // password in the form, where anyone at the machine could sign in with
+    // it again; setText() also drops the field's undo steps, which hold it.
+    connect(m_backend, &VelmoraxBackend::sessionChanged, this, [this] { m_password->setText(QString()); });
     for (auto signal : {&VelmoraxBackend::sessionChanged, &VelmoraxBackend::isBusyChanged,
                         &VelmoraxBackend::statusChanged})
         connect(m_backend, signal, this, &AccountSettingsPane::showBackend);

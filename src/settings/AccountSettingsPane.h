@@ -12,11 +12,13 @@ class VelmoraxBackend;
 // and "Create account"; signed in, the account row with "Refresh" and
 // "Sign out"; under the card the backend's status line. The form edits the
 // backend's authEmail and authPassword directly and follows them both ways,
-// except that the pane never empties a field: the backend drops its copy of
-// the password once a request carries it, the field keeps it, and "Sign in"
-// and "Create account" hand it over again. The password is masked; Return in
-// a field starts nothing. Only isBusy disables the form
-// buttons; "Refresh" and "Sign out" are never disabled.
+// except that the backend drops its copy of the password once a request
+// carries it while the field keeps it, and "Sign in" and "Create account"
+// hand it over again: a refused attempt can be corrected. The field is
+// emptied when a session begins (sign-in, or an account created and signed
+// in) and when it ends (sign-out); the e-mail stays. The password is masked;
+// Return in a field starts nothing. Only isBusy disables the form buttons;
+// "Refresh" and "Sign out" are never disabled.
 class AccountSettingsPane : public SettingsPane
 {
     Q_OBJECT

@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -300,15 +301,19 @@ void AppUpdateChecker::monitorPass()
     refresh([this] { m_monitorTimer->start(m_checkInterval); });
 }
 
-void AppUpdateChecker::openUpdate()
+void AppUpdateChecker::openUpdate(InstallFailed onFailed)
 {
-    QMetaObject::invokeMethod(this, &AppUpdateChecker::installUpdate, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, onFailed = std::move(onFailed)]() mutable { installUpdate(std::move(onFailed)); },
+        Qt::QueuedConnection);
 }
 
-void AppUpdateChecker::installUpdate()
+void AppUpdateChecker::installUpdate(InstallFailed onFailed)
 {
     if (!m_latest || !isUpdateAvailable() || m_isInstallingUpdate)
         return;
+    if (onFailed)
+        m_failureListeners.append(std::move(onFailed));
     setInstallingUpdate(true);
     setStatus(QStringLiteral("Downloading update\u2026"));
     if (!m_installer) {
@@ -332,6 +337,10 @@ void AppUpdateChecker::installationFailed(const QString &message)
         return;
     setInstallingUpdate(false);
     setStatus(message);
+    // Whoever asked for this installation hears why it installed nothing.
+    const QList<InstallFailed> listeners = std::exchange(m_failureListeners, {});
+    for (const InstallFailed &onFailed : listeners)
+        onFailed(message);
 }
 
 void AppUpdateChecker::setLatest(const VelmoraxUpdateManifest &manifest)

@@ -83,12 +83,18 @@ public:
     void beginUpdateMonitoring();
     bool isMonitoring() const { return m_monitoring; }
 
-    // Starts the installation on the next turn of the event loop.
-    void openUpdate();
+    // Told the reason when an installation installed nothing (the status
+    // then holds the same text).
+    using InstallFailed = std::function<void(const QString &reason)>;
+
+    // Starts the installation on the next turn of the event loop. onFailed,
+    // when given, hears of its failure, so the place that asked can say why.
+    void openUpdate(InstallFailed onFailed = {});
 
     // Installs latest when it is an available update and no installation
-    // runs; otherwise does nothing.
-    void installUpdate();
+    // runs; otherwise does nothing (and onFailed is dropped: nothing was
+    // attempted).
+    void installUpdate(InstallFailed onFailed = {});
 
     // Pause between two fetches of the monitor, and the request time-out
     // (a request that receives nothing for that long is given up).
@@ -141,6 +147,8 @@ private:
     QUrl m_manifestURL;
     // The callers waiting for the check in flight, if one is.
     std::optional<QList<std::function<void()>>> m_waiting;
+    // The callers of the installation in progress that wait for its failure.
+    QList<InstallFailed> m_failureListeners;
 
     bool m_monitoring = false;
     QTimer *m_monitorTimer = nullptr;

@@ -1,7 +1,7 @@
 // The keychain layer against a real Secret Service: a private D-Bus session
-// with its own unlocked gnome-keyring-daemon, never the user's keyring; and
-// against a Secret Service on a private bus that takes every call and answers
-// none. The test starts itself again inside dbus-run-session; that child does
+// with its own gnome-keyring-daemon (unlocked, or without a default
+// collection), never the user's keyring; and against a Secret Service on a
+// private bus that takes every call and answers none or refuses it. The test starts itself again inside dbus-run-session; that child does
 // the keyring work and reports through its exit code.
 #include "BackendFixture.h"
 #include "LoopbackAccountServer.h"
@@ -11,6 +11,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QDir>
+#include <QLoggingCategory>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -154,8 +156,7 @@ int runChild()
 
 // A Secret Service that takes every call and never answers, as a keyring
 // behind an unanswered unlock prompt, or a hung one, looks from here; or,
-// refusing, one that answers every call with an error (as a keyring without
-// a default collection does to a store).
+// refusing, one that answers every call with an error.
 class SilentSecretService : public QDBusVirtualObject
 {
 public:
@@ -166,7 +167,7 @@ public:
         ++calls;
         if (m_refusing)
             connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
-                                                     QStringLiteral("no default collection")));
+                                                     QStringLiteral("the keyring refused the call")));
         return true; // handled: no reply unless refusing
     }
     std::atomic<int> calls = 0;
@@ -176,6 +177,36 @@ private:
 };
 
 constexpr int silentWriteLimitMs = 3000;
+
+// The keychain's log lines of one run: warnings and above, and the info
+// lines (switched on for the run).
+struct KeychainLog
+{
+    KeychainLog()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("velmorax.keychain.info=true"));
+        current = this;
+        previous = qInstallMessageHandler(&KeychainLog::handle);
+    }
+    ~KeychainLog()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (!current)
+            return;
+        if (qstrcmp(context.category, "velmorax.keychain") == 0)
+            (type == QtInfoMsg || type == QtDebugMsg ? current->notes : current->warnings).append(message);
+        current->previous(type, context, message);
+    }
+
+    QStringList warnings;
+    QStringList notes;
+    QtMessageHandler previous = nullptr;
+    static inline KeychainLog *current = nullptr;
+};
 
 // Signs up against the loopback account server while the keyring is silent
 // (or refuses): the event loop keeps turning (a 20 ms timer never waits much
@@ -211,6 +242,7 @@ int runSilentChild(bool refusing)
     });
     beat.start();
 
+    KeychainLog log;
     VelmoraxBackend backend({&info, &environment, &keychain, defaults.settings(), nullptr, nullptr});
     CHILD_CHECK(!backend.isSignedIn());
     backend.setAuthEmail("silent@example.com");
@@ -228,6 +260,42 @@ int runSilentChild(bool refusing)
     CHILD_CHECK(secrets.calls > 0);
     // Far below the limit: nothing waited for the keyring.
     CHILD_CHECK(longestGap < silentWriteLimitMs / 2);
+    // A keyring that hangs or fails is a fault worth a warning, once: the
+    // end of a call given up is not a second one.
+    CHILD_CHECK(!log.warnings.isEmpty());
+    CHILD_CHECK(!log.warnings.join('\n').contains("cancelled"));
+    return 0;
+}
+
+// Signs up while the session's keyring has no default collection (the state
+// scripts/run meets on a bare session bus): signed in for this run, the
+// status says so, and the terminal gets no warning for it, only an info line
+// of the keychain's; no collection is made in the keyring's files.
+int runNoCollectionChild()
+{
+    LoopbackAccountServer server;
+    CHILD_CHECK(server.opened && server.port != 0);
+    StaticBundleInfo info;
+    StaticEnvironment environment;
+    environment.setValue("VELMORAX_SUPABASE_URL", server.url());
+    environment.setValue("VELMORAX_SUPABASE_PUBLISHABLE_KEY", "test-key");
+    testsupport::TempSettings defaults;
+    SecretServiceKeychain keychain;
+
+    KeychainLog log;
+    VelmoraxBackend backend({&info, &environment, &keychain, defaults.settings(), nullptr, nullptr});
+    backend.setAuthEmail("nokeyring@example.com");
+    backend.setAuthPassword("correct horse");
+    bool signedUp = false;
+    backend.signUp([&] { signedUp = true; });
+    CHILD_CHECK(waitUntil([&] { return signedUp; }));
+    CHILD_CHECK(backend.isSignedIn());
+    CHILD_CHECK(waitUntil([&] { return backend.status().contains(VelmoraxBackend::keychainNotKeptNote()); }));
+    std::fprintf(stderr, "status: %s\n", qPrintable(backend.status()));
+    CHILD_CHECK(log.warnings.isEmpty());
+    CHILD_CHECK(log.notes.size() == 1 && log.notes.first().contains("no default collection"));
+    const QDir keyrings(qEnvironmentVariable("XDG_DATA_HOME") + "/keyrings");
+    CHILD_CHECK(keyrings.entryList({"*.keyring"}, QDir::Files).isEmpty());
     return 0;
 }
 
@@ -241,6 +309,7 @@ private slots:
     void keychainOnRealSecretService();
     void signInWhileTheKeyringDoesNotKeepTheSession_data();
     void signInWhileTheKeyringDoesNotKeepTheSession();
+    void signInWithoutADefaultCollectionWarnsNothing();
 };
 
 void TestSecretService::signInWhileTheKeyringDoesNotKeepTheSession_data()
@@ -293,6 +362,22 @@ void TestSecretService::keychainOnRealSecretService()
     QVERIFY2(run.succeeded(), run.output.constData());
 }
 
+void TestSecretService::signInWithoutADefaultCollectionWarnsNothing()
+{
+    if (const QString missing = testsupport::KeyringSession::missingTools(); !missing.isEmpty())
+        QSKIP(qPrintable("needs " + missing + " (scripts/install-deps installs them)"));
+    QProcessEnvironment variables;
+    variables.insert(childVariable, "no-collection");
+    const testsupport::KeyringSession::Run run
+        = testsupport::KeyringSession::run(QCoreApplication::applicationFilePath(), {}, variables, 60000,
+                                           testsupport::KeyringSession::Keyring::noDefaultCollection);
+    QVERIFY2(run.finished, "the keyring session did not finish within 60 s");
+    if (run.keyringUnavailable())
+        QSKIP(qPrintable("no usable Secret Service could be started here: " + QString::fromLocal8Bit(run.output).trimmed()));
+    qInfo("%s", run.output.constData());
+    QVERIFY2(run.succeeded(), run.output.constData());
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -300,6 +385,8 @@ int main(int argc, char *argv[])
         return runSilentChild(false);
     if (qEnvironmentVariable(childVariable) == QLatin1String("refusing"))
         return runSilentChild(true);
+    if (qEnvironmentVariable(childVariable) == QLatin1String("no-collection"))
+        return runNoCollectionChild();
     if (qEnvironmentVariableIsSet(childVariable))
         return runChild();
     TestSecretService test;

@@ -524,6 +524,39 @@ private slots:
         QCOMPARE(releases.requestCount(manifest), 3);
     }
 
+    // The tray's "Update now" run from a folder that is not an install (as
+    // from a build folder): the reason reaches the editor's status line and
+    // the editor comes forward, where the update is offered again.
+    void trayUpdateNowOutsideAnInstallSaysWhyInTheEditor()
+    {
+        testsupport::ReleaseServer releases;
+        QVERIFY(releases.start());
+        const QString manifest = QStringLiteral("/latest.json");
+        releases.setJson(manifest, R"({"version":"2.0","build":9,"minimum_system_version":"1.0",)"
+                                   R"("released_at":"2025-01-01T00:00:00Z","download_url":"http://127.0.0.1:1/p.tar.gz",)"
+                                   R"("sha256":"00","release_notes":[]})");
+        Harness h(url());
+        h.info.setValue("VelmoraxUpdateManifestURL", releases.url(manifest).toString());
+        h.info.setValue("CFBundleShortVersionString", "1.0.0");
+        h.info.setValue("CFBundleVersion", "1");
+        VelmoraxServices &services = h.make();
+        AppUpdateChecker *checker = services.updateChecker();
+        bool checked = false;
+        checker->refresh([&] { checked = true; });
+        QVERIFY(waitFor([&] { return checked; }));
+        QVERIFY(checker->isUpdateAvailable());
+        QCOMPARE(h.presenter.shown, 0);
+
+        services.updateNow();
+        QVERIFY(waitFor([&] {
+            return services.captureStore()->status().endsWith(
+                QStringLiteral(" because it is not a Velmorax install folder."));
+        }));
+        QCOMPARE(h.presenter.shown, 1);
+        QVERIFY(!checker->isInstallingUpdate());
+        QVERIFY(checker->isUpdateAvailable());
+    }
+
 private:
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
 

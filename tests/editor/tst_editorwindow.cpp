@@ -169,6 +169,16 @@ private:
     QList<QRegion> *m_regions;
 };
 
+// Keeps the installation it is asked for; the test ends it with the
+// installer's own signals.
+class HeldInstaller : public AppUpdateInstaller
+{
+public:
+    using AppUpdateInstaller::AppUpdateInstaller;
+    void install(const VelmoraxUpdateManifest &) override { ++asked; }
+    int asked = 0;
+};
+
 int brightness(const QImage &image, const QPoint &point)
 {
     return qGray(image.pixel(point));
@@ -196,6 +206,9 @@ private slots:
 
     void bannerExistsOnlyWhileAnUpdateIsAvailable();
     void bannerHoldsInstallingDuringADownloadAndShowsTheHintAfterAFailure();
+    void bannerStaysAtTheTopCentreInEveryState_data();
+    void bannerStaysAtTheTopCentreInEveryState();
+    void updateNowOutsideAnInstallSaysWhyInTheStatusLine();
     void bannerBlursWhatLiesUnderIt_data();
     void bannerBlursWhatLiesUnderIt();
     void bannerFollowsAChangeUnderPartOfIt();
@@ -471,6 +484,98 @@ void TestEditorWindow::bannerHoldsInstallingDuringADownloadAndShowsTheHintAfterA
     QCOMPARE(banner->detailLabel()->text(), UpdateNowBanner::readyDetail());
     QCOMPARE(banner->button()->text(), QStringLiteral("Update now"));
     QVERIFY(banner->button()->isEnabled());
+}
+
+void TestEditorWindow::bannerStaysAtTheTopCentreInEveryState_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("width");
+    for (const int width : {920, 1280}) {
+        for (const char *state : {"ready", "downloading", "installing", "after a failure"})
+            QTest::addRow("%s, %d wide", state, width) << QString::fromLatin1(state) << width;
+    }
+}
+
+// The banner is as wide as its texts, which change with the installation:
+// whatever it shows, it stands 14 points below the top, its centre within a
+// point of the root's, also after the window's width changes.
+void TestEditorWindow::bannerStaysAtTheTopCentreInEveryState()
+{
+    QFETCH(QString, state);
+    QFETCH(int, width);
+    HeldInstaller installer(AppUpdateInstaller::Services{m_locator.get(), nullptr, nullptr,
+                                                         m_workRoot.filePath(QStringLiteral("cache")), QString()});
+    m_checker = std::make_unique<AppUpdateChecker>(m_info, m_network.get(), &installer);
+    m_server->setJson(manifestPath, manifestJson(QStringLiteral("2.0"), m_server->url(packagePath)));
+    auto view = makeView();
+    view->resize(width, 800);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    refreshAndWait(*m_checker);
+    UpdateNowBanner *banner = view->banner();
+    QVERIFY(banner);
+
+    QString detail = UpdateNowBanner::readyDetail();
+    if (state != QLatin1String("ready")) {
+        QTest::mouseClick(banner->button(), Qt::LeftButton);
+        QTRY_COMPARE(installer.asked, 1);
+        detail = QStringLiteral("Downloading update\u2026");
+        if (state == QLatin1String("installing")) {
+            emit installer.installStarted();
+            detail = QStringLiteral("Installing update\u2026 Velmorax will reopen in a moment.");
+        } else if (state == QLatin1String("after a failure")) {
+            emit installer.installFailed(QStringLiteral("Velmorax cannot replace /home/someone/src/velmorax/build/bin "
+                                                        "because it is not a Velmorax install folder."));
+            detail = UpdateNowBanner::readyDetail();
+        }
+    }
+    QCOMPARE(banner->detailLabel()->text(), detail);
+
+    const auto verifyPlace = [&] {
+        QCOMPARE(banner->y(), 14);
+        QCOMPARE(banner->width(), banner->sizeHint().width());
+        const qreal centre = banner->x() + banner->width() / 2.0;
+        QVERIFY2(qAbs(centre - view->width() / 2.0) <= 1,
+                 qPrintable(QStringLiteral("the banner spans %1 to %2 in a root %3 wide")
+                                .arg(banner->x())
+                                .arg(banner->x() + banner->width())
+                                .arg(view->width())));
+    };
+    verifyPlace();
+    view->resize(width + 173, 800);
+    verifyPlace();
+}
+
+// Run from a folder that is not an install (a build folder), "Update now"
+// installs nothing; the editor's status line says why, and the banner
+// offers the update again.
+void TestEditorWindow::updateNowOutsideAnInstallSaysWhyInTheStatusLine()
+{
+    const QString build = m_workRoot.filePath(QStringLiteral("src/velmorax/build/bin"));
+    QVERIFY(QDir().mkpath(build));
+    MarkerBundleLocator locator(build, m_workRoot.filePath(QStringLiteral("opt")));
+    AppUpdateInstaller installer(AppUpdateInstaller::Services{&locator, nullptr, nullptr,
+                                                              m_workRoot.filePath(QStringLiteral("cache")), QString()});
+    m_checker = std::make_unique<AppUpdateChecker>(m_info, m_network.get(), &installer);
+    m_server->setJson(manifestPath, manifestJson(QStringLiteral("2.0"), m_server->url(packagePath)));
+    auto view = makeView();
+    view->resize(1280, 800);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    refreshAndWait(*m_checker);
+    UpdateNowBanner *banner = view->banner();
+    QVERIFY(banner);
+    const QString reason =
+        QStringLiteral("Velmorax cannot replace %1 because it is not a Velmorax install folder.").arg(build);
+    QVERIFY(m_fixture->store->status() != reason);
+
+    QTest::mouseClick(banner->button(), Qt::LeftButton);
+    QTRY_COMPARE(m_fixture->store->status(), reason);
+    QTRY_VERIFY(view->workspace()->statusLine());
+    QCOMPARE(view->workspace()->statusLine()->text(), reason);
+    QCOMPARE(banner->button()->text(), QStringLiteral("Update now"));
+    QVERIFY(banner->button()->isEnabled());
+    QCOMPARE(m_server->requestCount(packagePath), 0);
 }
 
 void TestEditorWindow::bannerBlursWhatLiesUnderIt_data()

@@ -15,6 +15,9 @@
 #include "platform/X11CompositorWatch.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QScreen>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -110,6 +113,83 @@ void verifyCut(QWidget *window, const QPainterPath &outline, const QRegion &shap
                                                           .arg(corner.y())
                                                           .arg(window->windowTitle())));
     QVERIFY(shape.contains(outline.boundingRect().center().toPoint()));
+}
+
+// A window of sharp black text on white under the panels, which can drop
+// its text: a panel's pixels taken over both show what it lets through.
+class TextBackdrop : public QWidget
+{
+public:
+    TextBackdrop()
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint)
+    {
+        setGeometry(0, 0, 1440, 900);
+    }
+
+    void showText(bool shown)
+    {
+        m_text = shown;
+        repaint();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        if (!m_text)
+            return;
+        QFont font = painter.font();
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const QString line = QStringLiteral("Copied and saved to /home/user/Pictures/Velmorax-area.png ").repeated(4);
+        for (int y = 14; y < height(); y += 16)
+            painter.drawText(2 - (y / 16 % 7) * 9, y, line);
+    }
+
+private:
+    bool m_text = true;
+};
+
+// What the screen shows in `area` (global coordinates), composited.
+QImage screenPixels(const QRect &area)
+{
+    QApplication::sync();
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of `outline` (window coordinates, in a window of `size`) at
+// least `inset` pixels in from its edge, where neither antialiasing nor the
+// shadows around it reach.
+QList<QPoint> innerPixels(const QPainterPath &outline, const QSize &size, int inset)
+{
+    QImage mask(size, QImage::Format_Grayscale8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.fillPath(outline, Qt::white);
+    }
+    const auto in = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < size.width() && y < size.height() && mask.constScanLine(y)[x] == 255;
+    };
+    QList<QPoint> points;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (in(x, y) && in(x - inset, y) && in(x + inset, y) && in(x, y - inset) && in(x, y + inset))
+                points.append(QPoint(x, y));
+        }
+    }
+    return points;
+}
+
+bool pointAt(QPoint global)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
+                                                          QString::number(global.y())})
+        == 0;
 }
 
 } // namespace
@@ -267,6 +347,84 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(watch.isActive(), !compositing, 5000);
         QApplication::sync();
         QCOMPARE(!boundingShape(window->winId()), !compositing);
+    }
+
+    // Under a compositing manager that does not blur (xcompmgr), a panel
+    // over sharp black text on white shows none of it: inside its outline
+    // the screen is the same with the text behind and without. (The panels
+    // cannot read the windows behind them to blur them, so their material
+    // is opaque.)
+    void materialHidesTheTextBehindUnderACompositor_data() { addPanelRows(true); }
+
+    void materialHidesTheTextBehindUnderACompositor()
+    {
+        QFETCH(Maker, make);
+        QFETCH(bool, notch);
+        if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
+            QSKIP("needs xcompmgr (scripts/install-deps)");
+        X11CompositorWatch watch;
+        QVERIFY2(!watch.isActive(), "a compositing manager already runs on the test display");
+        QProcess xcompmgr;
+        xcompmgr.start(QStringLiteral("xcompmgr"), {});
+        QVERIFY(xcompmgr.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            xcompmgr.terminate();
+            xcompmgr.waitForFinished(3000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isActive(), 5000);
+        // The pointer starts away from every panel; a text caret (the
+        // history's search field) stays on instead of blinking between
+        // the two pictures.
+        QVERIFY(pointAt(QPoint(1800, 1000)));
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+
+        TextBackdrop backdrop;
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        Fixture f(&watch, notch);
+        const Shown shown = make(f);
+        QVERIFY(shown.window);
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window));
+        backdrop.lower();
+        // Opened (a notch panel on the scheduler's turns), faded in, and with
+        // the controls that come under the pointer.
+        for (int i = 0; i < 10; ++i) {
+            f.scheduler.runNextTurn();
+            QTest::qWait(50);
+        }
+        if (shown.hoverFirst)
+            QVERIFY(pointAt(shown.hoverFirst->mapToGlobal(shown.hoverFirst->rect().center())));
+        if (auto *panel = qobject_cast<OverlayPanel *>(shown.window))
+            QTRY_COMPARE(panel->alpha(), 1.0);
+        QTest::qWait(500);
+        const QPainterPath outline = cutoutOf(shown.window)->outline();
+
+        const QRect area = shown.window->geometry();
+        const QList<QPoint> inside = innerPixels(outline, area.size(), 3);
+        QVERIFY(inside.size() > 100);
+        const QImage withText = screenPixels(area);
+        backdrop.showText(false);
+        QTest::qWait(300);
+        const QImage plain = screenPixels(area);
+        int shownThrough = 0;
+        for (const QPoint &point : inside) {
+            const QRgb a = withText.pixel(point);
+            const QRgb b = plain.pixel(point);
+            const int difference =
+                std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
+            shownThrough += difference > 4 ? 1 : 0;
+        }
+        if (shownThrough > 0) {
+            const QString folder = qEnvironmentVariable("VELMORAX_SHOTS", QDir::tempPath());
+            const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+            withText.save(folder + QStringLiteral("/material-%1-text.png").arg(name));
+            plain.save(folder + QStringLiteral("/material-%1-plain.png").arg(name));
+        }
+        QVERIFY2(shownThrough == 0, qPrintable(QStringLiteral("%1 of %2 pixels inside the panel show the text behind it")
+                                                   .arg(shownThrough)
+                                                   .arg(inside.size())));
     }
 
     void screenNumber_data()

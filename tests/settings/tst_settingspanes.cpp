@@ -159,6 +159,7 @@ private slots:
     void permissionsPaneRefreshesEachTimeItAppears();
 
     void accountPaneSignsUpInAndOut();
+    void accountPaneEmptiesThePasswordOnSignInAndOut();
     void accountPaneKeepsThePasswordForAnotherTry_data();
     void accountPaneKeepsThePasswordForAnotherTry();
     void accountPaneFormButtonsWaitWhileBusy();
@@ -476,9 +477,11 @@ void TestSettingsPanes::accountPaneSignsUpInAndOut()
     QCOMPARE(account->height(), account->sizeHint().height());
     QVERIFY(!pane.statusLabel()->isHidden());
     QCOMPARE(pane.statusLabel()->text(), backend.status());
-    // The backend dropped the password after using it; the form keeps both.
+    // Signed in, no copy of the password is left: neither the backend's nor
+    // the form's (nor its undo steps); the e-mail stays.
     QVERIFY(backend.authPassword().isEmpty());
-    QCOMPARE(pane.passwordField()->text(), QString("correct horse"));
+    QCOMPARE(pane.passwordField()->text(), QString());
+    QVERIFY(!pane.passwordField()->isUndoAvailable());
     QCOMPARE(pane.emailField()->text(), QString("ada@example.com"));
 
     QVERIFY(pane.refreshButton()->isEnabled());
@@ -488,10 +491,10 @@ void TestSettingsPanes::accountPaneSignsUpInAndOut()
     QTRY_COMPARE(cardGapsAroundItsControls(pane), padding);
     QCOMPARE(pane.card()->height(), formCardHeight);
 
-    // The form is still filled in. A wrong password: the server's answer in
-    // the status line, still signed out.
-    QCOMPARE(pane.passwordField()->text(), QString("correct horse"));
-    pane.passwordField()->selectAll();
+    // The form has the e-mail, not the password. A wrong password: the
+    // server's answer in the status line, still signed out.
+    QCOMPARE(pane.emailField()->text(), QString("ada@example.com"));
+    QCOMPARE(pane.passwordField()->text(), QString());
     QTest::keyClicks(pane.passwordField(), "wrong <b>horse</b>");
     QTest::mouseClick(pane.signInButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!backend.isBusy() && !backend.status().isEmpty()
@@ -499,6 +502,37 @@ void TestSettingsPanes::accountPaneSignsUpInAndOut()
     QVERIFY(!pane.showsSignedIn());
     QCOMPARE(pane.statusLabel()->text(), backend.status());
     QCOMPARE(pane.statusLabel()->textFormat(), Qt::PlainText);
+}
+
+// Signing in through the form: the password typed is gone from the field
+// once it was right, and stays gone after signing out.
+void TestSettingsPanes::accountPaneEmptiesThePasswordOnSignInAndOut()
+{
+    LoopbackAccountServer server;
+    QVERIFY(server.opened && server.port != 0);
+    BackendFixture f(server.url());
+    VelmoraxBackend &backend = f.make();
+    backend.setAuthEmail("grace@example.com");
+    backend.setAuthPassword("correct horse");
+    QVERIFY(await([&](auto done) { backend.signUp(done); }));
+    QVERIFY(await([&](auto done) { backend.signOut(done); }));
+    AccountSettingsPane pane(&backend);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    QVERIFY(!pane.showsSignedIn());
+
+    QTest::keyClicks(pane.passwordField(), "correct horse");
+    QTest::mouseClick(pane.signInButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.showsSignedIn(), 15000);
+    QCOMPARE(backend.status(), QString("Signed in."));
+    QCOMPARE(pane.passwordField()->text(), QString());
+    QVERIFY(!pane.passwordField()->isUndoAvailable());
+    QCOMPARE(pane.emailField()->text(), QString("grace@example.com"));
+
+    QTest::mouseClick(pane.signOutButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.showsSignedIn(), 15000);
+    QCOMPARE(pane.passwordField()->text(), QString());
+    QCOMPARE(pane.emailField()->text(), QString("grace@example.com"));
 }
 
 void TestSettingsPanes::accountPaneKeepsThePasswordForAnotherTry_data()

@@ -18,7 +18,7 @@ QString KeyringSession::missingTools()
 }
 
 KeyringSession::Run KeyringSession::run(const QString &program, const QStringList &arguments,
-                                        const QProcessEnvironment &variables, int timeoutMs)
+                                        const QProcessEnvironment &variables, int timeoutMs, Keyring keyring)
 {
     Run run;
     QTemporaryDir home;
@@ -36,13 +36,24 @@ KeyringSession::Run KeyringSession::run(const QString &program, const QStringLis
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    if (keyring == Keyring::noDefaultCollection) {
+        // Without a display the keyring cannot ask for a password to make
+        // the collection, a window that would wait for a user.
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
     environment.insert(variables);
 
-    // Inside the private session: an unlocked keyring of our own, then the program.
-    const QString script = QStringLiteral(
-        "printf 'velmorax-test' | \"$1\" --unlock --components=secrets --daemonize >/dev/null || exit %1\n"
-        "shift\n"
-        "\"$@\"\n").arg(keyringUnavailable);
+    // Inside the private session: a keyring of our own (unlocking it makes
+    // the login collection), then the program.
+    const QString start = keyring == Keyring::unlockedLogin
+        ? QStringLiteral("printf 'velmorax-test' | \"$1\" --unlock --components=secrets --daemonize")
+        : QStringLiteral("\"$1\" --components=secrets --daemonize");
+    const QString script = QStringLiteral("%1 >/dev/null || exit %2\n"
+                                          "shift\n"
+                                          "\"$@\"\n")
+                               .arg(start)
+                               .arg(keyringUnavailable);
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);

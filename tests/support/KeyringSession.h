@@ -8,12 +8,16 @@
 
 namespace testsupport {
 
-// A program run inside a private D-Bus session with an unlocked
-// gnome-keyring-daemon of its own, in a temporary home: never the user's
-// bus or keyring.
+// A program run inside a private D-Bus session with a gnome-keyring-daemon
+// of its own, in a temporary home: never the user's bus or keyring. The
+// keyring has an unlocked login collection behind its "default" alias, or
+// none at all (as the keyring a bare session bus starts; the program then
+// runs without a display, so the keyring cannot ask to make one).
 class KeyringSession
 {
 public:
+    enum class Keyring { unlockedLogin, noDefaultCollection };
+
     // The exit code of a run whose keyring could not be started; a program
     // that finds the keyring unreachable answers with it too.
     static constexpr int keyringUnavailable = 77;
@@ -38,7 +42,8 @@ public:
     // Runs the program with its arguments there, its environment being this
     // one's with `variables` added, for at most timeoutMs.
     static Run run(const QString &program, const QStringList &arguments,
-                   const QProcessEnvironment &variables = QProcessEnvironment(), int timeoutMs = 60000);
+                   const QProcessEnvironment &variables = QProcessEnvironment(), int timeoutMs = 60000,
+                   Keyring keyring = Keyring::unlockedLogin);
 };
 
 } // namespace testsupport
