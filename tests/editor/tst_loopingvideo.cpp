@@ -311,7 +311,7 @@ void TestLoopingVideo::playedFramesHaveThePostersColours()
     QVERIFY(QFileInfo(path).size() > 0);
 
     const std::atomic_bool cancelled{false};
-    const QImage poster = FfmpegVideoFrameReader::decodeFirstFrame(path, 1800, cancelled);
+    const QImage poster = FfmpegVideoFrameReader::decodeFirstFrame(path, 1800, cancelled).image;
     QCOMPARE(poster.size(), size);
 
     QtVideoPlayback playback;
