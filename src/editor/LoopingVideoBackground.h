@@ -26,8 +26,8 @@ class VideoPlayerPort;
 // is back. Every configuration starts at the first frame.
 //
 // At the end of the file the player stands still; on a later turn of the
-// event loop it is moved back to the start and played again (a restart
-// inside the end notification itself does not play with the FFmpeg back end).
+// event loop it is moved back to the start and played again (never from
+// inside the end notification itself).
 class LoopingVideoBackground : public QObject
 {
     Q_OBJECT

@@ -19,13 +19,15 @@
 
 namespace {
 
-constexpr int posterMaxDimension = 1800;
+constexpr int posterMaxDimension = VideoFrameReader::defaultMaxDimension;
 constexpr std::chrono::milliseconds posterTimeout = std::chrono::seconds(4);
 
-// The still of a background video, or why no video can be read at all.
+// The still of a background video, or why there is none: its pictures are
+// too large, or no video can be read at all.
 struct Poster
 {
     QImage frame;
+    QSize tooLarge;
     QString unavailable;
 };
 
@@ -37,6 +39,15 @@ const QString MotionBackgroundSection::loadingStatus = QStringLiteral("Loading v
 const QString MotionBackgroundSection::readyStatus = QStringLiteral("Video background ready.");
 const QString MotionBackgroundSection::failedStatus =
     QStringLiteral("Could not read that video. Try a standard MP4 or MOV.");
+
+QString MotionBackgroundSection::tooLargeStatus(QSize pictures)
+{
+    return QStringLiteral("That video is %1 × %2 pixels, too large for a background (at most %3 megapixels, as 4K "
+                          "video). Try a smaller one.")
+        .arg(pictures.width())
+        .arg(pictures.height())
+        .arg(QString::number(double(VideoFrameReader::maximumPixels) / 1e6, 'f', 1));
+}
 
 MotionBackgroundSection::MotionBackgroundSection(const InspectorContext &context, PendingVideoLoad *load,
                                                  QWidget *parent)
@@ -156,8 +167,10 @@ void MotionBackgroundSection::chooseCustomBackgroundVideo()
     QtConcurrent::run([reader, path] {
         Poster poster;
         if (reader) {
-            poster.frame = reader->firstFrame(path, posterMaxDimension, posterTimeout);
-            if (poster.frame.isNull())
+            const VideoFrameReader::Still still = reader->still(path, posterMaxDimension, posterTimeout);
+            poster.frame = still.image;
+            poster.tooLarge = still.tooLarge;
+            if (poster.frame.isNull() && !poster.tooLarge.isValid())
                 poster.unavailable = reader->unavailableReason();
         }
         return poster;
@@ -175,8 +188,11 @@ void MotionBackgroundSection::chooseCustomBackgroundVideo()
         } else {
             state->setCustomBackgroundVideoPath(std::nullopt);
             state->setLoopingBackgrounds(false);
-            // A reader that can read no video says so instead of blaming the file.
-            m_context.captureStore->setStatus(poster.unavailable.isEmpty() ? failedStatus : poster.unavailable);
+            // A reader that can read no video says so instead of blaming the
+            // file; a file too large to play says how large it is.
+            m_context.captureStore->setStatus(poster.tooLarge.isValid() ? tooLargeStatus(poster.tooLarge)
+                                                  : poster.unavailable.isEmpty() ? failedStatus
+                                                                                 : poster.unavailable);
         }
     });
 }

@@ -43,6 +43,8 @@ public:
     static const QString loadingStatus;
     static const QString readyStatus;
     static const QString failedStatus;
+    // A video whose pictures are larger than any background video may be.
+    static QString tooLargeStatus(QSize pictures);
 
 private:
     void removeVideo();

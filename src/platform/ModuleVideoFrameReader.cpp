@@ -6,17 +6,18 @@
 
 ModuleVideoFrameReader::~ModuleVideoFrameReader() = default;
 
-QImage ModuleVideoFrameReader::firstFrame(const QString &path, int maxDimension, std::chrono::milliseconds timeout)
+VideoFrameReader::Still ModuleVideoFrameReader::still(const QString &path, int maxDimension,
+                                                      std::chrono::milliseconds timeout)
 {
     QElapsedTimer clock;
     clock.start();
     VideoFrameReader *reader = m_reader.wait();
     if (!reader)
-        return QImage();
+        return {};
     const auto left = timeout - std::chrono::milliseconds(clock.elapsed());
     if (left <= std::chrono::milliseconds(0))
-        return QImage();
-    return reader->firstFrame(path, maxDimension, left);
+        return {};
+    return reader->still(path, maxDimension, left);
 }
 
 QString ModuleVideoFrameReader::unavailableReason() const

@@ -20,8 +20,7 @@ public:
     }
     ~ModuleVideoFrameReader() override;
 
-    QImage firstFrame(const QString &path, int maxDimension = 1800,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(4)) override;
+    Still still(const QString &path, int maxDimension, std::chrono::milliseconds timeout) override;
     // MediaModule::failureText() once the module failed to load.
     QString unavailableReason() const override;
 

@@ -2,14 +2,16 @@
 // player, and a real one-second clip written by FFmpeg played by the real
 // player: it loops, lets go of the file in tray mode, comes back at the
 // start, and switches to a new file. The real player's pictures have the
-// colours of the export's poster frame, however the clip is encoded.
+// colours and the size of the export's poster frame, however the clip is
+// encoded, and a clip of huge pictures costs bounded memory.
 #include "editor/LoopingVideoBackground.h"
 #include "platform/NotificationHub.h"
 #include "platform/ModuleVideoPlayer.h"
 #include "platform/media/FfmpegVideoFrameReader.h"
-#include "platform/media/QtVideoPlayback.h"
+#include "platform/media/FfmpegVideoPlayback.h"
 
 #include "support/FakeVideoPlayer.h"
+#include "support/TestSupport.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -42,12 +44,18 @@ private slots:
     void realClipLoopsAndIsReleasedInTrayMode();
     void playedFramesHaveThePostersColours_data();
     void playedFramesHaveThePostersColours();
+    void hugePicturesStayWithinBoundedMemory_data();
+    void hugePicturesStayWithinBoundedMemory();
 
 private:
     std::unique_ptr<LoopingVideoBackground> makeLayer(const QString &path, FakeVideoPlayer **player,
                                                       QStringList *log = nullptr);
     QString makeClip(const QString &name, const QString &source,
                      const QStringList &encoding = {QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+    // Runs the ffmpeg tool with these arguments; false when it failed.
+    bool ffmpeg(const QStringList &arguments);
+    // The fixtures of hugePicturesStayWithinBoundedMemory, made once.
+    void makeHugeClips();
 
     NotificationHub m_hub;
     QTemporaryDir m_dir;
@@ -68,16 +76,24 @@ std::unique_ptr<LoopingVideoBackground> TestLoopingVideo::makeLayer(const QStrin
     return std::make_unique<LoopingVideoBackground>(path, std::move(fake), &m_hub);
 }
 
+bool TestLoopingVideo::ffmpeg(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(m_ffmpeg, QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                        QStringLiteral("error"), QStringLiteral("-y")}
+                                + arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        qWarning() << process.readAllStandardError();
+        return false;
+    }
+    return true;
+}
+
 QString TestLoopingVideo::makeClip(const QString &name, const QString &source, const QStringList &encoding)
 {
     const QString path = m_dir.filePath(name);
-    QProcess process;
-    process.start(m_ffmpeg, QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                                        QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                                        QStringLiteral("lavfi"), QStringLiteral("-i"), source}
-                                + encoding + QStringList{path});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        qWarning() << process.readAllStandardError();
+    ffmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source} + encoding
+           + QStringList{path});
     return path;
 }
 
@@ -231,7 +247,7 @@ void TestLoopingVideo::realClipLoopsAndIsReleasedInTrayMode()
                                     QStringLiteral("color=c=blue:size=96x128:rate=10:duration=1"));
     QVERIFY(QFileInfo(first).size() > 0 && QFileInfo(second).size() > 0);
 
-    auto player = std::make_unique<ModuleVideoPlayer>(std::make_unique<QtVideoPlayback>());
+    auto player = std::make_unique<ModuleVideoPlayer>(std::make_unique<FfmpegVideoPlayback>());
     ModuleVideoPlayer *real = player.get();
     int ends = 0;
     int frames = 0;
@@ -311,10 +327,10 @@ void TestLoopingVideo::playedFramesHaveThePostersColours()
     QVERIFY(QFileInfo(path).size() > 0);
 
     const std::atomic_bool cancelled{false};
-    const QImage poster = FfmpegVideoFrameReader::decodeFirstFrame(path, 1800, cancelled);
+    const QImage poster = FfmpegVideoFrameReader::decodeFirstFrame(path, 1800, cancelled).image;
     QCOMPARE(poster.size(), size);
 
-    QtVideoPlayback playback;
+    FfmpegVideoPlayback playback;
     QImage played;
     playback.setListeners([&played](const QImage &frame) {
         if (!frame.isNull())
@@ -342,6 +358,115 @@ void TestLoopingVideo::playedFramesHaveThePostersColours()
         QVERIFY2(near(shown, exported, 3),
                  qPrintable(QStringLiteral("played %1, poster %2").arg(text(shown), text(exported))));
     }
+}
+
+void TestLoopingVideo::makeHugeClips()
+{
+    if (QFile::exists(m_dir.filePath(QStringLiteral("grows.mp4"))))
+        return;
+    // Solid colours and x264's fastest preset: a few hundred KB, written in
+    // a few seconds even at 8192 × 8192.
+    const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+    const auto colour = [](const QString &size, const QString &frames) {
+        return QStringList{"-f", "lavfi", "-i", QStringLiteral("color=c=0x2040e0:s=%1:r=10").arg(size), "-frames:v",
+                           frames};
+    };
+    const auto mp4 = [this](const QString &from, const QString &to) {
+        return ffmpeg({"-r", "10", "-i", m_dir.filePath(from), "-c", "copy", m_dir.filePath(to)});
+    };
+    QVERIFY(ffmpeg(colour("4096x2304", "10") + h264 + QStringList{m_dir.filePath("limit.mp4")}));
+    QVERIFY(ffmpeg(colour("8192x8192", "2") + h264 + QStringList{m_dir.filePath("huge.h264")}));
+    QVERIFY(mp4("huge.h264", "huge.mp4"));
+    // A small stream that turns huge: the file's header has the small size,
+    // the huge one comes with its pictures.
+    QVERIFY(ffmpeg(colour("320x240", "10") + h264 + QStringList{m_dir.filePath("small.h264")}));
+    QFile grows(m_dir.filePath("grows.h264"));
+    QVERIFY(grows.open(QIODevice::WriteOnly));
+    for (const char *part : {"small.h264", "huge.h264"}) {
+        QFile file(m_dir.filePath(QLatin1String(part)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        grows.write(file.readAll());
+    }
+    grows.close();
+    QVERIFY(mp4("grows.h264", "grows.mp4"));
+}
+
+void TestLoopingVideo::hugePicturesStayWithinBoundedMemory_data()
+{
+    // The file; the size of its poster and its played pictures (empty: the
+    // file is refused as too large, and nothing plays); the picture size
+    // that refusal names; what reading the poster, and then playing, may
+    // add to the peak memory, in MB.
+    //
+    // A picture at the limit (9.4 megapixels) takes 14 MB in the decoder,
+    // which holds the pictures later ones refer to and one per decoding
+    // thread; the converted pictures are at most 1800 pixels a side, 7 MB.
+    // Pictures over the limit are never decoded. Qt's player took over
+    // 1.8 GB for the 8192 × 8192 file, and 270 MB for the one at the limit
+    // once its frames were converted at their full size.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<QSize>("refused");
+    QTest::addColumn<int>("megabytes");
+    QTest::newRow("4K at the limit: shown at the poster's size")
+        << "limit.mp4" << QSize(1800, 1013) << QSize() << 160;
+    QTest::newRow("8192 x 8192: refused before decoding") << "huge.mp4" << QSize() << QSize(8192, 8192) << 16;
+    QTest::newRow("small header, huge pictures inside: those are skipped")
+        << "grows.mp4" << QSize(320, 240) << QSize() << 16;
+}
+
+void TestLoopingVideo::hugePicturesStayWithinBoundedMemory()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, shown);
+    QFETCH(QSize, refused);
+    QFETCH(int, megabytes);
+    if (m_ffmpeg.isEmpty())
+        QSKIP("needs the ffmpeg tool (scripts/install-deps installs it)");
+    makeHugeClips();
+    const QString path = m_dir.filePath(name);
+
+    // The export's poster.
+    testsupport::resetPeakMemory();
+    qint64 before = testsupport::peakMemory();
+    const std::atomic_bool cancelled{false};
+    const VideoFrameReader::Still still = FfmpegVideoFrameReader::decodeFirstFrame(path, 1800, cancelled);
+    QCOMPARE(still.image.size(), shown.isEmpty() ? QSize(0, 0) : shown);
+    QCOMPARE(still.tooLarge, refused);
+    qint64 grown = testsupport::peakMemory() - before;
+    QVERIFY2(grown < megabytes * 1024 * 1024, qPrintable(QStringLiteral("poster: %1 MB").arg(grown >> 20)));
+
+    // The canvas's video, twice round.
+    testsupport::resetPeakMemory();
+    before = testsupport::peakMemory();
+    FfmpegVideoPlayback playback;
+    QList<QSize> sizes;
+    int ends = 0;
+    playback.setListeners([&sizes](const QImage &frame) {
+        if (!frame.isNull())
+            sizes << frame.size();
+    }, [&] {
+        ++ends;
+        QTimer::singleShot(0, [&] {
+            playback.seekToStart();
+            playback.play();
+        });
+    });
+    playback.setSource(path);
+    playback.play();
+    if (shown.isEmpty()) {
+        QTest::qWait(1500);
+        QVERIFY(sizes.isEmpty());
+        QCOMPARE(ends, 0);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(ends >= 2, 30000);
+        QVERIFY(!sizes.isEmpty());
+        for (const QSize &size : std::as_const(sizes))
+            QCOMPARE(size, shown);
+    }
+    grown = testsupport::peakMemory() - before;
+    playback.clear();
+    QVERIFY2(grown < megabytes * 1024 * 1024, qPrintable(QStringLiteral("playing: %1 MB").arg(grown >> 20)));
 }
 
 QTEST_MAIN(TestLoopingVideo)

@@ -651,14 +651,17 @@ void TestInspectorSidebar::videoLoadEnds_data()
     QTest::addColumn<bool>("hasFrame");
     QTest::addColumn<bool>("ready");
     QTest::addColumn<QString>("unavailable");
+    QTest::addColumn<QSize>("tooLarge");
 
     // A short stall keeps the loading state visible to the checks below.
-    QTest::newRow("frame arrives") << 300 << true << true << QString();
-    QTest::newRow("no frame") << 300 << false << false << QString();
-    QTest::newRow("frame later than 4 s") << 4300 << true << false << QString();
+    QTest::newRow("frame arrives") << 300 << true << true << QString() << QSize();
+    QTest::newRow("no frame") << 300 << false << false << QString() << QSize();
+    QTest::newRow("frame later than 4 s") << 4300 << true << false << QString() << QSize();
     // The failure names the missing decoder, not the file.
     QTest::newRow("no decoder") << 300 << false << false
-                                << QStringLiteral("The media module could not be loaded: gone");
+                                << QStringLiteral("The media module could not be loaded: gone") << QSize();
+    // A file whose pictures are too large to decode says how large they are.
+    QTest::newRow("pictures too large") << 300 << true << false << QString() << QSize(8192, 8192);
 }
 
 void TestInspectorSidebar::videoLoadEnds()
@@ -667,8 +670,10 @@ void TestInspectorSidebar::videoLoadEnds()
     QFETCH(bool, hasFrame);
     QFETCH(bool, ready);
     QFETCH(QString, unavailable);
+    QFETCH(QSize, tooLarge);
     EditorState &state = f->state;
     f->reader.unavailable = unavailable;
+    f->reader.tooLarge = tooLarge;
     MotionBackgroundSection *motion = f->sidebar->motionBackgrounds();
     state.setSelectedWallpaperID(QStringLiteral("warm-haze"));
     state.setCustomBackgroundImage(QImage(4, 4, QImage::Format_RGB32));
@@ -707,7 +712,12 @@ void TestInspectorSidebar::videoLoadEnds()
         QVERIFY(!motion->removeButton()->isHidden());
         QVERIFY(motion->loopToggle()->isChecked());
     } else {
-        QCOMPARE(statuses.last(), unavailable.isEmpty() ? MotionBackgroundSection::failedStatus : unavailable);
+        const QString reason = tooLarge.isValid() ? MotionBackgroundSection::tooLargeStatus(tooLarge)
+            : unavailable.isEmpty()               ? MotionBackgroundSection::failedStatus
+                                                  : unavailable;
+        QCOMPARE(statuses.last(), reason);
+        if (tooLarge.isValid())
+            QVERIFY2(reason.contains(QStringLiteral("8192 × 8192")), qPrintable(reason));
         QCOMPARE(state.customBackgroundVideoPath(), std::nullopt);
         QVERIFY(!state.loopingBackgrounds());
         QVERIFY(state.customBackgroundImage().isNull());

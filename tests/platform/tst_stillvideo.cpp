@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("still.mp4")});
 
         std::atomic_bool cancelled = false;
-        const QImage frame = FfmpegVideoFrameReader::decodeFirstFrame(path, 4000, cancelled);
+        const QImage frame = FfmpegVideoFrameReader::decodeFirstFrame(path, 4000, cancelled).image;
         QCOMPARE(frame.size(), video);
         QVERIFY(near(frame.pixelColor(video.width() / 2, video.height() / 2), QColor(240, 140, 20)));
         // Transparent pixels come out black.

@@ -208,9 +208,9 @@ void VideoFrameReaderTest::cancellingStopsTheDecode()
     // clip gives nothing.
     const QString path = makeClip(QStringLiteral("small.mp4"), QStringLiteral("color=c=blue:s=320x240:d=1:r=30"));
     std::atomic_bool cancelled{false};
-    QVERIFY(!FfmpegVideoFrameReader::decodeFirstFrame(path, 1800, cancelled).isNull());
+    QVERIFY(!FfmpegVideoFrameReader::decodeFirstFrame(path, 1800, cancelled).image.isNull());
     cancelled = true;
-    QVERIFY(FfmpegVideoFrameReader::decodeFirstFrame(path, 1800, cancelled).isNull());
+    QVERIFY(FfmpegVideoFrameReader::decodeFirstFrame(path, 1800, cancelled).image.isNull());
 }
 
 void VideoFrameReaderTest::stillsAreOnePointPerPixel()

@@ -46,13 +46,13 @@ bool FfmpegPictureConverter::prepare(const Setup &setup)
     return true;
 }
 
-QImage *FfmpegPictureConverter::canvasFor(QSize target)
+QImage *FfmpegPictureConverter::canvasFor(QSize target, QImage::Format format)
 {
     // A kept image nobody else holds any more is written again: a playing
     // video's frames come one after another at one size, and fresh memory
     // for each costs more than the conversion.
     for (QImage &kept : m_kept) {
-        if (kept.size() == target && kept.isDetached())
+        if (kept.size() == target && kept.format() == format && kept.isDetached())
             return &kept;
     }
     // swscale writes whole blocks of pixels: a row whose width is not a
@@ -63,7 +63,7 @@ QImage *FfmpegPictureConverter::canvasFor(QSize target)
     auto *buffer = static_cast<uint8_t *>(std::malloc(size_t(stride * (target.height() + 1))));
     if (!buffer)
         return nullptr;
-    QImage image(buffer, target.width(), target.height(), stride, QImage::Format_ARGB32, std::free, buffer);
+    QImage image(buffer, target.width(), target.height(), stride, format, std::free, buffer);
     if (image.isNull()) {
         std::free(buffer);
         return nullptr;
@@ -80,7 +80,11 @@ QImage FfmpegPictureConverter::toImage(const FfmpegPicture &picture, QSize targe
         return {};
     if (!prepare({picture.size, picture.format, picture.colorSpace, picture.fullRange, target}))
         return {};
-    QImage *image = canvasFor(target);
+    // A picture without alpha is opaque 32-bit RGB, which is drawn (and
+    // shown by the canvas) as it is, without a premultiplied copy.
+    const AVPixFmtDescriptor *described = av_pix_fmt_desc_get(picture.format);
+    const bool alpha = described && (described->flags & AV_PIX_FMT_FLAG_ALPHA);
+    QImage *image = canvasFor(target, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (!image)
         return {};
     // Held here alone: its pixels are written in place.
@@ -93,9 +97,8 @@ QImage FfmpegPictureConverter::toImage(const FfmpegPicture &picture, QSize targe
     if (rows <= 0)
         return {};
     // Packed RGB without alpha (RGB0 and the like) may leave anything in the
-    // fourth byte: the picture is opaque.
-    const AVPixFmtDescriptor *described = av_pix_fmt_desc_get(picture.format);
-    if (described && (described->flags & AV_PIX_FMT_FLAG_RGB) && !(described->flags & AV_PIX_FMT_FLAG_ALPHA)) {
+    // fourth byte, which 32-bit RGB holds at 0xff.
+    if (described && (described->flags & AV_PIX_FMT_FLAG_RGB) && !alpha) {
         for (int y = 0; y < target.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(buffer + y * stride);
             for (int x = 0; x < target.width(); ++x)

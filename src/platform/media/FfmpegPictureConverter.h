@@ -43,8 +43,10 @@ public:
     FfmpegPictureConverter(const FfmpegPictureConverter &) = delete;
     FfmpegPictureConverter &operator=(const FfmpegPictureConverter &) = delete;
 
-    // The picture scaled to `target` (bicubic) as an ARGB32 image; a null
-    // image for a format or size swscale does not take.
+    // The picture scaled to `target` (bicubic) as an RGB32 image, or ARGB32
+    // for a format with alpha; a null image for a format or size swscale
+    // does not take. Scaling while converting: nothing of the source's size
+    // is made.
     QImage toImage(const FfmpegPicture &picture, QSize target);
 
 private:
@@ -58,7 +60,7 @@ private:
         bool operator==(const Setup &) const = default;
     };
     bool prepare(const Setup &setup);
-    QImage *canvasFor(QSize target);
+    QImage *canvasFor(QSize target, QImage::Format format);
 
     struct ScaleFreer
     {

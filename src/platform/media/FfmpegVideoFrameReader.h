@@ -12,12 +12,10 @@
 class FfmpegVideoFrameReader : public VideoFrameReader
 {
 public:
-    QImage firstFrame(const QString &path, int maxDimension = 1800,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(4)) override;
+    Still still(const QString &path, int maxDimension, std::chrono::milliseconds timeout) override;
 
     // The decode itself, on the calling thread: returns a null image as soon as
     // `cancelled` is seen set. Only local files are opened (the "file"
     // protocol), whatever the path's text looks like.
-    static QImage decodeFirstFrame(const QString &path, int maxDimension,
-                                   const std::atomic_bool &cancelled);
+    static Still decodeFirstFrame(const QString &path, int maxDimension, const std::atomic_bool &cancelled);
 };

@@ -4,7 +4,7 @@
 #include "platform/media/FfmpegStillVideoWriter.h"
 #include "platform/media/FfmpegVideoFrameReader.h"
 #include "platform/media/MediaSoundPlayer.h"
-#include "platform/media/QtVideoPlayback.h"
+#include "platform/media/FfmpegVideoPlayback.h"
 #include "platform/media/TesseractTextRecognizer.h"
 
 MediaModuleComponents::MediaModuleComponents()
@@ -36,5 +36,5 @@ std::unique_ptr<SoundPlayer> MediaModuleComponents::makeSoundPlayer(std::functio
 
 std::unique_ptr<VideoPlayback> MediaModuleComponents::makeVideoPlayback() const
 {
-    return std::make_unique<QtVideoPlayback>();
+    return std::make_unique<FfmpegVideoPlayback>();
 }
