@@ -339,6 +339,7 @@ void AppUpdateChecker::installUpdate()
 {
     if (!m_latest || !isUpdateAvailable() || m_isInstallingUpdate)
         return;
+    m_isDownloadingUpdate = m_installer != nullptr;
     setInstallingUpdate(true);
     setStatus(QStringLiteral("Downloading update\u2026"));
     if (!m_installer) {
@@ -348,10 +349,17 @@ void AppUpdateChecker::installUpdate()
     m_installer->install(*m_latest);
 }
 
+void AppUpdateChecker::cancelUpdate()
+{
+    if (m_isDownloadingUpdate && m_installer)
+        m_installer->cancel();
+}
+
 void AppUpdateChecker::installationStarted()
 {
     if (!m_isInstallingUpdate)
         return;
+    m_isDownloadingUpdate = false;
     // The program quits shortly; the flag stays set until then.
     setStatus(QStringLiteral("Installing update\u2026 Velmorax will reopen in a moment."));
 }
@@ -360,6 +368,7 @@ void AppUpdateChecker::installationFailed(const QString &message)
 {
     if (!m_isInstallingUpdate)
         return;
+    m_isDownloadingUpdate = false;
     setInstallingUpdate(false);
     setStatus(message);
 }

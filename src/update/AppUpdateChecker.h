@@ -90,6 +90,15 @@ public:
     // runs; otherwise does nothing.
     void installUpdate();
 
+    // True while the installation started here downloads its package: from
+    // installUpdate() until the replacement script starts or the
+    // installation fails. Only then can it be cancelled.
+    bool isDownloadingUpdate() const { return m_isDownloadingUpdate; }
+    // Stops that download: the installation fails with the installer's
+    // cancelled text, and "Update now" can be pressed again. Does nothing
+    // when no download runs.
+    void cancelUpdate();
+
     // Pause between two fetches of the monitor, the request time-out (a
     // request that receives nothing for that long is given up), and the
     // deadline of a whole check (a manifest that trickles in is given up
@@ -149,6 +158,7 @@ private:
     std::optional<VelmoraxUpdateManifest> m_latest;
     bool m_isChecking = false;
     bool m_isInstallingUpdate = false;
+    bool m_isDownloadingUpdate = false;
     QString m_status;
     bool m_lastCheckFailed = false;
     QUrl m_manifestURL;
