@@ -2,11 +2,13 @@
 
 #include "account/AccountJson.h"
 #include "account/VelmoraxSupabaseConfig.h"
+#include "platform/BoundedReply.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
 #include "platform/EditorPresenter.h"
 #include "platform/Environment.h"
 #include "platform/Keychain.h"
+#include "platform/RateFloor.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -246,6 +248,7 @@ BackendResult<QNetworkRequest> VelmoraxBackend::request(const QString &path,
         return Result::failure(QStringLiteral("Invalid Supabase URL."));
     QNetworkRequest request(url);
     request.setTransferTimeout(m_requestTimeout);
+    BoundedReply::prepare(request);
     request.setRawHeader("apikey",
                          VelmoraxSupabaseConfig::publishableKey(*m_dependencies.info, *m_dependencies.environment).toUtf8());
     request.setRawHeader("Content-Type", "application/json");
@@ -255,13 +258,38 @@ BackendResult<QNetworkRequest> VelmoraxBackend::request(const QString &path,
     return Result::success(request);
 }
 
+QString VelmoraxBackend::replyTooLargeText(qint64 maxBytes)
+{
+    return QStringLiteral("Supabase sent a reply larger than %1, more than Velmorax reads for this request.")
+        .arg(RateFloor::sizeText(maxBytes));
+}
+
+QString VelmoraxBackend::replyTooSlowText(qint64 minimumBytes, std::chrono::milliseconds window)
+{
+    return QStringLiteral("Supabase sent its reply too slowly (less than %1 in %2).")
+        .arg(RateFloor::sizeText(minimumBytes), RateFloor::durationText(window));
+}
+
 void VelmoraxBackend::send(const QNetworkRequest &request, const QByteArray &method,
-                           const std::optional<QByteArray> &body, std::function<void(BytesResult)> done)
+                           const std::optional<QByteArray> &body, qint64 maxReplyBytes,
+                           std::function<void(BytesResult)> done)
 {
     QNetworkReply *reply = body ? m_network->sendCustomRequest(request, method, *body)
                                 : m_network->sendCustomRequest(request, method);
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+    auto *bounded = new BoundedReply(
+        reply, {maxReplyBytes, std::chrono::milliseconds(0), m_replyLimits.minimumBytes, m_replyLimits.window});
+    connect(bounded, &BoundedReply::finished, this, [reply, bounded, done = std::move(done)] {
         reply->deleteLater();
+        const BoundedReply::Limits &limits = bounded->limits();
+        switch (bounded->refusal()) {
+        case BoundedReply::Refusal::none:
+            break;
+        case BoundedReply::Refusal::tooLarge:
+            return done(BytesResult::failure(replyTooLargeText(limits.maxBytes)));
+        case BoundedReply::Refusal::pastDeadline:
+        case BoundedReply::Refusal::tooSlow:
+            return done(BytesResult::failure(replyTooSlowText(limits.minimumBytes, limits.window)));
+        }
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();
         // A failure of the connection itself (refused, reset, timed out,
@@ -274,7 +302,7 @@ void VelmoraxBackend::send(const QNetworkRequest &request, const QByteArray &met
             return done(BytesResult::failure(QStringLiteral("Supabase returned an invalid response.")));
         }
         const int status = statusAttribute.toInt();
-        QByteArray bytes = reply->readAll();
+        const QByteArray &bytes = bounded->body();
         if (status >= 200 && status <= 299)
             return done(BytesResult::success(bytes.isEmpty() ? QByteArrayLiteral("{}") : bytes));
         if (const auto message = restErrorMessage(bytes))
@@ -290,7 +318,7 @@ void VelmoraxBackend::sendAuthRequest(const QString &path, const QByteArray &bod
     const auto built = request(path, std::nullopt);
     if (!built.ok())
         return done(Result::failure(built.error));
-    send(*built.value, "POST", body, [done = std::move(done)](BytesResult reply) {
+    send(*built.value, "POST", body, m_replyLimits.authBytes, [done = std::move(done)](BytesResult reply) {
         if (!reply.ok())
             return done(Result::failure(reply.error));
         QString error;
@@ -338,9 +366,11 @@ void VelmoraxBackend::ensureSession(SessionCallback done)
 
 void VelmoraxBackend::sendJSONRequest(const QString &path, const QByteArray &method,
                                       const std::optional<StrictJson::OrderedJsonObject> &body,
-                                      const std::optional<QByteArray> &prefer, std::function<void(BytesResult)> done)
+                                      const std::optional<QByteArray> &prefer, qint64 maxReplyBytes,
+                                      std::function<void(BytesResult)> done)
 {
-    ensureSession([this, path, method, body, prefer, done = std::move(done)](std::optional<VelmoraxAuthSession> session) {
+    ensureSession([this, path, method, body, prefer, maxReplyBytes,
+                   done = std::move(done)](std::optional<VelmoraxAuthSession> session) {
         const auto built = request(path, session ? std::optional<QString>(session->accessToken) : std::nullopt);
         if (!built.ok())
             return done(BytesResult::failure(built.error));
@@ -354,7 +384,7 @@ void VelmoraxBackend::sendJSONRequest(const QString &path, const QByteArray &met
             if (prefer)
                 networkRequest.setRawHeader("Prefer", *prefer);
         }
-        send(networkRequest, method, bytes, done);
+        send(networkRequest, method, bytes, maxReplyBytes, done);
     });
 }
 
@@ -476,7 +506,7 @@ void VelmoraxBackend::signOut(Done done)
     const auto built = request(QStringLiteral("/auth/v1/logout"), m_session->accessToken);
     if (!built.ok())
         return finish(built.error);
-    send(*built.value, "POST", QByteArray(), [finish](BytesResult reply) {
+    send(*built.value, "POST", QByteArray(), m_replyLimits.authBytes, [finish](BytesResult reply) {
         finish(reply.ok() ? std::nullopt : std::optional<QString>(reply.error));
     });
 }

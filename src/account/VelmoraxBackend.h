@@ -19,6 +19,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -111,6 +112,31 @@ public:
     // 60 seconds unless a test shortens it.
     void setRequestTimeout(int milliseconds) { m_requestTimeout = milliseconds; }
 
+    // The most an answer may bring, by what it holds, and the rate floor
+    // every answer is read under (BoundedReply). An answer past its bound,
+    // or one that trickles in under the floor, fails its operation with
+    // replyTooLargeText() or replyTooSlowText().
+    struct ReplyLimits
+    {
+        // A session or a user: a token, and metadata the account server
+        // keeps to 16 KiB.
+        qint64 authBytes = 1024 * 1024;
+        // One preset or preferences row: settings of at most 256 KiB on the
+        // account server.
+        qint64 rowBytes = 4 * 1024 * 1024;
+        // The preset list: the account server keeps up to 500 presets of
+        // 256 KiB settings each, about 126 MiB as JSON.
+        qint64 listBytes = 192 * 1024 * 1024;
+        // A minute that brings some bytes but fewer than 60 KB ends the
+        // answer (one without any is the request time-out's).
+        qint64 minimumBytes = 60 * 1024;
+        std::chrono::milliseconds window = std::chrono::seconds(60);
+    };
+    void setReplyLimits(const ReplyLimits &limits) { m_replyLimits = limits; }
+    const ReplyLimits &replyLimits() const { return m_replyLimits; }
+    static QString replyTooLargeText(qint64 maxBytes);
+    static QString replyTooSlowText(qint64 minimumBytes, std::chrono::milliseconds window);
+
 signals:
     // Emitted on every assignment, also of an equal value. A listener that
     // reloads the account state on a new session should connect with
@@ -146,13 +172,14 @@ private:
     void storeInKeychain(const QByteArray &bytes);
     BackendResult<QNetworkRequest> request(const QString &path, const std::optional<QString> &accessToken) const;
     void send(const QNetworkRequest &request, const QByteArray &method, const std::optional<QByteArray> &body,
-              std::function<void(BytesResult)> done);
+              qint64 maxReplyBytes, std::function<void(BytesResult)> done);
     void sendAuthRequest(const QString &path, const QByteArray &body,
                          std::function<void(BackendResult<AuthResponse>)> done);
     void ensureSession(SessionCallback done);
     void sendJSONRequest(const QString &path, const QByteArray &method,
                          const std::optional<StrictJson::OrderedJsonObject> &body,
-                         const std::optional<QByteArray> &prefer, std::function<void(BytesResult)> done);
+                         const std::optional<QByteArray> &prefer, qint64 maxReplyBytes,
+                         std::function<void(BytesResult)> done);
     void save(const VelmoraxAuthSession &session);
     void performAuthAction(const QString &path, std::function<void(AuthResponse, Done)> onReply, Done done);
     void patchPreset(const QString &id, const StrictJson::OrderedJsonObject &body,
@@ -173,6 +200,7 @@ private:
     VelmoraxSessionStorage m_sessionStorage;
     QNetworkAccessManager *m_network;
     int m_requestTimeout = 60000;
+    ReplyLimits m_replyLimits;
 
     std::optional<VelmoraxAuthSession> m_session;
     // True once the stored session was read, or a newer one set or ended.

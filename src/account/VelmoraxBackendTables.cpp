@@ -61,7 +61,7 @@ void VelmoraxBackend::loadPresets(Done done)
             return;
         }
         sendJSONRequest(presetsTablePath + QStringLiteral("?select=*&order=updated_at.desc"), "GET", std::nullopt,
-                        std::nullopt, [this, done](BytesResult reply) {
+                        std::nullopt, m_replyLimits.listBytes, [this, done](BytesResult reply) {
                             const auto presets = decodePresets(reply);
                             if (presets.ok())
                                 setPresets(*presets.value);
@@ -87,7 +87,8 @@ void VelmoraxBackend::savePreset(const QString &name, const EditorPresetSettings
         body.insert(QStringLiteral("name"), name);
         body.insert(QStringLiteral("settings"), settings.toOrderedJson());
         sendJSONRequest(presetsTablePath + QStringLiteral("?select=*"), "POST", body,
-                        QByteArrayLiteral("return=representation"), [this, done](BytesResult reply) {
+                        QByteArrayLiteral("return=representation"), m_replyLimits.rowBytes,
+                        [this, done](BytesResult reply) {
                             const auto rows = decodePresets(reply);
                             if (!rows.ok()) {
                                 setStatus(QStringLiteral("Could not save preset: ") + rows.error);
@@ -108,7 +109,7 @@ void VelmoraxBackend::patchPreset(const QString &id, const StrictJson::OrderedJs
                                   std::function<void(BackendResult<QList<VelmoraxCloudPreset>>)> done)
 {
     sendJSONRequest(presetPath(id), "PATCH", body, QByteArrayLiteral("return=representation"),
-                    [done](BytesResult reply) { done(decodePresets(reply)); });
+                    m_replyLimits.rowBytes, [done](BytesResult reply) { done(decodePresets(reply)); });
 }
 
 void VelmoraxBackend::updatePreset(const VelmoraxCloudPreset &preset, const EditorPresetSettings &settings, Done done)
@@ -169,7 +170,7 @@ void VelmoraxBackend::loadPreferences(std::function<void(VelmoraxPreferencesLoad
         if (!session)
             return done({Outcome::noSession, std::nullopt});
         sendJSONRequest(preferencesTablePath + QStringLiteral("?select=settings&limit=1"), "GET", std::nullopt,
-                        std::nullopt, [this, done](BytesResult reply) {
+                        std::nullopt, m_replyLimits.rowBytes, [this, done](BytesResult reply) {
                             QString error = reply.error;
                             std::optional<QJsonArray> rows;
                             if (reply.ok())
@@ -252,7 +253,7 @@ void VelmoraxBackend::sendPreferences(const VelmoraxShortcutSnapshot &shortcuts,
         body.insert(QStringLiteral("settings"), preferences.toJson());
         sendJSONRequest(preferencesTablePath + QStringLiteral("?on_conflict=user_id"), "POST", body,
                         QByteArrayLiteral("resolution=merge-duplicates,return=representation"),
-                        [this, finish](BytesResult reply) {
+                        m_replyLimits.rowBytes, [this, finish](BytesResult reply) {
                             QString error = reply.error;
                             std::optional<QJsonArray> rows;
                             if (reply.ok())

@@ -128,17 +128,18 @@ RunningCopy::Contact RunningCopy::contactRunningCopy(int replyTimeoutMs)
     }
     socket.write(reopenMessage);
     socket.flush();
+    // Only as much of the reply as the answer has is ever read: whatever
+    // holds the socket, a flood of bytes is not taken in.
     QByteArray reply;
     QDeadlineTimer deadline(replyTimeoutMs);
-    while (!reply.contains('\n')) {
+    while (!reply.contains('\n') && reply.size() < reopenAnswer.size()) {
         if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0)
             return Contact::leaving;
         if (deadline.hasExpired())
             return Contact::silent;
-        if (socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-            reply += socket.readAll();
-        else if (socket.state() != QLocalSocket::ConnectedState)
-            reply += socket.readAll();
+        if (socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
+            || socket.state() != QLocalSocket::ConnectedState)
+            reply += socket.read(reopenAnswer.size() - reply.size());
     }
     return reply.startsWith(reopenAnswer) ? Contact::answered : Contact::leaving;
 }

@@ -3,31 +3,107 @@
 #include "platform/RegularFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcSettingsFile, "velmorax.settings", QtWarningMsg)
+
+namespace {
+
+// True when this process may open the regular file at path this way. Only
+// opens (never creates or truncates), and closes at once.
+bool opens(const QString &path, int access)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// True when entries can be made in the folder at path.
+bool folderTakesFiles(const QString &path)
+{
+    return QFileInfo(path).isDir() && ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
+}
+
+// QSettings writes a file whole into a new file beside it (beside the
+// link's target, for a link) and renames that over the old one; the file
+// itself must open for writing as well. For a file that is not there yet it
+// makes the missing folders first, in the nearest one that exists.
+bool canWrite(const QString &path, bool exists)
+{
+    if (exists)
+        return opens(path, O_WRONLY) && folderTakesFiles(QFileInfo(QFileInfo(path).canonicalFilePath()).path());
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo::exists(folder)) {
+        const QString up = QFileInfo(folder).path();
+        if (up == folder)
+            return false;
+        folder = up;
+    }
+    return folderTakesFiles(folder);
+}
+
+// The settings of a run that keeps its changes in memory: QSettings writes
+// what changed to its file, at the latest when it goes, but given a file
+// that can never be made (its folder would be /dev/null) it reads nothing,
+// writes nothing anywhere, and keeps every change in memory, where it is
+// read back for the rest of the run.
+std::unique_ptr<QSettings> settingsInMemory()
+{
+    return std::make_unique<QSettings>(QStringLiteral("/dev/null/Velmorax.ini"), QSettings::IniFormat);
+}
+
+} // namespace
 
 SettingsFile::SettingsFile(QString path)
 {
     // Looked at just before QSettings reads it. A file swapped in between
     // would have to be swapped by someone who can write the user's config
     // folder, who could as well write the settings themselves.
-    const std::optional<RegularFile::Refusal> refusal = RegularFile::check(path, maximumBytes);
-    if (!refusal || *refusal == RegularFile::Refusal::missing) {
+    std::optional<RegularFile::Refusal> refusal = RegularFile::check(path, maximumBytes);
+    const bool exists = !refusal;
+    // A regular file QSettings cannot open reads as empty: the run would
+    // look like a first start.
+    if (exists && !opens(path, O_RDONLY))
+        refusal = RegularFile::Refusal::unreadable;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (refusal && *refusal != RegularFile::Refusal::missing) {
+        qCWarning(lcSettingsFile, "Velmorax: %s %s; using the built-in settings for this run and leaving the file as it"
+                  " is (changes made in this run are not kept).",
+                  qPrintable(shown), RegularFile::describe(*refusal));
+        m_usesFile = false;
+        m_settings = settingsInMemory();
+        return;
+    }
+    if (canWrite(path, exists)) {
         m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
         return;
     }
-    qCWarning(lcSettingsFile, "Velmorax: %s %s; using the built-in settings for this run and leaving the file as it is"
-              " (changes made in this run are not kept).",
-              qPrintable(QDir::toNativeSeparators(path)), RegularFile::describe(*refusal));
-    // QSettings writes what changed to its file, at the latest when it goes.
-    // Given a file that can never be made (its folder would be /dev/null),
-    // it reads nothing, writes nothing anywhere, and keeps every change in
-    // memory, where it is read back for the rest of the run.
+    // QSettings would drop every change without a word. The file's
+    // settings hold for the run, changed in memory only.
     m_usesFile = false;
-    m_settings = std::make_unique<QSettings>(QStringLiteral("/dev/null/Velmorax.ini"), QSettings::IniFormat);
+    m_settings = settingsInMemory();
+    if (!exists) {
+        qCWarning(lcSettingsFile, "Velmorax: %s cannot be made; using the built-in settings for this run (changes made"
+                  " in this run are not kept).",
+                  qPrintable(shown));
+        return;
+    }
+    qCWarning(lcSettingsFile, "Velmorax: %s cannot be written; using its settings for this run and leaving the file as"
+              " it is (changes made in this run are not kept).",
+              qPrintable(shown));
+    const QSettings file(path, QSettings::IniFormat);
+    const QStringList keys = file.allKeys();
+    for (const QString &key : keys)
+        m_settings->setValue(key, file.value(key));
 }
 
 SettingsFile::~SettingsFile() = default;

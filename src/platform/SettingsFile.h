@@ -8,12 +8,15 @@ class QSettings;
 
 // The program's settings: one INI file in the user's config folder, opened
 // only when it is a regular file (a symbolic link to one is followed, and
-// written through) of at most maximumBytes, or when it does not exist yet.
-// Anything else in its place (a FIFO, whose open would wait for ever; a
-// folder; a device; a file far larger than settings ever are) is left
-// exactly as it is: the run starts from the built-in settings, says so once
-// on standard error, and keeps what it changes in memory only, for the run.
-// Main thread only.
+// written through) of at most maximumBytes that this process may read, or
+// when it does not exist yet. Anything else in its place (a FIFO, whose open
+// would wait for ever; a folder; a device; a file far larger than settings
+// ever are; a file the user may not read) is left exactly as it is: the run
+// starts from the built-in settings, says so once on standard error, and
+// keeps what it changes in memory only, for the run. A file that can be read
+// but not written (its mode, its folder's, a read-only file system), or one
+// that cannot be made, is read but never written: the run says so once and
+// keeps its changes in memory the same way. Main thread only.
 class SettingsFile
 {
 public:
@@ -32,8 +35,8 @@ public:
 
     // The settings of this run; lives as long as this object.
     QSettings *settings() const { return m_settings.get(); }
-    // False when the file at the path was refused and the settings of this
-    // run are kept in memory.
+    // False when the file at the path was refused, or cannot be written, and
+    // the settings of this run are kept in memory.
     bool usesFile() const { return m_usesFile; }
 
 private:

@@ -66,8 +66,11 @@ UpdateSettingsPane::UpdateSettingsPane(AppUpdateChecker *checker, QWidget *paren
     buttons->setSpacing(10);
     m_checkButton = new SettingsButton(QStringLiteral("Check again"), QStringLiteral("arrow.clockwise"));
     m_updateButton = new SettingsButton(QStringLiteral("Update now"), QStringLiteral("arrow.down.app.fill"));
+    // Stops a download that takes too long for the user's liking.
+    m_cancelButton = new SettingsButton(QStringLiteral("Cancel"), QStringLiteral("xmark"));
     buttons->addWidget(m_checkButton);
     buttons->addWidget(m_updateButton);
+    buttons->addWidget(m_cancelButton);
     buttons->addStretch(1);
     card->column()->addLayout(buttons);
 
@@ -75,6 +78,7 @@ UpdateSettingsPane::UpdateSettingsPane(AppUpdateChecker *checker, QWidget *paren
     // the pane does.
     connect(m_checkButton, &SettingsButton::clicked, m_checker, [checker] { checker->refresh(); });
     connect(m_updateButton, &SettingsButton::clicked, m_checker, [checker] { checker->openUpdate(); });
+    connect(m_cancelButton, &SettingsButton::clicked, m_checker, [checker] { checker->cancelUpdate(); });
     connect(m_checker, &AppUpdateChecker::changed, this, &UpdateSettingsPane::showChecker);
     showChecker();
 }
@@ -113,6 +117,7 @@ void UpdateSettingsPane::showChecker()
     m_updateButton->setText(installing ? QStringLiteral("Installing\u2026") : QStringLiteral("Update now"));
     m_updateButton->setEnabled(!installing);
     m_updateButton->updateGeometry();
+    m_cancelButton->setVisible(m_checker->isDownloadingUpdate());
 }
 
 QString UpdateSettingsPane::title() const

@@ -8,8 +8,9 @@ class SettingsButton;
 
 // The Updates tab: whether a newer release is available (or, when the last
 // check failed and none is known, that the check failed), the installed and
-// the latest version, the checker's status line, "Check again" and, while
-// an update is available, "Update now". Everything shown is read from the
+// the latest version, the checker's status line, "Check again", while an
+// update is available "Update now", and while its package downloads
+// "Cancel", which stops the download. Everything shown is read from the
 // update checker and follows its every change. Each time the pane appears
 // it asks the checker for a fresh check (joining one already in flight).
 //
@@ -30,6 +31,7 @@ public:
     QString latestLabel() const;
     SettingsButton *checkButton() const { return m_checkButton; }
     SettingsButton *updateButton() const { return m_updateButton; }
+    SettingsButton *cancelButton() const { return m_cancelButton; }
 
 protected:
     void appeared() override;
@@ -45,4 +47,5 @@ private:
     QLabel *m_latest;
     SettingsButton *m_checkButton;
     SettingsButton *m_updateButton;
+    SettingsButton *m_cancelButton;
 };

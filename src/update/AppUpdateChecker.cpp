@@ -1,6 +1,8 @@
 #include "update/AppUpdateChecker.h"
 
+#include "platform/BoundedReply.h"
 #include "platform/BundleInfo.h"
+#include "platform/RateFloor.h"
 #include "update/AppUpdateInstaller.h"
 
 #include <QMetaType>
@@ -101,6 +103,18 @@ QString AppUpdateChecker::untrustedManifestStatus()
 {
     return QStringLiteral(
         "Could not check for updates because the release manifest's address is not secure (HTTPS is required).");
+}
+
+QString AppUpdateChecker::manifestTooLargeStatus()
+{
+    return QStringLiteral("Could not check for updates because the release manifest is larger than %1.")
+        .arg(RateFloor::sizeText(maxManifestBytes));
+}
+
+QString AppUpdateChecker::manifestTooSlowStatus(std::chrono::milliseconds deadline)
+{
+    return QStringLiteral("Could not check for updates because the release manifest did not arrive within %1.")
+        .arg(RateFloor::durationText(deadline));
 }
 
 AppUpdateChecker::~AppUpdateChecker() = default;
@@ -215,7 +229,12 @@ void AppUpdateChecker::refresh(std::function<void()> onFinished)
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(int(m_requestTimeout.count()));
+    BoundedReply::prepare(request);
     QNetworkReply *reply = m_network->get(request);
+    // The manifest is a few hundred bytes: whatever the server sends, the
+    // check holds at most maxManifestBytes of it, and ends by the deadline
+    // however slowly it comes (the time-out only notices a silent server).
+    auto *bounded = new BoundedReply(reply, {maxManifestBytes, m_checkDeadline, 0, {}});
 
     // A redirect must meet the same rule as the address it came from.
     auto refused = std::make_shared<bool>(false);
@@ -227,10 +246,21 @@ void AppUpdateChecker::refresh(std::function<void()> onFinished)
             reply->abort();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, wasAvailable, refused] {
+    connect(bounded, &BoundedReply::finished, this, [this, reply, bounded, wasAvailable, refused] {
         reply->deleteLater();
         if (*refused) {
             checkEnded(wasAvailable, untrustedManifestStatus(), false);
+            return;
+        }
+        switch (bounded->refusal()) {
+        case BoundedReply::Refusal::none:
+            break;
+        case BoundedReply::Refusal::tooLarge:
+            checkEnded(wasAvailable, manifestTooLargeStatus(), false);
+            return;
+        case BoundedReply::Refusal::pastDeadline:
+        case BoundedReply::Refusal::tooSlow:
+            checkEnded(wasAvailable, manifestTooSlowStatus(bounded->limits().deadline), false);
             return;
         }
         // A reply with an HTTP status is judged by it (a 404 also carries an
@@ -245,7 +275,7 @@ void AppUpdateChecker::refresh(std::function<void()> onFinished)
             return;
         }
         const std::optional<VelmoraxUpdateManifest> manifest =
-            VelmoraxUpdateManifest::decode(reply->readAll());
+            VelmoraxUpdateManifest::decode(bounded->body());
         if (!manifest) {
             checkEnded(wasAvailable, QStringLiteral("Could not check for updates right now."), false);
             return;
@@ -314,6 +344,7 @@ void AppUpdateChecker::installUpdate(InstallFailed onFailed)
         return;
     if (onFailed)
         m_failureListeners.append(std::move(onFailed));
+    m_isDownloadingUpdate = m_installer != nullptr;
     setInstallingUpdate(true);
     setStatus(QStringLiteral("Downloading update\u2026"));
     if (!m_installer) {
@@ -323,10 +354,17 @@ void AppUpdateChecker::installUpdate(InstallFailed onFailed)
     m_installer->install(*m_latest);
 }
 
+void AppUpdateChecker::cancelUpdate()
+{
+    if (m_isDownloadingUpdate && m_installer)
+        m_installer->cancel();
+}
+
 void AppUpdateChecker::installationStarted()
 {
     if (!m_isInstallingUpdate)
         return;
+    m_isDownloadingUpdate = false;
     // The program quits shortly; the flag stays set until then.
     setStatus(QStringLiteral("Installing update\u2026 Velmorax will reopen in a moment."));
 }
@@ -335,6 +373,7 @@ void AppUpdateChecker::installationFailed(const QString &message)
 {
     if (!m_isInstallingUpdate)
         return;
+    m_isDownloadingUpdate = false;
     setInstallingUpdate(false);
     setStatus(message);
     // Whoever asked for this installation hears why it installed nothing.

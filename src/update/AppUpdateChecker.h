@@ -96,12 +96,30 @@ public:
     // attempted).
     void installUpdate(InstallFailed onFailed = {});
 
-    // Pause between two fetches of the monitor, and the request time-out
-    // (a request that receives nothing for that long is given up).
+    // True while the installation started here downloads its package: from
+    // installUpdate() until the replacement script starts or the
+    // installation fails. Only then can it be cancelled.
+    bool isDownloadingUpdate() const { return m_isDownloadingUpdate; }
+    // Stops that download: the installation fails with the installer's
+    // cancelled text, and "Update now" can be pressed again. Does nothing
+    // when no download runs.
+    void cancelUpdate();
+
+    // Pause between two fetches of the monitor, the request time-out (a
+    // request that receives nothing for that long is given up), and the
+    // deadline of a whole check (a manifest that trickles in is given up
+    // then, however it keeps the connection alive).
     void setUpdateCheckInterval(std::chrono::milliseconds interval) { m_checkInterval = interval; }
     std::chrono::milliseconds updateCheckInterval() const { return m_checkInterval; }
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
     std::chrono::milliseconds requestTimeout() const { return m_requestTimeout; }
+    void setCheckDeadline(std::chrono::milliseconds deadline) { m_checkDeadline = deadline; }
+    std::chrono::milliseconds checkDeadline() const { return m_checkDeadline; }
+
+    // The most of an answer a check reads: a release manifest is a few
+    // hundred bytes (its release notes included); one that is larger is
+    // refused without reading further.
+    static constexpr qint64 maxManifestBytes = 64 * 1024;
 
     // "1.4" → "V1.4", " 2.0 " → "V2.0", "V3" and "v3" unchanged, "" → "V1.0".
     static QString displayVersionLabel(const QString &version);
@@ -113,6 +131,10 @@ public:
 
     static QString idleStatus();
     static QString untrustedManifestStatus();
+    // The status of a check whose answer passed maxManifestBytes, or had not
+    // come whole by the deadline.
+    static QString manifestTooLargeStatus();
+    static QString manifestTooSlowStatus(std::chrono::milliseconds deadline);
 
 signals:
     // Announced on every write of a published value (changed or not), and
@@ -142,6 +164,7 @@ private:
     std::optional<VelmoraxUpdateManifest> m_latest;
     bool m_isChecking = false;
     bool m_isInstallingUpdate = false;
+    bool m_isDownloadingUpdate = false;
     QString m_status;
     bool m_lastCheckFailed = false;
     QUrl m_manifestURL;
@@ -154,6 +177,7 @@ private:
     QTimer *m_monitorTimer = nullptr;
     std::chrono::milliseconds m_checkInterval = std::chrono::hours(6);
     std::chrono::milliseconds m_requestTimeout = std::chrono::seconds(12);
+    std::chrono::milliseconds m_checkDeadline = std::chrono::seconds(30);
     std::chrono::milliseconds m_freshAnswerAge = std::chrono::seconds(5);
     // When the last check ended; empty before the first.
     std::optional<std::chrono::steady_clock::time_point> m_lastCheckEnded;

@@ -5,6 +5,7 @@
 #include "platform/FolderLock.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/RateFloor.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +24,9 @@
 
 namespace {
 
-// A download that receives nothing for this long is given up.
-constexpr int kDownloadIdleTimeoutMs = 60 * 1000;
+// A download that receives nothing for this long is given up; one that
+// trickles, under the rate floor of the same window.
+constexpr int kDownloadIdleTimeoutMs = AppUpdateInstaller::downloadWindowMs;
 // The script waits for this program to exit; the quit follows its start.
 constexpr int kQuitDelayMs = 350;
 
@@ -112,6 +114,11 @@ bool AppUpdateInstaller::isRunning() const
     return m_download->isRunning();
 }
 
+void AppUpdateInstaller::cancel()
+{
+    m_download->stop();
+}
+
 namespace {
 
 // The first count characters as a reader sees them: a letter with its accents
@@ -170,6 +177,16 @@ AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::downloadTooLa
                         fromManifest ? QStringLiteral("manifest") : QString());
 }
 
+AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::downloadTooSlow(qint64 minimumBytes, int windowMs)
+{
+    return InstallError(Kind::downloadTooSlow, QString::number(minimumBytes), QString::number(windowMs));
+}
+
+AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::downloadCancelled()
+{
+    return InstallError(Kind::downloadCancelled);
+}
+
 QString AppUpdateInstaller::InstallError::errorDescription() const
 {
     switch (m_kind) {
@@ -199,6 +216,12 @@ QString AppUpdateInstaller::InstallError::errorDescription() const
         return QStringLiteral("The update download was stopped because it grew past %1 MB, the largest update "
                               "Velmorax downloads.")
             .arg(m_first.toLongLong() / (1024 * 1024));
+    case Kind::downloadTooSlow:
+        return QStringLiteral("The update download was stopped because it slowed to less than %1 in %2.")
+            .arg(RateFloor::sizeText(m_first.toLongLong()),
+                 RateFloor::durationText(std::chrono::milliseconds(m_second.toLongLong())));
+    case Kind::downloadCancelled:
+        return QStringLiteral("The update download was cancelled.");
     }
     return {};
 }
@@ -309,6 +332,8 @@ void AppUpdateInstaller::install(const VelmoraxUpdateManifest &manifest)
     // A redirect must meet the same rule as the address it came from.
     request.redirectAllowed = &isTrustedDownloadURL;
     request.idleTimeoutMs = kDownloadIdleTimeoutMs;
+    request.minimumBytes = m_downloadMinimumBytes;
+    request.rateWindowMs = m_downloadWindowMs;
     const bool sizeFromManifest = manifest.packageSizeBytes && *manifest.packageSizeBytes > 0;
     m_tooLarge = InstallError::downloadTooLarge(request.limit, sizeFromManifest).errorDescription();
     m_download->start(request);
@@ -331,11 +356,16 @@ void AppUpdateInstaller::downloadFinished(const UpdateDownload::Outcome &outcome
     case UpdateDownload::Result::tooLarge:
         fail(m_tooLarge);
         return;
+    case UpdateDownload::Result::tooSlow:
+        fail(InstallError::downloadTooSlow(m_downloadMinimumBytes, m_downloadWindowMs));
+        return;
+    case UpdateDownload::Result::stopped:
+        fail(InstallError::downloadCancelled());
+        return;
     case UpdateDownload::Result::digestMismatch:
         fail(InstallError::checksumMismatch(m_manifest->sha256->toLower(), outcome.sha256));
         return;
     case UpdateDownload::Result::failed:
-    case UpdateDownload::Result::stopped:
         fail(outcome.reason.isEmpty() ? InstallError::downloadFailed().errorDescription() : outcome.reason);
         return;
     }

@@ -31,7 +31,8 @@ class QTemporaryDir;
 // passes the manifest's "package_size_bytes" (or the cap), and every folder
 // it uses in the cache is the user's alone (0700). The download, its writes
 // and its digest run on a thread of their own (UpdateDownload), reading only
-// a few MiB ahead of the disk.
+// a few MiB ahead of the disk, and stop when they trickle in slower than a
+// floor, or when the user cancels.
 class AppUpdateInstaller : public QObject
 {
     Q_OBJECT
@@ -59,6 +60,10 @@ public:
     virtual void install(const VelmoraxUpdateManifest &manifest);
     // True from install() until its signal.
     bool isRunning() const;
+    // Stops the download of the installation in progress: it ends with
+    // installFailed(the cancelled text), leaving nothing behind. Does nothing
+    // once the download ended (the replacement script runs, or runs no more).
+    virtual void cancel();
 
     // The install folder to replace: the running install when it sits in the
     // install root, else "<root>/Velmorax" when that exists, else the
@@ -95,6 +100,21 @@ public:
     // The cap for manifests without a size (tests use a small one).
     void setPackageSizeCap(qint64 bytes) { m_packageSizeCap = bytes; }
 
+    // The download's rate floor: a minute that brings some bytes but fewer
+    // than 60 KB (about 1 KB a second) ends it. A deadline for the whole
+    // download would have to be hours long not to fail an honest slow link
+    // on a large package, and would hold a download that trickles as long;
+    // a floor ends a trickle within a minute whatever the package's size,
+    // while any link that moves finishes. A minute without a byte is the
+    // idle time-out's (kept at the same length). Tests use a short window.
+    static constexpr qint64 downloadMinimumBytes = 60 * 1024;
+    static constexpr int downloadWindowMs = 60 * 1000;
+    void setDownloadRateFloor(qint64 minimumBytes, int windowMs)
+    {
+        m_downloadMinimumBytes = minimumBytes;
+        m_downloadWindowMs = windowMs;
+    }
+
     // True for an https URL, or an http URL to a loopback address.
     static bool isTrustedDownloadURL(const QUrl &url);
 
@@ -116,6 +136,10 @@ public:
             // The download passed the size the manifest gives, or the cap
             // when it gives none.
             downloadTooLarge,
+            // The download came slower than its rate floor.
+            downloadTooSlow,
+            // The user stopped the download.
+            downloadCancelled,
         };
 
         static InstallError checksumMismatch(const QString &expected, const QString &actual);
@@ -127,6 +151,9 @@ public:
         static InstallError missingDigest();
         // limit in bytes; fromManifest: it is the manifest's size.
         static InstallError downloadTooLarge(qint64 limit, bool fromManifest);
+        // minimumBytes arrived in no window of windowMs.
+        static InstallError downloadTooSlow(qint64 minimumBytes, int windowMs);
+        static InstallError downloadCancelled();
 
         Kind kind() const { return m_kind; }
         QString errorDescription() const;
@@ -138,8 +165,8 @@ public:
         }
 
         Kind m_kind;
-        QString m_first;  // expected digest, the folder's path, or the size limit
-        QString m_second; // actual digest, or "manifest" for the manifest's size
+        QString m_first;  // expected digest, the folder's path, the size limit, or the floor's bytes
+        QString m_second; // actual digest, "manifest" for the manifest's size, or the floor's window
     };
 
     // The replacement script, as shipped inside the program.
@@ -167,6 +194,8 @@ private:
     std::unique_ptr<FolderLock> m_workLock;
     QString m_packagePath;
     qint64 m_packageSizeCap = maxPackageBytes;
+    qint64 m_downloadMinimumBytes = downloadMinimumBytes;
+    int m_downloadWindowMs = downloadWindowMs;
     QString m_tooLarge; // the text of a download that passed its limit
     UpdateDownload *m_download;
 };

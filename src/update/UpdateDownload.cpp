@@ -1,6 +1,7 @@
 #include "update/UpdateDownload.h"
 
 #include "platform/MemoryPolicy.h"
+#include "platform/RateFloor.h"
 #include "platform/WriteFailure.h"
 
 #include <QCryptographicHash>
@@ -44,6 +45,7 @@ private:
     Report m_report;
     QNetworkAccessManager *m_network = nullptr;
     QNetworkReply *m_reply = nullptr;
+    RateFloor *m_floor = nullptr;
     std::unique_ptr<QFile> m_file;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     QByteArray m_chunk;
@@ -72,6 +74,8 @@ void Transfer::begin()
     request.setTransferTimeout(m_request.idleTimeoutMs);
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(UpdateDownload::readAheadBytes);
+    m_floor = new RateFloor(m_request.minimumBytes, std::chrono::milliseconds(m_request.rateWindowMs), this);
+    QObject::connect(m_floor, &RateFloor::tooSlow, this, [this] { stop(UpdateDownload::Result::tooSlow); });
 
     QObject::connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
         if (m_request.redirectAllowed && m_request.redirectAllowed(target))
@@ -112,6 +116,7 @@ void Transfer::take()
             return;
         }
         m_hash.addData(QByteArrayView(m_chunk.constData(), count));
+        m_floor->add(count);
     }
 }
 
@@ -146,6 +151,8 @@ void Transfer::end(const UpdateDownload::Outcome &ended)
 {
     if (m_outcome)
         return;
+    if (m_floor)
+        m_floor->stop();
     UpdateDownload::Outcome outcome = ended;
     outcome.bytes = m_received;
     outcome.sha256 = QString::fromLatin1(m_hash.result().toHex());
@@ -177,6 +184,9 @@ void Transfer::tearDown()
     delete m_network;
     m_network = nullptr;
     m_reply = nullptr;
+    // Its timer belongs to this thread, which ends below.
+    delete m_floor;
+    m_floor = nullptr;
     m_file.reset();
     m_chunk = QByteArray();
     // What the transfer's buffers took goes back to the system now, not

@@ -16,7 +16,9 @@ class QThread;
 // The reply reads at most readAheadBytes ahead of the file, so whatever the
 // server sends (an answer without end, a fast link onto a slow disk) the
 // download holds only that much, and the size limit counts every byte the
-// server got to send. The main thread only hears how it ended.
+// server got to send. A server that trickles (a byte now and then keeps the
+// idle time-out from firing) is given up under the request's rate floor.
+// The main thread only hears how it ended.
 //
 // start() returns at once; a download that started ends with exactly one
 // finished(), on the thread this object lives on. Whatever ends a download
@@ -43,6 +45,11 @@ public:
         std::function<bool(const QUrl &)> redirectAllowed;
         // The download is given up when nothing arrives for this long.
         int idleTimeoutMs = 60 * 1000;
+        // ... and when a window of rateWindowMs brings some bytes but fewer
+        // than minimumBytes (a server that trickles keeps the idle time-out
+        // from ever firing). 0 in either: no floor.
+        qint64 minimumBytes = 0;
+        int rateWindowMs = 0;
     };
 
     enum class Result {
@@ -54,6 +61,8 @@ public:
         badStatus,
         // The answer grew past Request::limit.
         tooLarge,
+        // The answer came slower than Request::minimumBytes a window.
+        tooSlow,
         // The package's digest is not the expected one.
         digestMismatch,
         // A transport or file error; reason says which.

@@ -208,6 +208,7 @@ private slots:
     void refusesBodiesFromTheHeadWithoutReadingThem();
     void boundsWhatAUserStores_data();
     void boundsWhatAUserStores();
+    void clientReadsTheLargestAnswers();
     void signInsDoNotStallOtherRequests();
     void limitsSignInAttempts_data();
     void limitsSignInAttempts();
@@ -693,6 +694,43 @@ void TestAccountServer::refusesBodiesFromTheHeadWithoutReadingThem()
     QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
     // Still serving.
     QCOMPARE(exchange(server.port, "GET /rest/v1/velmorax_presets HTTP/1.1\r\napikey: test-key\r\n\r\n", 0, false), 200);
+}
+
+void TestAccountServer::clientReadsTheLargestAnswers()
+{
+    // What the client reads of an answer is bounded by what the answer
+    // holds; the bounds must take the largest answers this server gives: a
+    // session of a user with the most metadata, a preset with the largest
+    // settings and name, and a list of the most such presets.
+    const AccountServer::Options limits;
+    const VelmoraxBackend::ReplyLimits client;
+    const QJsonObject metadata{{"note", QString(limits.maxUserMetadataBytes - 11, QLatin1Char('x'))}};
+    const AccountServer::Reply session = m_server->call(
+        "POST", "/auth/v1/signup", {},
+        QJsonDocument(QJsonObject{{"email", "largest@example.com"}, {"password", "password-l"}, {"data", metadata}})
+            .toJson(QJsonDocument::Compact));
+    QCOMPARE(session.status, 200);
+    QVERIFY2(session.body.size() <= client.authBytes, qPrintable(QString::number(session.body.size())));
+    const QByteArray token = object(session.body)["access_token"].toString().toUtf8();
+
+    // Each character of the name is written as \u0001 in a reply.
+    const QJsonObject preset{{"name", QString(200, QChar(1))},
+                             {"settings", QJsonObject{{"blob", QString(limits.maxSettingsBytes - 11, QLatin1Char('x'))}}}};
+    const AccountServer::Reply row = m_server->call("POST", "/rest/v1/velmorax_presets?select=*", token,
+                                                    QJsonDocument(preset).toJson(QJsonDocument::Compact),
+                                                    "return=representation");
+    QCOMPARE(row.status, 201);
+    QVERIFY2(row.body.size() <= client.rowBytes, qPrintable(QString::number(row.body.size())));
+    const AccountServer::Reply list = m_server->call("GET", "/rest/v1/velmorax_presets?select=*&order=updated_at.desc",
+                                                     token);
+    QCOMPARE(list.status, 200);
+    QCOMPARE(array(list.body).size(), 1);
+    // "[" row "," row … "]", with room for a row that writes a flag or a
+    // time a few characters longer.
+    const qint64 largestList = 2 + qint64(limits.maxPresetsPerUser) * (list.body.size() - 2 + 1 + 16);
+    qInfo("largest session %lld bytes, row %lld bytes, list %lld MiB", qint64(session.body.size()),
+          qint64(row.body.size()), largestList / (1024 * 1024));
+    QVERIFY2(largestList <= client.listBytes, qPrintable(QString::number(largestList)));
 }
 
 void TestAccountServer::boundsWhatAUserStores_data()

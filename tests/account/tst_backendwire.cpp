@@ -11,6 +11,7 @@
 #include <cmath>
 
 using namespace accounttest;
+using namespace std::chrono_literals;
 using testsupport::StubHttpServer;
 using testsupport::StubReply;
 
@@ -299,6 +300,10 @@ void TestBackendWire::transportFailures_data()
     QTest::newRow("closed port") << "closed" << "Connection refused";
     QTest::newRow("dropped connection") << "dropped" << "Connection closed";
     QTest::newRow("time-out") << "stalled" << "Operation canceled";
+    // The bounds of these rows are set small in the test.
+    QTest::newRow("endless list") << "endless" << VelmoraxBackend::replyTooLargeText(64 * 1024);
+    QTest::newRow("list past its bound, with its length") << "oversized" << VelmoraxBackend::replyTooLargeText(64 * 1024);
+    QTest::newRow("list that trickles in") << "trickle" << VelmoraxBackend::replyTooSlowText(1024, 1s);
     QTest::newRow("2xx that is not a list") << "object" << "The data couldn't be read because it is not a list.";
     QTest::newRow("2xx with an empty body") << "empty" << "The data couldn't be read because it is not a list.";
     QTest::newRow("malformed json") << "malformed" << "";
@@ -320,7 +325,19 @@ void TestBackendWire::transportFailures()
     f.storeSession(session("at-live", farFuture));
     VelmoraxBackend &backend = f.make();
     backend.setRequestTimeout(300);
-    if (kind == "dropped")
+    VelmoraxBackend::ReplyLimits limits;
+    limits.listBytes = 64 * 1024;
+    limits.minimumBytes = 1024;
+    limits.window = 1s;
+    backend.setReplyLimits(limits);
+    const QByteArray list = "[" + presetJson("p1", "A") + "]";
+    if (kind == "endless")
+        m_server->setFallback(StubReply::endlessly(200, "[" + presetJson("p1", "A").repeated(100) + ","));
+    else if (kind == "oversized")
+        m_server->setFallback(StubReply::json(200, "[" + QByteArray(64 * 1024, ' ') + presetJson("p1", "A") + "]"));
+    else if (kind == "trickle")
+        m_server->setFallback(StubReply::trickled(200, list, 100));
+    else if (kind == "dropped")
         m_server->setFallback(StubReply::dropped());
     else if (kind == "stalled")
         m_server->setFallback(StubReply::stalled());
@@ -341,6 +358,14 @@ void TestBackendWire::transportFailures()
     if (kind == "badrow")
         QVERIFY2(detail.contains("[1]"), qPrintable(detail));
     QVERIFY(backend.presets().isEmpty());
+    // The client hung up: the server got to send the bound and what the
+    // sockets hold, no more.
+    if (kind == "endless") {
+        const qint64 sent = m_server->streamedBytes();
+        QTest::qWait(100);
+        QCOMPARE(m_server->streamedBytes(), sent);
+        QVERIFY2(sent <= 16 * 1024 * 1024, qPrintable(QString::number(sent)));
+    }
 }
 
 // A missing key or an address that does not parse stops every request before

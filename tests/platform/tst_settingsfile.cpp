@@ -1,8 +1,10 @@
 // The settings file is read and written when it is a regular file, a link
 // to one, or not there yet. Anything else in its place (a FIFO, a folder, a
-// link to a device, a file far too large) is left exactly as it was: the run
-// starts on the built-in settings, says why once, and keeps its changes in
-// memory. Opening never waits on a FIFO.
+// link to a device, a file far too large, a file the user may not read) is
+// left exactly as it was: the run starts on the built-in settings, says why
+// once, and keeps its changes in memory. A file that can be read but not
+// written is read, left as it was, and the run says so and keeps its
+// changes in memory. Opening never waits on a FIFO.
 #include "platform/SettingsFile.h"
 
 #include <QCryptographicHash>
@@ -15,10 +17,12 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -104,6 +108,74 @@ std::unique_ptr<SettingsFile> openWatched(const QString &path, bool *blocked)
     return opened;
 }
 
+// The modes of files and folders bind every user but root, who reads and
+// writes whatever they say. Run as root, the test acts as the user nobody
+// while the object lives: the calling thread alone takes nobody's real and
+// effective ids (raw system calls; the C library would change every
+// thread), and gets root's back at the end, which the saved id 0 allows.
+// The folder given becomes nobody's, as a user's config folder is theirs.
+class OrdinaryUser
+{
+public:
+    static constexpr uid_t nobody = 65534;
+
+    explicit OrdinaryUser(const QString &folder) : m_wasRoot(::geteuid() == 0)
+    {
+        if (!m_wasRoot)
+            return;
+        giveToNobody(folder);
+        if (::syscall(SYS_setresgid, nobody, nobody, -1) == 0)
+            ::syscall(SYS_setresuid, nobody, nobody, -1);
+    }
+    ~OrdinaryUser()
+    {
+        if (!m_wasRoot)
+            return;
+        ::syscall(SYS_setresuid, 0, 0, -1);
+        ::syscall(SYS_setresgid, 0, 0, -1);
+    }
+    OrdinaryUser(const OrdinaryUser &) = delete;
+    OrdinaryUser &operator=(const OrdinaryUser &) = delete;
+
+    // True unless running as root failed to become nobody.
+    bool isOrdinary() const { return ::geteuid() != 0; }
+
+private:
+    static void giveToNobody(const QString &path)
+    {
+        if (::lchown(QFile::encodeName(path).constData(), nobody, nobody) != 0)
+            return;
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
+            for (const QString &name : QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                            | QDir::NoDotAndDotDot))
+                giveToNobody(path + QLatin1Char('/') + name);
+        }
+    }
+
+    bool m_wasRoot;
+};
+
+// Sets the mode of path, and puts the old one back when it goes (a folder
+// the user may not write cannot be cleaned up).
+class ModeFor
+{
+public:
+    ModeFor(const QString &path, mode_t mode) : m_path(QFile::encodeName(path))
+    {
+        struct stat info{};
+        if (::stat(m_path.constData(), &info) == 0)
+            m_old = info.st_mode & 07777;
+        ::chmod(m_path.constData(), mode);
+    }
+    ~ModeFor() { ::chmod(m_path.constData(), m_old); }
+    ModeFor(const ModeFor &) = delete;
+    ModeFor &operator=(const ModeFor &) = delete;
+
+private:
+    QByteArray m_path;
+    mode_t m_old = 0700;
+};
+
 } // namespace
 
 class TestSettingsFile : public QObject
@@ -174,6 +246,10 @@ private slots:
         QTest::newRow("directory") << "directory" << "is not a regular file";
         QTest::newRow("link to /dev/zero") << "zero" << "is not a regular file";
         QTest::newRow("one byte over the bound") << "oversized" << "is too large";
+        // Opened by QSettings, these read as empty and take no change: the
+        // run looked like a first start and forgot everything.
+        QTest::newRow("mode 000") << "unreadable" << "cannot be read";
+        QTest::newRow("writable but not readable (mode 200)") << "write-only" << "cannot be read";
     }
 
     void unusableFileIsLeftAlone()
@@ -189,11 +265,23 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         else if (kind == "zero")
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        else
+        else if (kind == "oversized")
             writeFile(path, iniOfSize(SettingsFile::maximumBytes + 1));
+        else
+            writeFile(path, iniOfSize(200));
+        std::optional<ModeFor> mode;
+        if (kind == "unreadable")
+            mode.emplace(path, 0);
+        else if (kind == "write-only")
+            mode.emplace(path, 0200);
         const QString before = snapshot(path);
 
         bool blocked = false;
+        std::optional<OrdinaryUser> user;
+        if (mode) {
+            user.emplace(dir.path());
+            QVERIFY2(user->isOrdinary(), "running as root, the test could not act as nobody");
+        }
         auto settings = openWatched(path, &blocked);
         QVERIFY2(!blocked, "opening the settings waited on the FIFO");
         QVERIFY(!settings->usesFile());
@@ -207,8 +295,74 @@ private slots:
         settings->settings()->sync();
         QCOMPARE(settings->settings()->value("changed").toString(), QStringLiteral("yes"));
         settings.reset();
+        user.reset();
 
         QCOMPARE(snapshot(path), before);
+        QCOMPARE(warnings.size(), 1);
+    }
+
+    void unwritableFileIsReadAndLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("value"); // what the run reads under "key"
+        const QString kept = QStringLiteral("Velmorax: %1 cannot be written; using its settings for this run and"
+                                            " leaving the file as it is (changes made in this run are not kept).");
+        // Opened by QSettings, these are read, and every change is dropped
+        // without a word.
+        QTest::newRow("read-only file (mode 400)") << "read-only" << kept << "from the file";
+        // The new file is written beside the old and renamed over it.
+        QTest::newRow("file in a read-only folder") << "read-only folder" << kept << "from the file";
+        QTest::newRow("link to a read-only file") << "link" << kept << "from the file";
+        QTest::newRow("not there, in a read-only folder")
+            << "missing" << QStringLiteral("Velmorax: %1 cannot be made; using the built-in settings for this run"
+                                           " (changes made in this run are not kept).")
+            << "";
+    }
+
+    void unwritableFileIsReadAndLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, warning);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("config/Velmorax");
+        const QString path = folder + QStringLiteral("/Velmorax.ini");
+        QVERIFY(QDir().mkpath(folder));
+        QString file = path;
+        if (kind == "link") {
+            file = dir.filePath("dotfiles/velmorax.ini");
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QVERIFY(QFile::link(file, path));
+        }
+        if (kind != "missing")
+            writeFile(file, iniOfSize(200));
+        std::optional<ModeFor> mode;
+        if (kind == "read-only" || kind == "link") {
+            mode.emplace(file, 0400);
+        } else if (kind == "read-only folder") {
+            mode.emplace(folder, 0500);
+        } else {
+            // QSettings would make the missing folder in the nearest one.
+            QVERIFY(QDir(folder).removeRecursively());
+            mode.emplace(dir.filePath("config"), 0500);
+        }
+        const QString before = snapshot(path) + QStringLiteral("; ") + snapshot(file);
+
+        std::optional<OrdinaryUser> user(std::in_place, dir.path());
+        QVERIFY2(user->isOrdinary(), "running as root, the test could not act as nobody");
+        auto settings = std::make_unique<SettingsFile>(path);
+        QVERIFY(!settings->usesFile());
+        QCOMPARE(warnings, QStringList{warning.arg(path)});
+        QCOMPARE(settings->settings()->value("key").toString(), value);
+        // A change holds for the run.
+        settings->settings()->setValue("changed", "yes");
+        settings->settings()->sync();
+        QCOMPARE(settings->settings()->value("changed").toString(), QStringLiteral("yes"));
+        settings.reset();
+        user.reset();
+
+        QCOMPARE(snapshot(path) + QStringLiteral("; ") + snapshot(file), before);
         QCOMPARE(warnings.size(), 1);
     }
 

@@ -65,7 +65,14 @@ class HeldInstaller : public AppUpdateInstaller
 public:
     using AppUpdateInstaller::AppUpdateInstaller;
     void install(const VelmoraxUpdateManifest &manifest) override { installed.append(manifest); }
+    // A held download ends as a cancelled one does.
+    void cancel() override
+    {
+        ++cancelled;
+        emit installFailed(InstallError::downloadCancelled().errorDescription());
+    }
     QList<VelmoraxUpdateManifest> installed;
+    int cancelled = 0;
 };
 
 // The update checker of version 1.0.0 (build 1), pointed at a stand-in host.
@@ -153,6 +160,7 @@ private slots:
     void updatesPaneFollowsTheChecker_data();
     void updatesPaneFollowsTheChecker();
     void updatesPaneShowsAnInstallation();
+    void updatesPaneCancelsADownload();
     void updatesPaneChecksEachTimeItAppears();
     void leavingTheUpdatesPaneLetsItsCheckFinish();
 
@@ -353,6 +361,40 @@ void TestSettingsPanes::updatesPaneShowsAnInstallation()
     QVERIFY(!pane.updateButton()->isEnabled());
     QVERIFY(!pane.checkButton()->isEnabled());
     QCOMPARE(pane.checkButton()->text(), QString("Check again"));
+}
+
+void TestSettingsPanes::updatesPaneCancelsADownload()
+{
+    UpdateFixture f;
+    QVERIFY(f.started);
+    f.server.setJson("/manifest.json", manifestJson("2.0.0", 9));
+    UpdateSettingsPane pane(f.checker.get());
+    f.refreshAndWait();
+    QVERIFY(pane.cancelButton()->isHidden());
+
+    // While the package downloads, "Cancel" stops it; "Update now" is
+    // offered again with the reason.
+    QTest::mouseClick(pane.updateButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.installer.installed.size(), 1);
+    QVERIFY(!pane.cancelButton()->isHidden());
+    QVERIFY(pane.cancelButton()->isEnabled());
+    QCOMPARE(pane.cancelButton()->text(), QString("Cancel"));
+    QTest::mouseClick(pane.cancelButton(), Qt::LeftButton);
+    QCOMPARE(f.installer.cancelled, 1);
+    QCOMPARE(pane.statusLine(), QString("The update download was cancelled."));
+    QCOMPARE(pane.updateButton()->text(), QString("Update now"));
+    QVERIFY(pane.updateButton()->isEnabled());
+    QVERIFY(pane.cancelButton()->isHidden());
+
+    // Once the replacement script runs there is nothing left to cancel.
+    QTest::mouseClick(pane.updateButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.installer.installed.size(), 2);
+    QVERIFY(!pane.cancelButton()->isHidden());
+    emit f.installer.installStarted();
+    QVERIFY(pane.cancelButton()->isHidden());
+    f.checker->cancelUpdate();
+    QCOMPARE(f.installer.cancelled, 1);
+    QCOMPARE(pane.updateButton()->text(), QString("Installing\u2026"));
 }
 
 void TestSettingsPanes::updatesPaneChecksEachTimeItAppears()

@@ -11,6 +11,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace testsupport {
 
 ReleaseServer::ReleaseServer(QObject *parent)
@@ -97,6 +99,10 @@ bool ReleaseServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         streamEndlessly(socket, response);
         return true;
     }
+    if (response.trickleMs > 0) {
+        trickle(socket, response);
+        return true;
+    }
     if (response.delayMs <= 0) {
         QHttpServerResponder responder = makeResponder(request, socket);
         respond(responder, response);
@@ -132,6 +138,31 @@ void ReleaseServer::streamEndlessly(QTcpSocket *socket, const Response &response
     };
     connect(socket, &QTcpSocket::bytesWritten, this, topUp);
     topUp();
+}
+
+void ReleaseServer::trickle(QTcpSocket *socket, const Response &response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " OK\r\nContent-Type: "
+        + response.contentType + "\r\nContent-Length: " + QByteArray::number(response.body.size())
+        + "\r\nConnection: close\r\n";
+    for (const auto &[key, value] : response.headers)
+        head += key + ": " + value + "\r\n";
+    socket->write(head + "\r\n");
+    // The timer goes with the socket; it counts as trickling until then.
+    auto *timer = new QTimer(socket);
+    ++m_trickling;
+    connect(timer, &QObject::destroyed, this, [this] { --m_trickling; });
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = response.body] {
+        if (socket->state() != QAbstractSocket::ConnectedState || *sent >= body.size()) {
+            timer->stop();
+            return;
+        }
+        socket->write(body.mid(*sent, 1));
+        ++*sent;
+    });
+    connect(socket, &QAbstractSocket::disconnected, timer, [timer] { timer->deleteLater(); });
+    timer->start(response.trickleMs);
 }
 
 void ReleaseServer::missingHandler(const QHttpServerRequest &, QTcpSocket *)

@@ -38,6 +38,10 @@ public:
         // The body is sent again and again, without a length, until the
         // client hangs up (a server that never ends its answer).
         bool endless = false;
+        // The body is sent one byte at a time, one every trickleMs, after a
+        // head that gives its whole length (a server that keeps the
+        // connection alive with next to nothing). 0: all at once.
+        int trickleMs = 0;
     };
 
     struct Request
@@ -68,6 +72,8 @@ public:
     const QList<Request> &requests() const { return m_requests; }
     // Bytes of endless bodies sent so far (any thread may ask).
     qint64 endlessBytesSent() const { return m_endlessBytes.load(); }
+    // Connections still open that a trickling answer is being sent on.
+    int tricklingConnections() const { return m_trickling; }
     int requestCount(const QString &path) const;
 
     // An http://127.0.0.1 URL on a port nothing listens on.
@@ -80,6 +86,7 @@ protected:
 private:
     static void respond(QHttpServerResponder &responder, const Response &response);
     void streamEndlessly(QTcpSocket *socket, const Response &response);
+    void trickle(QTcpSocket *socket, const Response &response);
 
     quint16 m_port = 0;
     QHash<QString, Response> m_responses;
@@ -87,6 +94,7 @@ private:
     // Answers held back by a delay.
     std::vector<std::unique_ptr<QHttpServerResponder>> m_pending;
     std::atomic<qint64> m_endlessBytes = 0;
+    int m_trickling = 0;
 };
 
 } // namespace testsupport

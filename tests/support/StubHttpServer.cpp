@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace testsupport {
 
 QByteArray RecordedRequest::path() const
@@ -112,6 +114,10 @@ void StubHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
     case StubReply::Action::drop:
         socket->abort();
         return;
+    case StubReply::Action::endless:
+    case StubReply::Action::trickle:
+        stream(socket, reply);
+        return;
     case StubReply::Action::respond:
         break;
     }
@@ -132,6 +138,41 @@ void StubHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
         QTimer::singleShot(reply.delayMs, this, write);
     else
         write();
+}
+
+void StubHttpServer::stream(QTcpSocket *socket, const StubReply &reply)
+{
+    const bool endless = reply.action == StubReply::Action::endless;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n"
+        + "Content-Type: application/json\r\n";
+    if (!endless)
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    socket->write(head + "Connection: close\r\n\r\n");
+    QPointer<QTcpSocket> target(socket);
+    if (endless) {
+        const QByteArray piece = reply.body.isEmpty() ? QByteArray(64 * 1024, ' ') : reply.body;
+        auto topUp = [this, target, piece] {
+            while (target && target->state() == QAbstractSocket::ConnectedState && target->bytesToWrite() < 1024 * 1024) {
+                target->write(piece);
+                m_streamed += piece.size();
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, this, topUp);
+        topUp();
+        return;
+    }
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, this, [this, target, timer, sent, body = reply.body] {
+        if (!target || target->state() != QAbstractSocket::ConnectedState || *sent >= body.size()) {
+            timer->stop();
+            return;
+        }
+        target->write(body.mid(*sent, 1));
+        ++*sent;
+        ++m_streamed;
+    });
+    timer->start(qMax(1, reply.delayMs));
 }
 
 } // namespace testsupport

@@ -34,6 +34,8 @@ struct StubReply
         respond, // status and body, after delayMs
         drop,    // close the connection without answering
         stall,   // never answer (for time-outs)
+        endless, // status, then the body again and again without a length, until the client hangs up
+        trickle, // status and the length of body, then body one byte every delayMs
     };
 
     int status = 200;
@@ -44,6 +46,11 @@ struct StubReply
     static StubReply json(int status, const QByteArray &body) { return {status, body, Action::respond, 0}; }
     static StubReply dropped() { return {0, {}, Action::drop, 0}; }
     static StubReply stalled() { return {0, {}, Action::stall, 0}; }
+    static StubReply endlessly(int status, const QByteArray &piece) { return {status, piece, Action::endless, 0}; }
+    static StubReply trickled(int status, const QByteArray &body, int everyMs)
+    {
+        return {status, body, Action::trickle, everyMs};
+    }
 };
 
 // A scriptable HTTP/1.1 server on 127.0.0.1: records every request and
@@ -65,16 +72,20 @@ public:
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     void clearRequests() { m_requests.clear(); }
+    // Body bytes sent by endless and trickling replies so far.
+    qint64 streamedBytes() const { return m_streamed; }
 
 private:
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const RecordedRequest &request);
+    void stream(QTcpSocket *socket, const StubReply &reply);
 
     QTcpServer m_server;
     QList<RecordedRequest> m_requests;
     QList<StubReply> m_queue;
     StubReply m_fallback = StubReply::json(404, R"({"message":"no reply scripted"})");
     std::function<StubReply(const RecordedRequest &)> m_handler;
+    qint64 m_streamed = 0;
 };
 
 } // namespace testsupport

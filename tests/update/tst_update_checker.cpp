@@ -1,5 +1,8 @@
 #include "platform/BundleInfo.h"
+#include "support/MainThreadWait.h"
 #include "support/ReleaseServer.h"
+#include "support/ReleaseServerThread.h"
+#include "support/ResidentPeak.h"
 #include "support/TestSupport.h"
 #include "update/AppUpdateChecker.h"
 #include "update/AppUpdateInstaller.h"
@@ -13,7 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using testsupport::MainThreadWait;
 using testsupport::ReleaseServer;
+using testsupport::ReleaseServerThread;
+using testsupport::ResidentPeak;
 using namespace std::chrono_literals;
 
 namespace {
@@ -66,6 +72,8 @@ private slots:
     void shippedInfoPointsAtTheReleaseHost();
     void holdsTheManifestToTheDownloadRule_data();
     void holdsTheManifestToTheDownloadRule();
+    void boundsTheManifest_data();
+    void boundsTheManifest();
     void overlappingChecksShareOneRequest();
 
     void monitorsWithOneLoop();
@@ -457,6 +465,86 @@ void TestUpdateChecker::holdsTheManifestToTheDownloadRule()
         QCOMPARE(connections > 0, fetched);
     else
         QCOMPARE(!m_server->requests().isEmpty(), fetched);
+}
+
+void TestUpdateChecker::boundsTheManifest_data()
+{
+    // Every start checks, so whatever the release host sends must cost
+    // little: the answer is read up to the bound and no further, and a
+    // check ends by its deadline however slowly the answer comes.
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("status");
+    const QString tooLarge = AppUpdateChecker::manifestTooLargeStatus();
+    QTest::newRow("endless, without a length") << "endless" << tooLarge;
+    QTest::newRow("50 MB with its length") << "50 MB" << tooLarge;
+    QTest::newRow("one byte past the bound") << "past" << tooLarge;
+    QTest::newRow("exactly at the bound") << "at" << "Velmorax V2.0 is ready to install.";
+    QTest::newRow("trickling, a byte every 100 ms")
+        << "trickle" << AppUpdateChecker::manifestTooSlowStatus(2s);
+}
+
+void TestUpdateChecker::boundsTheManifest()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, status);
+    constexpr qint64 kMiB = 1024 * 1024;
+    // The manifest padded with blanks to a size, which it still decodes at.
+    const auto padded = [](qint64 size) {
+        QByteArray json = manifestJson("2.0", 5);
+        return json.insert(1, QByteArray(size - json.size(), ' '));
+    };
+    const QString path = QStringLiteral("/downloads/latest.json");
+    // The server sends from a thread of its own, as fast as loopback goes.
+    ReleaseServerThread host;
+    ReleaseServer::Response response{200, {}, "application/json", {}, 0};
+    if (answer == QLatin1String("endless"))
+        response.endless = true;
+    else if (answer == QLatin1String("50 MB"))
+        response.body = padded(50 * kMiB);
+    else if (answer == QLatin1String("past"))
+        response.body = padded(AppUpdateChecker::maxManifestBytes + 1);
+    else if (answer == QLatin1String("at"))
+        response.body = padded(AppUpdateChecker::maxManifestBytes);
+    else if (answer == QLatin1String("trickle"))
+        response = {200, manifestJson("2.0", 5), "application/json", {}, 0, false, 100};
+    host.server().setResponse(path, response);
+    QVERIFY(host.start());
+    m_info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"), host.server().url(path).toString());
+    auto checker = makeChecker();
+    checker->setCheckDeadline(2s);
+
+    const qint64 idle = ResidentPeak::residentBytes();
+    ResidentPeak peak;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 longestWaitMs = 0;
+    {
+        MainThreadWait wait;
+        refreshAndWait(*checker);
+        longestWaitMs = wait.longestMs();
+    }
+    const qint64 took = clock.elapsed();
+    const qint64 held = peak.end() - idle;
+    const qint64 sent = host.server().endlessBytesSent();
+    host.stop();
+    qInfo("held at most %lld KiB more; %lld KiB sent endlessly; %lld ms; longest main-thread wait %lld ms",
+          held / 1024, sent / 1024, took, longestWaitMs);
+
+    QCOMPARE(checker->status(), status);
+    QCOMPARE(checker->lastCheckFailed(), answer != QLatin1String("at"));
+    QVERIFY(!checker->isChecking());
+    // The server got to send the bound and what the sockets hold, and the
+    // program held no more than a few MiB of it (the 50 MB body is the
+    // server's own, on its thread).
+    QVERIFY2(sent <= 16 * kMiB, qPrintable(QString::number(sent)));
+    if (answer != QLatin1String("50 MB"))
+        QVERIFY2(held <= 16 * kMiB, qPrintable(QString::number(held)));
+    // A trickle ends at the deadline, not when the answer is complete
+    // (about 30 s at this pace).
+    if (answer == QLatin1String("trickle"))
+        QVERIFY2(took < 8000, qPrintable(QString::number(took)));
+    // The window answers throughout (room left for a busy machine).
+    QVERIFY2(longestWaitMs <= 1000, qPrintable(QString::number(longestWaitMs)));
 }
 
 void TestUpdateChecker::overlappingChecksShareOneRequest()

@@ -7,7 +7,9 @@
 
 #include "platform/FolderLock.h"
 #include "platform/MemoryPolicy.h"
+#include "support/MainThreadWait.h"
 #include "support/ReleaseServerThread.h"
+#include "support/ResidentPeak.h"
 #include "support/SmallFilesystem.h"
 
 #include <QElapsedTimer>
@@ -19,7 +21,9 @@
 #include <cstdio>
 #include <thread>
 
+using testsupport::MainThreadWait;
 using testsupport::ReleaseServerThread;
+using testsupport::ResidentPeak;
 
 namespace {
 
@@ -42,71 +46,6 @@ QStringList entriesOf(const QString &folder)
 
 constexpr qint64 kMiB = 1024 * 1024;
 
-// What this process holds in memory now, in bytes.
-qint64 residentBytes()
-{
-    std::FILE *statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
-        return -1;
-    long long size = 0, resident = 0;
-    const bool read = std::fscanf(statm, "%lld %lld", &size, &resident) == 2;
-    std::fclose(statm);
-    return read ? resident * ::sysconf(_SC_PAGESIZE) : -1;
-}
-
-// The most this process held while the object lived, read every 2 ms on a
-// thread of its own: memory that a busy main thread holds for a moment and
-// lets go is seen too.
-class ResidentPeak
-{
-public:
-    ResidentPeak()
-        : m_sampler([this] {
-            while (!m_done.load()) {
-                m_peak.store(std::max(m_peak.load(), residentBytes()));
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        })
-    {
-    }
-    ~ResidentPeak() { end(); }
-    qint64 end()
-    {
-        if (m_sampler.joinable()) {
-            m_done.store(true);
-            m_sampler.join();
-        }
-        return m_peak.load();
-    }
-
-private:
-    std::atomic<bool> m_done = false;
-    std::atomic<qint64> m_peak = 0;
-    std::thread m_sampler;
-};
-
-// The longest the main thread went without turning while the object lived:
-// a 5 ms timer on it notes every wait between two of its turns.
-class MainThreadWait : public QObject
-{
-public:
-    MainThreadWait()
-    {
-        m_clock.start();
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_longestMs = std::max(m_longestMs, m_clock.restart());
-        });
-        m_timer.start(5);
-    }
-    qint64 longestMs() const { return m_longestMs; }
-
-private:
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    qint64 m_longestMs = 0;
-};
-
 } // namespace
 
 class TestUpdateHousekeeping : public QObject, protected UpdateInstallerFixture
@@ -125,6 +64,8 @@ private slots:
     void downloadStopsAtItsSize_data();
     void downloadStopsAtItsSize();
     void endlessDownloadHoldsLittleAndLeavesTheMainThreadFree();
+    void tricklingDownloadEnds_data();
+    void tricklingDownloadEnds();
     void downloadOntoAFullDisk_data();
     void downloadOntoAFullDisk();
     void unpackOntoAFullDisk();
@@ -312,7 +253,7 @@ void TestUpdateHousekeeping::endlessDownloadHoldsLittleAndLeavesTheMainThreadFre
     installer->setPackageSizeCap(cap);
 
     MemoryPolicy::releaseFreeMemory();
-    const qint64 idle = residentBytes();
+    const qint64 idle = ResidentPeak::residentBytes();
     QVERIFY(idle > 0);
     ResidentPeak peak;
     QString status;
@@ -324,7 +265,7 @@ void TestUpdateHousekeeping::endlessDownloadHoldsLittleAndLeavesTheMainThreadFre
     }
     const qint64 held = peak.end() - idle;
     QTest::qWait(50);
-    const qint64 heldAfter = residentBytes() - idle;
+    const qint64 heldAfter = ResidentPeak::residentBytes() - idle;
     const qint64 sent = endless.server().endlessBytesSent();
     endless.stop();
     qInfo("sent %lld MiB; held at most %lld MiB, %lld MiB after; longest main-thread wait %lld ms", sent / kMiB,
@@ -345,6 +286,60 @@ void TestUpdateHousekeeping::endlessDownloadHoldsLittleAndLeavesTheMainThreadFre
     // hundred milliseconds); with the writes on the main thread it waited for
     // many seconds.
     QVERIFY2(longestWaitMs <= 1000, qPrintable(QString::number(longestWaitMs)));
+}
+
+void TestUpdateHousekeeping::tricklingDownloadEnds_data()
+{
+    // A byte every 100 ms keeps the idle time-out from ever firing: the
+    // download ends under its rate floor, or when the user cancels it.
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("under the rate floor")
+        << "floor" << "The update download was stopped because it slowed to less than 1 KB in 1 second.";
+    QTest::newRow("cancelled by the user") << "cancel" << "The update download was cancelled.";
+}
+
+void TestUpdateHousekeeping::tricklingDownloadEnds()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, status);
+    VelmoraxUpdateManifest manifest = manifestFor(makePackage(QStringLiteral("1.2.0"), 7), 7);
+    QFile package(makePackage(QStringLiteral("1.2.0"), 7));
+    QVERIFY(package.open(QIODevice::ReadOnly));
+    m_server->setResponse(manifest.downloadURL.path(),
+                          {200, package.readAll(), "application/gzip", {}, 0, false, 100});
+    auto installer = makeInstaller(m_installed);
+    if (ending == QLatin1String("floor"))
+        installer->setDownloadRateFloor(1024, 1000);
+    QSignalSpy failed(installer.get(), &AppUpdateInstaller::installFailed);
+    QElapsedTimer clock;
+    clock.start();
+    installer->install(manifest);
+    if (ending == QLatin1String("cancel")) {
+        // Under way: bytes of the package are on the disk.
+        const auto partSize = [this] {
+            for (const QString &folder : QDir(work()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QFileInfo part(work() + QLatin1Char('/') + folder + QStringLiteral("/Velmorax-update-7.tar.gz.part"));
+                if (part.exists())
+                    return part.size();
+            }
+            return qint64(-1);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(partSize() > 2, 10000);
+        QVERIFY(installer->isRunning());
+        installer->cancel();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(failed.first().first().toString(), status);
+    QVERIFY(!installer->isRunning());
+    // Nothing of the download is left, the server was hung up on, and
+    // nothing was started.
+    QCOMPARE(leftovers(), QStringList());
+    QTRY_COMPARE(m_server->tricklingConnections(), 0);
+    QVERIFY(m_launcher->program.isEmpty());
+    // The whole package at this pace takes hours.
+    QVERIFY2(took < 8000, qPrintable(QString::number(took)));
 }
 
 void TestUpdateHousekeeping::downloadOntoAFullDisk_data()
