@@ -1,8 +1,6 @@
 #include "canvas/AskedPlacement.h"
 
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
@@ -10,16 +8,6 @@
 AskedPlacement::AskedPlacement(QWidget *window) : QObject(window), m_window(window)
 {
     window->installEventFilter(this);
-}
-
-void AskedPlacement::place(QWidget *window, const QRect &geometry)
-{
-    if (window->isWindow()) {
-        QScreen *target = QGuiApplication::screenAt(geometry.center());
-        if (target && target != window->screen())
-            window->setScreen(target);
-    }
-    window->setGeometry(geometry);
 }
 
 void AskedPlacement::release()

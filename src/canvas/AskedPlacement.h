@@ -30,14 +30,6 @@ public:
 
     explicit AskedPlacement(QWidget *window);
 
-    // Gives a top-level window the client geometry, on the screen that
-    // holds the geometry's centre (where one does): the window is put on
-    // that screen first, so that Qt converts the geometry with that
-    // screen's scale. Moved by its geometry alone onto a screen of another
-    // scale, a window kept the old scale until it had mapped, and its size
-    // was converted twice.
-    static void place(QWidget *window, const QRect &geometry);
-
     void release();
     // How often the window has been put back since its last placement.
     int corrections() const { return m_corrections; }

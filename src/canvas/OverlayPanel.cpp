@@ -248,7 +248,7 @@ void OverlayPanel::setFrame(const QRectF &frame)
 {
     if (m_frameAnimation)
         m_frameAnimation->stop();
-    AskedPlacement::place(this, pixelRect(frame));
+    setGeometry(pixelRect(frame));
 }
 
 void OverlayPanel::setFrameOrigin(const QPointF &origin)

@@ -68,7 +68,7 @@ FloatingPinWindow::FloatingPinWindow(const Picture &image, const ScreenInfo &scr
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    AskedPlacement::place(this, initialGeometry(screens));
+    setGeometry(initialGeometry(screens));
     m_cutout->setOutline([this] { return outline(); });
     screens.watchChanges(this, [this] { followScreens(); });
 }
@@ -90,7 +90,7 @@ void FloatingPinWindow::followScreens()
     const QSizeF size = frame.size().boundedTo(area.size());
     const QRectF wanted(area.left() + 240, area.bottom() - 240 - size.height(), size.width(), size.height());
     const QRect inside = movedInside(wanted, area).toRect();
-    AskedPlacement::place(this, inside);
+    setGeometry(inside);
 }
 
 QPainterPath FloatingPinWindow::outline() const

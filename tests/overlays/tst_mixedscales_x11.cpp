@@ -77,6 +77,11 @@ QStringList i3Outputs()
     return names;
 }
 
+QString shown(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 bool pointAt(QPoint device)
 {
     return QProcess::execute(QStringLiteral("xdotool"),
@@ -174,7 +179,7 @@ private slots:
             const xcb_window_t id = xcb_window_t(preview->panel()->winId());
             QVERIFY(X11Desktop::within5s([&] { return desktop.isViewable(id); }));
             QTRY_VERIFY2(freeOnB.contains(desktop.rootGeometry(id)),
-                         qPrintable(QStringLiteral("%1").arg(QVariant(desktop.rootGeometry(id)).toString())));
+                         qPrintable(shown(desktop.rootGeometry(id))));
             // 712 x 378 device pixels: the card at scale 2.
             QCOMPARE(desktop.rootGeometry(id).size(), QSize(712, 378));
         }
@@ -189,7 +194,7 @@ private slots:
         for (QuickCaptureOverlayController *preview : std::as_const(previews)) {
             const xcb_window_t id = xcb_window_t(preview->panel()->winId());
             QTRY_VERIFY2(freeOnA.contains(desktop.rootGeometry(id)),
-                         qPrintable(QStringLiteral("%1").arg(QVariant(desktop.rootGeometry(id)).toString())));
+                         qPrintable(shown(desktop.rootGeometry(id))));
         }
     }
 };
