@@ -1,8 +1,8 @@
 #include "app/WindowPlacement.h"
 
-#include <QCursor>
+#include "platform/ScreenInfo.h"
+
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -51,7 +51,7 @@ private:
         if (!screen)
             return;
         const QRect frame = handle->frameGeometry();
-        const QRect area = screen->availableGeometry();
+        const QRect area = QtScreenInfo::visibleFrameOf(screen);
         if (area.isEmpty() || area.contains(frame))
             return;
         // A window manager that keeps putting it back wins after a few tries.
@@ -73,9 +73,7 @@ private:
 
 QScreen *screenUnderPointer()
 {
-    if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos()))
-        return screen;
-    return QGuiApplication::primaryScreen();
+    return QtScreenInfo::screenUnderPointer();
 }
 
 QRect openingFrame(const QRect &frame, const QRect &area)
@@ -144,7 +142,7 @@ void openOnPointerScreen(QWidget *window)
     QScreen *screen = screenUnderPointer();
     if (!screen)
         return;
-    const QRect area = screen->availableGeometry();
+    const QRect area = QtScreenInfo::visibleFrameOf(screen);
     const QRect frame = window->geometry().marginsAdded(decorations(window));
     const QRect placed = clearOfBorders(openingFrame(frame, area), area);
     if (placed == frame)

@@ -9,8 +9,9 @@
 class QScreen;
 class QWidget;
 
-// Where the program's own top-level windows open: fully inside the available
-// area (without panels and docks) of the screen under the pointer.
+// Where the program's own top-level windows open: fully inside the visible
+// frame (without panels, docks and bars: QtScreenInfo) of the screen under
+// the pointer.
 namespace WindowPlacement {
 
 // The height allowed for a title bar before the window manager has said.

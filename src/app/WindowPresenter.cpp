@@ -5,6 +5,7 @@
 #include "platform/AppActivation.h"
 #include "platform/MemoryPolicy.h"
 #include "platform/NotificationHub.h"
+#include "platform/ScreenInfo.h"
 #include "platform/TrayIconWindow.h"
 
 #include <QApplication>
@@ -111,7 +112,7 @@ void WindowPresenter::placeVisibly(QWidget *window)
     QScreen *screen = window->isVisible() ? window->screen() : WindowPlacement::screenUnderPointer();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const std::optional<QRectF> visible = screen ? std::optional<QRectF>(QRectF(screen->availableGeometry()))
+    const std::optional<QRectF> visible = screen ? std::optional<QRectF>(QRectF(QtScreenInfo::visibleFrameOf(screen)))
                                                  : std::nullopt;
     // The decorated frame is what must fit. It is placed through the client
     // geometry: a frame position given to a hidden window was applied without

@@ -1,5 +1,6 @@
 #include "canvas/OverlayPanel.h"
 
+#include "canvas/AskedPlacement.h"
 #include "canvas/LevelRegistry.h"
 #include "canvas/PanelCutout.h"
 #include "canvas/PanelDecoration.h"
@@ -11,6 +12,7 @@
 #include <QEasingCurve>
 #include <QPropertyAnimation>
 #include <QRegion>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -45,6 +47,8 @@ OverlayPanel::OverlayPanel(const Recipe &recipe, LevelRegistry *levels, QWidget 
     , m_cutout(new PanelCutout(this, levels ? levels->compositor() : nullptr))
     , m_pointerWatch(new QTimer(this))
 {
+    // Kept where it is put, whatever decorations a window manager means.
+    new AskedPlacement(this);
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
         | Qt::NoDropShadowWindowHint;
     if (!m_canBecomeKey)
@@ -64,6 +68,9 @@ OverlayPanel::OverlayPanel(const Recipe &recipe, LevelRegistry *levels, QWidget 
     // The native window exists from the start, as the panel's window device
     // does on the original desktop, so its states can be set before mapping.
     winId();
+    // The input shape is set in device pixels: set anew on a screen of
+    // another scale.
+    connect(windowHandle(), &QWindow::screenChanged, this, &OverlayPanel::applyInputShape);
     if (m_levels)
         m_levels->add(this);
     m_pointerWatch->setInterval(pointerWatchMs);

@@ -32,7 +32,9 @@ class QTimer;
 // Use: a controller builds its panel from a Recipe, sets its content with
 // setContent(), places it with setFrame() / animateFrame(), shows it with
 // orderFrontRegardless() (and makeKey() when it takes keys), hides it with
-// orderOut() and closes it with closePanel(). A close request from the window
+// orderOut() and closes it with closePanel(). A panel stays at the frame it
+// was given where a window manager would place it off by the decorations it
+// adds (AskedPlacement). A close request from the window
 // system goes to the close handler when one is set, so the controller's own
 // closing steps run. Frames are in Qt's global top-left coordinates
 // (device-independent pixels).

@@ -6,6 +6,7 @@
 #include <QBitmap>
 #include <QPainter>
 #include <QRegion>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -52,13 +53,21 @@ void PanelCutout::refresh()
     m_cut = cut;
     if (cut) {
         m_window->winId(); // the shape goes on the native window
+        if (!m_watchesScreen && m_window->windowHandle()) {
+            // The shape is set in device pixels: a window that moves onto
+            // a screen of another scale is cut anew.
+            m_watchesScreen = true;
+            connect(m_window->windowHandle(), &QWindow::screenChanged, this, &PanelCutout::refresh);
+        }
         const QPainterPath outline = m_outline();
+        const qreal ratio = m_window->devicePixelRatio();
         // The region is the outline within the window: a window grown
         // around the same outline (its content laid out only afterwards)
         // needs it anew, or the first cut stays clipped to the old size.
-        if (changed || outline != m_applied || m_window->size() != m_appliedSize) {
+        if (changed || outline != m_applied || m_window->size() != m_appliedSize || ratio != m_appliedRatio) {
             m_applied = outline;
             m_appliedSize = m_window->size();
+            m_appliedRatio = ratio;
             X11WindowHints::setBoundingShape(m_window->windowHandle(), regionOf(outline, m_window->size()));
         }
     } else if (changed) {

@@ -64,5 +64,7 @@ private:
     std::function<QPainterPath()> m_outline;
     QPainterPath m_applied;
     QSize m_appliedSize;
+    qreal m_appliedRatio = 0;
     bool m_cut = false;
+    bool m_watchesScreen = false;
 };

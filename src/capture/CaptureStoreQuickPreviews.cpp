@@ -43,7 +43,7 @@ bool CaptureStore::pointerScreenHasNotch() const
     if (!info)
         return false;
     const QList<ScreenDescription> screens = info->screens();
-    int index = info->screenIndexAt(info->pointer());
+    int index = info->screenIndexUnderPointer();
     if (index < 0)
         index = info->mainScreenIndex();
     if (index < 0 && !screens.isEmpty())

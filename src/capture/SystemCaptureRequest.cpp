@@ -88,15 +88,22 @@ SystemScreenshotTool::Selection selectionFor(const SystemCaptureRequest &request
 void SystemCaptureRequest::aimAtPointerScreen(const ScreenInfo *screenInfo)
 {
     const QList<ScreenDescription> screens = screenInfo ? screenInfo->screens() : QList<ScreenDescription>();
-    int index = screenInfo ? screenInfo->screenIndexAt(screenInfo->pointer()) : -1;
+    int index = screenInfo ? screenInfo->screenIndexUnderPointer() : -1;
     if (index < 0 && screenInfo)
         index = screenInfo->mainScreenIndex();
     if (index < 0 && !screens.isEmpty())
         index = 0;
     if (index >= 0 && index < screens.size()) {
         const ScreenDescription &screen = screens.at(index);
-        const qreal ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1;
         screenName = screen.name;
+        if (!screen.nativeFrame.isEmpty()) {
+            screenGeometry = screen.nativeFrame;
+            return;
+        }
+        // A screen's device origin is not its device-independent origin
+        // times its scale once another screen has a different scale; the
+        // product is right for a single screen.
+        const qreal ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1;
         screenGeometry = QRect(int(std::lround(screen.frame.x() * ratio)), int(std::lround(screen.frame.y() * ratio)),
                                int(std::lround(screen.frame.width() * ratio)),
                                int(std::lround(screen.frame.height() * ratio)));

@@ -58,6 +58,28 @@ CaptureHistoryOverlayController::CaptureHistoryOverlayController(CaptureHistoryS
     }
 
     m_fade = new QPropertyAnimation(m_panel.get(), "alpha", this);
+    if (m_services.screens) {
+        m_services.screens->watchChanges(this, [this] {
+            if (m_panel->isVisible() && !m_isClosing)
+                m_panel->setFrame(placement());
+        });
+    }
+}
+
+QRectF CaptureHistoryOverlayController::placement() const
+{
+    if (!m_usesDynamicNotch) {
+        const QSizeF size = m_panel->frame().size();
+        return QRectF(m_services.screens ? ClassicOverlayGeometry::historyOrigin(*m_services.screens, size) : QPointF(),
+                      size);
+    }
+    if (!m_services.screens)
+        return QRectF(QPointF(), DynamicNotchOverlayGeometry::historyCarouselSize);
+    const int onScreen =
+        DynamicNotchOverlayGeometry::panelScreen(*m_services.screens, m_panel->frame(), m_panel->hasBeenShown());
+    const int target = DynamicNotchOverlayGeometry::targetScreen(*m_services.screens, onScreen);
+    return DynamicNotchOverlayGeometry::frame(*m_services.screens, DynamicNotchOverlayGeometry::historyCarouselSize, 0,
+                                              target);
 }
 
 CaptureHistoryOverlayController::~CaptureHistoryOverlayController()
@@ -72,10 +94,7 @@ void CaptureHistoryOverlayController::show()
     if (!m_usesDynamicNotch) {
         // The panel fits its content: the card with its 8-point margin.
         m_panel->resize(ClassicCaptureHistoryView::naturalSize);
-        const QPointF origin = m_services.screens
-                                   ? ClassicOverlayGeometry::historyOrigin(*m_services.screens, m_panel->frame().size())
-                                   : QPointF();
-        m_panel->setFrameOrigin(origin);
+        m_panel->setFrame(placement());
         m_panel->setAlpha(0);
         m_panel->orderFrontRegardless();
         m_panel->makeKey();
@@ -84,14 +103,7 @@ void CaptureHistoryOverlayController::show()
         return;
     }
 
-    QRectF frame(QPointF(), DynamicNotchOverlayGeometry::historyCarouselSize);
-    if (m_services.screens) {
-        const int onScreen = DynamicNotchOverlayGeometry::panelScreen(*m_services.screens, m_panel->frame(),
-                                                                      m_panel->hasBeenShown());
-        const int target = DynamicNotchOverlayGeometry::targetScreen(*m_services.screens, onScreen);
-        frame = DynamicNotchOverlayGeometry::frame(*m_services.screens, DynamicNotchOverlayGeometry::historyCarouselSize,
-                                                   0, target);
-    }
+    const QRectF frame = placement();
     m_presentationState->setIsExpanded(false);
     m_presentationState->setIsVisible(false);
     m_panel->setFrame(frame);

@@ -68,6 +68,10 @@ public:
     QPropertyAnimation *fadeAnimation() const { return m_fade; }
 
 private:
+    // Its frame: the classic card below the top of the main screen, the
+    // notch form at the top of its screen (one not shown yet, or whose
+    // screen went away: the screen under the pointer).
+    QRectF placement() const;
     void installKeyMonitor();
     void removeKeyMonitor();
     bool handle(const KeyDown &key);

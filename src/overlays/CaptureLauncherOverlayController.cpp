@@ -48,6 +48,20 @@ CaptureLauncherOverlayController::CaptureLauncherOverlayController(const Overlay
     m_panel->setContent(m_view);
     m_panel->setOutline([panel = m_panel.get(), view = m_view] { return panel->outlineOf(view->pill()); });
     m_fade = new QPropertyAnimation(m_panel.get(), "alpha", this);
+    if (m_services.screens)
+        m_services.screens->watchChanges(this, [this] { followScreens(); });
+}
+
+void CaptureLauncherOverlayController::followScreens()
+{
+    if (!m_panel || !m_panel->isVisible() || m_dragStartOrigin)
+        return;
+    const QSizeF size = m_panel->frame().size();
+    const bool onAScreen =
+        DynamicNotchOverlayGeometry::panelScreen(*m_services.screens, m_panel->frame(), m_panel->hasBeenShown()) >= 0;
+    m_panel->setFrameOrigin(onAScreen
+                                ? ClassicOverlayGeometry::launcherDropOrigin(m_panel->frame().topLeft(), size, dropFrame())
+                                : ClassicOverlayGeometry::launcherOrigin(*m_services.screens, size));
 }
 
 CaptureLauncherOverlayController::~CaptureLauncherOverlayController()

@@ -53,6 +53,10 @@ public:
 private:
     bool handle(const KeyDown &key);
     QRectF dropFrame() const;
+    // After the screens changed: a shown pill whose screen went away goes
+    // back to its opening place; one on a remaining screen stays, moved
+    // inside it where it no longer fits.
+    void followScreens();
 
     OverlayServices m_services;
     std::function<void(CaptureMode)> m_onCapture;

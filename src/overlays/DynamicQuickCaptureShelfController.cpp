@@ -33,6 +33,19 @@ DynamicQuickCaptureShelfController::DynamicQuickCaptureShelfController(CaptureSt
         if (self)
             self->close();
     });
+    m_screens.watchChanges(this, [this] {
+        if (m_panel && m_panel->isVisible() && !m_isClosing)
+            m_panel->setFrame(placement());
+    });
+}
+
+QRectF DynamicQuickCaptureShelfController::placement() const
+{
+    // A shown shelf stays on its screen; a new one goes under the pointer.
+    const int current =
+        DynamicNotchOverlayGeometry::panelScreen(m_screens, m_panel->frame(), m_panel->hasBeenShown());
+    const int screen = DynamicNotchOverlayGeometry::targetScreen(m_screens, current);
+    return DynamicNotchOverlayGeometry::frame(m_screens, DynamicNotchOverlayGeometry::quickPreviewSize, 0, screen);
 }
 
 DynamicQuickCaptureShelfController::~DynamicQuickCaptureShelfController()
@@ -44,12 +57,7 @@ void DynamicQuickCaptureShelfController::show()
 {
     if (!m_panel)
         return;
-    // A shown shelf stays on its screen; a new one goes under the pointer.
-    const int current =
-        DynamicNotchOverlayGeometry::panelScreen(m_screens, m_panel->frame(), m_panel->hasBeenShown());
-    const int screen = DynamicNotchOverlayGeometry::targetScreen(m_screens, current);
-    const QRectF frame =
-        DynamicNotchOverlayGeometry::frame(m_screens, DynamicNotchOverlayGeometry::quickPreviewSize, 0, screen);
+    const QRectF frame = placement();
     if (!m_panel->isVisible()) {
         m_panel->setFrame(frame);
         m_panel->setAlpha(1);

@@ -46,6 +46,9 @@ public:
 
 private:
     void finishClose();
+    // Its frame at the top of its screen; a shelf not shown yet goes under
+    // the pointer, one whose screen went away onto another.
+    QRectF placement() const;
 
     Callbacks m_callbacks;
     const ScreenInfo &m_screens;

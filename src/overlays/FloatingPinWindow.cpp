@@ -1,8 +1,11 @@
 #include "overlays/FloatingPinWindow.h"
 
+#include "canvas/AskedPlacement.h"
 #include "canvas/PanelCutout.h"
 #include "platform/ScreenInfo.h"
+#include "preview/DynamicNotchOverlayGeometry.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,21 +20,79 @@ constexpr qreal kPadding = 10;
 const QColor kFill(24, 26, 30);
 const QColor kButtonFill(255, 255, 255, 46);
 const QColor kButtonHover(236, 84, 76);
+constexpr int kButtonSide = 16;
+constexpr int kButtonInset = 14;
+
+// rect moved the least that brings it inside area (its top-left corner
+// inside where it is larger).
+QRectF movedInside(QRectF rect, const QRectF &area)
+{
+    if (area.isEmpty())
+        return rect;
+    if (rect.right() > area.right())
+        rect.moveRight(area.right());
+    if (rect.bottom() > area.bottom())
+        rect.moveBottom(area.bottom());
+    if (rect.left() < area.left())
+        rect.moveLeft(area.left());
+    if (rect.top() < area.top())
+        rect.moveTop(area.top());
+    return rect;
+}
+
+// The visible frame of the screen a frame lies on most, or of the main
+// screen (else the first) when it lies on none.
+QRectF visibleFrameFor(const ScreenInfo &screens, const QRectF &frame)
+{
+    const QList<ScreenDescription> all = screens.screens();
+    int index = DynamicNotchOverlayGeometry::panelScreen(screens, frame, true);
+    if (index < 0)
+        index = screens.mainScreenIndex();
+    if (index < 0 || index >= all.size())
+        index = all.isEmpty() ? -1 : 0;
+    return index >= 0 ? all.at(index).visibleFrame : QRectF();
+}
 
 } // namespace
 
 FloatingPinWindow::FloatingPinWindow(const Picture &image, const ScreenInfo &screens, CompositorWatch *compositor,
                                      QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // A utility window: window managers keep it floating (i3 tiles a
+    // normal one) and above the program's other windows.
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_image(image)
+    , m_screens(screens)
     , m_cutout(new PanelCutout(this, compositor))
+    , m_placement(new AskedPlacement(this))
 {
     setWindowTitle(QStringLiteral("Pinned Velmorax"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setGeometry(initialGeometry(screens));
     m_cutout->setOutline([this] { return outline(); });
+    screens.watchChanges(this, [this] { followScreens(); });
+}
+
+FloatingPinWindow::~FloatingPinWindow() = default;
+
+void FloatingPinWindow::followScreens()
+{
+    if (!isVisible())
+        return;
+    const QRectF frame(geometry());
+    if (DynamicNotchOverlayGeometry::panelScreen(m_screens, frame, true) >= 0)
+        return;
+    const QRectF area = visibleFrameFor(m_screens, frame);
+    if (area.isEmpty())
+        return;
+    // The same size where it fits, 240 from the area's left and bottom
+    // edges as a new pin is from the first screen's.
+    const QSizeF size = frame.size().boundedTo(area.size());
+    const QRectF wanted(area.left() + 240, area.bottom() - 240 - size.height(), size.width(), size.height());
+    const QRect inside = movedInside(wanted, area).toRect();
+    setGeometry(inside);
 }
 
 QPainterPath FloatingPinWindow::outline() const
@@ -49,13 +110,16 @@ void FloatingPinWindow::resizeEvent(QResizeEvent *event)
 
 QRect FloatingPinWindow::initialGeometry(const ScreenInfo &screens)
 {
-    // 240 from the left and from the bottom of the first screen.
-    return ScreenInfo::flipped(QRectF(240, 240, 420, 280), screens.firstScreenHeight()).toRect();
+    // 240 from the left and from the bottom of the first screen, inside the
+    // visible frame of the screen that is on (a first screen lower than
+    // 520 would have it above its top edge).
+    const QRectF wanted = ScreenInfo::flipped(QRectF(240, 240, 420, 280), screens.firstScreenHeight());
+    return movedInside(wanted, visibleFrameFor(screens, wanted)).toRect();
 }
 
-QRect FloatingPinWindow::closeButtonRect()
+QRect FloatingPinWindow::closeButtonRect(int windowWidth)
 {
-    return QRect(14, 14, 16, 16);
+    return QRect(windowWidth - kButtonInset - kButtonSide, kButtonInset, kButtonSide, kButtonSide);
 }
 
 void FloatingPinWindow::present()
@@ -64,6 +128,18 @@ void FloatingPinWindow::present()
     show();
     raise();
     activateWindow();
+}
+
+void FloatingPinWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool controlW = event->key() == Qt::Key_W
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    if ((event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier))
+        || controlW || event->matches(QKeySequence::Close)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FloatingPinWindow::paintEvent(QPaintEvent *)
@@ -144,6 +220,8 @@ void FloatingPinWindow::mousePressEvent(QMouseEvent *event)
         return;
     }
     const Qt::Edges edges = edgesAt(point);
+    // The user moves it from here on.
+    m_placement->release();
     QWindow *window = windowHandle();
     const bool handedOver = window && (edges ? window->startSystemResize(edges) : window->startSystemMove());
     if (handedOver)

@@ -8,21 +8,29 @@
 #include <QRect>
 #include <QWidget>
 
+class AskedPlacement;
 class CompositorWatch;
 class PanelCutout;
 class ScreenInfo;
 
 // One pinned image: a frameless window titled "Pinned Velmorax" that stays
 // above other windows. It opens at 420 × 280 at x 240 and 240 above the
-// bottom of the first screen, whatever the image, and shows the image fitted
-// inside 10 points of padding on a translucent dark rounded rectangle
-// (radius 24). The content fills the whole window, with a close button where
-// a title bar's would be. Dragging the content moves the window, dragging
-// near an edge resizes it (through the window manager, or by hand where it
-// cannot). Closing hides the window; it is not deleted, and its owner keeps
-// it for the rest of the run. Without a compositing manager the window is cut
-// to its rounded rectangle (PanelCutout), so the corners show what lies
-// behind rather than black.
+// bottom of the first screen, whatever the image, moved inside the visible
+// frame of the screen it opens on where it would stick out, and shows the
+// image fitted inside 10 points of padding on a translucent dark rounded
+// rectangle (radius 24). The content fills the whole window, with a close
+// button at its top-right corner, where the quick previews stacked at the
+// screen's left edge never cover it on opening. Escape and Ctrl+W close a
+// focused pin. Dragging the content moves the window, dragging near an edge
+// resizes it (through the window manager, or by hand where it cannot).
+// Closing hides the window; it is not deleted, and its owner keeps it for the
+// rest of the run. Without a compositing manager the window is cut to its
+// rounded rectangle (PanelCutout), so the corners show what lies behind
+// rather than black.
+//
+// It is a utility window (_NET_WM_WINDOW_TYPE_UTILITY), which window
+// managers keep floating, a tiling one included. A pin whose screen goes
+// away moves inside the main screen.
 class FloatingPinWindow : public QWidget, public PinWindow
 {
     Q_OBJECT
@@ -30,6 +38,7 @@ class FloatingPinWindow : public QWidget, public PinWindow
 public:
     FloatingPinWindow(const Picture &image, const ScreenInfo &screens, CompositorWatch *compositor = nullptr,
                       QWidget *parent = nullptr);
+    ~FloatingPinWindow() override;
 
     const Picture &image() const { return m_image; }
     PanelCutout *cutout() const { return m_cutout; }
@@ -41,12 +50,14 @@ public:
 
     // Where every pin opens (Qt's top-left global coordinates).
     static QRect initialGeometry(const ScreenInfo &screens);
-    // The close button, in window coordinates.
-    static QRect closeButtonRect();
+    // The close button in a window of the given width, in window coordinates.
+    static QRect closeButtonRect(int windowWidth);
+    QRect closeButtonRect() const { return closeButtonRect(width()); }
     // Edges of the window within this distance resize it.
     static constexpr int kResizeMargin = 6;
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -57,9 +68,13 @@ protected:
 private:
     Qt::Edges edgesAt(const QPoint &point) const;
     void updateHover(const QPoint &point);
+    // A shown pin on no screen any more goes inside the main one.
+    void followScreens();
 
     Picture m_image;
+    const ScreenInfo &m_screens;
     PanelCutout *m_cutout;
+    AskedPlacement *m_placement;
     bool m_closeHovered = false;
     bool m_closePressed = false;
     // A move or resize done by hand when the window manager cannot.

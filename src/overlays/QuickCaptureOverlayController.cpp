@@ -74,6 +74,7 @@ QuickCaptureOverlayController::QuickCaptureOverlayController(const QImage &image
         if (self)
             self->close();
     });
+    m_screens.watchChanges(this, [this] { followScreens(); });
 }
 
 QuickCaptureOverlayController::~QuickCaptureOverlayController()
@@ -101,6 +102,7 @@ void QuickCaptureOverlayController::show(int index)
 {
     if (!m_panel)
         return;
+    m_index = index;
     const QRectF frame = frameFor(index);
     if (!m_usesDynamicNotch) {
         m_panel->setFrame(frame);
@@ -121,12 +123,19 @@ void QuickCaptureOverlayController::moveToStackPosition(int index, bool animated
 {
     if (!m_panel)
         return;
+    m_index = index;
     const QRectF frame = frameFor(index);
     m_panel->setLevel((m_usesDynamicNotch ? OverlayPanel::statusBarLevel : OverlayPanel::floatingLevel) + index);
     if (animated)
         m_panel->animateFrame(frame, moveDurationMs, QEasingCurve::InOutQuad);
     else
         m_panel->setFrame(frame);
+}
+
+void QuickCaptureOverlayController::followScreens()
+{
+    if (m_panel && m_panel->isVisible() && !m_isClosing)
+        m_panel->setFrame(frameFor(m_index));
 }
 
 void QuickCaptureOverlayController::hideForCapture()

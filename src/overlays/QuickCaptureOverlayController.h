@@ -58,6 +58,9 @@ private:
     int panelScreen() const;
     QRectF frameFor(int index) const;
     void finishClose();
+    // Puts a shown panel back at its stack place after the screens changed:
+    // onto a remaining screen when its own went away.
+    void followScreens();
 
     bool m_usesDynamicNotch;
     Callbacks m_callbacks;
@@ -67,4 +70,5 @@ private:
     QPointer<OverlayPanel> m_panel;
     QuickCaptureOverlayView *m_view = nullptr;
     bool m_isClosing = false;
+    int m_index = 0; // the stack place last given
 };

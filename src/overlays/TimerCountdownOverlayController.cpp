@@ -19,6 +19,12 @@ TimerCountdownOverlayController::TimerCountdownOverlayController(int initialCoun
     m_view = new TimerCountdownView(initialCount);
     m_panel->setContent(m_view);
     m_panel->setOutline([view = m_view] { return view->discOutline(); });
+    if (m_screens) {
+        m_screens->watchChanges(this, [this] {
+            if (m_panel->isVisible())
+                centre();
+        });
+    }
 }
 
 TimerCountdownOverlayController::~TimerCountdownOverlayController() = default;
@@ -35,6 +41,12 @@ int TimerCountdownOverlayController::count() const
 
 void TimerCountdownOverlayController::show()
 {
+    centre();
+    m_panel->orderFrontRegardless();
+}
+
+void TimerCountdownOverlayController::centre()
+{
     // The main screen's available area, else the first screen's, else none.
     QRectF reference;
     if (m_screens) {
@@ -46,9 +58,8 @@ void TimerCountdownOverlayController::show()
             reference = screens.first().visibleFrame;
     }
     const QPointF centre = reference.center();
-    m_panel->move(int(std::floor(centre.x() - m_panel->width() / 2.0)),
-                  int(std::floor(centre.y() - m_panel->height() / 2.0)));
-    m_panel->orderFrontRegardless();
+    m_panel->setFrameOrigin(QPointF(std::floor(centre.x() - m_panel->width() / 2.0),
+                                    std::floor(centre.y() - m_panel->height() / 2.0)));
 }
 
 void TimerCountdownOverlayController::update(int count)

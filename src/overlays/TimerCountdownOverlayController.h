@@ -13,7 +13,8 @@ class TimerCountdownView;
 // "Velmorax Timer", floating above normal windows, transparent around its
 // disc, never taking the keyboard focus (a floating OverlayPanel, cut to the
 // disc where there is no compositor). Shown and hidden at once, no fade.
-// Closing hides the panel; it lives as long as the controller. Main thread.
+// Closing hides the panel; it lives as long as the controller. A shown badge
+// is centred again whenever the screens change. Main thread.
 class TimerCountdownOverlayController : public TimerCountdownOverlay
 {
     Q_OBJECT
@@ -33,6 +34,10 @@ public:
     int count() const;
 
 private:
+    // Centres the panel on the main screen's visible frame (the first
+    // screen's, without a main one).
+    void centre();
+
     const ScreenInfo *m_screens;
     std::unique_ptr<OverlayPanel> m_panel;
     TimerCountdownView *m_view = nullptr;

@@ -1,8 +1,9 @@
 #include "platform/XcbScreenGrabber.h"
 
+#include "platform/X11Monitors.h"
+
 #include <QPainter>
 
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -58,58 +59,10 @@ Opened open(const QByteArray &displayName)
     return opened;
 }
 
-QString atomName(xcb_connection_t *c, xcb_atom_t atom)
-{
-    Reply<xcb_get_atom_name_reply_t> reply(xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr));
-    if (!reply)
-        return {};
-    return QString::fromLatin1(xcb_get_atom_name_name(reply.get()), xcb_get_atom_name_name_length(reply.get()));
-}
-
 // The rectangle of the RandR monitor or output called name; empty when none.
 QRect randrRect(xcb_connection_t *c, xcb_window_t root, const QString &name)
 {
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_randr_id);
-    if (!extension || !extension->present)
-        return {};
-    Reply<xcb_randr_query_version_reply_t> version(
-        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
-    if (!version)
-        return {};
-
-    if (version->major_version > 1 || version->minor_version >= 5) {
-        Reply<xcb_randr_get_monitors_reply_t> monitors(
-            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
-        if (monitors) {
-            for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
-                 xcb_randr_monitor_info_next(&it)) {
-                if (atomName(c, it.data->name) == name)
-                    return QRect(it.data->x, it.data->y, it.data->width, it.data->height);
-            }
-        }
-    }
-
-    Reply<xcb_randr_get_screen_resources_current_reply_t> resources(xcb_randr_get_screen_resources_current_reply(
-        c, xcb_randr_get_screen_resources_current(c, root), nullptr));
-    if (!resources)
-        return {};
-    const xcb_randr_output_t *outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
-    const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
-    for (int i = 0; i < count; ++i) {
-        Reply<xcb_randr_get_output_info_reply_t> output(xcb_randr_get_output_info_reply(
-            c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp), nullptr));
-        if (!output || output->crtc == XCB_NONE)
-            continue;
-        const QString outputName = QString::fromUtf8(reinterpret_cast<const char *>(xcb_randr_get_output_info_name(output.get())),
-                                                     xcb_randr_get_output_info_name_length(output.get()));
-        if (outputName != name)
-            continue;
-        Reply<xcb_randr_get_crtc_info_reply_t> crtc(xcb_randr_get_crtc_info_reply(
-            c, xcb_randr_get_crtc_info(c, output->crtc, resources->config_timestamp), nullptr));
-        if (crtc)
-            return QRect(crtc->x, crtc->y, crtc->width, crtc->height);
-    }
-    return {};
+    return X11Monitors::rectOf(X11Monitors::list(c, root), name);
 }
 
 // Checks that the root's pixels arrive as Qt's 32-bit RGB: 32 bits per

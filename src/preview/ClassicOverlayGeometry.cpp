@@ -11,7 +11,7 @@ QRectF quickPreviewFrameReference(const ScreenInfo &screens, int panelScreen)
     const QList<ScreenDescription> all = screens.screens();
     int index = panelScreen >= 0 && panelScreen < all.size() ? panelScreen : -1;
     if (index < 0)
-        index = screens.screenIndexAt(screens.pointer());
+        index = screens.screenIndexUnderPointer();
     if (index < 0) {
         const int main = screens.mainScreenIndex();
         index = main >= 0 && main < all.size() ? main : (all.isEmpty() ? -1 : 0);
@@ -24,7 +24,15 @@ QPointF quickPreviewOrigin(const ScreenInfo &screens, int panelScreen, int index
     const QRectF vf = quickPreviewFrameReference(screens, panelScreen);
     // The card's bottom edge is 18 + index × 197 above the frame's bottom.
     const qreal bottom = vf.bottom() - quickPreviewMargin - index * quickPreviewStackStep;
-    return QPointF(vf.left() + quickPreviewMargin, bottom - quickPreviewSize.height());
+    qreal y = bottom - quickPreviewSize.height();
+    if (!vf.isEmpty()) {
+        // A card the frame has no room for stays 18 below its top, over
+        // the cards beneath it (a newer card lies above older ones); index
+        // 0 keeps its place.
+        const qreal lowest = vf.bottom() - quickPreviewMargin - quickPreviewSize.height();
+        y = std::min(std::max(y, vf.top() + quickPreviewMargin), lowest);
+    }
+    return QPointF(vf.left() + quickPreviewMargin, y);
 }
 
 QRectF mainVisibleFrame(const ScreenInfo &screens)

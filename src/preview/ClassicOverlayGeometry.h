@@ -29,7 +29,10 @@ inline constexpr qreal launcherDropMargin = 12;
 // else of the main screen; else of the first; else the zero rectangle.
 QRectF quickPreviewFrameReference(const ScreenInfo &screens, int panelScreen);
 // Card index sits 18 from the left and bottom of the visible frame, each
-// later index one step higher: the newest preview on top of the stack.
+// later index one step higher: the newest preview on top of the stack. In a
+// frame too low for the whole stack, the cards that do not fit stand 18
+// below its top, over those beneath them, so that every card stays inside
+// its screen.
 QPointF quickPreviewOrigin(const ScreenInfo &screens, int panelScreen, int index);
 
 // The visible frame of the main screen, else of the first screen, else the

@@ -11,7 +11,7 @@ int targetScreen(const ScreenInfo &screens, int preferredScreen)
     const int count = int(screens.screens().size());
     if (preferredScreen >= 0 && preferredScreen < count)
         return preferredScreen;
-    const int underPointer = screens.screenIndexAt(screens.pointer());
+    const int underPointer = screens.screenIndexUnderPointer();
     if (underPointer >= 0)
         return underPointer;
     const int main = screens.mainScreenIndex();
@@ -36,8 +36,12 @@ QRectF frame(const ScreenInfo &screens, const QSizeF &size, int index, int prefe
     const QRectF screen = target >= 0 ? screens.screens().at(target).frame : QRectF();
     const qreal step = stackStep.value_or(size.height() + stackGap);
     const qreal x = screen.center().x() - size.width() / 2;
-    // Index 0 touches the top edge; each further index hangs one step lower.
-    const qreal y = screen.top() + topDistance + index * step;
+    // Index 0 touches the top edge; each further index hangs one step lower,
+    // down to the screen's bottom edge: a panel the screen has no room for
+    // lies over the one above it.
+    qreal y = screen.top() + topDistance + index * step;
+    if (!screen.isEmpty())
+        y = std::max(std::min(y, screen.bottom() - size.height()), screen.top() + topDistance);
     return QRectF(QPointF(x, y), size);
 }
 

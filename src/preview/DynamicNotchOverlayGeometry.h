@@ -41,7 +41,8 @@ bool screenHasNotch(const ScreenInfo &screens, int preferredScreen = -1);
 
 // A panel of size hanging from the top centre of the target screen's full
 // frame, index steps below the top (step: the panel's height plus the gap
-// when none is given). With no screen, relative to the zero rectangle.
+// when none is given), but never past the screen's bottom edge. With no
+// screen, relative to the zero rectangle.
 QRectF frame(const ScreenInfo &screens, const QSizeF &size, int index = 0, int preferredScreen = -1,
              std::optional<qreal> stackStep = std::nullopt);
 

@@ -37,6 +37,8 @@ private slots:
     void grabsRunOnOneThreadOfTheirOwn();
     void fullScreenFallsBackToTheProgram_data();
     void fullScreenFallsBackToTheProgram();
+    void fullScreenOfTheMonitorUnderTheDevicePointer_data();
+    void fullScreenOfTheMonitorUnderTheDevicePointer();
     void failures_data();
     void failures();
     void guardRefusesASecondCapture();
@@ -231,6 +233,46 @@ void CaptureStoreTest::fullScreenFallsBackToTheProgram()
     QTRY_COMPARE(f.store->status(), QStringLiteral("Captured full screen."));
     QCOMPARE(f.tool.calls.size(), 1);
     QCOMPARE(f.tool.calls.first().selection, SystemScreenshotTool::Selection::screen);
+    QCOMPARE(f.tool.calls.first().screenGeometry, geometry);
+}
+
+// Monitors of scales 1 and 2: the monitor whose device pixel the pointer is
+// on is taken, whole, in device pixels (the device origin of a scaled
+// monitor beside another is not its device-independent origin times 2).
+void CaptureStoreTest::fullScreenOfTheMonitorUnderTheDevicePointer_data()
+{
+    QTest::addColumn<QList<ScreenDescription>>("screens");
+    QTest::addColumn<QPoint>("device");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    const QList<ScreenDescription> rightAt2 = {FakeScreenInfo::monitor(QRect(0, 0, 1920, 1080), 1, "A"),
+                                               FakeScreenInfo::monitor(QRect(1920, 0, 1366, 768), 2, "B")};
+    const QList<ScreenDescription> leftAt2 = {FakeScreenInfo::monitor(QRect(0, 0, 1366, 768), 2, "B"),
+                                              FakeScreenInfo::monitor(QRect(1366, 0, 1920, 1080), 1, "A")};
+    QTest::newRow("2x on the right, its last column") << rightAt2 << QPoint(3285, 400) << "B" << QRect(1920, 0, 1366, 768);
+    QTest::newRow("2x on the right, its last row") << rightAt2 << QPoint(2600, 767) << "B" << QRect(1920, 0, 1366, 768);
+    QTest::newRow("2x on the left, its last column") << leftAt2 << QPoint(1365, 300) << "B" << QRect(0, 0, 1366, 768);
+    QTest::newRow("1x after a 2x, its last pixel") << leftAt2 << QPoint(3285, 1079) << "A" << QRect(1366, 0, 1920, 1080);
+}
+
+void CaptureStoreTest::fullScreenOfTheMonitorUnderTheDevicePointer()
+{
+    QFETCH(QList<ScreenDescription>, screens);
+    QFETCH(QPoint, device);
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    CaptureStoreFixture f;
+    f.screens.screenList = screens;
+    f.screens.devicePointerLocation = device;
+    // Rounded, the device-independent pointer lies off every monitor.
+    f.screens.pointerLocation = QPointF(-1, -1);
+    f.screens.mainIndex = screens.first().name == name ? 1 : 0;
+    f.grabber.error = QStringLiteral("no access");
+    f.store->capture(CaptureMode::fullscreen);
+    f.scheduler.advance(120);
+    QTRY_COMPARE(f.store->status(), QStringLiteral("Captured full screen."));
+    QCOMPARE(f.grabber.requests, QStringList{name});
+    QCOMPARE(f.tool.calls.size(), 1);
     QCOMPARE(f.tool.calls.first().screenGeometry, geometry);
 }
 

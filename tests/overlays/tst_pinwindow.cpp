@@ -72,6 +72,10 @@ private slots:
         QTest::addColumn<QRect>("expected");
         QTest::newRow("1440 × 900") << QSize(1440, 900) << QRect(240, 380, 420, 280);
         QTest::newRow("1280 × 800") << QSize(1280, 800) << QRect(240, 280, 420, 280);
+        // Lower than 240 + 280: moved down inside, not above the top edge.
+        QTest::newRow("683 × 384 (1366 × 768 at 2x)") << QSize(683, 384) << QRect(240, 0, 420, 280);
+        // Narrower than 240 + 420: moved left inside.
+        QTest::newRow("600 × 800") << QSize(600, 800) << QRect(180, 280, 420, 280);
     }
     void opensAboveOthersAtItsPlace()
     {
@@ -82,6 +86,8 @@ private slots:
         QCOMPARE(pin.windowTitle(), QStringLiteral("Pinned Velmorax"));
         QVERIFY(pin.isWindow());
         QVERIFY(pin.windowFlags() & Qt::FramelessWindowHint);
+        // A utility window: kept floating by window managers, i3 included.
+        QCOMPARE(pin.windowType(), Qt::Tool);
         QVERIFY(pin.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!pin.testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(pin.testAttribute(Qt::WA_TranslucentBackground));
@@ -137,7 +143,7 @@ private slots:
         QPointer<FloatingPinWindow> pin = new FloatingPinWindow(solid(64, 64, Qt::red), screens);
         pin->present();
         QVERIFY(QTest::qWaitForWindowExposed(pin));
-        QTest::mouseClick(pin, Qt::LeftButton, {}, FloatingPinWindow::closeButtonRect().center());
+        QTest::mouseClick(pin, Qt::LeftButton, {}, pin->closeButtonRect().center());
         QTRY_VERIFY(!pin->isVisible());
         QCoreApplication::processEvents();
         QVERIFY(pin);
@@ -145,6 +151,66 @@ private slots:
         pin->present();
         QVERIFY(pin->isVisible());
         delete pin;
+    }
+
+    // A focused pin closes from the keyboard, on a real X desktop with the
+    // window manager's focus (scripts/test runs openbox), and is kept.
+    void closesFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("Ctrl+W") << "ctrl+w";
+    }
+    void closesFromTheKeyboard()
+    {
+        QFETCH(QString, keys);
+        const FakeScreenInfo screens = oneScreen(1440, 900);
+        QPointer<FloatingPinWindow> pin = new FloatingPinWindow(solid(64, 64, Qt::red), screens);
+        pin->present();
+        QVERIFY(QTest::qWaitForWindowActive(pin));
+        if (testsupport::onX11()) {
+            QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {"key", keys}), 0);
+        } else {
+            const QKeySequence sequence(keys == "Escape" ? QKeySequence(Qt::Key_Escape) : QKeySequence(Qt::CTRL | Qt::Key_W));
+            QTest::keySequence(pin, sequence);
+        }
+        QTRY_VERIFY(!pin->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(pin);
+        delete pin;
+    }
+
+    // Other keys do not close it.
+    void otherKeysLeaveItOpen()
+    {
+        const FakeScreenInfo screens = oneScreen(1440, 900);
+        FloatingPinWindow pin(solid(64, 64, Qt::red), screens);
+        pin.present();
+        QVERIFY(QTest::qWaitForWindowExposed(&pin));
+        QTest::keyClick(&pin, Qt::Key_W);
+        QTest::keyClick(&pin, Qt::Key_Escape, Qt::ShiftModifier);
+        QVERIFY(pin.isVisible());
+    }
+
+    // The close button stands at the top-right corner: on opening, clear of
+    // the three quick previews stacked at the screen's bottom-left.
+    void closeButtonClearOfThePreviewStack_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1440 × 900") << QSize(1440, 900);
+        QTest::newRow("1280 × 800") << QSize(1280, 800);
+        QTest::newRow("683 × 384") << QSize(683, 384);
+        QTest::newRow("600 × 800") << QSize(600, 800);
+    }
+    void closeButtonClearOfThePreviewStack()
+    {
+        QFETCH(QSize, screen);
+        const FakeScreenInfo screens = oneScreen(screen.width(), screen.height());
+        FloatingPinWindow pin(solid(64, 64, Qt::red), screens);
+        const QRect button = pin.closeButtonRect().translated(pin.geometry().topLeft());
+        QVERIFY(QRect(QPoint(), screen).contains(button));
+        // Cards 356 wide, 18 from the left edge: the stack's column.
+        QVERIFY2(button.left() > 18 + 356, qPrintable(QString::number(button.left())));
     }
 
     void dragsMoveAndResize()

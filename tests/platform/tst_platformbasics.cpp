@@ -6,6 +6,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenInfo.h"
+#include "platform/ScreenStrut.h"
 #include "platform/SettingsStore.h"
 
 #include <QSettings>
@@ -133,6 +134,115 @@ private slots:
         info.screenList = {FakeScreenInfo::screen({0, 0, 100, 100}),
                            FakeScreenInfo::screen({100, 50, 100, 100})};
         QCOMPARE(info.screenIndexAt(point), screen);
+    }
+
+    // Monitors of different scales: Qt gives each the device origin and a
+    // scaled size, so the device-independent frames leave gaps, and the
+    // pointer's device-independent position is rounded. The device pixel
+    // decides.
+    void screenUnderDevicePointer_data()
+    {
+        QTest::addColumn<QList<ScreenDescription>>("screens");
+        QTest::addColumn<QPoint>("device");
+        QTest::addColumn<int>("screen");
+
+        const auto a = [](QPoint at, qreal scale) {
+            return FakeScreenInfo::monitor(QRect(at, QSize(1920, 1080)), scale, "A");
+        };
+        const auto b = [](QPoint at, qreal scale) {
+            return FakeScreenInfo::monitor(QRect(at, QSize(1366, 768)), scale, "B");
+        };
+        const QList<ScreenDescription> rightAt2 = {a({0, 0}, 1), b({1920, 0}, 2)};
+        QTest::newRow("2x right: its last column") << rightAt2 << QPoint(3285, 400) << 1;
+        QTest::newRow("2x right: its last row") << rightAt2 << QPoint(2600, 767) << 1;
+        QTest::newRow("2x right: its bottom-right pixel") << rightAt2 << QPoint(3285, 767) << 1;
+        QTest::newRow("2x right: its top-left pixel") << rightAt2 << QPoint(1920, 0) << 1;
+        QTest::newRow("2x right: the other's last column") << rightAt2 << QPoint(1919, 400) << 0;
+        QTest::newRow("2x right: the other's last row") << rightAt2 << QPoint(1000, 1079) << 0;
+        QTest::newRow("2x right: below it") << rightAt2 << QPoint(2600, 768) << -1;
+
+        const QList<ScreenDescription> leftAt2 = {b({0, 0}, 2), a({1366, 0}, 1)};
+        QTest::newRow("2x left: its last column") << leftAt2 << QPoint(1365, 300) << 0;
+        QTest::newRow("2x left: its last row") << leftAt2 << QPoint(700, 767) << 0;
+        QTest::newRow("2x left: the other's first column") << leftAt2 << QPoint(1366, 300) << 1;
+        QTest::newRow("2x left: the other's last column") << leftAt2 << QPoint(3285, 1079) << 1;
+
+        const QList<ScreenDescription> aboveAt2 = {b({0, 0}, 2), a({0, 768}, 1)};
+        QTest::newRow("2x above: its last row") << aboveAt2 << QPoint(600, 767) << 0;
+        QTest::newRow("2x above: the other's top row") << aboveAt2 << QPoint(600, 768) << 1;
+
+        const QList<ScreenDescription> bothAt1 = {a({0, 0}, 1), b({1920, 0}, 1)};
+        QTest::newRow("both 1x: last column") << bothAt1 << QPoint(3285, 767) << 1;
+        QTest::newRow("both 1x: the first's last column") << bothAt1 << QPoint(1919, 0) << 0;
+
+        const QList<ScreenDescription> oneAt15 = {FakeScreenInfo::monitor(QRect(0, 0, 2880, 1800), 1.5, "C")};
+        QTest::newRow("1.5x: last pixel") << oneAt15 << QPoint(2879, 1799) << 0;
+    }
+
+    void screenUnderDevicePointer()
+    {
+        QFETCH(QList<ScreenDescription>, screens);
+        QFETCH(QPoint, device);
+        QFETCH(int, screen);
+        FakeScreenInfo info;
+        info.screenList = screens;
+        info.devicePointerLocation = device;
+        // Where Qt puts the pointer: its screen's frame origin plus the
+        // scaled distance from the device origin, rounded.
+        for (const ScreenDescription &d : screens) {
+            if (d.nativeFrame.contains(device)) {
+                const QPointF offset = QPointF(device - d.nativeFrame.topLeft()) / d.devicePixelRatio;
+                info.pointerLocation = QPointF((d.frame.topLeft() + offset).toPoint());
+            }
+        }
+        QCOMPARE(info.screenIndexUnderPointer(), screen);
+    }
+
+    // The area a monitor leaves free of docks and bars where the window
+    // manager publishes no work area: from the struts the docks set.
+    void freeArea_data()
+    {
+        QTest::addColumn<QRect>("monitor");
+        QTest::addColumn<QList<quint32>>("strut");
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<QRect>("free");
+
+        // A 1920 x 1080 monitor and a 1366 x 768 one to its right, on a
+        // 3286 x 1080 root window.
+        const QRect a(0, 0, 1920, 1080);
+        const QRect b(1920, 0, 1366, 768);
+        // i3bar's own: 20 from the bottom, its range one past its last column.
+        const QList<quint32> barOnA = {0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 1920};
+        const QList<quint32> barOnB = {0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 1920, 3286};
+        QTest::newRow("a bar at the bottom") << a << barOnA << QRect(0, 1060, 1920, 20) << QRect(0, 0, 1920, 1060);
+        QTest::newRow("a bar on a shorter monitor, measured from its edge")
+            << b << barOnB << QRect(1920, 748, 1366, 20) << QRect(1920, 0, 1366, 748);
+        QTest::newRow("a bar on a shorter monitor, measured from the root's edge")
+            << b << QList<quint32>{0, 0, 0, 332, 0, 0, 0, 0, 0, 0, 1920, 3285} << QRect(1920, 748, 1366, 20)
+            << QRect(1920, 0, 1366, 748);
+        QTest::newRow("the other monitor's bar") << a << barOnB << QRect(1920, 748, 1366, 20) << a;
+        QTest::newRow("a top bar whose range runs one past its monitor")
+            << b << QList<quint32>{0, 0, 20, 0, 0, 0, 0, 0, 0, 1920, 0, 0} << QRect(0, 0, 1920, 20) << b;
+        QTest::newRow("a dock on the left, whole edge")
+            << a << QList<quint32>{48, 0, 0, 0} << QRect(0, 0, 48, 1080) << QRect(48, 0, 1872, 1080);
+        QTest::newRow("a dock on the right of the wider monitor")
+            << a << QList<quint32>{0, 1400, 0, 0, 0, 0, 0, 1079, 0, 0, 0, 0} << QRect(1886, 0, 34, 1080)
+            << QRect(0, 0, 1886, 1080);
+        QTest::newRow("a window not known") << a << QList<quint32>{0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 1919} << QRect()
+                                            << QRect(0, 0, 1920, 1050);
+        QTest::newRow("nothing left is ignored")
+            << QRect(0, 0, 100, 100) << QList<quint32>{0, 0, 0, 100} << QRect(0, 0, 100, 100) << QRect(0, 0, 100, 100);
+        QTest::newRow("not a strut") << a << QList<quint32>{0, 0, 20} << QRect(0, 0, 1920, 20) << a;
+    }
+
+    void freeArea()
+    {
+        QFETCH(QRect, monitor);
+        QFETCH(QList<quint32>, strut);
+        QFETCH(QRect, window);
+        QFETCH(QRect, free);
+        const QList<ScreenStrut> struts = ScreenStrut::fromProperty(strut, QSize(3286, 1080), window);
+        QCOMPARE(ScreenStrut::freeArea(monitor, struts), free);
     }
 
     void flipIsItsOwnInverse()

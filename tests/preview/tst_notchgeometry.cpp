@@ -44,6 +44,8 @@ private slots:
     void bodyInset();
     void quickPreviewStack_data();
     void quickPreviewStack();
+    void stackStaysOnItsMonitor_data();
+    void stackStaysOnItsMonitor();
     void historyAndLauncherOrigins();
     void launcherDrop_data();
     void launcherDrop();
@@ -183,6 +185,64 @@ void TestNotchGeometry::quickPreviewStack()
     QFETCH(int, index);
     QFETCH(QPointF, origin);
     QCOMPARE(C::quickPreviewOrigin(twoScreens(pointer), panelScreen, index), origin);
+}
+
+// Monitors of different sizes and scales, each with a 20-pixel bar at its
+// bottom: the stack goes on the monitor under the pointer's device pixel,
+// and every card of it stays inside that monitor's visible frame. Where
+// three do not fit, the ones that do not stand 18 below the frame's top,
+// over the cards beneath them.
+void TestNotchGeometry::stackStaysOnItsMonitor_data()
+{
+    QTest::addColumn<QList<ScreenDescription>>("screens");
+    QTest::addColumn<QPoint>("device");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QList<qreal>>("tops"); // of cards 0, 1, 2
+
+    const ScreenDescription tallAt1 = FakeScreenInfo::monitor(QRect(0, 0, 1920, 1080), 1, "A", 20);
+    const ScreenDescription shortAt2 = FakeScreenInfo::monitor(QRect(1920, 0, 1366, 768), 2, "B", 20);
+    // Visible frames: A (0, 0, 1920, 1060), B (1920, 0, 683, 374).
+    QTest::newRow("tall monitor at 1x") << QList<ScreenDescription>{tallAt1, shortAt2} << QPoint(1919, 1079) << "A"
+                                        << QList<qreal>{853, 656, 459};
+    QTest::newRow("short monitor at 2x, its last column")
+        << QList<ScreenDescription>{tallAt1, shortAt2} << QPoint(3285, 100) << "B" << QList<qreal>{167, 18, 18};
+    QTest::newRow("short monitor at 2x, its last row")
+        << QList<ScreenDescription>{tallAt1, shortAt2} << QPoint(2000, 767) << "B" << QList<qreal>{167, 18, 18};
+    QTest::newRow("short monitor at 2x on the left")
+        << QList<ScreenDescription>{FakeScreenInfo::monitor(QRect(0, 0, 1366, 768), 2, "B", 20),
+                                    FakeScreenInfo::monitor(QRect(1366, 0, 1920, 1080), 1, "A", 20)}
+        << QPoint(1365, 767) << "B" << QList<qreal>{167, 18, 18};
+    QTest::newRow("2880 x 1800 at 2x") << QList<ScreenDescription>{FakeScreenInfo::monitor(QRect(0, 0, 2880, 1800), 2, "C", 20)}
+                                       << QPoint(2879, 1799) << "C" << QList<qreal>{683, 486, 289};
+    QTest::newRow("1366 x 768 at 1.5x")
+        << QList<ScreenDescription>{FakeScreenInfo::monitor(QRect(0, 0, 1366, 768), 1.5, "D", 21)} << QPoint(10, 10)
+        << "D" << QList<qreal>{498 - 207, 498 - 404, 18};
+}
+
+void TestNotchGeometry::stackStaysOnItsMonitor()
+{
+    QFETCH(QList<ScreenDescription>, screens);
+    QFETCH(QPoint, device);
+    QFETCH(QString, screen);
+    QFETCH(QList<qreal>, tops);
+
+    FakeScreenInfo info;
+    info.screenList = screens;
+    info.devicePointerLocation = device;
+    // Where a rounded device-independent pointer would lie: off every screen.
+    info.pointerLocation = QPointF(-1, -1);
+    const int index = G::targetScreen(info);
+    QVERIFY(index >= 0);
+    const ScreenDescription &target = screens.at(index);
+    QCOMPARE(target.name, screen);
+    for (int i = 0; i < 3; ++i) {
+        const QRectF card(C::quickPreviewOrigin(info, -1, i), C::quickPreviewSize);
+        QCOMPARE(card.left(), target.visibleFrame.left() + 18);
+        QCOMPARE(card.top(), target.visibleFrame.top() + tops.at(i));
+        QVERIFY2(target.visibleFrame.contains(card), qPrintable(QStringLiteral("card %1").arg(i)));
+        // The notch stack hangs inside the whole frame.
+        QVERIFY(target.frame.contains(G::frame(info, G::quickPreviewSize, i, -1, 222)));
+    }
 }
 
 void TestNotchGeometry::historyAndLauncherOrigins()

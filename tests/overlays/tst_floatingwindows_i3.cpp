@@ -1,0 +1,217 @@
+// Our floating windows on a tiling window manager: i3, with its bar along
+// the bottom of a 1280 x 800 screen. i3 tiles a normal window, publishes no
+// work area (the bar reserves its edge with a strut), and puts a floating
+// window where the border and title bar it would draw would put it, even
+// when it draws neither. The pin floats and closes from the keyboard; each
+// panel stands exactly where it asked, clear of the bar.
+#include "support/FakeCaptureHistorySource.h"
+#include "support/ManualScheduler.h"
+#include "support/OwnDesktop.h"
+#include "support/TestSupport.h"
+#include "support/X11Desktop.h"
+
+#include "canvas/LevelRegistry.h"
+#include "overlays/CaptureHistoryOverlayController.h"
+#include "overlays/CaptureHistoryPanel.h"
+#include "overlays/CaptureLauncherOverlayController.h"
+#include "overlays/CaptureLauncherPanel.h"
+#include "overlays/ClassicCaptureHistoryView.h"
+#include "overlays/FloatingPinWindow.h"
+#include "overlays/OverlayServices.h"
+#include "overlays/QuickCaptureOverlayController.h"
+#include "overlays/TimerCountdownOverlayController.h"
+#include "platform/KeyMonitor.h"
+#include "platform/NotificationHub.h"
+#include "platform/ScreenInfo.h"
+#include "preview/ClassicOverlayGeometry.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QImage picture()
+{
+    QImage image(640, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::darkCyan);
+    return image;
+}
+
+QJsonObject i3Tree()
+{
+    return QJsonDocument::fromJson(testsupport::OwnDesktop::current()->i3Message({"-t", "get_tree"})).object();
+}
+
+// The i3 container holding `window`, and whether it floats (lies in a
+// workspace's floating nodes); empty when i3 holds no such window.
+QJsonObject containerOf(const QJsonObject &node, quint32 window, bool inFloating, bool *floats)
+{
+    if (quint32(node.value("window").toDouble()) == window) {
+        *floats = inFloating;
+        return node;
+    }
+    for (const char *list : {"nodes", "floating_nodes"}) {
+        const bool floating = inFloating || qstrcmp(list, "floating_nodes") == 0;
+        for (const QJsonValue &child : node.value(list).toArray()) {
+            const QJsonObject found = containerOf(child.toObject(), window, floating, floats);
+            if (!found.isEmpty())
+                return found;
+        }
+    }
+    return {};
+}
+
+// The rectangle of i3's bar, from its container.
+QRect barRect(const QJsonObject &node)
+{
+    if (node.value("window_properties").toObject().value("class").toString() == QStringLiteral("i3bar")) {
+        const QJsonObject r = node.value("rect").toObject();
+        return QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("width").toInt(), r.value("height").toInt());
+    }
+    for (const QJsonValue &child : node.value("nodes").toArray()) {
+        const QRect found = barRect(child.toObject());
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+struct Shown
+{
+    QWidget *window = nullptr;
+    QRect asked; // where the program put it
+};
+
+} // namespace
+
+class FloatingWindowsI3Test;
+using Maker = std::function<Shown(FloatingWindowsI3Test &)>;
+Q_DECLARE_METATYPE(Maker)
+
+class FloatingWindowsI3Test : public QObject
+{
+    Q_OBJECT
+
+    QtScreenInfo screens;
+    ManualScheduler scheduler;
+    NotificationHub hub;
+    LevelRegistry levels;
+    std::unique_ptr<KeyMonitor> keys;
+    OverlayServices services;
+    X11Desktop desktop;
+    QRect bar;
+
+private slots:
+    void initTestCase()
+    {
+        if (!testsupport::OwnDesktop::current())
+            QSKIP("no desktop of its own (i3 and Xvfb are needed)");
+        keys = std::make_unique<KeyMonitor>(qApp);
+        services = {&screens, &scheduler, keys.get(), &hub, &levels, nullptr, nullptr};
+        QVERIFY(X11Desktop::within5s([&] { return !(bar = barRect(i3Tree())).isEmpty(); }));
+        QCOMPARE(bar.bottom(), 799);
+    }
+
+    // i3 publishes no work area: the visible frame is the screen less the
+    // edge the bar reserves.
+    void visibleFrameLeavesTheBarOut()
+    {
+        const QList<ScreenDescription> all = screens.screens();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first().visibleFrame, QRectF(0, 0, 1280, bar.top()));
+    }
+
+    void pinFloatsWhereItOpens()
+    {
+        FloatingPinWindow pin(Picture(picture()), screens);
+        const QRect asked = pin.geometry();
+        pin.present();
+        bool floats = false;
+        QVERIFY(X11Desktop::within5s([&] { return !containerOf(i3Tree(), quint32(pin.winId()), false, &floats).isEmpty(); }));
+        QVERIFY(floats);
+        // Its own place, though i3 decorates floating windows: no offset.
+        QTRY_COMPARE(desktop.rootGeometry(xcb_window_t(pin.winId())), asked);
+        QTest::qWait(300);
+        QCOMPARE(desktop.rootGeometry(xcb_window_t(pin.winId())), asked);
+    }
+
+    void pinClosesFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("Ctrl+W") << "ctrl+w";
+    }
+    void pinClosesFromTheKeyboard()
+    {
+        QFETCH(QString, keys);
+        FloatingPinWindow pin(Picture(picture()), screens);
+        pin.present();
+        QVERIFY(QTest::qWaitForWindowActive(&pin));
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {"key", keys}), 0);
+        QTRY_VERIFY(!pin.isVisible());
+    }
+
+    void panelStandsWhereItAsked_data()
+    {
+        QTest::addColumn<Maker>("make");
+        QTest::newRow("quick preview") << Maker([](FloatingWindowsI3Test &t) {
+            auto *preview = new QuickCaptureOverlayController(picture(), QUrl::fromLocalFile("/tmp/x.png"), {},
+                                                              t.screens, t.scheduler, &t.levels, nullptr, &t.owner);
+            const QRect asked = QRectF(ClassicOverlayGeometry::quickPreviewOrigin(t.screens, -1, 0),
+                                       ClassicOverlayGeometry::quickPreviewSize)
+                                    .toRect();
+            preview->show(0);
+            return Shown{preview->panel(), asked};
+        });
+        QTest::newRow("launcher") << Maker([](FloatingWindowsI3Test &t) {
+            auto *launcher = new CaptureLauncherOverlayController(t.services, [](CaptureMode) {}, [] {}, &t.owner);
+            const QSizeF size = QSizeF(launcher->panel()->size());
+            const QRect asked = QRectF(ClassicOverlayGeometry::launcherOrigin(t.screens, size), size).toRect();
+            launcher->show();
+            return Shown{launcher->panel(), asked};
+        });
+        QTest::newRow("countdown badge") << Maker([](FloatingWindowsI3Test &t) {
+            auto *badge = new TimerCountdownOverlayController(3, &t.screens, &t.levels, &t.owner);
+            badge->show();
+            // Centred in the area the bar leaves.
+            return Shown{badge->panel(), QRect(640 - 78, t.bar.top() / 2 - 78, 156, 156)};
+        });
+        QTest::newRow("history") << Maker([](FloatingWindowsI3Test &t) {
+            auto *history = new CaptureHistoryOverlayController(new FakeCaptureHistorySource, t.services, [] {}, &t.owner);
+            const QSizeF size = QSizeF(ClassicCaptureHistoryView::naturalSize);
+            const QRect asked = QRectF(ClassicOverlayGeometry::historyOrigin(t.screens, size), size).toRect();
+            history->show();
+            return Shown{history->panel(), asked};
+        });
+    }
+    void panelStandsWhereItAsked()
+    {
+        QFETCH(Maker, make);
+        const Shown shown = make(*this);
+        QVERIFY(shown.window);
+        QVERIFY(!shown.asked.intersects(bar));
+        QVERIFY(QRect(0, 0, 1280, 800).contains(shown.asked));
+        const xcb_window_t id = xcb_window_t(shown.window->winId());
+        QVERIFY(X11Desktop::within5s([&] { return desktop.isViewable(id); }));
+        QTRY_COMPARE(desktop.rootGeometry(id), shown.asked);
+        // And stays there once the window manager is done with it.
+        QTest::qWait(300);
+        QCOMPARE(desktop.rootGeometry(id), shown.asked);
+        QCOMPARE(shown.window->geometry(), shown.asked);
+    }
+
+    void cleanup() { qDeleteAll(owner.children()); }
+
+public:
+    QObject owner;
+};
+
+VELMORAX_OWN_DESKTOP_MAIN(FloatingWindowsI3Test, {testsupport::OwnDesktop::Manager::i3, QSize(1280, 800), true, false})
+#include "tst_floatingwindows_i3.moc"
