@@ -16,7 +16,9 @@ class VelmoraxBackend;
 // the password once a request carries it, the field keeps it, and "Sign in"
 // and "Create account" hand it over again. The password is masked; Return in
 // a field starts nothing. Only isBusy disables the form
-// buttons; "Refresh" and "Sign out" are never disabled.
+// buttons; "Refresh" and "Sign out" are never disabled. Signed out, the
+// e-mail field takes the keyboard when the pane appears (unless the user is
+// moving through the tabs with it) and after a sign-out made from the keyboard.
 class AccountSettingsPane : public SettingsPane
 {
     Q_OBJECT
@@ -41,6 +43,9 @@ public:
     // it shows.
     SettingsCard *card() const { return m_card; }
     bool showsSignedIn() const;
+
+protected:
+    void appeared() override;
 
 private:
     QWidget *makeSignInView();
