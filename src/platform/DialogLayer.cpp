@@ -75,6 +75,21 @@ bool DialogLayer::isDialog(const QObject *object)
     return dialog && dialog->isWindow();
 }
 
+QWidget *DialogLayer::ownerForNewDialog()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (!active || !active->isVisible() || active->isMinimized() || TrayIconWindow::holdsTrayIcon(active))
+        return nullptr;
+    const Qt::WindowFlags flags = active->windowFlags();
+    const Qt::WindowType type = active->windowType();
+    if (type != Qt::Window && type != Qt::Dialog)
+        return nullptr;
+    // Pins and panels float over everything and come and go on their own.
+    if (flags.testAnyFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint))
+        return nullptr;
+    return active;
+}
+
 bool DialogLayer::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -134,6 +149,12 @@ void DialogLayer::windowExposed(QWindow *window)
         if (dialog && dialog->windowHandle() == window && window->isExposed()) {
             m_awaitingMap.removeAt(i);
             raiseDialogs();
+            // Without a window of ours under it, nothing keeps it in front
+            // or gives it the keyboard: it asks for both itself.
+            if (!window->transientParent()) {
+                dialog->raise();
+                dialog->activateWindow();
+            }
             return;
         }
     }

@@ -26,6 +26,13 @@ class QWindow;
 // The pins and panels keep their layer throughout. With nothing of ours
 // floating, a dialog stacks as any program's dialog does.
 //
+// Owner: a dialog belongs to the window it was opened from, the one the user
+// works in (ownerForNewDialog()): its parent, so the window manager keeps it
+// above that window (also above a full-screen one), centres it there and
+// hands it the keyboard. A dialog opened with none of those windows in use
+// (from a quick preview or the tray while the editor is hidden) stands on
+// its own: once mapped it is raised and given the keyboard.
+//
 // Input: only what the user gives a dialog answers it. A key that was
 // already down when the dialog showed or took the focus (a Return pressed in
 // another window and still held while the click that opened the dialog went
@@ -48,6 +55,11 @@ public:
 
     // A top-level dialog.
     static bool isDialog(const QObject *object);
+    // The parent for a dialog opened now: the program's window that has the
+    // keyboard when it is a shown, normal window of the program (the editor,
+    // Settings, another dialog), not a floating panel, pin or tray icon;
+    // null when none of those has it.
+    static QWidget *ownerForNewDialog();
 
     // Puts every open dialog above our floating windows, the modal one in
     // front last.
