@@ -106,7 +106,8 @@ public:
     }
 
     // The program's window that a tray host has taken in (its parent is
-    // not the root) at a usable size, or none.
+    // not the root) at an icon's size, or none. (The window manager's frames
+    // take the program's windows in too, at their own sizes.)
     xcb_window_t dockedIconOf(qint64 pid)
     {
         std::function<xcb_window_t(xcb_window_t)> walk = [&](xcb_window_t parent) -> xcb_window_t {
@@ -117,8 +118,9 @@ public:
             xcb_window_t found = XCB_NONE;
             for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_NONE; ++i) {
                 const xcb_window_t child = children[i];
+                const QSize size = rootGeometry(child).size();
                 if (parent != root() && cardinal(child, "_NET_WM_PID") == quint32(pid) && isViewable(child)
-                    && rootGeometry(child).width() >= 16 && rootGeometry(child).height() >= 16)
+                    && size.width() >= 16 && size.height() >= 16 && size.width() <= 64 && size.height() <= 64)
                     found = child;
                 else
                     found = walk(child);
