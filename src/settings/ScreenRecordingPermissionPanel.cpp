@@ -76,6 +76,7 @@ ScreenRecordingPermissionPanel::ScreenRecordingPermissionPanel(Context context, 
     m_primary = new QPushButton;
     m_primary->setFlat(true);
     m_primary->setFocusPolicy(Qt::TabFocus);
+    m_primary->setProperty("drawsFocusRing", true);
     m_primary->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_primary->setFont(SettingsLook::font(13, QFont::Normal));
     m_primary->setIconSize(QSize(15, 15));
@@ -99,6 +100,7 @@ ScreenRecordingPermissionPanel::ScreenRecordingPermissionPanel(Context context, 
     m_link->setCursor(Qt::PointingHandCursor);
     m_link->setFont(SettingsLook::font(12, QFont::DemiBold));
     m_link->setFocusPolicy(Qt::TabFocus);
+    m_link->setProperty("drawsFocusRing", true);
     m_link->setStyleSheet(QStringLiteral(
         "QPushButton { %1 border-radius: 6px; background: transparent; color: rgba(255,255,255,133);"
         " padding: 0px 2px; text-align: left; }").arg(SettingsLook::focusRingBorder())

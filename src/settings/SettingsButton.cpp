@@ -22,6 +22,7 @@ SettingsButton::SettingsButton(const QString &text, const QString &symbol, int v
     // Reached with Tab (and pressed with Space, ringed while it has the
     // keyboard); a click leaves the keyboard where it was.
     setFocusPolicy(Qt::TabFocus);
+    setProperty("drawsFocusRing", true);
     setAutoDefault(false);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setDefault(false);

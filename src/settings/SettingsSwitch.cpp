@@ -16,6 +16,7 @@ SettingsSwitch::SettingsSwitch(QWidget *parent) : QAbstractButton(parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    setProperty("drawsFocusRing", true);
     setFixedSize(sizeHint());
 }
 

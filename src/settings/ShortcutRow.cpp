@@ -57,6 +57,7 @@ ShortcutRow::ShortcutRow(ScreenshotShortcutTarget target, QWidget *parent) : QWi
         m_preset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_preset->setFont(SettingsLook::font(12, QFont::Bold));
         m_preset->setProperty("symbolName", QStringLiteral("camera.filters"));
+        m_preset->setProperty("drawsFocusRing", true);
         m_menu = new QMenu(m_preset);
         m_preset->setMenu(m_menu);
         controls->addWidget(m_preset);
@@ -72,6 +73,7 @@ ShortcutRow::ShortcutRow(ScreenshotShortcutTarget target, QWidget *parent) : QWi
     // Tab reaches it and Space starts recording (the recorder then takes
     // every key, Space included, until it ends).
     m_record->setFocusPolicy(Qt::TabFocus);
+    m_record->setProperty("drawsFocusRing", true);
     controls->addWidget(m_record);
     layout->addLayout(controls);
     connect(m_record, &QToolButton::clicked, this, &ShortcutRow::recordClicked);
