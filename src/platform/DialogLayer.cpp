@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -106,6 +107,7 @@ bool DialogLayer::eventFilter(QObject *watched, QEvent *event)
             // A window manager forgets the states of a window it withdraws.
             m_inFloatingLayer.removeAll(static_cast<QWidget *>(watched));
             m_awaitingMap.removeAll(static_cast<QWidget *>(watched));
+            restoreFullScreen(static_cast<QWidget *>(watched));
             QMetaObject::invokeMethod(this, &DialogLayer::dialogHidden, Qt::QueuedConnection);
         }
         break;
@@ -126,6 +128,10 @@ bool DialogLayer::eventFilter(QObject *watched, QEvent *event)
 
 void DialogLayer::dialogShowing(QWidget *dialog)
 {
+    m_fullScreenOwners.remove(dialog);
+    if (QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+        owner && owner->isFullScreen())
+        m_fullScreenOwners.insert(dialog, owner);
     m_heldKeys.clear();
     m_pressedHere.clear();
     noteKeysDown();
@@ -158,6 +164,18 @@ void DialogLayer::windowExposed(QWindow *window)
             return;
         }
     }
+}
+
+void DialogLayer::restoreFullScreen(QWidget *dialog)
+{
+    const QPointer<QWidget> owner = m_fullScreenOwners.take(dialog);
+    if (!owner)
+        return;
+    // Once the dialog is gone from the screen.
+    QTimer::singleShot(0, this, [owner] {
+        if (owner && owner->isVisible() && !owner->isMinimized() && !owner->isFullScreen())
+            owner->setWindowState(owner->windowState() | Qt::WindowFullScreen);
+    });
 }
 
 void DialogLayer::dialogHidden()
