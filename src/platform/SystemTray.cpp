@@ -262,8 +262,11 @@ bool QtSystemTray::checkDocked()
     QWidget *widget = xembedIconWidget();
     if (!widget) {
         // A StatusNotifier host takes the icon while it is registered; an
-        // XEmbed icon has no window while its tray is gone.
-        return m_statusNotifierIcon || !m_xTray;
+        // XEmbed icon has no window while its tray is gone. (Elsewhere than
+        // on X, Qt's own answer.)
+        if (!m_xTray)
+            return true;
+        return m_statusNotifierIcon && statusNotifierHost();
     }
     xcb_connection_t *c = connection();
     const xcb_window_t window = xcb_window_t(widget->internalWinId());
