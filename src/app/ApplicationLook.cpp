@@ -1,8 +1,13 @@
 #include "app/ApplicationLook.h"
 
+#include "app/KeyboardFocusFrame.h"
+#include "canvas/ChromeLook.h"
 #include "canvas/DeferredIconEngine.h"
 
 #include <QApplication>
+#include <QFocusFrame>
+#include <QPainter>
+#include <QPen>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
@@ -32,6 +37,22 @@ const QColor placeholder(0x9A9BA0);
 const QColor highlight(0x2F6FDB);
 const QColor link(0x7AB0FF);
 
+// The room between a control and the ring the focus frame draws round it.
+constexpr int focusFrameMargin = 3;
+
+void paintFocusRing(QPainter *painter, const QRect &rect, qreal radius = 4)
+{
+    const qreal inset = ChromeLook::focusRingWidth / 2;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(ChromeLook::focusRing(), ChromeLook::focusRingWidth));
+    const QRectF ring = QRectF(rect).adjusted(inset, inset, -inset, -inset);
+    radius = qMin(radius, qMin(ring.width(), ring.height()) / 2);
+    painter->drawRoundedRect(ring, radius, radius);
+    painter->restore();
+}
+
 // Fusion, with the pictures only a rare case shows made when first shown.
 // Every menu bar builds an overflow button when it is made and gives it the
 // style's extension arrow, read from image files (which first looks for
@@ -40,6 +61,67 @@ class Look : public QProxyStyle
 {
 public:
     using QProxyStyle::QProxyStyle;
+
+    // The keyboard's place among the stock controls (a tab, a check box):
+    // the chrome's focus ring where Fusion draws a faint frame, and, like
+    // Fusion's, only once the keyboard has moved the focus.
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_FrameFocusRect || !option || !painter) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        if (option->state.testFlag(State_KeyboardFocusChange))
+            paintFocusRing(painter, option->rect);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        // The ring KeyboardFocusFrame puts round a control that draws none:
+        // its corners follow the control's, a margin further out.
+        if (element == CE_FocusFrame && option && painter) {
+            const auto *frame = qobject_cast<const QFocusFrame *>(widget);
+            const QWidget *control = frame ? frame->widget() : nullptr;
+            qreal radius = 10;
+            if (control) {
+                const QVariant given = control->property("focusRingRadius");
+                radius = given.isValid() ? given.toReal() : qMin<qreal>(control->height() / 2.0, 10);
+            }
+            paintFocusRing(painter, option->rect, radius + focusFrameMargin - ChromeLook::focusRingWidth / 2);
+            return;
+        }
+        // A tab's label asks its style for the focus frame past this one:
+        // the label is drawn without it, and the ring goes round the tab.
+        const auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option);
+        if (element != CE_TabBarTabLabel || !tab || !tab->state.testFlag(State_HasFocus)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionTab label = *tab;
+        label.state &= ~State_HasFocus;
+        QProxyStyle::drawControl(element, &label, painter, widget);
+        if (tab->state.testFlag(State_KeyboardFocusChange))
+            paintFocusRing(painter, tab->rect);
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin)
+            return focusFrameMargin;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        // The ring's rounded corners reach inside the band a mask would
+        // leave: the frame draws nothing but the ring anyway.
+        if (hint == SH_FocusFrame_Mask)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
 
     QIcon standardIcon(StandardPixmap picture, const QStyleOption *option, const QWidget *widget) const override
     {
@@ -92,6 +174,8 @@ void apply(QApplication &app)
     if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         app.setStyle(new Look(fusion));
     app.setPalette(palette());
+    if (!app.findChild<KeyboardFocusFrame *>(QString(), Qt::FindDirectChildrenOnly))
+        new KeyboardFocusFrame(&app);
 }
 
 } // namespace ApplicationLook

@@ -1,5 +1,6 @@
 #include "app/EditorWindow.h"
 
+#include "account/VelmoraxBackend.h"
 #include "app/ShellActions.h"
 #include "app/VelmoraxServices.h"
 #include "app/WindowPresenter.h"
@@ -23,16 +24,12 @@ EditorWindow::EditorWindow(VelmoraxServices *services, ShellActions *actions, Wi
     // it); the window adds its menu bar on top of that.
     resize(1280, 820);
 
-    QMenu *appMenu = menuBar()->addMenu(QStringLiteral("Velmorax"));
-    QAction *settings = appMenu->addAction(QStringLiteral("Settings\u2026"));
-    settings->setShortcut(QKeySequence::Preferences);
-    settings->setMenuRole(QAction::PreferencesRole);
-    connect(settings, &QAction::triggered, this, [this] { m_actions->run(ShellCommand::openSettings); });
-    appMenu->addSeparator();
-    QAction *quit = appMenu->addAction(QStringLiteral("Quit Velmorax"));
-    quit->setShortcut(QKeySequence::Quit);
-    quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, this, [this] { m_actions->run(ShellCommand::quit); });
+    m_appMenu = menuBar()->addMenu(QStringLiteral("Velmorax"));
+    rebuildAppMenu();
+    // Like the tray menu: the update and account state of the moment.
+    connect(m_appMenu, &QMenu::aboutToShow, this, &EditorWindow::rebuildAppMenu);
+    connect(m_services, &VelmoraxServices::changed, this, &EditorWindow::rebuildAppMenu);
+    connect(m_services->backend(), &VelmoraxBackend::sessionChanged, this, &EditorWindow::rebuildAppMenu);
 
     m_fileMenu = menuBar()->addMenu(QStringLiteral("File"));
     rebuildFileMenu();
@@ -55,6 +52,14 @@ void EditorWindow::setRoot(QWidget *root)
     if (QWidget *old = takeCentralWidget())
         old->deleteLater();
     setCentralWidget(root);
+}
+
+void EditorWindow::rebuildAppMenu()
+{
+    // Never under the pointer while open: aboutToShow rebuilds it first.
+    if (m_appMenu->isVisible())
+        return;
+    m_actions->fill(m_appMenu, ShellMenus::appMenu(m_actions->trayMenuState()));
 }
 
 void EditorWindow::rebuildFileMenu()

@@ -10,7 +10,7 @@ class VelmoraxServices;
 class WindowPresenter;
 
 // The editor's window: its root view in the middle and the "Velmorax" and
-// File menus. Its close button never closes it: with a tray it goes back to
+// File menus (between them, everything the tray menu offers). Its close button never closes it: with a tray it goes back to
 // the tray with the other windows; without one it is minimised, since it is
 // then the only way back into the program.
 class EditorWindow : public QMainWindow
@@ -24,17 +24,20 @@ public:
     // The root view; replaces the one shown before (which is deleted).
     void setRoot(QWidget *root);
 
+    QMenu *appMenu() const { return m_appMenu; }
     QMenu *fileMenu() const { return m_fileMenu; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void rebuildAppMenu();
     void rebuildFileMenu();
 
     VelmoraxServices *m_services;
     ShellActions *m_actions;
     WindowPresenter *m_presenter;
     std::function<bool()> m_trayAvailable;
+    QMenu *m_appMenu = nullptr;
     QMenu *m_fileMenu = nullptr;
 };

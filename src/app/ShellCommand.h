@@ -41,7 +41,8 @@ struct MenuEntry
     friend bool operator==(const MenuEntry &, const MenuEntry &) = default;
 };
 
-// What the tray menu shows depends on these values, read when it is built.
+// What the tray menu and the editor's "Velmorax" menu show depends on these
+// values, read when they are built.
 struct TrayMenuState
 {
     bool isUpdateAvailable = false;
@@ -54,6 +55,11 @@ struct TrayMenuState
 namespace ShellMenus {
 // The tray menu, top to bottom.
 QList<MenuEntry> trayMenu(const TrayMenuState &state);
+// The editor's "Velmorax" menu: "Settings…", the tray menu's update and
+// account blocks, "Quit Velmorax". With the File menu it reaches everything
+// the tray menu does but showing and hiding the editor, so a desktop without
+// a tray loses nothing.
+QList<MenuEntry> appMenu(const TrayMenuState &state);
 // The nine commands of the editor's File menu, keyed by the user's shortcuts.
 QList<MenuEntry> fileMenu(const ShortcutSettings &shortcuts, bool hasSelectedAnnotation);
 // The key sequence of a menu key equivalent with its modifiers.

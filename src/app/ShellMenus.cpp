@@ -39,6 +39,26 @@ MenuEntry shortcutItem(const QString &label, ShellCommand command, const Capture
     return e;
 }
 
+// The update block (when a release is available) and the account block, as
+// the tray menu and the editor's "Velmorax" menu both show them.
+QList<MenuEntry> updateAndAccount(const TrayMenuState &state)
+{
+    QList<MenuEntry> entries;
+    if (state.isUpdateAvailable) {
+        entries << (state.isInstallingUpdate
+                        ? item(QStringLiteral("Installing update\u2026"), ShellCommand::updateNow, false)
+                        : item(QStringLiteral("Update now"), ShellCommand::updateNow))
+                << text(state.latestVersionLabel) << separator();
+    }
+    if (state.isSignedIn) {
+        entries << text(QStringLiteral("Signed in as ") + state.accountLabel)
+                << item(QStringLiteral("Sync Presets"), ShellCommand::syncPresets);
+    } else {
+        entries << item(QStringLiteral("Sign In"), ShellCommand::signIn);
+    }
+    return entries;
+}
+
 } // namespace
 
 namespace ShellMenus {
@@ -58,19 +78,20 @@ QList<MenuEntry> trayMenu(const TrayMenuState &state)
         item(QStringLiteral("Simulate Local Capture"), ShellCommand::simulateLocalCapture),
         separator(),
     };
-    if (state.isUpdateAvailable) {
-        entries << (state.isInstallingUpdate
-                        ? item(QStringLiteral("Installing update\u2026"), ShellCommand::updateNow, false)
-                        : item(QStringLiteral("Update now"), ShellCommand::updateNow))
-                << text(state.latestVersionLabel) << separator();
-    }
-    if (state.isSignedIn) {
-        entries << text(QStringLiteral("Signed in as ") + state.accountLabel)
-                << item(QStringLiteral("Sync Presets"), ShellCommand::syncPresets);
-    } else {
-        entries << item(QStringLiteral("Sign In"), ShellCommand::signIn);
-    }
+    entries << updateAndAccount(state);
     entries << separator() << item(QStringLiteral("Quit Velmorax"), ShellCommand::quit);
+    return entries;
+}
+
+QList<MenuEntry> appMenu(const TrayMenuState &state)
+{
+    MenuEntry settings = item(QStringLiteral("Settings\u2026"), ShellCommand::openSettings);
+    settings.keys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    MenuEntry quit = item(QStringLiteral("Quit Velmorax"), ShellCommand::quit);
+    quit.keys = QKeySequence::keyBindings(QKeySequence::Quit);
+    QList<MenuEntry> entries{settings, separator()};
+    entries << updateAndAccount(state);
+    entries << separator() << quit;
     return entries;
 }
 

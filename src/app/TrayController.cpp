@@ -24,6 +24,7 @@ TrayController::TrayController(SystemTray *tray, VelmoraxServices *services, She
     connect(m_services, &VelmoraxServices::changed, this, &TrayController::rebuild);
     connect(m_services->backend(), &VelmoraxBackend::sessionChanged, this, &TrayController::rebuild);
     connect(m_tray, &SystemTray::activated, this, [this] { m_menu->popup(QCursor::pos()); });
+    connect(m_tray, &SystemTray::trayChanged, this, &TrayController::trayChanged);
     rebuild();
 }
 
@@ -34,12 +35,35 @@ TrayController::~TrayController()
 
 bool TrayController::install()
 {
-    if (!m_tray->isAvailable())
+    if (!m_tray->isAvailable()) {
+        m_onTray = false;
         return false;
-    m_tray->show(appIcon(), QStringLiteral("Velmorax"), m_menu);
-    m_sinceInstall.start();
-    m_dockWatch->start();
+    }
+    showIcon();
     return true;
+}
+
+void TrayController::showIcon()
+{
+    m_tray->show(appIcon(), QStringLiteral("Velmorax"), m_menu);
+    watchDocking();
+}
+
+void TrayController::trayChanged()
+{
+    // Not before install(): the program decides at start.
+    if (!m_onTray.has_value() && !m_dockWatch->isActive())
+        return;
+    if (m_tray->isAvailable())
+        showIcon();
+    else
+        watchDocking(); // gone: notDocked() once none has come back
+}
+
+void TrayController::watchDocking()
+{
+    m_sinceWatch.start();
+    m_dockWatch->start();
 }
 
 QIcon TrayController::appIcon()
@@ -65,11 +89,18 @@ void TrayController::checkDocked()
 {
     if (m_tray->checkDocked()) {
         m_dockWatch->stop();
+        if (m_onTray != true) {
+            m_onTray = true;
+            emit docked();
+        }
         return;
     }
-    if (m_sinceInstall.elapsed() >= dockWaitMs) {
+    if (m_sinceWatch.elapsed() >= dockWaitMs) {
         m_dockWatch->stop();
-        emit notDocked();
+        if (m_onTray != false) {
+            m_onTray = false;
+            emit notDocked();
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 class QMenu;
 class QTimer;
 class ShellActions;
@@ -20,6 +22,12 @@ class VelmoraxServices;
 // never takes it in). The controller watches for the icon to dock for
 // dockWaitMs after install() and emits notDocked() when it has not: the
 // program then goes on as it does without a tray.
+//
+// A tray can also come later (a panel started after the program at login)
+// and go and come back (a panel restarted): each time one comes the icon is
+// shown on it, and the controller watches again. docked() says the icon is
+// on a tray (again); notDocked() that it has been on none for dockWaitMs.
+// Each is emitted only when that changes.
 class TrayController : public QObject
 {
     Q_OBJECT
@@ -30,7 +38,8 @@ public:
 
     static constexpr int dockWaitMs = 4000;
 
-    // Shows the icon when the desktop has a tray; false otherwise.
+    // Shows the icon when the desktop has a tray; false otherwise (it is
+    // shown once one comes).
     bool install();
     // The program's own icon (scalable), for the tray.
     static QIcon appIcon();
@@ -41,10 +50,16 @@ public:
     void rebuild();
 
 signals:
-    // The icon is not on a tray dockWaitMs after install().
+    // The icon is on a tray, for the first time or again.
+    void docked();
+    // The icon has been on no tray for dockWaitMs: after install(), or after
+    // its tray went away and none took it in again.
     void notDocked();
 
 private:
+    void showIcon();
+    void trayChanged();
+    void watchDocking();
     void checkDocked();
 
     SystemTray *m_tray;
@@ -52,5 +67,7 @@ private:
     ShellActions *m_actions;
     QMenu *m_menu;
     QTimer *m_dockWatch;
-    QElapsedTimer m_sinceInstall;
+    QElapsedTimer m_sinceWatch;
+    // Whether the icon is on a tray, as last announced; unknown at first.
+    std::optional<bool> m_onTray;
 };

@@ -318,11 +318,17 @@ void VelmoraxApp::start()
     d->startScheduler.nextTurn(this, [this] { d->services->applicationDidFinishLaunching(); });
 
     d->hasTray = d->trayController->install();
-    // A tray that never shows the icon is no tray: the editor is the way in.
+    // A tray that never shows the icon is no tray, nor one that went away
+    // and did not come back: the editor is the way in (shown if it was not).
     connect(d->trayController.get(), &TrayController::notDocked, this, [this] {
         d->hasTray = false;
-        d->presenter.showEditor();
+        if (!d->editor->isVisible())
+            d->presenter.showEditor();
     });
+    // A tray that comes later (a panel started after the program, or
+    // restarted) is the way in from then on: the editor stays as the user
+    // has it, and its close button (and a capture) puts it back in the tray.
+    connect(d->trayController.get(), &TrayController::docked, this, [this] { d->hasTray = true; });
     if (d->hasTray) {
         // A tray program: the editor stays unmapped until asked for.
         d->activation.setPolicy(AppActivation::Policy::accessory);

@@ -70,6 +70,14 @@ constexpr qreal localTestButtonPadding = 10;
 constexpr qreal pressedScale = 0.97;
 constexpr int pressAnimationMs = 160;
 
+// The keyboard focus ring: drawn around the control that has the keyboard,
+// following its rounded shape, in the accent blue.
+inline QColor focusRing()
+{
+    return QColor::fromRgbF(0.25f, 0.56f, 1.0f, 0.95f);
+}
+constexpr qreal focusRingWidth = 2;
+
 // Section titles.
 constexpr int sectionTitleSize = 13;
 constexpr qreal sectionTitleOpacity = 0.62;

@@ -21,11 +21,19 @@ StyledButton::StyledButton(const Style &style, QWidget *parent)
     });
     connect(this, &QAbstractButton::pressed, this, [this] { animatePress(true); });
     connect(this, &QAbstractButton::released, this, [this] { animatePress(false); });
+    showCornerRadius();
+}
+
+void StyledButton::showCornerRadius()
+{
+    // For the focus ring drawn round it.
+    setProperty("focusRingRadius", std::visit([](const auto &style) { return style.cornerRadius(); }, m_style));
 }
 
 void StyledButton::setButtonStyle(const Style &style)
 {
     m_style = style;
+    showCornerRadius();
     updateGeometry();
     update();
 }

@@ -44,6 +44,7 @@ private:
     QSizeF labelSize() const;
     QPainterPath shape(const QRectF &frame) const;
     void animatePress(bool down);
+    void showCornerRadius();
 
     Style m_style;
     QString m_symbol;

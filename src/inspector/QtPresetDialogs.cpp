@@ -1,5 +1,7 @@
 #include "inspector/QtPresetDialogs.h"
 
+#include "platform/DialogLayer.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -80,9 +82,14 @@ QMessageBox *QtPresetDialogs::buildReplaceConfirmation(const QString &presetName
     return box;
 }
 
+QWidget *QtPresetDialogs::owner() const
+{
+    return m_parent ? m_parent.data() : DialogLayer::ownerForNewDialog();
+}
+
 std::optional<QString> QtPresetDialogs::askPresetName(const QString &initialName)
 {
-    NamingDialog naming = buildNamingDialog(initialName, m_parent);
+    NamingDialog naming = buildNamingDialog(initialName, owner());
     std::unique_ptr<QDialog> owner(naming.dialog);
     if (naming.dialog->exec() != QDialog::Accepted)
         return std::nullopt;
@@ -91,7 +98,7 @@ std::optional<QString> QtPresetDialogs::askPresetName(const QString &initialName
 
 bool QtPresetDialogs::confirmReplace(const QString &presetName)
 {
-    std::unique_ptr<QMessageBox> box(buildReplaceConfirmation(presetName, m_parent));
+    std::unique_ptr<QMessageBox> box(buildReplaceConfirmation(presetName, owner()));
     box->exec();
     return box->clickedButton() == box->defaultButton();
 }

@@ -10,7 +10,8 @@ class QLineEdit;
 class QMessageBox;
 class QPushButton;
 
-// The preset questions as Qt dialogs, modal to `parent`. Every text that
+// The preset questions as Qt dialogs, modal to `parent` (when none is given
+// or it is gone, to the window they are opened from). Every text that
 // comes from data (the preset's name, the typed name) is shown as plain text.
 class QtPresetDialogs : public PresetDialogs
 {
@@ -32,5 +33,7 @@ public:
     static QMessageBox *buildReplaceConfirmation(const QString &presetName, QWidget *parent);
 
 private:
+    QWidget *owner() const;
+
     QPointer<QWidget> m_parent;
 };

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -75,6 +76,21 @@ bool DialogLayer::isDialog(const QObject *object)
     return dialog && dialog->isWindow();
 }
 
+QWidget *DialogLayer::ownerForNewDialog()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (!active || !active->isVisible() || active->isMinimized() || TrayIconWindow::holdsTrayIcon(active))
+        return nullptr;
+    const Qt::WindowFlags flags = active->windowFlags();
+    const Qt::WindowType type = active->windowType();
+    if (type != Qt::Window && type != Qt::Dialog)
+        return nullptr;
+    // Pins and panels float over everything and come and go on their own.
+    if (flags.testAnyFlags(Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint))
+        return nullptr;
+    return active;
+}
+
 bool DialogLayer::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -91,6 +107,7 @@ bool DialogLayer::eventFilter(QObject *watched, QEvent *event)
             // A window manager forgets the states of a window it withdraws.
             m_inFloatingLayer.removeAll(static_cast<QWidget *>(watched));
             m_awaitingMap.removeAll(static_cast<QWidget *>(watched));
+            restoreFullScreen(static_cast<QWidget *>(watched));
             QMetaObject::invokeMethod(this, &DialogLayer::dialogHidden, Qt::QueuedConnection);
         }
         break;
@@ -111,6 +128,10 @@ bool DialogLayer::eventFilter(QObject *watched, QEvent *event)
 
 void DialogLayer::dialogShowing(QWidget *dialog)
 {
+    m_fullScreenOwners.remove(dialog);
+    if (QWidget *owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+        owner && owner->isFullScreen())
+        m_fullScreenOwners.insert(dialog, owner);
     m_heldKeys.clear();
     m_pressedHere.clear();
     noteKeysDown();
@@ -134,9 +155,27 @@ void DialogLayer::windowExposed(QWindow *window)
         if (dialog && dialog->windowHandle() == window && window->isExposed()) {
             m_awaitingMap.removeAt(i);
             raiseDialogs();
+            // Without a window of ours under it, nothing keeps it in front
+            // or gives it the keyboard: it asks for both itself.
+            if (!window->transientParent()) {
+                dialog->raise();
+                dialog->activateWindow();
+            }
             return;
         }
     }
+}
+
+void DialogLayer::restoreFullScreen(QWidget *dialog)
+{
+    const QPointer<QWidget> owner = m_fullScreenOwners.take(dialog);
+    if (!owner)
+        return;
+    // Once the dialog is gone from the screen.
+    QTimer::singleShot(0, this, [owner] {
+        if (owner && owner->isVisible() && !owner->isMinimized() && !owner->isFullScreen())
+            owner->setWindowState(owner->windowState() | Qt::WindowFullScreen);
+    });
 }
 
 void DialogLayer::dialogHidden()

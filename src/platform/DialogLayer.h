@@ -26,6 +26,16 @@ class QWindow;
 // The pins and panels keep their layer throughout. With nothing of ours
 // floating, a dialog stacks as any program's dialog does.
 //
+// Owner: a dialog belongs to the window it was opened from, the one the user
+// works in (ownerForNewDialog()): its parent, so the window manager keeps it
+// above that window (also above a full-screen one), centres it there and
+// hands it the keyboard. A dialog opened with none of those windows in use
+// (from a quick preview or the tray while the editor is hidden) stands on
+// its own: once mapped it is raised and given the keyboard. A window manager
+// may take its owner out of full screen to show it (i3 does, when Qt asks it
+// to activate the modal dialog): the owner goes back to full screen once the
+// dialog has closed.
+//
 // Input: only what the user gives a dialog answers it. A key that was
 // already down when the dialog showed or took the focus (a Return pressed in
 // another window and still held while the click that opened the dialog went
@@ -48,6 +58,11 @@ public:
 
     // A top-level dialog.
     static bool isDialog(const QObject *object);
+    // The parent for a dialog opened now: the program's window that has the
+    // keyboard when it is a shown, normal window of the program (the editor,
+    // Settings, another dialog), not a floating panel, pin or tray icon;
+    // null when none of those has it.
+    static QWidget *ownerForNewDialog();
 
     // Puts every open dialog above our floating windows, the modal one in
     // front last.
@@ -65,6 +80,9 @@ private:
     void dialogShowing(QWidget *dialog);
     void windowExposed(QWindow *window);
     void dialogHidden();
+    // Puts the owner of a dialog that has closed back in full screen when
+    // it was there as the dialog opened and is no more.
+    void restoreFullScreen(QWidget *dialog);
     // Puts `dialog` into the floating windows' layer when one of them is up.
     // Returns whether it lies there.
     bool joinFloatingLayer(QWidget *dialog, bool mapped);
@@ -80,6 +98,8 @@ private:
     QList<QPointer<QWidget>> m_inFloatingLayer;
     // Dialogs shown and not yet exposed.
     QList<QPointer<QWidget>> m_awaitingMap;
+    // Dialogs shown over a full-screen owner, with that owner.
+    QHash<QWidget *, QPointer<QWidget>> m_fullScreenOwners;
     bool m_panelsBelowDialog = false;
     // X key codes held since before the dialog showed or took the focus,
     // with the time of their last release seen (none yet: still held).

@@ -1,5 +1,7 @@
 #include "platform/QtOpenPanels.h"
 
+#include "platform/DialogLayer.h"
+
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -11,7 +13,8 @@ QtOpenPanels::QtOpenPanels(QWidget *parent)
 
 std::optional<QString> QtOpenPanels::chooseFile(const Request &request)
 {
-    QFileDialog dialog(m_parent, request.title);
+    // It belongs to the window it is opened from (the editor).
+    QFileDialog dialog(m_parent ? m_parent.data() : DialogLayer::ownerForNewDialog(), request.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

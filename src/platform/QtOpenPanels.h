@@ -11,6 +11,8 @@ class QWidget;
 class QtOpenPanels : public OpenPanels
 {
 public:
+    // The panel belongs to `parent` when it is given and still alive, else
+    // to the window it is opened from (DialogLayer::ownerForNewDialog()).
     explicit QtOpenPanels(QWidget *parent = nullptr);
 
     std::optional<QString> chooseFile(const Request &request) override;

@@ -1,5 +1,7 @@
 #include "platform/QtSaveDialogs.h"
 
+#include "platform/DialogLayer.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -97,7 +99,7 @@ QtSaveDialogs::QtSaveDialogs(QWidget *parent)
 
 std::optional<QString> QtSaveDialogs::savePath(const SaveRequest &request)
 {
-    QFileDialog dialog(m_parent, request.title, request.startFolder);
+    QFileDialog dialog(owner(), request.title, request.startFolder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -122,7 +124,7 @@ std::optional<QString> QtSaveDialogs::chooseFolder(const QString &title, const Q
     // A start folder that is missing (no Downloads folder on a new account)
     // opens its nearest existing parent with the missing part as the name.
     const bool missing = !startFolder.isEmpty() && !QFileInfo(startFolder).isDir();
-    FolderDialog dialog(m_parent, title, missing ? nearestExistingFolder(startFolder) : startFolder);
+    FolderDialog dialog(owner(), title, missing ? nearestExistingFolder(startFolder) : startFolder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -152,6 +154,11 @@ std::optional<QString> QtSaveDialogs::chooseFolder(const QString &title, const Q
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;
+}
+
+QWidget *QtSaveDialogs::owner() const
+{
+    return m_parent ? m_parent.data() : DialogLayer::ownerForNewDialog();
 }
 
 void QtSaveDialogs::setBusy(bool busy)

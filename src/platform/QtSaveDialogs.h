@@ -11,7 +11,8 @@ class QWidget;
 class QtSaveDialogs : public SaveDialogs
 {
 public:
-    // Dialogs are centred on `parent` when it is given and still alive.
+    // Dialogs belong to `parent` when it is given and still alive, else to
+    // the window they are opened from (DialogLayer::ownerForNewDialog()).
     explicit QtSaveDialogs(QWidget *parent = nullptr);
 
     std::optional<QString> savePath(const SaveRequest &request) override;
@@ -20,6 +21,8 @@ public:
     void setBusy(bool busy) override;
 
 private:
+    QWidget *owner() const;
+
     QPointer<QWidget> m_parent;
     bool m_busy = false;
 };

@@ -1,11 +1,14 @@
 #include "platform/SystemTray.h"
 
 #include "platform/TrayIconWindow.h"
+#include "platform/X11SelectionWatch.h"
 #include "platform/X11WindowHints.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
@@ -108,6 +111,11 @@ constexpr int smallestSlot = 8;
 // A bus that does not answer within this long has no tray for us.
 constexpr int busAnswerMs = 2000;
 
+QString statusNotifierWatcher()
+{
+    return QStringLiteral("org.kde.StatusNotifierWatcher");
+}
+
 // Asks the session bus's StatusNotifier watcher whether a tray host has
 // registered with it (what Qt shows its icon through when one has).
 // Blocking: runs on a worker.
@@ -130,34 +138,116 @@ bool statusNotifierHostRegistered()
 
 QtSystemTray::QtSystemTray(QObject *parent) : SystemTray(parent)
 {
+    // Elsewhere than on X, Qt's own answer is the only one.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
     // The desktop is asked for its tray host at once, on a worker, while the
-    // program builds its windows; elsewhere than on X, Qt's own answer is the
-    // only one.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        m_statusNotifierHost = QtConcurrent::run(statusNotifierHostRegistered);
+    // program builds its windows; the bus is followed from the answer on.
+    m_firstAnswer = QtConcurrent::run(statusNotifierHostRegistered);
+    m_firstAnswer.then(this, [this](bool registered) {
+        if (!m_hostKnown) {
+            m_hostKnown = true;
+            m_host = registered;
+        }
+        watchBus();
+    });
+    m_xTray = new X11SelectionWatch("_NET_SYSTEM_TRAY_", this);
+    connect(m_xTray, &X11SelectionWatch::ownerChanged, this, &QtSystemTray::xTrayChanged);
+    m_xTray->start();
 }
 
 QtSystemTray::~QtSystemTray() = default;
 
+bool QtSystemTray::statusNotifierHost() const
+{
+    if (!m_hostKnown && m_firstAnswer.isValid()) {
+        // The first question is still out: its answer is waited for once.
+        m_host = m_firstAnswer.result();
+        m_hostKnown = true;
+    }
+    return m_host;
+}
+
 bool QtSystemTray::isAvailable() const
 {
-    if (m_statusNotifierHost.isValid()) {
-        // The same two places Qt looks: a StatusNotifier host on the bus,
-        // else an XEmbed tray on the X server. The answer is taken once.
-        const bool statusNotifier = m_statusNotifierHost.takeResult();
-        return statusNotifier || X11WindowHints::selectionOwned(X11WindowHints::screenSelection("_NET_SYSTEM_TRAY_"));
+    if (!m_xTray)
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    // The same two places Qt looks: a StatusNotifier host on the bus, else
+    // an XEmbed tray on the X server.
+    return statusNotifierHost() || m_xTray->isOwned();
+}
+
+void QtSystemTray::watchBus()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    // A watcher that comes or goes, and a host that registers with it or
+    // leaves it: each time, the bus is asked again.
+    auto *service = new QDBusServiceWatcher(statusNotifierWatcher(), bus,
+                                            QDBusServiceWatcher::WatchForRegistration
+                                                | QDBusServiceWatcher::WatchForUnregistration,
+                                            this);
+    connect(service, &QDBusServiceWatcher::serviceRegistered, this, &QtSystemTray::askBus);
+    connect(service, &QDBusServiceWatcher::serviceUnregistered, this, [this] { setStatusNotifierHost(false); });
+    for (const char *signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
+        bus.connect(statusNotifierWatcher(), QStringLiteral("/StatusNotifierWatcher"), statusNotifierWatcher(),
+                    QString::fromLatin1(signal), this, SLOT(askBus()));
     }
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    // A watcher that came between the first question and now.
+    askBus();
+}
+
+void QtSystemTray::askBus()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage get = QDBusMessage::createMethodCall(statusNotifierWatcher(), QStringLiteral("/StatusNotifierWatcher"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << statusNotifierWatcher() << QStringLiteral("IsStatusNotifierHostRegistered");
+    auto *call = new QDBusPendingCallWatcher(bus.asyncCall(get, busAnswerMs), this);
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *answered) {
+        answered->deleteLater();
+        const QDBusMessage reply = answered->reply();
+        setStatusNotifierHost(reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                              && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool());
+    });
+}
+
+void QtSystemTray::setStatusNotifierHost(bool registered)
+{
+    m_hostKnown = true;
+    if (m_host == registered)
+        return;
+    m_host = registered;
+    emit trayChanged();
+}
+
+void QtSystemTray::xTrayChanged()
+{
+    // A new host may give the icon a sliver again: the retries start over.
+    m_slotRetries = 0;
+    m_redocked = false;
+    emit trayChanged();
 }
 
 void QtSystemTray::show(const QIcon &icon, const QString &toolTip, QMenu *menu)
 {
     if (!m_icon) {
+        // Made now, with a tray there: Qt decides here, once, which kind of
+        // tray it shows the icon on.
         m_icon = new QSystemTrayIcon(this);
         connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger)
                 emit activated();
         });
+        m_icon->setIcon(icon);
+        m_icon->setToolTip(toolTip);
+        m_icon->setContextMenu(menu);
+        m_icon->show();
+        // On an XEmbed tray Qt has made the icon's window by now.
+        m_statusNotifierIcon = m_xTray && !xembedIconWidget();
+        return;
     }
     m_icon->setIcon(icon);
     m_icon->setToolTip(toolTip);
@@ -170,8 +260,14 @@ bool QtSystemTray::checkDocked()
     if (!m_icon || !m_icon->isVisible() || !isAvailable())
         return false;
     QWidget *widget = xembedIconWidget();
-    if (!widget)
-        return true; // a StatusNotifier host took the icon when it was registered
+    if (!widget) {
+        // A StatusNotifier host takes the icon while it is registered; an
+        // XEmbed icon has no window while its tray is gone. (Elsewhere than
+        // on X, Qt's own answer.)
+        if (!m_xTray)
+            return true;
+        return m_statusNotifierIcon && statusNotifierHost();
+    }
     xcb_connection_t *c = connection();
     const xcb_window_t window = xcb_window_t(widget->internalWinId());
     if (!c || !window || !isReparented(c, window))

@@ -7,10 +7,14 @@
 
 class QMenu;
 class QSystemTrayIcon;
+class X11SelectionWatch;
 
 // The program's icon in the desktop's system tray (a StatusNotifier or XEmbed
 // host). Without a tray host (stock GNOME, a bare X server) isAvailable() is
 // false and the editor window is the control surface instead.
+//
+// A tray can come after the program (a panel started later at login, or
+// restarted): trayChanged() says so, and the icon is then shown (again).
 class SystemTray : public QObject
 {
     Q_OBJECT
@@ -18,6 +22,7 @@ class SystemTray : public QObject
 public:
     using QObject::QObject;
 
+    // Whether a tray host is there now.
     virtual bool isAvailable() const = 0;
     // Shows the icon with its tooltip and menu (the menu stays the caller's).
     virtual void show(const QIcon &icon, const QString &toolTip, QMenu *menu) = 0;
@@ -33,8 +38,17 @@ public:
 signals:
     // A left click (or the desktop's equivalent) on the icon.
     void activated();
+    // A tray host came, went or was replaced by another.
+    void trayChanged();
 };
 
+// The tray through Qt's QSystemTrayIcon. Qt picks the way it shows the icon
+// once, when the icon is made (a StatusNotifier host registered on the bus
+// then, else the XEmbed tray), and keeps its answer for the whole run; so the
+// icon is made only once a tray is there. Qt itself docks a shown XEmbed icon
+// again in a tray that comes back, and registers a StatusNotifier icon again
+// with a watcher that comes back. (An icon made for one kind of tray stays
+// with that kind: when only the other kind is there later, it is on no tray.)
 class QtSystemTray : public SystemTray
 {
     Q_OBJECT
@@ -48,13 +62,30 @@ public:
     bool checkDocked() override;
     bool showMessage(const QString &title, const QString &message) override;
 
+private slots:
+    // Asks the bus again whether a StatusNotifier host is registered.
+    void askBus();
+
 private:
+    bool statusNotifierHost() const;
+    // Follows the StatusNotifier watcher on the session bus once the first
+    // question has been answered.
+    void watchBus();
+    void setStatusNotifierHost(bool registered);
+    void xTrayChanged();
+
     // Whether a StatusNotifier watcher on the session bus has a host
-    // registered: asked on a worker from the start, and taken by the first
-    // isAvailable(), which then waits only for what is still missing. (Qt's
-    // tray icon asks the bus again once it is shown.)
-    mutable QFuture<bool> m_statusNotifierHost;
+    // registered: asked on a worker from the start, and waited for by the
+    // first isAvailable() that comes before the answer.
+    QFuture<bool> m_firstAnswer;
+    mutable bool m_hostKnown = false;
+    mutable bool m_host = false;
+    // The XEmbed tray: the owner of "_NET_SYSTEM_TRAY_S<screen>".
+    X11SelectionWatch *m_xTray = nullptr;
     QSystemTrayIcon *m_icon = nullptr;
+    // Whether Qt shows the icon through a StatusNotifier host (decided when
+    // the icon was made).
+    bool m_statusNotifierIcon = false;
     int m_slotRetries = 0;
     bool m_redocked = false;
 };

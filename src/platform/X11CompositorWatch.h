@@ -2,14 +2,11 @@
 
 #include "platform/CompositorWatch.h"
 
-#include <QAbstractNativeEventFilter>
-
-#include <cstdint>
+class X11SelectionWatch;
 
 // A compositing manager on X11 owns the selection "_NET_WM_CM_S<screen>" of
-// the screen it composites. The watch asks for its owner once, then follows
-// every change of owner through XFixes selection notifications on Qt's own
-// connection (a native event filter), so it never polls.
+// the screen it composites. The watch follows that selection's owner
+// (X11SelectionWatch), so it never polls.
 //
 // Asking costs a few round trips to the X server, so a new watch asks
 // nothing yet: start() begins watching (the program calls it once its first
@@ -17,7 +14,7 @@
 //
 // Without an X server (the offscreen platform) or without XFixes, isActive()
 // stays false and nothing is watched.
-class X11CompositorWatch : public CompositorWatch, public QAbstractNativeEventFilter
+class X11CompositorWatch : public CompositorWatch
 {
     Q_OBJECT
 
@@ -27,22 +24,16 @@ public:
 
     // Begins watching; later calls do nothing.
     void start();
-    bool isStarted() const { return m_started; }
+    bool isStarted() const;
 
     bool isActive() const override;
-
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
     // The screen number in an X display name (":0.1" → 1); 0 when none is given.
     static int screenNumber(const QByteArray &displayName);
 
 private:
     void setActive(bool active);
-    void watch();
 
-    bool m_started = false;
+    X11SelectionWatch *m_owner;
     bool m_active = false;
-    bool m_watching = false;
-    std::uint32_t m_selection = 0;
-    std::uint8_t m_xfixesEventBase = 0;
 };

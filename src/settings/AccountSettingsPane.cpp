@@ -6,9 +6,11 @@
 #include "settings/SettingsCard.h"
 #include "settings/SettingsLook.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 using namespace SettingsLook;
@@ -21,11 +23,14 @@ QLineEdit *field(const QString &placeholder)
     edit->setPlaceholderText(placeholder);
     edit->setFont(font(14, QFont::Medium));
     edit->setFixedHeight(42);
-    edit->setTextMargins(14, 0, 14, 0);
+    // 14 points in from the field's edge: 2 of them are the ring's border.
+    edit->setTextMargins(12, 0, 12, 0);
     edit->setFrame(false);
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(255, 255, 255, 20); border-radius: 16px;"
-                                       " color: rgba(255, 255, 255, 235); }"));
+                                       " color: rgba(255, 255, 255, 235); %1 }")
+                            .arg(focusRingBorder())
+                        + focusRingRule(QStringLiteral("QLineEdit")));
     QPalette palette = edit->palette();
     palette.setColor(QPalette::PlaceholderText, white(0.4));
     edit->setPalette(palette);
@@ -156,6 +161,18 @@ QWidget *AccountSettingsPane::makeSignedInView()
     return view;
 }
 
+void AccountSettingsPane::appeared()
+{
+    // Signed out, what the user types first is the address: the field has
+    // the keyboard when the window opens, and when the pane is chosen,
+    // unless the keyboard is going through the tabs.
+    if (m_backend->isSignedIn())
+        return;
+    if (window()->isActiveWindow() && qobject_cast<QTabBar *>(window()->focusWidget()))
+        return;
+    m_email->setFocus(Qt::OtherFocusReason);
+}
+
 bool AccountSettingsPane::showsSignedIn() const
 {
     return !m_signedInView->isHidden();
@@ -164,6 +181,10 @@ bool AccountSettingsPane::showsSignedIn() const
 void AccountSettingsPane::showBackend()
 {
     const bool signedIn = m_backend->isSignedIn();
+    // Signing out from the keyboard leaves it in the address field, not on
+    // a button that goes away.
+    const bool keyboardLeavesSignedIn =
+        !signedIn && !m_signedInView->isHidden() && m_signedInView->isAncestorOf(QApplication::focusWidget());
     // Hidden first, so the card never holds both views at once.
     (signedIn ? m_signInView : m_signedInView)->hide();
     (signedIn ? m_signedInView : m_signInView)->show();
@@ -173,4 +194,6 @@ void AccountSettingsPane::showBackend()
     m_note->setVisible(!m_backend->isConfigured());
     m_status->setText(m_backend->status());
     m_status->setVisible(!m_backend->status().isEmpty());
+    if (keyboardLeavesSignedIn)
+        m_email->setFocus(Qt::OtherFocusReason);
 }

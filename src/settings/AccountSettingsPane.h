@@ -18,7 +18,9 @@ class VelmoraxBackend;
 // emptied when a session begins (sign-in, or an account created and signed
 // in) and when it ends (sign-out); the e-mail stays. The password is masked;
 // Return in a field starts nothing. Only isBusy disables the form buttons;
-// "Refresh" and "Sign out" are never disabled.
+// "Refresh" and "Sign out" are never disabled. Signed out, the e-mail field
+// takes the keyboard when the pane appears (unless the user is moving through
+// the tabs with it) and after a sign-out made from the keyboard.
 class AccountSettingsPane : public SettingsPane
 {
     Q_OBJECT
@@ -43,6 +45,9 @@ public:
     // it shows.
     SettingsCard *card() const { return m_card; }
     bool showsSignedIn() const;
+
+protected:
+    void appeared() override;
 
 private:
     QWidget *makeSignInView();

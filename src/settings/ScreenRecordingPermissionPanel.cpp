@@ -76,13 +76,16 @@ ScreenRecordingPermissionPanel::ScreenRecordingPermissionPanel(Context context, 
     m_primary = new QPushButton;
     m_primary->setFlat(true);
     m_primary->setFocusPolicy(Qt::TabFocus);
+    m_primary->setProperty("drawsFocusRing", true);
     m_primary->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_primary->setFont(SettingsLook::font(13, QFont::Normal));
     m_primary->setIconSize(QSize(15, 15));
+    // The ring's transparent border takes 2 points of the padding.
     m_primary->setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; background: transparent; color: white;"
-        " padding: 12px 15px 12px 15px; }"
-        "QPushButton:disabled { color: rgba(255,255,255,110); }"));
+        "QPushButton { %1 border-radius: 16px; background: transparent; color: white;"
+        " padding: 10px 13px 10px 13px; }"
+        "QPushButton:disabled { color: rgba(255,255,255,110); }").arg(SettingsLook::focusRingBorder())
+        + SettingsLook::focusRingRule(QStringLiteral("QPushButton")));
     glassPanel(m_primary, 16, true);
     connect(m_primary, &QPushButton::clicked, this, [this] {
         if (m_primaryRelaunches)
@@ -96,9 +99,12 @@ ScreenRecordingPermissionPanel::ScreenRecordingPermissionPanel(Context context, 
     m_link->setFlat(true);
     m_link->setCursor(Qt::PointingHandCursor);
     m_link->setFont(SettingsLook::font(12, QFont::DemiBold));
+    m_link->setFocusPolicy(Qt::TabFocus);
+    m_link->setProperty("drawsFocusRing", true);
     m_link->setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; background: transparent; color: rgba(255,255,255,133);"
-        " padding: 0px; text-align: left; }"));
+        "QPushButton { %1 border-radius: 6px; background: transparent; color: rgba(255,255,255,133);"
+        " padding: 0px 2px; text-align: left; }").arg(SettingsLook::focusRingBorder())
+        + SettingsLook::focusRingRule(QStringLiteral("QPushButton")));
     connect(m_link, &QPushButton::clicked, this, [this] { m_store->openSystemSettings(); });
     stack->addWidget(m_link, 0, Qt::AlignLeft);
 

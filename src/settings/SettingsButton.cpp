@@ -19,6 +19,10 @@ SettingsButton::SettingsButton(const QString &text, const QString &symbol, int v
 {
     setFont(SettingsLook::font(13, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
+    // Reached with Tab (and pressed with Space, ringed while it has the
+    // keyboard); a click leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
+    setProperty("drawsFocusRing", true);
     setAutoDefault(false);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setDefault(false);
@@ -74,4 +78,6 @@ void SettingsButton::paintEvent(QPaintEvent *)
     painter.setPen(color);
     painter.setFont(font());
     painter.drawText(QRect(x + symbolWidth, 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (hasFocus())
+        SettingsLook::paintFocusRing(painter, rect(), SettingsLook::buttonRadius);
 }

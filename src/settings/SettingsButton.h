@@ -7,6 +7,8 @@
 // system chrome, 15 pt padding on the sides and the given padding above and
 // below, on the shared glass panel of radius 16. The symbol's name is kept
 // in the "symbolName" property. Disabled buttons draw their label dimmed.
+// Tab reaches them and Space presses them; the one with the keyboard wears
+// the focus ring.
 class SettingsButton : public QPushButton
 {
     Q_OBJECT

@@ -1,10 +1,13 @@
 #include "settings/SettingsLook.h"
 
+#include "canvas/ChromeLook.h"
+#include "canvas/PanelShape.h"
 #include "canvas/SymbolIcon.h"
 
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPen>
 #include <QVBoxLayout>
 
 namespace SettingsLook {
@@ -20,6 +23,33 @@ QFont font(int pointSize, QFont::Weight weight)
     f.setPixelSize(pointSize);
     f.setWeight(weight);
     return f;
+}
+
+void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius)
+{
+    const qreal inset = ChromeLook::focusRingWidth / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(ChromeLook::focusRing(), ChromeLook::focusRingWidth));
+    painter.drawPath(PanelShape::path(rect.adjusted(inset, inset, -inset, -inset), qMax<qreal>(0, radius - inset)));
+    painter.restore();
+}
+
+QString focusRingBorder()
+{
+    return QStringLiteral("border: %1px solid transparent;").arg(int(ChromeLook::focusRingWidth));
+}
+
+QString focusRingRule(const QString &selector)
+{
+    const QColor ring = ChromeLook::focusRing();
+    return QStringLiteral(" %1:focus { border-color: rgba(%2, %3, %4, %5); }")
+        .arg(selector)
+        .arg(ring.red())
+        .arg(ring.green())
+        .arg(ring.blue())
+        .arg(ring.alpha());
 }
 
 void paintPaneBackground(QPainter &painter, const QRect &rect)

@@ -7,6 +7,7 @@
 class QLabel;
 class QPainter;
 class QRect;
+class QRectF;
 class QWidget;
 
 // Colours, fonts and small building blocks the settings panes share: the
@@ -27,6 +28,15 @@ inline const QColor paneBottom{0x24, 0x26, 0x2A};
 QColor white(qreal opacity);
 // The system font at a point size and weight.
 QFont font(int pointSize, QFont::Weight weight);
+
+// The focus ring of a control that has the keyboard (ChromeLook's ring),
+// stroked just inside `rect` along the rounded shape of `radius`.
+void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius);
+// For controls drawn by a style sheet: the border their rule carries, as wide
+// as the ring and transparent, and the rule that colours it while `selector`
+// has the keyboard.
+QString focusRingBorder();
+QString focusRingRule(const QString &selector);
 
 // The top-to-bottom gradient every pane paints behind its content.
 void paintPaneBackground(QPainter &painter, const QRect &rect);

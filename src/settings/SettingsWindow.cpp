@@ -2,6 +2,7 @@
 
 #include "settings/VelmoraxSettingsView.h"
 
+#include <QAction>
 #include <QVBoxLayout>
 
 SettingsWindow::SettingsWindow(const SettingsServices &services, QWidget *parent)
@@ -12,6 +13,20 @@ SettingsWindow::SettingsWindow(const SettingsServices &services, QWidget *parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     setFixedSize(m_view->size());
+
+    // Escape and the desktop's close keys (Ctrl+W) close it from anywhere in
+    // it. While a shortcut is being recorded the recorder sees every key
+    // first: Escape then ends the recording and Ctrl+W is recorded.
+    auto *closing = new QAction(this);
+    QList<QKeySequence> keys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence &close : QKeySequence::keyBindings(QKeySequence::Close)) {
+        if (!keys.contains(close))
+            keys << close;
+    }
+    closing->setShortcuts(keys);
+    closing->setShortcutContext(Qt::WindowShortcut);
+    connect(closing, &QAction::triggered, this, &QWidget::close);
+    addAction(closing);
 }
 
 void SettingsWindow::openSettings()

@@ -8,9 +8,9 @@
 class VelmoraxSettingsView;
 
 // The settings window: the settings view at its fixed 680 × 660. Opening
-// shows it, or brings it to the front when it is already open; closing
-// hides it (the panes see that as going away) and keeps it for the next
-// opening.
+// shows it, or brings it to the front when it is already open; closing (its
+// close button, Escape or Ctrl+W) hides it (the panes see that as going
+// away) and keeps it for the next opening.
 class SettingsWindow : public QWidget, public SettingsOpener
 {
     Q_OBJECT

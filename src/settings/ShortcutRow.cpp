@@ -57,6 +57,7 @@ ShortcutRow::ShortcutRow(ScreenshotShortcutTarget target, QWidget *parent) : QWi
         m_preset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_preset->setFont(SettingsLook::font(12, QFont::Bold));
         m_preset->setProperty("symbolName", QStringLiteral("camera.filters"));
+        m_preset->setProperty("drawsFocusRing", true);
         m_menu = new QMenu(m_preset);
         m_preset->setMenu(m_menu);
         controls->addWidget(m_preset);
@@ -69,7 +70,10 @@ ShortcutRow::ShortcutRow(ScreenshotShortcutTarget target, QWidget *parent) : QWi
     m_record->setFixedHeight(34);
     QFont recordFont = SettingsLook::font(13, QFont::Bold);
     m_record->setFont(recordFont);
-    m_record->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it and Space starts recording (the recorder then takes
+    // every key, Space included, until it ends).
+    m_record->setFocusPolicy(Qt::TabFocus);
+    m_record->setProperty("drawsFocusRing", true);
     controls->addWidget(m_record);
     layout->addLayout(controls);
     connect(m_record, &QToolButton::clicked, this, &ShortcutRow::recordClicked);
@@ -84,9 +88,12 @@ void ShortcutRow::setState(const State &state)
     m_record->setIconSize(QSize(13, 13));
     m_record->setProperty("symbolName", recordSymbol);
     m_record->setProperty("isRecording", state.isRecording);
-    m_record->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none;"
-                                           " border-radius: 15px; padding: 0 13px; }")
-                                .arg(recordColor.name(QColor::HexArgb), fill(state.isRecording ? 0.16 : 0.08)));
+    // The ring's transparent border takes 2 of the 13 points of padding.
+    m_record->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; %3"
+                                           " border-radius: 15px; padding: 0 11px; }")
+                                .arg(recordColor.name(QColor::HexArgb), fill(state.isRecording ? 0.16 : 0.08),
+                                     focusRingBorder())
+                            + focusRingRule(QStringLiteral("QToolButton")));
 
     if (!m_preset)
         return;
@@ -97,11 +104,12 @@ void ShortcutRow::setState(const State &state)
     const QColor labelColor = white(state.isPresetPickerEnabled ? 0.78 : 0.34);
     m_preset->setIcon(SymbolIcon::icon(QStringLiteral("camera.filters"), labelColor));
     m_preset->setIconSize(QSize(12, 12));
-    m_preset->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none;"
-                                           " border-radius: 15px; padding: 0 11px; }"
+    m_preset->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; %3"
+                                           " border-radius: 15px; padding: 0 9px; }"
                                            " QToolButton::menu-indicator { image: none; }")
                                 .arg(labelColor.name(QColor::HexArgb),
-                                     fill(state.isPresetPickerEnabled ? 0.08 : 0.045)));
+                                     fill(state.isPresetPickerEnabled ? 0.08 : 0.045), focusRingBorder())
+                            + focusRingRule(QStringLiteral("QToolButton")));
     fillPresetMenu(state);
 }
 

@@ -60,7 +60,6 @@ ShortcutSettingsView::ShortcutSettingsView(ShortcutSettings *shortcuts, Velmorax
     auto *footer = new QHBoxLayout;
     footer->setSpacing(12);
     m_reset = new SettingsButton(QStringLiteral("Reset"), QString(), 9);
-    m_reset->setFocusPolicy(Qt::NoFocus);
     footer->addWidget(m_reset);
     // A status longer than the row goes on over further lines, never cut.
     m_status = label(QString(), 12, QFont::DemiBold, white(0.58), true);

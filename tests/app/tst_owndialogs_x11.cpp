@@ -1,8 +1,11 @@
 // The program's own dialogs on the real X server under the window manager:
-// a dialog opened while a pin or a quick preview floats comes up above it
-// (the stacking read from the server), and the Downloads folder chooser that
-// a preview's "Copy and save" click opens waits for the user, even with a
-// key held down since before the click (real keys and clicks, xdotool).
+// each belongs to the window it is opened from (transient for it, centred on
+// it, in front with the keyboard) or, opened with none of ours in use, comes
+// up in front with the keyboard on its own; a dialog opened while a pin or a
+// quick preview floats comes up above it (the stacking read from the server),
+// and the Downloads folder chooser that a preview's "Copy and save" click
+// opens waits for the user, even with a key held down since before the click
+// (real keys and clicks, xdotool).
 #include "support/FakePasteboard.h"
 #include "support/ModalDialog.h"
 #include "support/TestSupport.h"
@@ -16,7 +19,9 @@
 #include "overlays/FloatingPinWindow.h"
 #include "overlays/QuickCaptureOverlayController.h"
 #include "overlays/QuickCaptureOverlayView.h"
+#include "inspector/QtPresetDialogs.h"
 #include "platform/DialogLayer.h"
+#include "platform/QtOpenPanels.h"
 #include "platform/QtSaveDialogs.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenInfo.h"
@@ -27,11 +32,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -49,7 +56,63 @@ bool pointAt(QPoint global)
 // Kinds of floating windows a dialog must come above.
 enum class Floating { pin, preview, previewShownDuring, notchPreview };
 
+// The program's dialogs, each run modally as the program runs it.
+enum class OwnDialog { save, downloadsChooser, openFile, presetName, presetReplace };
+// Where the user is when the dialog opens.
+enum class OpenedFrom { editor, settings, minimisedEditor, nothingOfOurs };
+
+void runDialog(OwnDialog kind)
+{
+    switch (kind) {
+    case OwnDialog::save: {
+        QtSaveDialogs dialogs;
+        SaveDialogs::SaveRequest request;
+        request.title = QStringLiteral("Save Velmorax");
+        request.startFolder = QDir::tempPath();
+        request.proposedName = QStringLiteral("Velmorax-2026-12-14-10-00-00.png");
+        request.nameFilters = {QStringLiteral("PNG image (*.png)")};
+        dialogs.savePath(request);
+        return;
+    }
+    case OwnDialog::downloadsChooser:
+        QtSaveDialogs().chooseFolder(QStringLiteral("Allow Downloads Access"), QStringLiteral("Choose a folder."),
+                                     QStringLiteral("Allow"), QDir::tempPath());
+        return;
+    case OwnDialog::openFile: {
+        OpenPanels::Request request;
+        request.title = QStringLiteral("Choose a photo");
+        request.acceptLabel = QStringLiteral("Choose");
+        request.filterName = QStringLiteral("Images");
+        request.mimeTypes = {QStringLiteral("image/png")};
+        QtOpenPanels().chooseFile(request);
+        return;
+    }
+    case OwnDialog::presetName:
+        QtPresetDialogs().askPresetName(QStringLiteral("Bright"));
+        return;
+    case OwnDialog::presetReplace:
+        QtPresetDialogs().confirmReplace(QStringLiteral("Bright"));
+        return;
+    }
+}
+
+// The window a window's WM_TRANSIENT_FOR names; none without one.
+xcb_window_t transientFor(X11Desktop &x, xcb_window_t window)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        x.connection(), xcb_get_property(x.connection(), 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    xcb_window_t owner = XCB_NONE;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+        owner = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return owner;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(OwnDialog)
+Q_DECLARE_METATYPE(OpenedFrom)
 
 class OwnDialogsX11Test : public QObject
 {
@@ -57,6 +120,92 @@ class OwnDialogsX11Test : public QObject
 
 private slots:
     void init() { VELMORAX_REQUIRE_X11(); }
+
+    void dialogBelongsToTheWindowItIsOpenedFrom_data()
+    {
+        QTest::addColumn<OwnDialog>("kind");
+        QTest::addColumn<OpenedFrom>("from");
+        QTest::newRow("save dialog from the editor") << OwnDialog::save << OpenedFrom::editor;
+        QTest::newRow("Downloads chooser from the editor") << OwnDialog::downloadsChooser << OpenedFrom::editor;
+        QTest::newRow("open panel from the editor") << OwnDialog::openFile << OpenedFrom::editor;
+        QTest::newRow("preset name from the editor") << OwnDialog::presetName << OpenedFrom::editor;
+        QTest::newRow("preset replacement from the editor") << OwnDialog::presetReplace << OpenedFrom::editor;
+        QTest::newRow("save dialog from Settings") << OwnDialog::save << OpenedFrom::settings;
+        // A quick preview's "Copy and save" while the editor is in the dock
+        // or hidden, another program in front.
+        QTest::newRow("Downloads chooser, editor minimised")
+            << OwnDialog::downloadsChooser << OpenedFrom::minimisedEditor;
+        QTest::newRow("Downloads chooser, nothing of ours") << OwnDialog::downloadsChooser
+                                                            << OpenedFrom::nothingOfOurs;
+    }
+
+    // A dialog is transient for the window it is opened from (so a window
+    // manager keeps it in front of that window, even a full-screen one),
+    // centred on it and given the keyboard. Opened while none of our windows
+    // is in use, it names none of them and still comes up in front of the
+    // program in front, with the keyboard.
+    void dialogBelongsToTheWindowItIsOpenedFrom()
+    {
+        QFETCH(OwnDialog, kind);
+        QFETCH(OpenedFrom, from);
+        X11Desktop x;
+        QVERIFY(x.connected());
+        DialogLayer layer(QCoreApplication::instance());
+
+        QMainWindow editor;
+        editor.setWindowTitle(QStringLiteral("Velmorax"));
+        editor.setGeometry(60, 80, 1000, 700);
+        QWidget settings(nullptr, Qt::Window);
+        settings.setWindowTitle(QStringLiteral("Velmorax Settings"));
+        settings.setGeometry(700, 200, 680, 660);
+        QWidget *opener = from == OpenedFrom::settings ? &settings : &editor;
+        opener->show();
+        QVERIFY(QTest::qWaitForWindowExposed(opener));
+        opener->activateWindow();
+        QTRY_VERIFY(opener->isActiveWindow());
+        xcb_window_t front = XCB_NONE;
+        if (from == OpenedFrom::minimisedEditor || from == OpenedFrom::nothingOfOurs) {
+            if (from == OpenedFrom::minimisedEditor)
+                editor.showMinimized();
+            else
+                editor.hide();
+            front = x.focusOwnWindow();
+            QVERIFY(front != XCB_NONE);
+            QTRY_VERIFY(!QApplication::activeWindow());
+        }
+
+        xcb_window_t owner = XCB_NONE;
+        QPoint dialogCentre;
+        bool inFront = false;
+        bool hasKeyboard = false;
+        testsupport::whenModalDialogShows<QDialog>([&](QDialog *dialog) {
+            const xcb_window_t id = xcb_window_t(dialog->winId());
+            QTRY_VERIFY(x.isViewable(id));
+            owner = transientFor(x, id);
+            dialogCentre = x.rootGeometry(x.topLevelOf(id)).center();
+            const xcb_window_t below = front != XCB_NONE ? front : xcb_window_t(opener->winId());
+            inFront = QTest::qWaitFor([&] { return x.stackedAbove(id, below); }, 5000);
+            hasKeyboard = QTest::qWaitFor([&] { return dialog->isActiveWindow(); }, 5000);
+            dialog->reject();
+        });
+        runDialog(kind);
+
+        QVERIFY2(inFront, "the dialog is not in front");
+        QVERIFY2(hasKeyboard, "the dialog does not have the keyboard");
+        if (front != XCB_NONE) {
+            QVERIFY(owner != xcb_window_t(editor.winId()));
+            QVERIFY(owner != xcb_window_t(settings.winId()));
+            return;
+        }
+        QCOMPARE(owner, xcb_window_t(opener->winId()));
+        const QPoint openerCentre = x.rootGeometry(x.topLevelOf(xcb_window_t(opener->winId()))).center();
+        QVERIFY2((dialogCentre - openerCentre).manhattanLength() < 60,
+                 qPrintable(QStringLiteral("dialog centred at %1,%2, its window at %3,%4")
+                                .arg(dialogCentre.x())
+                                .arg(dialogCentre.y())
+                                .arg(openerCentre.x())
+                                .arg(openerCentre.y())));
+    }
 
     void saveDialogOpensAboveFloatingWindows_data()
     {

@@ -121,8 +121,8 @@ private slots:
         };
         QVERIFY2(has("velmorax") && has("velmorax-accoun") && has("dbus-daemon"), qPrintable(during.join(", ")));
 
-        // "Quit Velmorax" from the editor's "Velmorax" menu (Settings…, then
-        // Quit). The menu opens on a later turn of the program's loop: on a
+        // "Quit Velmorax" from the editor's "Velmorax" menu (its last item,
+        // chosen with Up from the top). The menu opens on a later turn of the program's loop: on a
         // busy machine the keys can come first, so the choice is tried again.
         bool ended = false;
         for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
@@ -130,7 +130,7 @@ private slots:
                 run("xdotool", {"key", "Escape"});
             run("xdotool", {"mousemove", "--window", editor, "30", "12", "click", "1"});
             QTest::qWait(400 + 600 * attempt);
-            run("xdotool", {"key", "Down", "Down", "Return"});
+            run("xdotool", {"key", "Up", "Return"});
             ended = script.waitForFinished(attempt < 2 ? 8000 : 20000);
         }
         const QStringList left = processesWith(mark);

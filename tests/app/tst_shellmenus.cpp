@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <algorithm>
+
 using Kind = MenuEntry::Kind;
 
 namespace {
@@ -34,6 +36,25 @@ QStringList describe(const QList<MenuEntry> &entries)
         }
     }
     return out;
+}
+
+// An entry as the user meets it: its kind, label, command and whether it
+// can be chosen (key equivalents aside).
+bool sameEntry(const MenuEntry &a, const MenuEntry &b)
+{
+    return a.kind == b.kind && a.label == b.label && a.enabled == b.enabled
+        && (a.kind != Kind::item || a.command == b.command);
+}
+
+TrayMenuState menuState(bool update, bool installing, bool signedIn)
+{
+    TrayMenuState state;
+    state.isUpdateAvailable = update;
+    state.isInstallingUpdate = installing;
+    state.latestVersionLabel = QStringLiteral("Velmorax 2.0");
+    state.isSignedIn = signedIn;
+    state.accountLabel = QStringLiteral("a&b@example.com");
+    return state;
 }
 
 const QStringList head{"Open Velmorax", "Hide to Menu Bar", "-",
@@ -69,22 +90,62 @@ private slots:
             << false << true << false << QStringList{"Sign In", "-", "Quit Velmorax"};
     }
 
+    // The tray menu, and the editor's "Velmorax" menu that shows the same
+    // update and account blocks between "Settings…" and "Quit Velmorax".
     void trayMenu()
     {
         QFETCH(bool, update);
         QFETCH(bool, installing);
         QFETCH(bool, signedIn);
         QFETCH(QStringList, tail);
-        TrayMenuState state;
-        state.isUpdateAvailable = update;
-        state.isInstallingUpdate = installing;
-        state.latestVersionLabel = QStringLiteral("Velmorax 2.0");
-        state.isSignedIn = signedIn;
-        state.accountLabel = QStringLiteral("a&b@example.com");
+        const TrayMenuState state = menuState(update, installing, signedIn);
         const QList<MenuEntry> entries = ShellMenus::trayMenu(state);
         QCOMPARE(describe(entries), head + tail);
         for (const MenuEntry &e : entries)
             QVERIFY2(e.keys.isEmpty(), qPrintable(e.label)); // the tray carries no key equivalents
+
+        const QList<MenuEntry> app = ShellMenus::appMenu(state);
+        QCOMPARE(describe(app), (QStringList{QStringLiteral("Settings\u2026"), "-"} + tail));
+        QCOMPARE(app.constFirst().keys, QKeySequence::keyBindings(QKeySequence::Preferences));
+        QCOMPARE(app.constLast().keys, QKeySequence::keyBindings(QKeySequence::Quit));
+    }
+
+    // Without a tray the editor's menus are the way in: every entry of the
+    // tray menu, in every state, is in the editor's "Velmorax" or File menu
+    // too, with the same label, command and enabled state. Only the tray's
+    // own "Open Velmorax" and "Hide to Menu Bar" have no place there.
+    void editorMenusReachEveryTrayEntry_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<bool>("installing");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed out") << false << false << false;
+        QTest::newRow("signed in") << false << false << true;
+        QTest::newRow("update, signed out") << true << false << false;
+        QTest::newRow("installing, signed in") << true << true << true;
+    }
+
+    void editorMenusReachEveryTrayEntry()
+    {
+        QFETCH(bool, update);
+        QFETCH(bool, installing);
+        QFETCH(bool, signedIn);
+        const TrayMenuState state = menuState(update, installing, signedIn);
+        QTemporaryDir dir;
+        QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
+        ShortcutSettings shortcuts(&settings);
+        const QList<MenuEntry> editor = ShellMenus::appMenu(state) + ShellMenus::fileMenu(shortcuts, false);
+
+        for (const MenuEntry &entry : ShellMenus::trayMenu(state)) {
+            if (entry.kind == Kind::separator)
+                continue;
+            if (entry.kind == Kind::item
+                && (entry.command == ShellCommand::openEditor || entry.command == ShellCommand::hideToMenuBar))
+                continue;
+            const bool reached = std::any_of(editor.begin(), editor.end(),
+                                             [&](const MenuEntry &e) { return sameEntry(e, entry); });
+            QVERIFY2(reached, qPrintable(QStringLiteral("not in the editor's menus: ") + entry.label));
+        }
     }
 
     void fileMenu_data()

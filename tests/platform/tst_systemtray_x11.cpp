@@ -1,9 +1,9 @@
 // Whether the desktop has a tray is asked in the two places a tray can be:
 // a StatusNotifier watcher with a host registered on the session bus, or an
 // XEmbed host owning the X tray selection. The question is put early and
-// answered at the next isAvailable(); anything else is no tray. (Later
-// questions go to Qt, which keeps its first bus answer for the whole run, so
-// only the first answer is compared here.)
+// answered at the next isAvailable(); anything else is no tray. From then on
+// both places are followed: a tray that comes later (a panel started after
+// the program) or goes is announced, and the answer follows it.
 //
 // The suite runs its own session bus (dbus-daemon) and serves the watcher
 // from a thread of its own, as another program would.
@@ -33,6 +33,14 @@ class WatcherObject : public QObject
 public:
     explicit WatcherObject(bool hostRegistered) : m_hostRegistered(hostRegistered) {}
     bool hostRegistered() const { return m_hostRegistered; }
+    void registerHost()
+    {
+        m_hostRegistered = true;
+        emit hostAdded();
+    }
+
+signals:
+    void hostAdded();
 
 private:
     bool m_hostRegistered;
@@ -45,8 +53,14 @@ class WatcherAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isStatusNotifierHostRegistered)
 
 public:
-    explicit WatcherAdaptor(WatcherObject *watcher) : QDBusAbstractAdaptor(watcher), m_watcher(watcher) {}
+    explicit WatcherAdaptor(WatcherObject *watcher) : QDBusAbstractAdaptor(watcher), m_watcher(watcher)
+    {
+        connect(watcher, &WatcherObject::hostAdded, this, &WatcherAdaptor::StatusNotifierHostRegistered);
+    }
     bool isStatusNotifierHostRegistered() const { return m_watcher->hostRegistered(); }
+
+signals:
+    void StatusNotifierHostRegistered();
 
 private:
     WatcherObject *m_watcher;
@@ -78,6 +92,8 @@ public:
         m_thread.wait();
     }
     bool ok() const { return m_ok; }
+    // A host (a panel's tray) registers with the watcher, which says so on the bus.
+    void registerHost() { QMetaObject::invokeMethod(m_object, &WatcherObject::registerHost); }
 
 private:
     QThread m_thread;
@@ -129,6 +145,8 @@ private slots:
     void cleanupTestCase();
     void answersWhereATrayIs_data();
     void answersWhereATrayIs();
+    void followsTraysThatComeAndGo_data();
+    void followsTraysThatComeAndGo();
 
 private:
     QProcess m_bus;
@@ -187,6 +205,68 @@ void TestSystemTray::answersWhereATrayIs()
 
     QtSystemTray tray;
     QCOMPARE(tray.isAvailable(), available);
+}
+
+namespace {
+
+enum class Change { watcherWithHostComes, hostRegistersWithTheWatcher, watcherGoes, xTrayComes, xTrayGoes };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+void TestSystemTray::followsTraysThatComeAndGo_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("available");
+    QTest::newRow("a watcher with a host comes") << Change::watcherWithHostComes << true;
+    QTest::newRow("a host registers with the watcher") << Change::hostRegistersWithTheWatcher << true;
+    QTest::newRow("the watcher goes") << Change::watcherGoes << false;
+    QTest::newRow("an X tray comes") << Change::xTrayComes << true;
+    QTest::newRow("the X tray goes") << Change::xTrayGoes << false;
+}
+
+// A tray that comes after the program, or goes, is announced, and the
+// answer follows it.
+void TestSystemTray::followsTraysThatComeAndGo()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, available);
+    std::unique_ptr<Watcher> bus;
+    std::unique_ptr<XTraySelection> selection;
+    if (change == Change::hostRegistersWithTheWatcher || change == Change::watcherGoes) {
+        bus = std::make_unique<Watcher>(m_address, change == Change::watcherGoes);
+        QVERIFY(bus->ok());
+    }
+    if (change == Change::xTrayGoes) {
+        selection = std::make_unique<XTraySelection>();
+        QVERIFY(selection->ok());
+    }
+
+    QtSystemTray tray;
+    QCOMPARE(tray.isAvailable(), !available);
+    QSignalSpy changed(&tray, &SystemTray::trayChanged);
+    switch (change) {
+    case Change::watcherWithHostComes:
+        bus = std::make_unique<Watcher>(m_address, true);
+        QVERIFY(bus->ok());
+        break;
+    case Change::hostRegistersWithTheWatcher:
+        bus->registerHost();
+        break;
+    case Change::watcherGoes:
+        bus.reset();
+        break;
+    case Change::xTrayComes:
+        selection = std::make_unique<XTraySelection>();
+        QVERIFY(selection->ok());
+        break;
+    case Change::xTrayGoes:
+        selection.reset();
+        break;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(tray.isAvailable(), available, 5000);
 }
 
 QTEST_MAIN(TestSystemTray)

@@ -1,0 +1,76 @@
+#include "app/KeyboardFocusFrame.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QFocusFrame>
+#include <QPushButton>
+#include <QRadioButton>
+
+KeyboardFocusFrame::KeyboardFocusFrame(QObject *parent) : QObject(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+KeyboardFocusFrame::~KeyboardFocusFrame()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+    delete m_frame.data();
+}
+
+bool KeyboardFocusFrame::wantsRing(const QWidget *widget)
+{
+    if (!widget || widget->isWindow() || widget->property("drawsFocusRing").toBool())
+        return false;
+    if (!qobject_cast<const QAbstractButton *>(widget) && !qobject_cast<const QAbstractSlider *>(widget))
+        return false;
+    // The style draws the focus of its own plain controls.
+    const QMetaObject *type = widget->metaObject();
+    const bool stock = type == &QPushButton::staticMetaObject || type == &QCheckBox::staticMetaObject
+        || type == &QRadioButton::staticMetaObject;
+    return !(stock && widget->styleSheet().isEmpty());
+}
+
+QWidget *KeyboardFocusFrame::ringed() const
+{
+    return m_frame && m_frame->isVisible() ? m_frame->widget() : nullptr;
+}
+
+bool KeyboardFocusFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    switch (static_cast<QFocusEvent *>(event)->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        follow(wantsRing(widget) ? widget : nullptr);
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // Back in its window (or from a menu): as it was when it left.
+        follow(widget == m_lastRinged ? widget : nullptr);
+        return false;
+    default:
+        follow(nullptr);
+        break;
+    }
+    m_lastRinged = ringed();
+    return false;
+}
+
+void KeyboardFocusFrame::follow(QWidget *widget)
+{
+    if (!widget) {
+        if (m_frame)
+            m_frame->setWidget(nullptr);
+        return;
+    }
+    if (!m_frame)
+        m_frame = new QFocusFrame;
+    m_frame->setWidget(widget);
+}
