@@ -25,6 +25,11 @@ class UpdateNowBanner;
 // points below the top centre of the whole root while an update is available
 // and does not exist otherwise.
 //
+// The window asks for 920 × 620; given less (tiling window managers decide
+// the size), the panes share what there is: the sidebar narrows first, so
+// that the bars keep their controls on screen (the top bar's strip scrolls),
+// and the canvas fits the space left.
+//
 // Hooks: hidden → the permission polling ends; every activation of the
 // application → one update check; shown → the update monitor starts; the
 // permission turning ready (not its first value) → the permission polling ends.
@@ -65,6 +70,7 @@ public:
     QSize minimumSizeHint() const override { return QSize(920, 620); }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -73,6 +79,8 @@ protected:
 private:
     void relayout();
     void updateBanner();
+    // The narrowest right column whose bars show all their fixed controls.
+    int rightColumnMinimum() const;
 
     Services m_services;
     QWidget *m_sidebar;
@@ -80,6 +88,7 @@ private:
     CanvasWorkspace *m_workspace;
     BottomQuickBar *m_bottomBar;
     QPointer<UpdateNowBanner> m_banner;
+    int m_rightMinimum = 0;
     bool m_lastReady = false;
     // Shown and not painted since: the update monitor begins after that paint.
     bool m_monitorOnPaint = false;
