@@ -1,16 +1,28 @@
 // The editor on a tiling window manager (i3 with its bar, without a tray),
 // tiled beside another program's window, as a real X client of a desktop of
-// the suite's own: i3 gives the window the width it chooses, also one below
-// the 920 points the window asks for; the export controls stay whole on
-// screen and the canvas fits what there is.
+// the suite's own:
+// - i3 gives the window the width it chooses, also one below the 920 points
+//   the window asks for: the export controls stay whole on screen and the
+//   canvas fits what there is;
+// - a capture takes our windows out of the picture without laying the
+//   user's windows out anew: the shot shows them where they stood (the
+//   desktop's background where the editor was) and the editor comes back in
+//   its place. A floating editor is hidden as on any desktop, and one out of
+//   sight is left alone.
 #include "ProgramWindows.h"
 
+#include "app/EditorCaptureReturn.h"
 #include "canvas/StyledButton.h"
+#include "capture/CaptureStore.h"
 #include "editor/BottomQuickBar.h"
 #include "editor/ExportControls.h"
 #include "editor/SymbolButton.h"
 #include "editor/TopEditorBar.h"
+#include "platform/XcbScreenGrabber.h"
 
+#include "support/FakeScreenGrabber.h"
+#include "support/FakeScreenInfo.h"
+#include "support/ManualScheduler.h"
 #include "support/OwnDesktop.h"
 #include "support/TestSupport.h"
 #include "support/X11Desktop.h"
@@ -19,6 +31,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -26,6 +39,11 @@ namespace {
 
 constexpr quint32 desktopColour = 0x2E8B57;
 constexpr quint32 otherColour = 0xC04020;
+
+QRgb rgb(quint32 pixel)
+{
+    return qRgb(int(pixel >> 16) & 0xFF, int(pixel >> 8) & 0xFF, int(pixel) & 0xFF);
+}
 
 // The editor window as the program builds it: the root view with the
 // inspector column under a menu bar.
@@ -59,6 +77,8 @@ private slots:
 
     void editorTiledNarrowKeepsItsControls_data();
     void editorTiledNarrowKeepsItsControls();
+    void captureKeepsTheUserLayout_data();
+    void captureKeepsTheUserLayout();
 
 private:
     // Shows the editor; i3 tiles it to the right of the other window.
@@ -159,6 +179,104 @@ void TilingTest::editorTiledNarrowKeepsItsControls()
     const QRectF canvas = workspace->displayedCanvasRect();
     QVERIFY(!canvas.isEmpty());
     QVERIFY(workspace->canvasArea().adjusted(-0.5, -0.5, 0.5, 0.5).contains(canvas));
+}
+
+void TilingTest::captureKeepsTheUserLayout_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("hasTray");
+    // "tiled", "floating", or "elsewhere" (tiled on another workspace); a
+    // grab that fails leaves no picture.
+    QTest::addColumn<QString>("editorIs");
+    QTest::newRow("full screen") << int(CaptureMode::fullscreen) << false << "tiled";
+    QTest::newRow("full screen, with a tray") << int(CaptureMode::fullscreen) << true << "tiled";
+    QTest::newRow("timer") << int(CaptureMode::timer) << false << "tiled";
+    QTest::newRow("floating editor, with a tray: hidden") << int(CaptureMode::fullscreen) << true << "floating";
+    QTest::newRow("editor on another workspace: left alone") << int(CaptureMode::fullscreen) << false << "elsewhere";
+    QTest::newRow("failed grab: the cover goes too") << int(CaptureMode::fullscreen) << false << "tiled, grab fails";
+}
+
+void TilingTest::captureKeepsTheUserLayout()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, hasTray);
+    QFETCH(QString, editorIs);
+
+    TiledEditor editor;
+    QVERIFY(showTiled(editor));
+    if (editorIs == QLatin1String("floating")) {
+        QVERIFY(!i3(QStringLiteral("[id=%1] floating enable").arg(editor.id())).isEmpty());
+        QTRY_VERIFY(m_desktop->rootGeometry(m_other).width() > 1200);
+    } else if (editorIs == QLatin1String("elsewhere")) {
+        QVERIFY(!i3(QStringLiteral("[id=%1] move container to workspace 2").arg(editor.id())).isEmpty());
+        QTRY_VERIFY(m_desktop->rootGeometry(m_other).width() > 1200);
+    }
+    const QRect other = m_desktop->rootGeometry(m_other);
+    const QRect editorFrame = m_desktop->rootGeometry(m_desktop->topLevelOf(editor.id()));
+
+    QTemporaryDir cache;
+    ManualScheduler scheduler;
+    FakeScreenInfo screens;
+    // No monitor of that name: the grab takes the whole root window.
+    screens.screenList = {FakeScreenInfo::screen(QRectF(0, 0, 1280, 800), 0, 0, QString())};
+    XcbScreenGrabber grabber;
+    FakeScreenGrabber failingGrabber;
+    const bool grabFails = editorIs.endsWith(QLatin1String("grab fails"));
+    EditorCaptureReturn *editorReturn = nullptr;
+    CaptureStore::Services services;
+    services.screenGrabber = grabFails ? static_cast<ScreenGrabber *>(&failingGrabber) : &grabber;
+    services.scheduler = &scheduler;
+    services.screenInfo = &screens;
+    services.cacheRoot = cache.path();
+    services.hideWindows = [&editorReturn] { editorReturn->hideForCapture(); };
+    CaptureStore store(services);
+    EditorCaptureReturn returner(&store, [hasTray] { return hasTray; });
+    editorReturn = &returner;
+    returner.setEditor(&editor.window);
+
+    store.capture(CaptureMode(mode));
+    // A timer's countdown runs first.
+    for (int i = 0; i < 200 && !store.status().startsWith(QStringLiteral("Waiting for")); ++i)
+        scheduler.advance(100);
+    QVERIFY(store.status().startsWith(QStringLiteral("Waiting for")));
+    // Time for the window manager to lay the windows out again if it would.
+    QTest::qWait(400);
+    QCOMPARE(m_desktop->rootGeometry(m_other), other);
+    const bool hidden = editorIs == QLatin1String("floating");
+    QCOMPARE(editor.window.isVisible(), !hidden);
+    scheduler.advance(120);
+    QTRY_VERIFY(!store.isCapturing());
+    const bool tiled = editorIs.startsWith(QLatin1String("tiled"));
+    if (grabFails) {
+        QVERIFY2(store.status().startsWith(QStringLiteral("Capture failed: ")), qPrintable(store.status()));
+    } else {
+        QCOMPARE(store.status(), CaptureMode(mode) == CaptureMode::timer ? QStringLiteral("Captured timer.")
+                                                                       : QStringLiteral("Captured full screen."));
+        // The shot: the other window where it stood; where the tiled editor
+        // was (its title bar too), the desktop; where the floating one was,
+        // what lies below it.
+        const QImage shot(store.currentURL().toLocalFile());
+        QCOMPARE(shot.size(), QSize(1280, 800));
+        QCOMPARE(shot.pixel(other.center()), rgb(otherColour));
+        if (tiled) {
+            QCOMPARE(shot.pixel(editorFrame.center()), rgb(desktopColour));
+            QCOMPARE(shot.pixel(editorFrame.topLeft() + QPoint(20, 3)), rgb(desktopColour));
+        } else {
+            QCOMPARE(shot.pixel(QPoint(900, 400)), rgb(otherColour));
+        }
+    }
+
+    // Afterwards: the user's layout as it was, the editor in its place (a
+    // hidden one stays hidden with a tray).
+    QTest::qWait(300);
+    QCOMPARE(m_desktop->rootGeometry(m_other), other);
+    QCOMPARE(editor.window.isVisible(), !hidden);
+    if (!hidden)
+        QCOMPARE(m_desktop->rootGeometry(m_desktop->topLevelOf(editor.id())), editorFrame);
+    // Nothing of ours is left over the screen.
+    const QImage after = grabber.grab(QString(), false).image;
+    if (tiled)
+        QVERIFY(after.pixel(editorFrame.center()) != rgb(desktopColour));
 }
 
 VELMORAX_OWN_DESKTOP_MAIN(TilingTest, {testsupport::OwnDesktop::Manager::i3, QSize(1280, 800), true, false})
