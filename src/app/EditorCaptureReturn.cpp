@@ -24,20 +24,26 @@ void EditorCaptureReturn::setEditor(QWidget *editor)
 
 void EditorCaptureReturn::hideForCapture()
 {
-    if (m_editor && m_editor->isVisible() && !(m_hasTray && m_hasTray())) {
+    const bool shown = m_editor && m_editor->isVisible();
+    const bool minimized = shown && m_editor->isMinimized();
+    CaptureStore::hideOwnWindows(&m_covers);
+    if (shown && !m_editor->isVisible() && !(m_hasTray && m_hasTray())) {
         m_hidden = true;
-        m_wasMinimized = m_editor->isMinimized();
+        m_wasMinimized = minimized;
     }
-    CaptureStore::hideOwnWindows();
     // A capture that ended while the windows were being hidden (it cannot
     // start without this step, but may fail right after it) is over already.
-    if (m_hidden && !m_store->isCapturing())
+    if (!m_store->isCapturing())
         captureStateChanged();
 }
 
 void EditorCaptureReturn::captureStateChanged()
 {
-    if (!m_hidden || m_store->isCapturing())
+    if (m_store->isCapturing())
+        return;
+    // The picture is taken (or will not be): the tiled windows show again.
+    m_covers.uncover();
+    if (!m_hidden)
         return;
     m_hidden = false;
     // After the turn that ends the capture, so the quick preview is up first.

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/DisplayFlush.h"
 #include "platform/EditorPresenter.h"
+#include "platform/TiledWindowCovers.h"
 #include "platform/TrayIconWindow.h"
 #include "platform/ScreenInfo.h"
 #include "platform/SoundPlayer.h"
@@ -272,7 +273,7 @@ void CaptureStore::startSystemCapture(CaptureMode mode, bool alreadyCapturing)
     });
 }
 
-void CaptureStore::hideOwnWindows()
+void CaptureStore::hideOwnWindows(TiledWindowCovers *covers)
 {
     const QWidgetList widgets = TrayIconWindow::programWindows();
     for (QWidget *widget : widgets) {
@@ -284,8 +285,16 @@ void CaptureStore::hideOwnWindows()
         const Qt::WindowType type = widget->windowType();
         const bool normalLevel = (type == Qt::Window || type == Qt::Dialog)
             && !widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        if (normalLevel || title == QLatin1String("Velmorax"))
-            widget->hide();
+        if (!normalLevel && title != QLatin1String("Velmorax"))
+            continue;
+        if (covers) {
+            const TiledWindowCovers::Placement placement = TiledWindowCovers::placement(widget);
+            if (placement == TiledWindowCovers::Placement::tiledOutOfSight)
+                continue;
+            if (placement == TiledWindowCovers::Placement::tiledInView && covers->cover(widget))
+                continue;
+        }
+        widget->hide();
     }
     // Unmapping is asynchronous: send it before the pause that precedes the shot.
     flushDisplay();

@@ -52,6 +52,7 @@ class StillVideoWriter;
 class SystemScreenshotTool;
 class TimerCountdown;
 class TimerCountdownOverlay;
+class TiledWindowCovers;
 
 // The capture engine's one store: the capture being edited, the histories,
 // the status line, the capture and timer flags, the panels it owns and the
@@ -297,8 +298,12 @@ public:
 
     // The windows hidden before a system capture: every top-level widget of
     // the normal level or titled exactly "Velmorax", except the quick previews
-    // ("Velmorax Quick Capture"); then the display is flushed.
-    static void hideOwnWindows();
+    // ("Velmorax Quick Capture"); then the display is flushed. Where a tiling
+    // window manager lays such a window out, unmapping it would lay the
+    // user's other windows out anew: with `covers`, one in view is covered
+    // there instead and one out of sight is left as it is (without, they are
+    // hidden like the others).
+    static void hideOwnWindows(TiledWindowCovers *covers = nullptr);
 
 signals:
     // Emitted before every write of a property, with the old value in place.

@@ -18,7 +18,9 @@ ContentView::ContentView(const Services &services, QWidget *parent)
     , m_services(services)
     , m_sidebar(new QWidget(this))
 {
-    setMinimumSize(920, 620);
+    // 920 × 620 is the size the window asks for (minimumSizeHint()), not a
+    // hard limit: a tiling window manager gives the window the size it
+    // chooses, and the panes are then laid out in what there is.
     // The gradient covers the whole root: the window's own background is
     // not drawn under it.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -103,15 +105,33 @@ void ContentView::resizeEvent(QResizeEvent *)
     relayout();
 }
 
+bool ContentView::event(QEvent *event)
+{
+    // A bar whose controls changed width may need another share of a
+    // narrow root.
+    if (event->type() == QEvent::LayoutRequest && rightColumnMinimum() != m_rightMinimum)
+        relayout();
+    return QWidget::event(event);
+}
+
+int ContentView::rightColumnMinimum() const
+{
+    return std::max(m_topBar->minimumSizeHint().width(), m_bottomBar->minimumSizeHint().width());
+}
+
 void ContentView::relayout()
 {
     const qreal w = width();
-    const qreal sidebar = EditorLayout::sidebarWidth(w);
+    // Below the minimum width the sidebar gives way before the bars'
+    // controls do.
+    m_rightMinimum = rightColumnMinimum();
+    const qreal sidebar = EditorLayout::sidebarWidth(w, m_rightMinimum);
     const qreal topBar = EditorLayout::topBarHeight(w);
     const qreal bottomBar = EditorLayout::bottomBarHeight;
     const int left = qRound(sidebar);
     const int right = width() - left;
     m_sidebar->setGeometry(0, 0, left, height());
+    m_sidebar->setVisible(left > 0);
     // The bar's two rows need 123 points; in a 116-point frame they reach
     // over the top of the canvas, in front of it.
     m_topBar->setGeometry(left, 0, right, std::max(int(topBar), m_topBar->sizeHint().height()));

@@ -27,6 +27,11 @@ class UpdateNowBanner;
 // root's changes. An installation it started that fails says why in the
 // editor's status line.
 //
+// The window asks for 920 × 620; given less (tiling window managers decide
+// the size), the panes share what there is: the sidebar narrows first, so
+// that the bars keep their controls on screen (the top bar's strip scrolls),
+// and the canvas fits the space left.
+//
 // Hooks: hidden → the permission polling ends; every activation of the
 // application → one update check; shown → the update monitor starts; the
 // permission turning ready (not its first value) → the permission polling ends.
@@ -68,6 +73,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -77,6 +83,8 @@ private:
     void relayout();
     void updateBanner();
     void placeBanner();
+    // The narrowest right column whose bars show all their fixed controls.
+    int rightColumnMinimum() const;
 
     Services m_services;
     QWidget *m_sidebar;
@@ -84,6 +92,7 @@ private:
     CanvasWorkspace *m_workspace;
     BottomQuickBar *m_bottomBar;
     QPointer<UpdateNowBanner> m_banner;
+    int m_rightMinimum = 0;
     bool m_lastReady = false;
     // Shown and not painted since: the update monitor begins after that paint.
     bool m_monitorOnPaint = false;

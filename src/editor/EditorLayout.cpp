@@ -9,6 +9,11 @@ qreal sidebarWidth(qreal rootWidth)
     return std::min(std::max(0.23 * rootWidth, qreal(224)), qreal(310));
 }
 
+qreal sidebarWidth(qreal rootWidth, qreal rightColumnMinimum)
+{
+    return std::max(std::min(sidebarWidth(rootWidth), rootWidth - rightColumnMinimum), qreal(0));
+}
+
 qreal topBarHeight(qreal rootWidth)
 {
     return rootWidth >= 1060 ? 124 : 116;

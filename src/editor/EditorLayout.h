@@ -8,6 +8,13 @@ namespace EditorLayout {
 
 // The inspector sidebar: 23 % of w, at least 224 and at most 310.
 qreal sidebarWidth(qreal rootWidth);
+// The sidebar in a root that a window manager made narrower than its
+// minimum (a tiling one does): as sidebarWidth(), but never so wide that the
+// right column gets less than `rightColumnMinimum` (what its bars need to
+// show their controls); 0 when even that does not fit. From the minimum
+// width up the right column has far more than that, and this is
+// sidebarWidth().
+qreal sidebarWidth(qreal rootWidth, qreal rightColumnMinimum);
 // The top editor bar: 124 from a root 1060 wide, 116 below.
 qreal topBarHeight(qreal rootWidth);
 constexpr qreal bottomBarHeight = 70;

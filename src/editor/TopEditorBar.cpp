@@ -57,6 +57,9 @@ protected:
     }
 };
 
+// The capture group's padding at its ends.
+constexpr int captureGroupPadding = 7;
+
 QFont boldFont(const QFont &base, int pixelSize)
 {
     QFont font = base;
@@ -110,6 +113,7 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
 
     // Row 1.
     auto *row1 = new QHBoxLayout;
+    m_row1 = row1;
     row1->setSpacing(10);
     rows->addLayout(row1);
 
@@ -170,7 +174,7 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     auto *stripRow = new QHBoxLayout(m_stripContent);
     stripRow->setContentsMargins(0, 0, 0, 0);
     stripRow->setSpacing(10);
-    stripRow->addWidget(group(captures, 6, 7));
+    stripRow->addWidget(group(captures, 6, captureGroupPadding));
     stripRow->addWidget(group({caption, m_preview, m_history}, 6, 8));
     stripRow->addWidget(group({m_undo, m_clear}, 4, 7));
     stripRow->addWidget(m_slider);
@@ -263,14 +267,50 @@ void TopEditorBar::refreshSelection()
     m_captureButtons.value(CaptureMode::area)->setSelected(m_store->isCapturing());
 }
 
+int TopEditorBar::trailingWidth() const
+{
+    // The bar's margins, the row's spacing after the strip, the 12 points
+    // before the gear, the gear, the spacing and the export controls.
+    const QMargins margins = contentsMargins() + layout()->contentsMargins();
+    return margins.left() + margins.right() + m_row1->spacing() + 12 + m_settingsButton->sizeHint().width()
+        + m_row1->spacing() + m_export->sizeHint().width();
+}
+
+QSize TopEditorBar::minimumSizeHint() const
+{
+    // The strip keeps room for its first button (in its group's padding);
+    // it scrolls to the others.
+    const QWidget *first = m_captureButtons.value(CaptureModes::toolbarModes().constFirst());
+    const int strip = first ? first->sizeHint().width() + 2 * captureGroupPadding : 0;
+    return QSize(trailingWidth() + strip, sizeHint().height());
+}
+
 void TopEditorBar::resizeEvent(QResizeEvent *event)
+{
+    fitStrip();
+    QWidget::resizeEvent(event);
+}
+
+bool TopEditorBar::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // The export controls and the gear ask for other widths once they are
+    // polished, and the save button with another format's name: the strip
+    // makes room for them again.
+    if (event->type() == QEvent::LayoutRequest && trailingWidth() != m_fittedTrailing) {
+        fitStrip();
+        updateGeometry();
+    }
+    return handled;
+}
+
+void TopEditorBar::fitStrip()
 {
     // The export controls and the gear keep their widths and the 12 points
     // before the gear; the strip takes what is left, at most its groups'
     // width, and the rest of the row goes to the space before the gear.
-    const QMargins margins = contentsMargins() + layout()->contentsMargins();
-    const int fixed = 12 + m_settingsButton->sizeHint().width() + 10 + m_export->sizeHint().width();
-    const int room = width() - margins.left() - margins.right() - fixed;
+    m_fittedTrailing = trailingWidth();
+    const int room = width() - m_fittedTrailing;
     // When the groups do not fit with their labels, the local test group
     // shows its two buttons by their symbols alone (their help texts stay),
     // so the strength slider stays in view at common widths.
@@ -278,7 +318,6 @@ void TopEditorBar::resizeEvent(QResizeEvent *event)
     if (m_stripContent->sizeHint().width() > room)
         setCompactLocalTest(true);
     m_strip->setFixedWidth(std::max(0, std::min(m_stripContent->sizeHint().width(), room)));
-    QWidget::resizeEvent(event);
 }
 
 void TopEditorBar::setCompactLocalTest(bool compact)

@@ -12,6 +12,7 @@ class CaptureActions;
 class CaptureStore;
 class EditorState;
 class ExportControls;
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class SettingsOpener;
@@ -26,7 +27,9 @@ class ToolStrengthSlider;
 // points of space, the settings button and the export controls (never
 // squeezed, at the trailing edge); row 2 the tool strip of five labelled
 // tools, 118 points each. Where the strip's groups do not fit, the local
-// test group shows its buttons by their symbols only.
+// test group shows its buttons by their symbols only; in a bar narrower
+// still, the strip and the tool strip scroll while the gear and the export
+// controls stay whole.
 // A tool press selects the tool, then runs the sensitive-text redaction for
 // Redact or writes the tool's instruction into the status line.
 class TopEditorBar : public QWidget
@@ -61,14 +64,24 @@ public:
     // Presses a tool button's action (as a click does).
     void chooseTool(AnnotationTool tool);
 
+    // The narrowest bar that keeps the gear and the export controls whole,
+    // with a strip that shows at least its first button.
+    QSize minimumSizeHint() const override;
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Gives the strip the width row 1 leaves it.
+    void fitStrip();
     QWidget *group(const QList<QWidget *> &children, int spacing, int horizontalPadding);
     void refreshSelection();
     void setCompactLocalTest(bool compact);
+    // Everything of row 1 but the strip: margins, gear, export controls and
+    // the room between them.
+    int trailingWidth() const;
 
     EditorState *m_state;
     CaptureStore *m_store;
@@ -85,8 +98,11 @@ private:
     QWidget *m_settingsButton = nullptr;
     ToolStrengthSlider *m_slider = nullptr;
     ExportControls *m_export = nullptr;
+    QHBoxLayout *m_row1 = nullptr;
     QScrollArea *m_strip = nullptr;
     QScrollArea *m_tools = nullptr;
     QWidget *m_stripContent = nullptr;
     QLabel *m_caption = nullptr;
+    // trailingWidth() when the strip was last fitted.
+    int m_fittedTrailing = -1;
 };

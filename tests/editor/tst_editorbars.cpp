@@ -589,6 +589,7 @@ void TestEditorBars::rowOneAtCommonWidths_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("allInView"); // every control visible without scrolling
     QTest::addColumn<bool>("sliderInView"); // the strength slider's title and track start in view unscrolled
+    QTest::newRow("640, tiled narrower than the minimum") << 640 << false << false;
     QTest::newRow("920, the minimum: the strip scrolls") << 920 << false << false;
     QTest::newRow("1280, the default") << 1280 << false << true;
     QTest::newRow("1900") << 1900 << true << true;
@@ -599,29 +600,54 @@ void TestEditorBars::rowOneAtCommonWidths()
     QFETCH(int, width);
     QFETCH(bool, allInView);
     QFETCH(bool, sliderInView);
-    TopEditorBar bar(&m_fixture->state, m_fixture->store.get(), &m_fixture->actions, nullptr, {});
+    // In a window, as in the editor's root (a bar that is a window of its
+    // own would be held at its layout's minimum width).
+    QWidget window;
+    window.resize(1900, 124);
+    TopEditorBar &bar = *new TopEditorBar(&m_fixture->state, m_fixture->store.get(), &m_fixture->actions, nullptr,
+                                          {}, &window);
     const int column = width - qRound(EditorLayout::sidebarWidth(width));
-    // Through the narrowest width first, as a user resizing the window does.
+    // From another width, as a user resizing the window comes.
     bar.resize(920 - 224, 124);
-    bar.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     bar.resize(column, 124);
-    QCoreApplication::processEvents();
+    QTest::qWait(20);
     const QRect inside = bar.rect().adjusted(18, 0, -18, 0);
     const auto place = [&bar](QWidget *w) { return QRect(w->mapTo(&bar, QPoint(0, 0)), w->size()); };
 
-    // The gear and the export controls: whole, in the bar, at the trailing
-    // edge (18 points in), the gear 10 points before the export controls.
-    const QRect gear = place(bar.settingsButton());
-    const QRect exports = place(bar.exportControls());
-    QVERIFY2(inside.contains(gear) && inside.contains(exports), qPrintable(QStringLiteral("%1").arg(exports.right())));
-    QCOMPARE(exports.right(), inside.right());
-    QCOMPARE(exports.left() - gear.right() - 1, 10);
-
-    // The strip starts at the leading edge and keeps at least 12 points before the gear.
+    // The gear and the export controls: whole (never squeezed: the strip
+    // gives way), in the bar, at the trailing edge (18 points in), the gear
+    // 10 points before the export controls; the strip starts at the leading
+    // edge and keeps at least 12 points before the gear. Also once the save
+    // button carries the longest format name.
+    const auto checkTrailingControls = [&] {
+        const QRect gear = place(bar.settingsButton());
+        const QRect exports = place(bar.exportControls());
+        QVERIFY2(inside.contains(gear) && inside.contains(exports), qPrintable(QStringLiteral("%1").arg(exports.right())));
+        QCOMPARE(exports.right(), inside.right());
+        QCOMPARE(exports.left() - gear.right() - 1, 10);
+        for (const QWidget *control : QList<const QWidget *>{bar.settingsButton(), bar.exportControls(),
+                                                             bar.exportControls()->exportButton(),
+                                                             bar.exportControls()->saveButton()})
+            QVERIFY2(control->width() >= control->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 wide, asks for %2").arg(control->width()).arg(control->sizeHint().width())));
+        const QRect strip = place(bar.controlStrip());
+        QCOMPARE(strip.left(), 18);
+        QVERIFY(gear.left() - strip.right() - 1 >= 12);
+    };
+    checkTrailingControls();
+    if (QTest::currentTestFailed())
+        return;
+    m_fixture->state.setExportFormat(ExportFormat::velmorax);
+    // The new size goes up the layouts through posted events.
+    QTest::qWait(20);
+    checkTrailingControls();
+    if (QTest::currentTestFailed())
+        return;
+    m_fixture->state.setExportFormat(ExportFormat::png);
+    QTest::qWait(20);
     const QRect strip = place(bar.controlStrip());
-    QCOMPARE(strip.left(), 18);
-    QVERIFY(gear.left() - strip.right() - 1 >= 12);
 
     if (sliderInView) {
         // Unscrolled, the slider's title and the start of its track show.
@@ -631,7 +657,8 @@ void TestEditorBars::rowOneAtCommonWidths()
     }
 
     // Every control of the strip: visible where it stands, or brought into
-    // view by scrolling the strip.
+    // view by scrolling the strip (as much of it as the strip holds, in a
+    // strip narrower than the control).
     QList<QWidget *> controls{bar.previewButton(), bar.historyButton(), bar.undoButton(), bar.clearButton(),
                               bar.strengthSlider(), bar.timerMenu()};
     for (const CaptureMode mode : CaptureModes::toolbarModes()) {
@@ -642,11 +669,12 @@ void TestEditorBars::rowOneAtCommonWidths()
         if (!allInView)
             bar.controlStrip()->ensureWidgetVisible(control, 0, 0);
         const QRect r = place(control);
-        QVERIFY2(strip.contains(r), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside the strip (%6 wide)")
+        const QRect shown = strip.intersected(r);
+        QVERIFY2(shown.width() == std::min(r.width(), strip.width()) && shown.height() == r.height(), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside the strip (%6 wide)")
                                                   .arg(QString::fromLatin1(control->metaObject()->className()))
                                                   .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
                                                   .arg(strip.width())));
-        QVERIFY(bar.rect().contains(r));
+        QVERIFY(r.width() > strip.width() || bar.rect().contains(r));
         // Never squeezed below what it asks for.
         QVERIFY2(r.width() >= control->sizeHint().width(), control->metaObject()->className());
     }

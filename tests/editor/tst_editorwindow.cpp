@@ -5,8 +5,12 @@
 #include "editor/BottomQuickBar.h"
 #include "editor/ContentView.h"
 #include "editor/EditorLayout.h"
+#include "editor/ExportControls.h"
+#include "editor/SymbolButton.h"
+#include "editor/TopEditorBar.h"
 #include "editor/UpdateNowBanner.h"
 #include "canvas/PanelShape.h"
+#include "canvas/StyledButton.h"
 #include "platform/BundleInfo.h"
 #include "platform/BundleLocator.h"
 #include "update/AppUpdateChecker.h"
@@ -24,6 +28,8 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QtTest>
@@ -198,6 +204,8 @@ private slots:
     void paneSizesFollowTheRootWidth();
     void topBarIsDrawnOverCanvasOverBottomBar();
     void minimumSizeIsTheContentsBelowTheMenuBar();
+    void narrowerThanTheMinimumKeepsTheControls_data();
+    void narrowerThanTheMinimumKeepsTheControls();
     void sidebarSlotTakesTheInspector();
 
     void readyPermissionEndsPollingOnlyOnTurningReady();
@@ -305,6 +313,71 @@ void TestEditorWindow::minimumSizeIsTheContentsBelowTheMenuBar()
     const QRect bottom = content->bottomBar()->geometry();
     QCOMPARE(bottom, QRect(224, 620 - 70, 920 - 224, 70));
     QVERIFY(content->rect().contains(bottom));
+}
+
+void TestEditorWindow::narrowerThanTheMinimumKeepsTheControls_data()
+{
+    // Sizes a tiling window manager gives the window's content.
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("fullSidebar"); // the sidebar keeps its 224 points
+    QTest::newRow("796 wide") << QSize(796, 900) << true;
+    QTest::newRow("533 wide: the sidebar gives way") << QSize(533, 900) << false;
+    QTest::newRow("420 wide and 480 high") << QSize(420, 480) << false;
+}
+
+void TestEditorWindow::narrowerThanTheMinimumKeepsTheControls()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, fullSidebar);
+    m_fixture->capture();
+    auto view = makeView();
+    view->resize(size);
+    view->show();
+    QCoreApplication::processEvents();
+    // Laid out in what it is given, not at 920 × 620 with the rest cut off.
+    QCOMPARE(view->size(), size);
+    const QRect root = view->rect();
+    const auto place = [&view](const QWidget *w) { return QRect(w->mapTo(view.get(), QPoint(0, 0)), w->size()); };
+
+    // Export and its save button, and the gear: whole, on screen, not squeezed.
+    const ExportControls *exports = view->topBar()->exportControls();
+    for (const QWidget *control : QList<const QWidget *>{exports->exportButton(), exports->saveButton(),
+                                                         view->topBar()->settingsButton()}) {
+        QVERIFY2(root.contains(place(control)), control->metaObject()->className());
+        QVERIFY2(control->width() >= control->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 wide, asks for %2").arg(control->width()).arg(control->sizeHint().width())));
+    }
+    QCOMPARE(exports->saveButton()->text(), QStringLiteral("PNG"));
+    // The strip shows its first button at least; the others scroll into view.
+    const QRect strip = place(view->topBar()->controlStrip());
+    QVERIFY(root.contains(strip));
+    QVERIFY(strip.contains(place(view->topBar()->captureButton(CaptureMode::area))));
+    // The bottom bar's zoom menu and quick buttons.
+    QVERIFY(root.contains(place(view->bottomBar()->zoomMenu())));
+    for (const QWidget *button : view->bottomBar()->quickButtons())
+        QVERIFY(root.contains(place(button)));
+
+    // The columns share the width; the sidebar gives way first.
+    const int sidebar = view->sidebar()->isVisible() ? view->sidebar()->width() : 0;
+    QCOMPARE(sidebar + view->topBar()->width(), size.width());
+    QCOMPARE(view->workspace()->geometry().right(), root.right());
+    QCOMPARE(view->bottomBar()->geometry().bottom(), root.bottom());
+    if (fullSidebar)
+        QCOMPARE(sidebar, 224);
+    else
+        QVERIFY(sidebar < 224);
+
+    // "Fit" fits: the canvas lies inside the workspace, touching its area
+    // on two sides.
+    QCOMPARE(view->workspace()->canvasZoom(), QStringLiteral("Fit"));
+    const QRectF area = view->workspace()->canvasArea();
+    const QRectF canvas = view->workspace()->displayedCanvasRect();
+    QVERIFY(!canvas.isEmpty());
+    QVERIFY2(area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(canvas),
+             qPrintable(QStringLiteral("canvas %1x%2 in an area %3x%4")
+                            .arg(canvas.width()).arg(canvas.height()).arg(area.width()).arg(area.height())));
+    QVERIFY(qAbs(canvas.width() - area.width()) < 1 || qAbs(canvas.height() - area.height()) < 1);
+    QVERIFY(QRectF(view->workspace()->rect()).contains(area));
 }
 
 void TestEditorWindow::paneSizesFollowTheRootWidth_data()
