@@ -1,6 +1,7 @@
 #include "platform/media/TesseractTextRecognizer.h"
 
 #include "platform/media/OpenMpSerialScope.h"
+#include "platform/media/TextInk.h"
 
 #include "platform/media/LayoutTextLine.h"
 
@@ -14,7 +15,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <latch>
@@ -59,9 +59,6 @@ constexpr double smallLayoutXHeight = 9;
 constexpr double layoutXHeight = 12;
 constexpr double maximumLayoutScale = 3;
 
-// A background darker than this (grey level) holds light text.
-constexpr int darkBackground = 112;
-
 // Screens are about 96 dpi. Without a resolution Tesseract guesses one from
 // the text size and then joins lines of neighbouring windows.
 int resolutionOf(const QImage &image)
@@ -83,28 +80,18 @@ struct PixDeleter
 };
 using PixPointer = std::unique_ptr<Pix, PixDeleter>;
 
-// The page in grey, computed as Tesseract computes it from colour before
-// thresholding (Leptonica's luminance weights and rounding), so the layout is
-// the one the colour page gives. Handing Tesseract the colour page costs more
-// than its thresholding: it converts pixel by pixel into fresh memory four
-// times the size of this one, and converts that to grey again.
-PixPointer greyPage(const QImage &pixels)
+// The page as dark ink on white (TextInk): text of any colour on any
+// background turned into the one kind of text thresholding keeps. Written
+// straight into the 8-bit page Tesseract is handed (Leptonica keeps its bytes
+// in 32-bit words, hence the swap on little-endian machines).
+PixPointer inkPage(const QImage &pixels)
 {
     PixPointer pix(pixCreateNoInit(pixels.width(), pixels.height(), 8));
     if (!pix)
         return pix;
-    l_uint32 *data = pixGetData(pix.get());
-    const int wordsPerLine = pixGetWpl(pix.get());
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto *source = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
-        l_uint32 *line = data + std::ptrdiff_t(y) * wordsPerLine;
-        for (int x = 0; x < pixels.width(); ++x) {
-            const QRgb rgb = source[x];
-            const auto grey = l_int32(L_RED_WEIGHT * qRed(rgb) + L_GREEN_WEIGHT * qGreen(rgb)
-                                      + L_BLUE_WEIGHT * qBlue(rgb) + 0.5);
-            SET_DATA_BYTE(line, x, grey);
-        }
-    }
+    TextInk::page(pixels, {reinterpret_cast<std::uint8_t *>(pixGetData(pix.get())), pixels.width(), pixels.height(),
+                           std::ptrdiff_t(pixGetWpl(pix.get())) * 4});
+    pixEndianByteSwap(pix.get());
     return pix;
 }
 
@@ -185,7 +172,7 @@ double layoutScale(const QList<LayoutTextLine> &lines)
 }
 
 // A run cut out for reading: its pixels with a small margin, scaled to the
-// size Tesseract reads best, dark backgrounds made light, as 8-bit RGB.
+// size Tesseract reads best, as dark ink on white (Grayscale8).
 struct LineCut
 {
     QImage image;
@@ -193,23 +180,6 @@ struct LineCut
     QPoint origin;
     double scale = 1;
 };
-
-// The median brightness of an RGB888 image, from every other pixel.
-int medianGrey(const QImage &rgb)
-{
-    std::vector<int> greys;
-    greys.reserve(std::size_t(rgb.width() / 2 + 1) * std::size_t(rgb.height() / 2 + 1));
-    for (int y = 0; y < rgb.height(); y += 2) {
-        const uchar *row = rgb.constScanLine(y);
-        for (int x = 0; x < rgb.width(); x += 2)
-            greys.push_back((row[3 * x] * 299 + row[3 * x + 1] * 587 + row[3 * x + 2] * 114) / 1000);
-    }
-    if (greys.empty())
-        return 255;
-    auto middle = greys.begin() + std::ptrdiff_t(greys.size() / 2);
-    std::nth_element(greys.begin(), middle, greys.end());
-    return *middle;
-}
 
 LineCut lineCut(const QImage &pixels, const LayoutTextLine &run)
 {
@@ -226,11 +196,10 @@ LineCut lineCut(const QImage &pixels, const LayoutTextLine &run)
         line = line.scaled(std::max(1, int(std::lround(line.width() * cut.scale))),
                            std::max(1, int(std::lround(line.height() * cut.scale))), Qt::IgnoreAspectRatio,
                            Qt::SmoothTransformation);
-    cut.image = line.convertToFormat(QImage::Format_RGB888);
-    // The line recogniser reads dark text on light more surely than light
-    // text on dark (dark editors, menu bars).
-    if (medianGrey(cut.image) < darkBackground)
-        cut.image.invertPixels();
+    // The line's own backgrounds, followed along it: the line recogniser
+    // reads dark text on light more surely than light text on dark or text
+    // on a mid-tone, and a line on a gradient can be both.
+    cut.image = TextInk::line(line);
     return cut;
 }
 
@@ -277,61 +246,21 @@ QString lineText(tesseract::TessBaseAPI &api, const LayoutTextLine &run, const L
     return text;
 }
 
-// Light text on dark backgrounds turned into dark text on light ones, in
-// place: every tile of the page whose background (the median of its pixels)
-// is dark is inverted. The layout then sees one kind of text everywhere;
-// left as it is, light text on a dark window thresholds into halos that run
-// into each other once the text is small, and its lines are lost.
-void invertDarkBackgrounds(Pix *page)
-{
-    constexpr int tile = 24;
-    const int width = pixGetWidth(page);
-    const int height = pixGetHeight(page);
-    l_uint32 *data = pixGetData(page);
-    const int wordsPerLine = pixGetWpl(page);
-    std::array<int, 256> histogram{};
-    for (int top = 0; top < height; top += tile) {
-        const int bottom = std::min(height, top + tile);
-        for (int left = 0; left < width; left += tile) {
-            const int right = std::min(width, left + tile);
-            histogram.fill(0);
-            for (int y = top; y < bottom; ++y) {
-                const l_uint32 *line = data + std::ptrdiff_t(y) * wordsPerLine;
-                for (int x = left; x < right; ++x)
-                    ++histogram[std::size_t(GET_DATA_BYTE(line, x))];
-            }
-            const int half = (bottom - top) * (right - left) / 2;
-            int seen = 0;
-            int median = 0;
-            while (median < 255 && (seen += histogram[std::size_t(median)]) <= half)
-                ++median;
-            if (median >= darkBackground)
-                continue;
-            for (int y = top; y < bottom; ++y) {
-                l_uint32 *line = data + std::ptrdiff_t(y) * wordsPerLine;
-                for (int x = left; x < right; ++x)
-                    SET_DATA_BYTE(line, x, 255 - GET_DATA_BYTE(line, x));
-            }
-        }
-    }
-}
-
-// The text lines of the page, found on a grey copy with dark backgrounds
-// inverted; once more on a copy enlarged by layoutScale() when the page's
-// smaller text is too small for the layout to find its lines reliably.
+// The text lines of the page, found on its ink; once more on the ink
+// enlarged by layoutScale() when the page's smaller text is too small for the
+// layout to find its lines reliably.
 // `unreadable` is set when the page cannot be handed to Tesseract.
 QList<LayoutTextLine> pageLayout(tesseract::TessBaseAPI &api, const QImage &pixels, int dpi, bool *unreadable)
 {
-    const PixPointer grey = greyPage(pixels);
-    if (!grey) {
+    const PixPointer ink = inkPage(pixels);
+    if (!ink) {
         *unreadable = true;
         return {};
     }
-    invertDarkBackgrounds(grey.get());
-    QList<LayoutTextLine> lines = layoutLines(api, grey.get(), 1, 1, dpi);
+    QList<LayoutTextLine> lines = layoutLines(api, ink.get(), 1, 1, dpi);
     const double scale = layoutScale(lines);
     if (scale > 1) {
-        const PixPointer larger(pixScaleGrayLI(grey.get(), float(scale), float(scale)));
+        const PixPointer larger(pixScaleGrayLI(ink.get(), float(scale), float(scale)));
         if (larger)
             lines = layoutLines(api, larger.get(), double(pixGetWidth(larger.get())) / pixels.width(),
                                 double(pixGetHeight(larger.get())) / pixels.height(), int(dpi * scale));
@@ -410,8 +339,8 @@ TesseractTextRecognizer::Engine *TesseractTextRecognizer::engineAt(int slot, QSt
         *error = noDataText();
         return nullptr;
     }
-    // 2 = Sauvola: local thresholds, so text on dark and light backgrounds of
-    // one screen both survive and neighbouring windows stay apart.
+    // 2 = Sauvola: local thresholds, so faint ink (dim text) survives beside
+    // strong ink on one page.
     loaded->api.SetVariable("thresholding_method", "2");
     engine = std::move(loaded);
     return engine.get();
@@ -514,10 +443,9 @@ bool TesseractTextRecognizer::readRuns(Engine *first, const QImage &pixels, int 
         for (int taken = next++; taken < order.size() && !failed; taken = next++) {
             const int index = order[taken];
             const LayoutTextLine &run = runs[index];
-            // In colour, as the line recogniser reads a whole page. The
-            // shared image is only read.
+            // The shared image is only read.
             const LineCut cut = lineCut(pixels, run);
-            api.SetImage(cut.image.constBits(), cut.image.width(), cut.image.height(), 3,
+            api.SetImage(cut.image.constBits(), cut.image.width(), cut.image.height(), 1,
                          int(cut.image.bytesPerLine()));
             api.SetSourceResolution(int(std::lround(dpi * cut.scale)));
             if (api.Recognize(nullptr) != 0) {

@@ -14,22 +14,26 @@ class TessBaseAPI;
 }
 
 // TextRecognizer on Tesseract 5: English, LSTM engine, Sauvola thresholding
-// (the default Otsu thresholding joins lines of dark and light windows that
-// share a row into one box, and loses lines on dark backgrounds).
+// (local thresholds keep faint lines beside strong ones).
+//
+// Tesseract finds and reads dark text on light. Neither stage is handed the
+// image itself but its ink (TextInk): every pixel as dark as it differs from
+// the background around it, so light text on dark, mid-tone or coloured
+// backgrounds, and text on gradients, reach it as dark text on white.
 //
 // A recognition runs in two stages. First one engine analyses the page
-// layout (automatic page segmentation) on a grey copy of the image in which
-// dark backgrounds are inverted, and lists the text lines of its text blocks
-// with their words. When the smaller text of the page is too small for the
-// layout to find its lines (letters under 9 pixels, about half the size of
-// ordinary screen text), the layout runs once more on a copy enlarged until
-// those letters are 12 pixels high, by at most 3×. Lines are then cut into
-// runs where their words are far apart or change background (see
-// LayoutTextLine), and the runs are read as single raw lines, each cut from
-// the image with a small margin and scaled to Tesseract's best letter size
-// (small text enlarged up to 4×), by all engines at once. Run boxes come from
-// the layout, mapped back to the image's pixels, so they do not depend on
-// the scale a run was read at.
+// layout (automatic page segmentation) on the ink of the whole image, and
+// lists the text lines of its text blocks with their words. When the smaller
+// text of the page is too small for the layout to find its lines (letters
+// under 9 pixels, about half the size of ordinary screen text), the layout
+// runs once more on the ink enlarged until those letters are 12 pixels high,
+// by at most 3×. Lines are then cut into runs where their words are far
+// apart or change background (see LayoutTextLine), and the runs are read as
+// single raw lines, each cut from the image with a small margin, scaled to
+// Tesseract's best letter size (small text enlarged up to 4×) and turned
+// into ink of its own (backgrounds followed along the line), by all engines
+// at once. Run boxes come from the layout, mapped back to the image's pixels,
+// so they do not depend on the scale a run was read at.
 //
 // Engines are loaded once and kept for the life of the recogniser (loading
 // the language model costs more than reading a screen; each takes about

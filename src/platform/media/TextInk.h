@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+
+// Text as dark ink on a white ground, whatever its colour and whatever lies
+// behind it: the form in which Tesseract's thresholding finds lines and its
+// line recogniser reads them best.
+//
+// Each pixel is made as dark as its colour differs from the background
+// around it: the per-channel median of a neighbourhood, which the strokes of
+// text (a minority of the pixels of any patch of text) do not move. The
+// difference is the largest of the three channels (doubled for a line, see
+// TextInk.cpp), capped at black. So light text on a dark window, on a mid-tone colour or grey (white
+// on orange, on a grey button face), dark text on light, and text on a
+// gradient that runs from dark to light across a line, even where the
+// gradient passes the text's own brightness (yellow on a blue-to-white
+// ramp), all come out as the same dark strokes on white. A flat area of any
+// colour comes out white; the edge between two areas shows as a line at most
+// one neighbourhood wide.
+namespace TextInk {
+
+// Rows of 8-bit grey pixels, one byte each, left to right.
+struct GreyPlane
+{
+    std::uint8_t *bits = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t bytesPerLine = 0;
+};
+
+// The neighbourhood of the page: square tiles of this many pixels, each with
+// one background. Large enough that a tile of ordinary screen text is mostly
+// background; small enough that a tile seldom spans two areas.
+constexpr int pageTile = 24;
+
+// The ink of a page. `pixels` is RGB32 (0xffRRGGBB); `ink` has its size and
+// receives the result.
+void page(const QImage &pixels, GreyPlane ink);
+
+// The ink of one line of text, cut from a page (RGB32 or RGB888): its
+// backgrounds come from strips across the line, each as wide as the line is
+// high, and change smoothly from the middle of one strip to the middle of the
+// next, so a gradient along the line is followed. Grayscale8, of the line's
+// size; a null image for a null line.
+QImage line(const QImage &pixels);
+
+} // namespace TextInk
