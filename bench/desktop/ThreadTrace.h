@@ -23,8 +23,10 @@ namespace desk {
 // goes on: the stops made for the count (a new thread's first, the one after
 // it was made, a signal passed on) are taken off its count; the stop at its
 // end is read before it goes on. CPU time is the process's own clock, which
-// keeps what threads that ended ran. Where ptrace is not allowed, the counts
-// come from samples every 20 ms instead, and exact is false.
+// keeps what threads that ended ran, and also what the stops themselves
+// cost the program (some tens of microseconds each). Where ptrace is not
+// allowed, the counts come from samples every 20 ms instead, and exact is
+// false.
 //
 // Everything ptrace does runs on a thread of this object's own (the one that
 // attached is the only one that may ask); the caller's thread is free to do
