@@ -36,6 +36,19 @@ namespace {
 DesktopRig *g_rig = nullptr;
 std::set<QProcess *> g_live;
 
+// "exit code N" or "killed by signal N" for a process that ended, else
+// empty. The bench runs no event loop, so the end is looked for here.
+QString endOf(QProcess *process)
+{
+    if (process->state() != QProcess::NotRunning)
+        process->waitForFinished(0);
+    if (process->state() != QProcess::NotRunning)
+        return {};
+    return process->exitStatus() == QProcess::CrashExit
+               ? QStringLiteral("killed by signal %1").arg(process->exitCode())
+               : QStringLiteral("exit code %1").arg(process->exitCode());
+}
+
 void endProcess(QProcess *process)
 {
     if (process->state() == QProcess::NotRunning)
@@ -69,6 +82,13 @@ bool linkTree(const QString &from, const QString &to)
 void fail(const QString &why)
 {
     std::fprintf(stderr, "bench_desktop: %s\n", qPrintable(why));
+    // A program that had ended by then explains the failure.
+    for (QProcess *process : std::set<QProcess *>(g_live)) {
+        const QString ending = endOf(process);
+        if (!ending.isEmpty())
+            std::fprintf(stderr, "bench_desktop: %s had ended before (%s)\n", qPrintable(process->program()),
+                         qPrintable(ending));
+    }
     std::fflush(stderr);
     for (QProcess *process : std::set<QProcess *>(g_live))
         endProcess(process);
@@ -374,6 +394,11 @@ void Launched::start()
     if (!m_process.waitForStarted(10000))
         fail(QStringLiteral("%1 did not start").arg(m_program));
     g_live.insert(&m_process);
+}
+
+QString Launched::ending()
+{
+    return endOf(&m_process);
 }
 
 void Launched::stop()

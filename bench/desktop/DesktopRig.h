@@ -82,6 +82,9 @@ public:
     void start();
     qint64 pid() const { return m_process.processId(); }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
+    // How the program ended ("exit code 1", "killed by signal 9"), or empty
+    // while it runs.
+    QString ending();
     void stop();
 
 private:

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace desk::ProcessMeter {
@@ -37,24 +38,37 @@ double peakResidentMb(qint64 pid)
     return statusMb(pid, QByteArrayLiteral("VmHWM:"));
 }
 
+bool thread(qint64 pid, qint64 tid, ThreadTimes *times)
+{
+    const QString folder = QStringLiteral("/proc/%1/task/%2/").arg(pid).arg(tid);
+    // schedstat: nanoseconds on a CPU, nanoseconds waiting, times run.
+    const QList<QByteArray> fields = readAll(folder + QStringLiteral("schedstat")).trimmed().split(' ');
+    if (fields.size() < 3)
+        return false;
+    times->name = QString::fromUtf8(readAll(folder + QStringLiteral("comm")).trimmed());
+    times->cpuNs = fields.at(0).toLongLong();
+    times->slices = fields.at(2).toLongLong();
+    return true;
+}
+
 std::map<qint64, ThreadTimes> threads(qint64 pid)
 {
     std::map<qint64, ThreadTimes> result;
-    const QString folder = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString &tid : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        // schedstat: nanoseconds on a CPU, nanoseconds waiting, times run.
-        const QList<QByteArray> fields = readAll(folder + QLatin1Char('/') + tid + QStringLiteral("/schedstat"))
-                                             .trimmed()
-                                             .split(' ');
-        if (fields.size() < 3)
-            continue;
+    for (const QString &tid : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         ThreadTimes times;
-        times.name = QString::fromUtf8(readAll(folder + QLatin1Char('/') + tid + QStringLiteral("/comm")).trimmed());
-        times.cpuNs = fields.at(0).toLongLong();
-        times.slices = fields.at(2).toLongLong();
-        result[tid.toLongLong()] = times;
+        if (thread(pid, tid.toLongLong(), &times))
+            result[tid.toLongLong()] = times;
     }
     return result;
+}
+
+qint64 processCpuNs(qint64 pid)
+{
+    clockid_t clock{};
+    timespec now{};
+    if (::clock_getcpuclockid(pid_t(pid), &clock) != 0 || ::clock_gettime(clock, &now) != 0)
+        return -1;
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 ThreadLedger::ThreadLedger(const std::map<qint64, ThreadTimes> &start)
@@ -65,6 +79,10 @@ ThreadLedger::ThreadLedger(const std::map<qint64, ThreadTimes> &start)
 
 void ThreadLedger::sample(const std::map<qint64, ThreadTimes> &now)
 {
+    // No thread at all: /proc could not be read this time, or the process is
+    // gone, which its CPU clock tells. Nothing is concluded from it.
+    if (now.empty())
+        return;
     for (auto &[tid, entry] : m_entries) {
         const auto seen = now.find(tid);
         if (seen == now.end())
@@ -86,7 +104,7 @@ Activity ThreadLedger::activity() const
         const qint64 exitRun = entry.ended ? 1 : 0;
         const qint64 slices = entry.last.slices - entry.first.slices + exitRun;
         activity.wakeUps += slices;
-        activity.exitWakeUps += exitRun;
+        activity.endedWakeUps += entry.ended ? slices : 0;
         activity.cpuMs += double(entry.last.cpuNs - entry.first.cpuNs) / 1e6;
         ++activity.threadsSeen;
         activity.threadsEnded += entry.ended ? 1 : 0;
@@ -104,6 +122,7 @@ Activity ThreadLedger::activity() const
     for (const auto &[slices, name] : woke)
         parts << QStringLiteral("%1: %2").arg(name).arg(slices);
     activity.busiest = parts.join(QStringLiteral(", "));
+    activity.exact = false;
     return activity;
 }
 

@@ -50,9 +50,11 @@
 //   worst of all resize intervals (the moves' on stderr).
 // idle: the resident process above, 10 s after its editor painted, then 60 s
 //   without any input: the times its threads were put on a CPU (each wake-up
-//   is one; /proc/<pid>/task/*/schedstat, read every 20 ms) and their CPU
-//   time, counting every thread seen in the minute: one that ends in it counts
-//   what it ran before and one more wake-up for its end.
+//   is one; /proc/<pid>/task/*/schedstat) and the process's CPU time (its CPU
+//   clock), every thread of the minute counted whole: the program is followed
+//   with ptrace for the minute, so a thread that ends is read at its end and
+//   one that starts from its start (ThreadTrace). The program ending in the
+//   minute fails the bench, saying how it ended.
 // memory: its resident set (VmRSS) at the end of that idle minute, after the
 //   60 captures, and on the 5K desktop after the resize drags with the 5K
 //   capture still in the editor.
@@ -85,6 +87,7 @@
 #include "DesktopX.h"
 #include "EditorDriver.h"
 #include "ProcessMeter.h"
+#include "ThreadTrace.h"
 #include "WindowTiming.h"
 
 #include <QCoreApplication>
@@ -297,22 +300,26 @@ void residentPhase(Context &c, bool wantFullScreen, bool wantIdle)
     c.x.idle(int(std::max(0.0, painted.paintMs + 10000 - msBetween(painted.startNs, nowNs()))));
 
     c.x.forgetDamage();
-    ProcessMeter::ThreadLedger ledger(ProcessMeter::threads(program.pid()));
-    const qint64 idleEndNs = nowNs() + qint64(60000) * 1000000;
-    while (nowNs() < idleEndNs) {
-        c.x.idle(int(std::clamp<qint64>((idleEndNs - nowNs()) / 1000000, 1, 20)));
-        ledger.sample(ProcessMeter::threads(program.pid()));
-    }
-    const ProcessMeter::Activity activity = ledger.activity();
+    ThreadTrace trace(program.pid());
+    c.x.idle(60000);
+    const ProcessMeter::Activity activity = trace.finish();
+    const QString ending = program.ending();
+    if (activity.processEnded || !ending.isEmpty())
+        fail(QStringLiteral("the program ended in the idle minute (%1; %2 rectangles drawn meanwhile)")
+                 .arg(ending.isEmpty() ? QStringLiteral("its threads ended") : ending)
+                 .arg(c.x.damage().size()));
     c.results.rssIdle = ProcessMeter::residentMb(program.pid());
-    note("idle minute: %lld wake-ups of %d threads seen, %d of them ended (%s), %.1f ms CPU, %zu rectangles drawn",
+    note("idle minute: %lld wake-ups of %d threads seen, %d of them ended (%s), %.1f ms CPU, %zu rectangles drawn%s",
          static_cast<long long>(activity.wakeUps), activity.threadsSeen, activity.threadsEnded,
-         qPrintable(activity.busiest), activity.cpuMs, c.x.damage().size());
+         qPrintable(activity.busiest), activity.cpuMs, c.x.damage().size(),
+         activity.exact ? "" : "; ptrace not allowed: threads that ended are counted from 20 ms samples");
     if (wantIdle)
-        c.results.idle = QStringLiteral("idle: %1 wake-ups (%2 of them threads ending), %3 ms CPU in 60 s")
+        c.results.idle = QStringLiteral("idle: %1 wake-ups (%2 of them in %3 threads that ended), %4 ms CPU in 60 s%5")
                              .arg(activity.wakeUps)
-                             .arg(activity.exitWakeUps)
-                             .arg(activity.cpuMs, 0, 'f', 1);
+                             .arg(activity.endedWakeUps)
+                             .arg(activity.threadsEnded)
+                             .arg(activity.cpuMs, 0, 'f', 1)
+                             .arg(activity.exact ? QString() : QStringLiteral(" (sampled)"));
 
     std::vector<double> all, paired, scrot, maim;
     for (int i = 1; i <= 60; ++i) {

@@ -31,6 +31,8 @@ int main(int argc, char *argv[])
     }
     // Before anything else prints: a terminal shows Velmorax's own warnings only.
     LibraryLog::install();
+    // Until main() returns, an exit() from elsewhere says why the program ended.
+    LibraryLog::MainRun run;
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     // Before any thread has a heap of its own.
     MemoryPolicy::apply();

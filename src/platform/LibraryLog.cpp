@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include <sys/types.h>
@@ -71,13 +73,75 @@ void printDroppedTail()
         writeAll("\n", 1);
 }
 
-// SIGABRT, from abort() or from another process: the last words, then the
-// default action (the program ends, with a core file where enabled).
-void onAbort(int signal)
+void say(const char *line)
 {
+    writeAll(line, std::strlen(line));
+}
+
+// The program ends by a signal of its own making: from abort() (or SIGABRT
+// from another process) or a crash. It says so and gives the last words,
+// then the default action follows (the program ends, with a core file where
+// enabled).
+void onFatalSignal(int signal)
+{
+    switch (signal) {
+    case SIGABRT:
+        say("velmorax: the program aborted\n");
+        break;
+    case SIGSEGV:
+        say("velmorax: the program crashed (segmentation fault)\n");
+        break;
+    case SIGBUS:
+        say("velmorax: the program crashed (bus error)\n");
+        break;
+    case SIGFPE:
+        say("velmorax: the program crashed (arithmetic error)\n");
+        break;
+    case SIGILL:
+        say("velmorax: the program crashed (illegal instruction)\n");
+        break;
+    default:
+        break;
+    }
     printDroppedTail();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+// Set once main() returns: the program ended itself.
+std::atomic<bool> endedByMain{false};
+
+// exit() called while main() still runs came from a library: Qt's X11
+// support calls exit(1) when its connection to the X server breaks, having
+// said why in a warning of its default category.
+void onExit()
+{
+    if (endedByMain.load())
+        return;
+    say("velmorax: a library ended the program\n");
+    printDroppedTail();
+}
+
+// Whether the rules show the warnings of Qt's default category. The
+// category keeps its warnings on whatever they say: hidden ones go to the
+// last words, where "The X11 connection broke" says why exit() came.
+std::atomic<bool> defaultWarningsShown{true};
+QLoggingCategory::CategoryFilter rulesFilter = nullptr;
+
+void keepDefaultWarnings(QLoggingCategory *category)
+{
+    if (rulesFilter)
+        rulesFilter(category);
+    if (std::strcmp(category->categoryName(), "default") == 0) {
+        defaultWarningsShown = category->isWarningEnabled();
+        category->setEnabled(QtWarningMsg, true);
+    }
+}
+
+void keepDropped(const QByteArray &line)
+{
+    const std::lock_guard lock(forwarding);
+    dropped.append(line.constData(), size_t(line.size()));
 }
 
 // Text that libraries write to `stderr`, cut into lines. Pieces of a line
@@ -111,6 +175,11 @@ void writeToTerminal(QtMsgType type, const QMessageLogContext &context, const QS
     // A message pattern that gives nothing prints nothing.
     if (line.isNull())
         return;
+    if (type == QtWarningMsg && !defaultWarningsShown.load() && context.category
+        && std::strcmp(context.category, "default") == 0) {
+        keepDropped(line.toLocal8Bit() + '\n');
+        return;
+    }
     std::fprintf(LibraryLog::terminal(), "%s\n", line.toLocal8Bit().constData());
     std::fflush(LibraryLog::terminal());
 }
@@ -127,6 +196,7 @@ void LibraryLog::install()
                                                         "*.info=false\n"
                                                         "*.warning=false\n"
                                                         "velmorax.*.warning=true\n"));
+        rulesFilter = QLoggingCategory::installFilter(keepDefaultWarnings);
     }
     FILE *libraries = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, forwardLibraryText, nullptr, nullptr});
     if (!libraries)
@@ -136,13 +206,20 @@ void LibraryLog::install()
     programStderr = stderr;
     terminalDescriptor = fileno(programStderr);
     qInstallMessageHandler(writeToTerminal);
-    struct sigaction abortAction = {};
-    abortAction.sa_handler = onAbort;
-    sigemptyset(&abortAction.sa_mask);
-    abortAction.sa_flags = SA_RESETHAND;
-    sigaction(SIGABRT, &abortAction, nullptr);
+    struct sigaction fatalAction = {};
+    fatalAction.sa_handler = onFatalSignal;
+    sigemptyset(&fatalAction.sa_mask);
+    fatalAction.sa_flags = SA_RESETHAND;
+    for (const int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+        sigaction(signal, &fatalAction, nullptr);
+    std::atexit(onExit);
     // The C library lets a program point its standard streams elsewhere.
     stderr = libraries;
+}
+
+LibraryLog::MainRun::~MainRun()
+{
+    endedByMain = true;
 }
 
 FILE *LibraryLog::terminal()

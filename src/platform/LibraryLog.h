@@ -34,8 +34,12 @@ public:
     //   applied after these and win for what they name;
     // - what libraries write to the C library's standard error stream
     //   (fprintf(stderr, ...): video drivers, GLib, Tesseract) becomes lines
-    //   of the libraries' category. When the program aborts, the last 4 KiB
-    //   of them that were left out are printed: a failed assertion, an
+    //   of the libraries' category. The last 4 KiB of them that were left
+    //   out, with the hidden warnings of Qt's default category, are the
+    //   libraries' last words: when the program aborts, crashes, or is ended
+    //   by a library's exit() while main() runs (Qt's X11 support ends the
+    //   program so when its connection to the X server breaks), a line says
+    //   which, and the last words are printed: a failed assertion, an
     //   uncaught exception or a library's fatal error says why it ended;
     // - Qt's messages are written to terminal(). Writes straight to file
     //   descriptor 2 (the C library's own fatal errors, programs started by
@@ -44,4 +48,14 @@ public:
 
     // The standard error the program was started with, for its own lines.
     static FILE *terminal();
+
+    // Held by main() from install() on: its end marks the program's own end,
+    // after which exit() says nothing.
+    struct MainRun
+    {
+        MainRun() = default;
+        MainRun(const MainRun &) = delete;
+        MainRun &operator=(const MainRun &) = delete;
+        ~MainRun();
+    };
 };

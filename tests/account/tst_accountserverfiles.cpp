@@ -2,10 +2,13 @@
 // the password hashes reach the write-ahead log beside the database, so every
 // one of those files is the owner's alone, whatever the umask the server was
 // started with and whatever modes an earlier database had. Files and folders
-// of other users, and links to them, are refused; a secret others could read
-// is replaced, and the sessions it signed end.
+// of other users, links to them, and folders others may make files in or
+// move are refused; a secret others could read is replaced, and the sessions
+// it signed end.
 #include "AccessToken.h"
+#include "AccountDatabase.h"
 #include "BackendFixture.h"
+#include "DatabaseFiles.h"
 #include "LoopbackHttp.h"
 
 #include <QDir>
@@ -15,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -104,6 +108,8 @@ private slots:
     void databaseFilesAreTheOwnersAlone();
     void refusesWhatIsNotItsOwn_data();
     void refusesWhatIsNotItsOwn();
+    void anotherUserRacingTheOpen_data();
+    void anotherUserRacingTheOpen();
     void exposedSecretIsReplaced_data();
     void exposedSecretIsReplaced();
 };
@@ -190,22 +196,27 @@ void TestAccountServerFiles::refusesWhatIsNotItsOwn_data()
 
     const QString owned = "{db} is owned by {other}, not by {me}, who runs the server";
     const QString link = "is a symbolic link, which the server does not follow";
-    const QString writable = "the folder {folder} may be written by other users and is not sticky";
+    const QString writable = "the folder {folder} may be written by other users, who could make files where SQLite "
+                             "keeps the database's log and journal; keep the database in a folder that only {me} "
+                             "may write";
     QTest::newRow("database of another user") << "database" << true << "data/accounts.sqlite" << owned;
     for (const QString &suffix : companions) {
         QTest::newRow(qPrintable(suffix + " of another user"))
             << suffix << true << "data/accounts.sqlite" + suffix << "{db}" + suffix + " is owned by {other}, not by {me}";
     }
     QTest::newRow("folder of another user")
-        << "folder" << true << "data" << "the folder {folder} is owned by {other}, neither by {me}";
+        << "folder" << true << "data" << "the folder {folder} is owned by {other}, not by root, who runs the server";
     QTest::newRow("link planted by another user to their file")
         << "their link" << true << "elsewhere.sqlite" << "{db} " + link;
     QTest::newRow("link at the database's path to a file of ours")
         << "our link" << false << "elsewhere.sqlite" << "{db} " + link;
     QTest::newRow("link at -wal to a file of ours") << "-wal link" << false << "elsewhere.sqlite" << "{db}-wal " + link;
+    QTest::newRow("-wal another name of a file of ours (hard link)")
+        << "-wal hard link" << false << "elsewhere.sqlite" << "{db}-wal has other names (hard links)";
     QTest::newRow("folder anyone may write, not sticky") << "0777" << false << "data" << writable;
     QTest::newRow("folder its group may write, not sticky") << "0770" << false << "data" << writable;
-    QTest::newRow("sticky folder anyone may write") << "01777" << false << "data" << "";
+    QTest::newRow("sticky folder anyone may write") << "01777" << false << "data" << writable;
+    QTest::newRow("folder others may read") << "0755" << false << "data" << "";
 }
 
 void TestAccountServerFiles::refusesWhatIsNotItsOwn()
@@ -235,6 +246,9 @@ void TestAccountServerFiles::refusesWhatIsNotItsOwn()
         QVERIFY(giveAway(file));
     } else if (plant == "folder") {
         QVERIFY(giveAway(folder));
+    } else if (plant == "-wal hard link") {
+        QVERIFY(makeFile(elsewhere, 0644));
+        QVERIFY(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(database + "-wal").constData()) == 0);
     } else if (plant == "their link" || plant == "our link" || plant == "-wal link") {
         QVERIFY(makeFile(elsewhere, 0644));
         QVERIFY(symlink(elsewhere, plant == "-wal link" ? database + "-wal" : database));
@@ -272,6 +286,115 @@ void TestAccountServerFiles::refusesWhatIsNotItsOwn()
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), filesBefore);
     }
     QCOMPARE(entryOf(dir.filePath(watched)), before);
+}
+
+// Another user acts in the moment between the server's checks and SQLite's
+// open, where SQLite makes or takes the files beside the database by their
+// names: they make the log and its index (0666, as `umask 0; exec 3<>file`
+// does) and keep them open, or put a folder of their own in place of the
+// database's. The database is one an earlier run made, so
+// SQLite takes a log it finds. Either the folder is refused before the open,
+// or the other user could make nothing there and reads nothing the server
+// writes after it.
+void TestAccountServerFiles::anotherUserRacingTheOpen_data()
+{
+    QTest::addColumn<int>("parentMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<QString>("attack"); // "companions" or "folder"
+    QTest::addColumn<QString>("refusal"); // "" when the database opens
+
+    const QString writable = "the folder {folder} may be written by other users, who could make files where SQLite "
+                             "keeps the database's log and journal";
+    QTest::newRow("private folder") << 0755 << 0700 << "companions" << "";
+    QTest::newRow("folder others may read") << 0755 << 0755 << "companions" << "";
+    QTest::newRow("sticky folder anyone may write, as /tmp") << 0755 << 01777 << "companions" << writable;
+    QTest::newRow("sticky folder its group may write") << 0755 << 01770 << "companions" << writable;
+    QTest::newRow("folder above anyone may write, not sticky")
+        << 0777 << 0700 << "folder"
+        << "the folder {parent} may be written by other users and is not sticky, so they could put a folder of "
+           "their own in place of {folder}";
+    QTest::newRow("sticky folder above anyone may write, as /tmp") << 01777 << 0700 << "folder" << "";
+}
+
+void TestAccountServerFiles::anotherUserRacingTheOpen()
+{
+    QFETCH(int, parentMode);
+    QFETCH(int, folderMode);
+    QFETCH(QString, attack);
+    QFETCH(QString, refusal);
+
+    QTemporaryDir dir;
+    // The other user can reach the folders under test, and nothing else here.
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    const QString parent = dir.filePath("shared");
+    const QString folder = parent + "/data";
+    const QString database = folder + "/accounts.sqlite";
+    QVERIFY(QDir().mkpath(folder));
+    QString error;
+    {
+        AccountDatabase earlier;
+        QVERIFY2(earlier.open(database, &error), qPrintable(error));
+        QVERIFY(!earlier.tokenSecret().isEmpty());
+    }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(parent).constData(), mode_t(parentMode)) == 0);
+
+    // As the other user: what they made, "ready", then, once told, every
+    // byte the files they hold open read.
+    const QString script = R"(umask 0
+case "$3" in
+folder) mv "$2" "$2.moved" && mkdir "$2" && chmod 777 "$2" && command exec 6<>"$1" && echo "made $1" ;;
+esac
+command exec 3<>"$1-wal" && echo "made $1-wal"
+command exec 4<>"$1-shm" && echo "made $1-shm"
+echo ready
+read go
+for fd in 3 4 6; do eval "cat <&$fd"; done
+)";
+    const bool asAnotherUser = ::geteuid() == 0;
+    QProcess other;
+    QByteArray made; // what the other user said before the open went on
+    bool raced = false;
+    DatabaseFiles::setBeforeOpenHook([&](const QString &resolved) {
+        raced = true;
+        if (!asAnotherUser)
+            return;
+        other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "sh", "-c", script, "sh",
+                                resolved, folder, attack});
+        QDeadlineTimer deadline(10000);
+        while (!made.contains("ready\n") && other.waitForReadyRead(int(deadline.remainingTime())))
+            made += other.readAllStandardOutput();
+    });
+    const auto unhook = qScopeGuard([] { DatabaseFiles::setBeforeOpenHook({}); });
+
+    AccountDatabase server;
+    const bool opened = server.open(database, &error);
+    if (opened && raced && asAnotherUser) {
+        QVERIFY2(made.contains("ready\n"), made.constData());
+        // A user signs up: their address and password hash go to the log.
+        const QByteArray secret = server.tokenSecret();
+        QVERIFY(!secret.isEmpty());
+        bool duplicate = false;
+        QVERIFY(server.createUser("raced@example.com", "pbkdf2-sha256$1000$salt$hash-of-raced", &duplicate));
+        other.write("go\n");
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(10000));
+        const QByteArray read = other.readAllStandardOutput();
+        QVERIFY2(!read.contains("raced@example.com"), "another user read what the server wrote after the open");
+        QVERIFY2(!read.contains(secret), "another user read the token signing secret");
+        QVERIFY2(!made.contains("made "), made.constData());
+    }
+    if (!refusal.isEmpty()) {
+        QVERIFY2(!opened, "the folder was not refused");
+        QVERIFY2(error.contains(QString(refusal).replace("{folder}", folder).replace("{parent}", parent)),
+                 qPrintable(error));
+        QVERIFY(!raced);
+        return;
+    }
+    QVERIFY2(opened, qPrintable(error));
+    QVERIFY(raced);
+    if (!asAnotherUser)
+        QSKIP("only root can act as another user: the folder was taken, no one raced");
 }
 
 // A copy of the database taken while others could read its files holds the

@@ -1,7 +1,8 @@
 // What other libraries print stays off the terminal unless the libraries'
 // category is switched on: a program that logs as Velmorax does (its own
 // warnings shown; a library's stderr line and Qt's default category hidden,
-// or shown under the user's rules; the hidden lines printed when it aborts),
+// or shown under the user's rules; the hidden lines printed, with a line
+// saying how, when it aborts, crashes or a library ends it with exit()),
 // and the media module's FFmpeg and Tesseract, whose output reaches file
 // descriptor 2 directly in a process that has not taken stderr over.
 
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <sys/resource.h>
+#include <xcb/xcb.h>
 
 using testsupport::StandardErrorCapture;
 
@@ -45,6 +47,27 @@ QImage picture()
     return image;
 }
 
+// The child's environment: no logging rules of the user's.
+QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_LOGGING_RULES", "QT_LOGGING_CONF", "QT_MESSAGE_PATTERN"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+void startChild(QProcess &child, const QProcessEnvironment &env, const QString &how)
+{
+    child.setProcessEnvironment(env);
+    // No core file from the rows that end by a signal.
+    child.setChildProcessModifier([] {
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+    });
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QStringLiteral(LIBRARYLOG_CHILD), how.isEmpty() ? QStringList{} : QStringList{how});
+}
+
 } // namespace
 
 class LibraryLogTest : public QObject
@@ -62,41 +85,49 @@ private slots:
     {
         QTest::addColumn<QString>("rules");
         QTest::addColumn<QString>("rulesFile");
-        QTest::addColumn<bool>("aborts");
+        QTest::addColumn<QString>("how"); // the child's argument: how it ends
+        QTest::addColumn<bool>("crashes");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("hidden");
         const QString own = QStringLiteral("velmorax.child: our own warning\n");
         const QString line = QStringLiteral("a library's line");
         const QString warning = QStringLiteral("a library's Qt warning");
-        QTest::newRow("default rules") << QString() << QString() << false << QStringList{own}
-                                       << QStringList{line, warning};
+        const QString lastWords =
+            QStringLiteral("velmorax: what other libraries printed last:\na library's line\na library's Qt warning\n");
+        const QString byLibrary = QStringLiteral("velmorax: a library ended the program\n");
+        QTest::newRow("default rules") << QString() << QString() << QString() << false << QStringList{own}
+                                       << QStringList{line, warning, byLibrary};
         QTest::newRow("libraries' category on")
-            << QStringLiteral("velmorax.libraries.debug=true") << QString() << false
+            << QStringLiteral("velmorax.libraries.debug=true") << QString() << QString() << false
             << QStringList{own, QStringLiteral("velmorax.libraries: a library's line\n"), warning + '\n'}
             << QStringList{};
         QTest::newRow("the user's rule for Qt's default category")
-            << QStringLiteral("default.warning=true") << QString() << false << QStringList{own, warning + '\n'}
-            << QStringList{line};
-        QTest::newRow("the user's rules file")
-            << QString() << QStringLiteral("[Rules]\ndefault.warning=true\n") << false
+            << QStringLiteral("default.warning=true") << QString() << QString() << false
             << QStringList{own, warning + '\n'} << QStringList{line};
-        QTest::newRow("abort") << QString() << QString() << true
-                               << QStringList{own, QStringLiteral("velmorax: what other libraries printed last:\n"
-                                                                  "a library's line\n")}
-                               << QStringList{warning};
+        QTest::newRow("the user's rules file")
+            << QString() << QStringLiteral("[Rules]\ndefault.warning=true\n") << QString() << false
+            << QStringList{own, warning + '\n'} << QStringList{line};
+        QTest::newRow("abort") << QString() << QString() << QStringLiteral("abort") << true
+                               << QStringList{own, QStringLiteral("velmorax: the program aborted\n") + lastWords}
+                               << QStringList{byLibrary};
+        QTest::newRow("crash") << QString() << QString() << QStringLiteral("crash") << true
+                               << QStringList{own, QStringLiteral("velmorax: the program crashed (segmentation "
+                                                                  "fault)\n") + lastWords}
+                               << QStringList{byLibrary};
+        QTest::newRow("a library's exit()") << QString() << QString() << QStringLiteral("exit") << false
+                                            << QStringList{own, byLibrary + lastWords} << QStringList{};
     }
 
     void terminalShowsTheProgramsOwnLines()
     {
         QFETCH(QString, rules);
         QFETCH(QString, rulesFile);
-        QFETCH(bool, aborts);
+        QFETCH(QString, how);
+        QFETCH(bool, crashes);
         QFETCH(QStringList, shown);
         QFETCH(QStringList, hidden);
 
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QT_LOGGING_RULES", "QT_LOGGING_CONF", "QT_MESSAGE_PATTERN"})
-            env.remove(QString::fromLatin1(name));
+        QProcessEnvironment env = childEnvironment();
         if (!rules.isEmpty())
             env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
         QTemporaryDir dir;
@@ -107,22 +138,48 @@ private slots:
             env.insert(QStringLiteral("QT_LOGGING_CONF"), file.fileName());
         }
         QProcess child;
-        child.setProcessEnvironment(env);
-        // No core file from the aborting row.
-        child.setChildProcessModifier([] {
-            const rlimit none{0, 0};
-            ::setrlimit(RLIMIT_CORE, &none);
-        });
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.setStandardOutputFile(QProcess::nullDevice());
-        child.start(QStringLiteral(LIBRARYLOG_CHILD), aborts ? QStringList{QStringLiteral("abort")} : QStringList{});
+        startChild(child, env, how);
         QVERIFY(child.waitForFinished(30000));
-        QCOMPARE(child.exitStatus(), aborts ? QProcess::CrashExit : QProcess::NormalExit);
+        QCOMPARE(child.exitStatus(), crashes ? QProcess::CrashExit : QProcess::NormalExit);
+        if (!crashes)
+            QCOMPARE(child.exitCode(), how.isEmpty() ? 0 : 1);
         const QString output = QString::fromLocal8Bit(child.readAllStandardError());
         for (const QString &text : shown)
             QVERIFY2(output.contains(text), qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(text, output)));
         for (const QString &text : hidden)
             QVERIFY2(!output.contains(text), qPrintable(QStringLiteral("\"%1\" shown in:\n%2").arg(text, output)));
+    }
+
+    // The X server drops the program's connection (as it does for a client
+    // killed with xkill): Qt ends the program with exit(1), and the log says
+    // so and why.
+    void endByTheXServerIsSaid()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("no X server");
+        QProcessEnvironment env = childEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess child;
+        startChild(child, env, QStringLiteral("x11"));
+        QVERIFY(child.waitForReadyRead(30000));
+        const QByteArray ready = child.readLine().trimmed();
+        QVERIFY2(ready.startsWith("ready "), ready.constData());
+        xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(connection));
+        const xcb_void_cookie_t kill = xcb_kill_client_checked(connection, ready.mid(6).toUInt());
+        xcb_generic_error_t *error = xcb_request_check(connection, kill);
+        const int errorCode = error ? error->error_code : 0;
+        std::free(error);
+        xcb_disconnect(connection);
+        QCOMPARE(errorCode, 0);
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 1);
+        const QString output = QString::fromLocal8Bit(child.readAllStandardError());
+        QVERIFY2(output.contains(QStringLiteral("velmorax: a library ended the program\n"
+                                                "velmorax: what other libraries printed last:\n")),
+                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("The X11 connection broke")), qPrintable(output));
     }
 
     // libx264's statistics (FFmpeg's log at info level) after an export:

@@ -107,10 +107,14 @@ bool AccountDatabase::exec(const QString &sql, const QVariantList &bindings)
 bool AccountDatabase::openDatabase(const QString &path, bool *exposed, QString *error)
 {
     m_path = path;
-    if (!DatabaseFiles::makePrivate(path, exposed, error))
+    QString resolved;
+    if (!DatabaseFiles::makePrivate(path, &resolved, exposed, error))
         return false;
+    // The workers' connections open the same file by the same path.
+    m_path = resolved;
+    DatabaseFiles::beforeOpen(resolved);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(path);
+    db.setDatabaseName(resolved);
     // Writers on other connections hold the lock briefly; wait for them.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open()) {
@@ -210,10 +214,6 @@ bool AccountDatabase::open(const QString &path, QString *error)
             return false;
         }
     }
-    // SQLite has made its log and index by now: they are ours, not files
-    // someone put there after the check, before the secret is read.
-    if (!DatabaseFiles::checkCompanions(path, error))
-        return false;
     if (exposed && !endExposedSecret()) {
         if (error)
             *error = m_lastError;

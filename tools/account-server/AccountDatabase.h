@@ -67,9 +67,10 @@ public:
     AccountDatabase &operator=(const AccountDatabase &) = delete;
 
     // Opens the database at path, creating and updating its tables. Refuses
-    // files and a folder that are not the running user's (DatabaseFiles);
-    // when other users could open the files until now, the token signing
-    // secret is replaced and every session ends.
+    // files that are not the running user's and a folder other users could
+    // make files in or move (DatabaseFiles); when other users could open the
+    // files until now, the token signing secret is replaced and every
+    // session ends. path() is then the database's path with no links.
     bool open(const QString &path, QString *error);
     // Opens another connection to a database open() has set up.
     bool openConnection(const QString &path, QString *error);

@@ -155,9 +155,10 @@ int main(int argc, char *argv[])
     // user's rows, also in the journal files SQLite makes next to it: nothing
     // this program creates is readable by anyone else. Folders it makes for
     // the database are 0700; a folder that was there is left as it is (it
-    // may be the home folder or one other programs share), as long as it is
-    // ours or root's and, when others may write it, sticky; the database's
-    // files in it are ours and 0600 before they are opened (DatabaseFiles).
+    // may be the home folder), as long as it is ours or root's and no one
+    // else may write it, and the folders above it cannot be moved by others;
+    // the database's files in it are ours and 0600 before they are opened
+    // (DatabaseFiles).
     ::umask(077);
     const QString databasePath = parser.value(databaseOption);
     const QString databaseFolder = QFileInfo(databasePath).absolutePath();
