@@ -3,6 +3,7 @@
 #include "platform/DisplayFlush.h"
 #include "platform/TrayIconWindow.h"
 #include "platform/X11WindowHints.h"
+#include "platform/XcbSupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,8 +30,7 @@ const QStringList &aboveState()
 QSet<quint32> keysDownNow()
 {
     QSet<quint32> keys;
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *c = XcbSupport::qtConnection();
     if (!c)
         return keys;
     xcb_query_keymap_reply_t *reply = xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr);

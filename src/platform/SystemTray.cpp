@@ -3,6 +3,7 @@
 #include "platform/TrayIconWindow.h"
 #include "platform/X11SelectionWatch.h"
 #include "platform/X11WindowHints.h"
+#include "platform/XcbSupport.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -21,12 +22,6 @@
 #include <cstdlib>
 
 namespace {
-
-xcb_connection_t *connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // Qt shows an icon on an XEmbed tray through a small top-level widget of its
 // own, which the tray host reparents into its panel; on a StatusNotifier
@@ -268,7 +263,7 @@ bool QtSystemTray::checkDocked()
             return true;
         return m_statusNotifierIcon && statusNotifierHost();
     }
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     const xcb_window_t window = xcb_window_t(widget->internalWinId());
     if (!c || !window || !isReparented(c, window))
         return false;

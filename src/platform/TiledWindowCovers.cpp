@@ -1,5 +1,7 @@
 #include "platform/TiledWindowCovers.h"
 
+#include "platform/XcbSupport.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -11,25 +13,9 @@
 
 namespace {
 
-struct FreeReply
-{
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply>;
+using XcbSupport::Reply;
 
-xcb_connection_t *connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t *c, const QByteArray &name)
-{
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
+using XcbSupport::atom;
 
 Reply<xcb_get_property_reply_t> property(xcb_connection_t *c, xcb_window_t window, const QByteArray &name,
                                          xcb_atom_t type, quint32 length)
@@ -107,7 +93,7 @@ TiledWindowCovers::~TiledWindowCovers()
 
 TiledWindowCovers::Placement TiledWindowCovers::placement(const QWidget *window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     const xcb_window_t id = nativeWindow(window);
     if (!c || id == XCB_NONE)
         return Placement::free;
@@ -130,7 +116,7 @@ TiledWindowCovers::Placement TiledWindowCovers::placement(const QWidget *window)
 
 bool TiledWindowCovers::cover(const QWidget *window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     const xcb_window_t id = nativeWindow(window);
     if (!c || id == XCB_NONE)
         return false;
@@ -164,7 +150,7 @@ void TiledWindowCovers::uncover()
 {
     if (m_covers.isEmpty())
         return;
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     if (c) {
         for (const quint32 cover : std::as_const(m_covers))
             xcb_destroy_window(c, cover);

@@ -1,5 +1,7 @@
 #include "platform/X11ClipboardReader.h"
 
+#include "platform/XcbSupport.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QLoggingCategory>
@@ -31,12 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Free
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, Free>;
+using XcbSupport::Reply;
 
 constexpr char threadName[] = "vx-clipboard";
 // A target list of more than 4096 atoms is not an offer worth reading.

@@ -1,5 +1,7 @@
 #include "platform/X11EventClock.h"
 
+#include "platform/XcbSupport.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
@@ -10,12 +12,6 @@
 #include <cstring>
 
 namespace {
-
-xcb_connection_t *connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // How long to wait before looking again while a mouse button is held.
 constexpr int buttonHeldRetryMs = 200;
@@ -39,7 +35,7 @@ X11EventClock::X11EventClock(QObject *parent) : QObject(parent)
     m_wait.setInterval(buttonHeldRetryMs);
     connect(&m_wait, &QTimer::timeout, this, &X11EventClock::bringBack);
 
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     if (!c)
         return;
     const char name[] = "XInputExtension";
@@ -118,7 +114,7 @@ void X11EventClock::noteServerTime(std::uint32_t time)
 
 void X11EventClock::bringBack()
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     if (!c || m_serverTime == 0)
         return;
     // A drag may be running: a target that asks with its own time finds the

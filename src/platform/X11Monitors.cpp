@@ -1,5 +1,7 @@
 #include "platform/X11Monitors.h"
 
+#include "platform/XcbSupport.h"
+
 #include <xcb/randr.h>
 
 #include <cstdlib>
@@ -9,12 +11,7 @@ namespace X11Monitors {
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using XcbSupport::Reply;
 
 QList<Monitor> randrMonitors(xcb_connection_t *c, xcb_window_t root)
 {

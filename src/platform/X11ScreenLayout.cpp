@@ -1,5 +1,7 @@
 #include "platform/X11ScreenLayout.h"
 
+#include "platform/XcbSupport.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -11,18 +13,7 @@ namespace X11ScreenLayout {
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_connection_t *connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+using XcbSupport::Reply;
 
 // The screen DISPLAY names (the one Qt's connection works on).
 xcb_screen_t *defaultScreen(xcb_connection_t *c)
@@ -37,13 +28,6 @@ xcb_screen_t *defaultScreen(xcb_connection_t *c)
     for (int i = 0; i < number && it.rem; ++i)
         xcb_screen_next(&it);
     return it.rem ? it.data : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, quint16(qstrlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 QList<quint32> cardinals(xcb_connection_t *c, xcb_get_property_cookie_t cookie)
@@ -79,12 +63,12 @@ QList<xcb_window_t> topTwoLevels(xcb_connection_t *c, xcb_window_t root)
 
 std::optional<QList<ScreenStrut>> struts(xcb_connection_t *c, xcb_window_t root, const QSize &rootSize)
 {
-    const xcb_atom_t workArea = atom(c, "_NET_WORKAREA");
+    const xcb_atom_t workArea = XcbSupport::atom(c, "_NET_WORKAREA", true);
     if (workArea != XCB_ATOM_NONE
         && cardinals(c, xcb_get_property(c, 0, root, workArea, XCB_ATOM_CARDINAL, 0, 4)).size() >= 4)
         return std::nullopt;
-    const xcb_atom_t partial = atom(c, "_NET_WM_STRUT_PARTIAL");
-    const xcb_atom_t plain = atom(c, "_NET_WM_STRUT");
+    const xcb_atom_t partial = XcbSupport::atom(c, "_NET_WM_STRUT_PARTIAL", true);
+    const xcb_atom_t plain = XcbSupport::atom(c, "_NET_WM_STRUT", true);
     QList<ScreenStrut> result;
     if (partial == XCB_ATOM_NONE && plain == XCB_ATOM_NONE)
         return result; // no client ever set one
@@ -140,7 +124,7 @@ std::optional<QList<ScreenStrut>> struts(xcb_connection_t *c, xcb_window_t root,
 
 std::optional<Snapshot> read()
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     xcb_screen_t *screen = c ? defaultScreen(c) : nullptr;
     if (!screen)
         return std::nullopt;
@@ -156,7 +140,7 @@ std::optional<Snapshot> read()
 
 std::optional<QPoint> pointer()
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     xcb_screen_t *screen = c ? defaultScreen(c) : nullptr;
     if (!screen)
         return std::nullopt;

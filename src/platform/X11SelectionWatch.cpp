@@ -2,6 +2,7 @@
 
 #include "platform/X11CompositorWatch.h"
 #include "platform/X11WindowHints.h"
+#include "platform/XcbSupport.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -12,12 +13,6 @@
 #include <cstdlib>
 
 namespace {
-
-xcb_connection_t *connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 } // namespace
 
@@ -36,7 +31,7 @@ void X11SelectionWatch::start()
     if (m_started)
         return;
     m_started = true;
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     if (!c)
         return;
     const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);

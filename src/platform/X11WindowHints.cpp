@@ -1,6 +1,7 @@
 #include "platform/X11WindowHints.h"
 
 #include "platform/X11CompositorWatch.h"
+#include "platform/XcbSupport.h"
 
 #include <QGuiApplication>
 #include <QList>
@@ -16,31 +17,18 @@
 namespace X11WindowHints {
 namespace {
 
-xcb_connection_t *connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t *c, const QByteArray &name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
+using XcbSupport::atom;
 
 } // namespace
 
 bool available()
 {
-    return connection() != nullptr;
+    return XcbSupport::qtConnection() != nullptr;
 }
 
 bool addNetWmStates(QWindow *window, const QStringList &states)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     if (!c || !window)
         return false;
     const xcb_window_t id = xcb_window_t(window->winId());
@@ -93,7 +81,7 @@ void sendToRoot(xcb_connection_t *c, xcb_window_t root, xcb_window_t id, xcb_ato
 
 bool requestNetWmStates(QWindow *window, const QStringList &states)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     if (!c || !window)
         return false;
     const xcb_window_t id = xcb_window_t(window->winId());
@@ -116,7 +104,7 @@ bool requestNetWmStates(QWindow *window, const QStringList &states)
 
 bool setNetWmDesktop(QWindow *window, quint32 desktop)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     if (!c || !window)
         return false;
     const xcb_window_t id = xcb_window_t(window->winId());
@@ -139,7 +127,7 @@ namespace {
 
 bool setShape(QWindow *window, xcb_shape_kind_t kind, const std::optional<QRegion> &region)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     if (!c || !window)
         return false;
     const xcb_window_t id = xcb_window_t(window->winId());
@@ -176,7 +164,7 @@ bool setBoundingShape(QWindow *window, const std::optional<QRegion> &region)
 
 bool stackBelow(QWindow *window, QWindow *reference)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     if (!c || !window || !reference)
         return false;
     // The root's child that holds the reference: its frame, or itself.
@@ -201,7 +189,7 @@ bool stackBelow(QWindow *window, QWindow *reference)
 
 quint32 screenSelection(const QByteArray &prefix)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     if (!c)
         return 0;
     return atom(c, prefix + "S" + QByteArray::number(X11CompositorWatch::screenNumber(qgetenv("DISPLAY"))));
@@ -209,7 +197,7 @@ quint32 screenSelection(const QByteArray &prefix)
 
 bool selectionOwned(quint32 selection)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::qtConnection();
     if (!c || selection == XCB_ATOM_NONE)
         return false;
     xcb_get_selection_owner_reply_t *owner =

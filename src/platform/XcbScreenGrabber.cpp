@@ -1,6 +1,7 @@
 #include "platform/XcbScreenGrabber.h"
 
 #include "platform/X11Monitors.h"
+#include "platform/XcbSupport.h"
 
 #include <QPainter>
 
@@ -16,12 +17,7 @@
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using XcbSupport::Reply;
 
 struct ConnectionDeleter
 {

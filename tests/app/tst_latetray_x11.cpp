@@ -5,6 +5,7 @@
 // the user has it when the tray comes; its close button then puts it in the
 // tray. A tray that goes away for good leaves the editor as the way in again.
 #include "support/OwnDesktop.h"
+#include "support/ProgramCopy.h"
 #include "support/TestSupport.h"
 #include "support/X11Desktop.h"
 
@@ -49,48 +50,6 @@ QString waitForMappedEditor(int timeoutMs)
         QTest::qWait(100);
     return window;
 }
-
-// The program copied with its runtime folder, a private home, its account
-// and update check at closed loopback ports and no session bus (the X tray
-// is the one tried here).
-struct ProgramCopy
-{
-    QTemporaryDir dir;
-    QString program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-
-    bool prepare()
-    {
-        const QString app = dir.filePath("Velmorax");
-        if (!testsupport::copyTree(testsupport::runtimeDir(), app))
-            return false;
-        QFile infoFile(app + "/Info.json");
-        if (!infoFile.open(QIODevice::ReadOnly))
-            return false;
-        QJsonObject info = QJsonDocument::fromJson(infoFile.readAll()).object();
-        infoFile.close();
-        info.insert("VelmoraxUpdateManifestURL", "http://127.0.0.1:1/latest.json");
-        info.insert("VelmoraxSupabaseURL", "http://127.0.0.1:1");
-        if (!infoFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        infoFile.write(QJsonDocument(info).toJson());
-        infoFile.close();
-        const QString home = dir.filePath("home");
-        for (const char *folder : {"config", "cache", "data", "runtime"})
-            QDir().mkpath(home + "/" + folder);
-        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", home + "/config");
-        env.insert("XDG_CACHE_HOME", home + "/cache");
-        env.insert("XDG_DATA_HOME", home + "/data");
-        env.insert("XDG_RUNTIME_DIR", home + "/runtime");
-        env.insert("VELMORAX_SUPABASE_URL", "http://127.0.0.1:1");
-        env.remove("QT_QPA_PLATFORM");
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
-        program = app + "/velmorax";
-        return true;
-    }
-};
 
 // What the test reads of the program's windows on the X server.
 class Screen : public X11Desktop
@@ -207,7 +166,7 @@ private slots:
         Screen screen;
         QVERIFY(screen.connected());
         QCOMPARE(screen.traySelectionOwner(), xcb_window_t(XCB_NONE));
-        ProgramCopy copy;
+        testsupport::ProgramCopy copy;
         QVERIFY(copy.prepare());
         QProcess velmorax;
         velmorax.setProcessEnvironment(copy.env);

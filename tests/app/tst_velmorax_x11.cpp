@@ -9,6 +9,7 @@
 // Whatever stands where Info.json or the settings file should be, it starts.
 // Through a capture and an MP4 export its terminal shows only its own lines.
 #include "support/ReleaseServer.h"
+#include "support/ProgramCopy.h"
 #include "support/TestSupport.h"
 #include "support/X11Desktop.h"
 
@@ -55,29 +56,6 @@ QStringList captureFiles(const QString &cacheHome)
     return QDir(cacheHome + "/Velmorax").entryList({"Velmorax-*.png"}, QDir::Files);
 }
 
-// A private home (settings, caches, runtime folder) in `dir`, with the
-// account at a closed loopback port.
-QProcessEnvironment privateHome(const QTemporaryDir &dir)
-{
-    const QString home = dir.filePath("home");
-    QDir().mkpath(home + "/config");
-    QDir().mkpath(home + "/cache");
-    QDir().mkpath(home + "/data");
-    QDir().mkpath(home + "/runtime");
-    QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/config");
-    env.insert("XDG_CACHE_HOME", home + "/cache");
-    env.insert("XDG_DATA_HOME", home + "/data");
-    env.insert("XDG_RUNTIME_DIR", home + "/runtime");
-    env.remove("VELMORAX_SUPABASE_URL");
-    env.remove("QT_QPA_PLATFORM");
-    // Accounts go to a closed loopback port: nobody is signed in.
-    env.insert("VELMORAX_SUPABASE_URL", "http://127.0.0.1:1");
-    return env;
-}
-
 // The first mapped top-level window whose title matches `name` (a regular
 // expression), or "".
 QString waitForWindow(const QString &name, int timeoutMs)
@@ -119,42 +97,6 @@ QStringList mappedEditors()
 {
     return run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).split(QLatin1Char(10), Qt::SkipEmptyParts);
 }
-
-// A copy of the runtime folder with a private home whose account and update
-// addresses are closed loopback ports, ready to start.
-struct AppCopy
-{
-    QTemporaryDir dir;
-    QString program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-
-    bool prepare()
-    {
-        const QString app = dir.filePath("Velmorax");
-        if (!copyTree(testsupport::runtimeDir(), app))
-            return false;
-        QFile infoFile(app + "/Info.json");
-        if (!infoFile.open(QIODevice::ReadOnly))
-            return false;
-        QJsonObject info = QJsonDocument::fromJson(infoFile.readAll()).object();
-        infoFile.close();
-        info.insert("VelmoraxUpdateManifestURL", "http://127.0.0.1:1/latest.json");
-        info.insert("VelmoraxSupabaseURL", "http://127.0.0.1:1");
-        if (!infoFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        infoFile.write(QJsonDocument(info).toJson());
-        infoFile.close();
-        // Its own runtime folder too: a running copy of another test would
-        // take this one's start over.
-        env = privateHome(dir);
-        // Qt would show the icon through a StatusNotifier watcher on a session
-        // bus; these cases are about the X tray.
-        env.remove("DBUS_SESSION_BUS_ADDRESS");
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
-        program = app + "/velmorax";
-        return true;
-    }
-};
 
 // A plain X connection of the test's own.
 class XClient
@@ -331,7 +273,7 @@ private slots:
         infoFile.close();
 
         const QString home = dir.filePath("home");
-        const QProcessEnvironment env = privateHome(dir);
+        const QProcessEnvironment env = testsupport::privateHome(dir);
         QProcess velmorax;
         velmorax.setProcessEnvironment(env);
         velmorax.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -403,7 +345,7 @@ private slots:
             QSKIP("needs xdotool");
         QVERIFY2(mappedEditors().isEmpty(), "an editor of another run is still on the X server");
 
-        AppCopy app;
+        testsupport::ProgramCopy app;
         QVERIFY(app.prepare());
         for (const char *name : {"QT_LOGGING_RULES", "QT_LOGGING_CONF"})
             app.env.remove(QString::fromLatin1(name));
@@ -482,7 +424,7 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_NONE, 10000);
 
-        AppCopy app;
+        testsupport::ProgramCopy app;
         QVERIFY(app.prepare());
         QProcess velmorax;
         velmorax.setProcessEnvironment(app.env);
@@ -553,7 +495,7 @@ private slots:
         x.ownTraySelection();
         QVERIFY(x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_NONE);
 
-        AppCopy app;
+        testsupport::ProgramCopy app;
         QVERIFY(app.prepare());
         QProcess velmorax;
         velmorax.setProcessEnvironment(app.env);
@@ -590,7 +532,7 @@ private slots:
             QSKIP("needs xdotool");
         QVERIFY2(mappedEditors().isEmpty(), "an editor of another run is still on the X server");
 
-        AppCopy copy;
+        testsupport::ProgramCopy copy;
         QVERIFY(copy.prepare());
         const QProcessEnvironment env = copy.env;
         const QString program = copy.program;
@@ -691,7 +633,7 @@ private slots:
         QVERIFY2(mappedEditors().isEmpty(), "an editor of another run is still on the X server");
 
         // Its update check and account at closed loopback ports.
-        AppCopy copy;
+        testsupport::ProgramCopy copy;
         QVERIFY(copy.prepare());
         const bool info = file == QLatin1String("Info.json");
         const QString path = info ? QFileInfo(copy.program).path() + "/Info.json"
