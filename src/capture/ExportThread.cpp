@@ -1,0 +1,17 @@
+#include "capture/ExportThread.h"
+
+ExportThread::ExportThread()
+{
+    m_pool.setMaxThreadCount(1);
+    m_pool.setObjectName(QStringLiteral("Velmorax export"));
+}
+
+ExportThread::~ExportThread()
+{
+    waitForDone();
+}
+
+void ExportThread::waitForDone()
+{
+    m_pool.waitForDone();
+}
