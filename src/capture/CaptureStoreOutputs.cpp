@@ -206,10 +206,13 @@ void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *edit
     // An MP4 holds the rendered picture as it is; the other formats take the export size.
     const std::optional<double> percent =
         editorState && format != ExportFormat::mp4 ? std::optional<double>(editorState->exportSize()) : std::nullopt;
+    const double quality = editorState ? editorState->exportQuality() : 92;
     if (const std::optional<QString> refusal = exportRefusal(editorState, annotations, percent)) {
         setStatus(QStringLiteral("Save failed: ") + *refusal);
         return;
     }
+    if (!m_services.saveDialogs)
+        return;
     // The file holds the picture as it was when Save was pressed: the
     // editor's look is taken now and drawn on the export thread while the
     // dialog is open.
@@ -217,8 +220,6 @@ void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *edit
         [input = ImageProcessing::RenderInput::of(m_currentImage, m_currentInsetColor, editorState, annotations)] {
             return ImageProcessing::renderedImage(input);
         });
-    if (!m_services.saveDialogs)
-        return;
     SaveDialogs::SaveRequest request;
     request.title = QStringLiteral("Save Velmorax");
     request.startFolder = saveDialogFolder();
@@ -239,7 +240,6 @@ void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *edit
                   + QStringLiteral("The file \u201c%1\u201d already exists.").arg(QFileInfo(saved.path).fileName()));
         return;
     }
-    const double quality = editorState ? editorState->exportQuality() : 92;
     writeSave(rendered, saved, format, percent, quality);
 }
 
