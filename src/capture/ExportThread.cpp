@@ -8,10 +8,5 @@ ExportThread::ExportThread()
 
 ExportThread::~ExportThread()
 {
-    waitForDone();
-}
-
-void ExportThread::waitForDone()
-{
     m_pool.waitForDone();
 }

@@ -6,7 +6,6 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <functional>
 #include <utility>
 
 // The thread the store's exports run on, away from the windows: rendering
@@ -49,9 +48,6 @@ public:
                          });
         watcher->setFuture(start(std::move(work)));
     }
-
-    // Blocks until every queued piece of work has run.
-    void waitForDone();
 
 private:
     QThreadPool m_pool;
