@@ -30,9 +30,10 @@
 // export: a real 2880 x 1800 capture in the editor; the first gradient
 //   backdrop with some padding, the browser frame and five annotations
 //   (highlight, pixelate, blur, box, blur) chosen by clicks and drags. Ours:
-//   the click on Save to the save dialog's map (the render happens before
-//   the dialog) plus the Return in the dialog (a new path typed into it) to
-//   the PNG in place whole (inotify), the typing left out. Peer: `convert
+//   the click on Save to the save dialog's map (the render starts on the
+//   export thread as the dialog opens) plus the Return in the dialog (a new
+//   path typed into it) to the PNG in place whole (inotify), the typing left
+//   out. Peer: `convert
 //   in.png out.png` (ImageMagick) of our first saved export, so the same size
 //   and pixels, start to exit. The first save of the process is among the
 //   samples.

@@ -4,6 +4,7 @@
 #include "capture/CapturePanelFactory.h"
 #include "capture/CaptureScaling.h"
 #include "capture/CaptureTiming.h"
+#include "capture/ExportThread.h"
 #include "capture/ImageFileEncoder.h"
 #include "capture/QuickCaptureOverlay.h"
 #include "capture/QuickCaptureShelf.h"
@@ -65,7 +66,7 @@ QThreadPool *captureThread()
 
 CaptureStore::CaptureStore(const Services &services, QObject *parent)
     : CaptureImageSource(parent), m_services(services), m_currentInsetColor(initialInsetColor),
-      m_status(QStringLiteral("Ready"))
+      m_status(QStringLiteral("Ready")), m_exportThread(std::make_unique<ExportThread>())
 {
     if (m_services.cacheRoot.isEmpty())
         m_services.cacheRoot = CaptureFiles::defaultCacheRoot();

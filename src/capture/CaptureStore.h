@@ -38,6 +38,7 @@ class ClipboardHistory;
 class Clock;
 class DownloadsAccessStore;
 class EditorPresenter;
+class ExportThread;
 class EditorState;
 class Pasteboard;
 class QuickCaptureOverlay;
@@ -199,6 +200,10 @@ public:
     // ExportBudget's limits before anything is drawn.
     // Asks where to save and writes the rendered capture in `format`. The
     // dialog opens in saveDialogFolder() with the format's own type chosen.
+    // The picture is the one shown when it is called; it is drawn, encoded
+    // and written on the export thread, with the busy pointer shown after
+    // the dialog until the write has ended, and the outcome comes to
+    // `status` then. Saves end in the order they were made.
     void saveCurrentImage(ExportFormat format, const EditorState *editorState,
                           const QList<AnnotationElement> &annotations = {});
     // The folder of the last file chosen in a save dialog of this run while
@@ -211,9 +216,11 @@ public:
     static QStringList saveNameFilters(ExportFormat format);
     static QString saveNameFilter(ExportFormat format);
     // Writes `image` unchanged as a PNG into the granted Downloads folder,
-    // named "Velmorax-" + stamp (+ "-2", "-3"… when that name is taken).
-    // Returns the error's text, empty on success.
-    QString saveToDownloads(const QImage &image);
+    // named "Velmorax-" + stamp (+ "-2", "-3"… when that name is taken), on
+    // the export thread (the folder is asked for first, on this one). Then
+    // `done` gets the error's text, empty on success, on the main thread;
+    // not at all when the store has gone.
+    void saveToDownloads(const QImage &image, std::function<void(const QString &error)> done);
     // The export size: percent / 100 clamped to 0.25…2; within 1 % of 1 the
     // same picture, else a new one of the scaled point size.
     static Picture scaled(const Picture &image, double percent);
@@ -425,6 +432,11 @@ private:
     // Forgets the sealed references of captures no list names any more.
     void forgetUnlistedRedactedHandOuts();
 
+    // Writes the save of `rendered` (the export thread's render) to `saved`
+    // on the export thread; `percent` is the export size of a still.
+    void writeSave(const QFuture<Picture> &rendered, const SavedFile &saved, ExportFormat format,
+                   std::optional<double> percent, double quality);
+
     QDateTime now() const;
     // Why an export of the current capture (scaled to `percent` when given) is
     // not made, or nothing; see ExportBudget.
@@ -480,4 +492,10 @@ private:
     // Smart redaction and the clipboard history (children of the store).
     QPointer<SmartRedactor> m_smartRedactor;
     QPointer<ClipboardHistory> m_clipboardMonitor;
+
+    // Saves written on the export thread whose outcome has not come yet.
+    int m_savesUnderWay = 0;
+    // Last: destroyed first, it waits for the exports under way while
+    // everything they were given is still there.
+    std::unique_ptr<ExportThread> m_exportThread;
 };

@@ -4,6 +4,7 @@
 
 #include "capture/CaptureFiles.h"
 #include "capture/DownloadsAccessStore.h"
+#include "capture/ExportThread.h"
 #include "capture/ImageFileEncoder.h"
 #include "model/EditorState.h"
 #include "platform/Pasteboard.h"
@@ -205,17 +206,20 @@ void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *edit
     // An MP4 holds the rendered picture as it is; the other formats take the export size.
     const std::optional<double> percent =
         editorState && format != ExportFormat::mp4 ? std::optional<double>(editorState->exportSize()) : std::nullopt;
+    const double quality = editorState ? editorState->exportQuality() : 92;
     if (const std::optional<QString> refusal = exportRefusal(editorState, annotations, percent)) {
         setStatus(QStringLiteral("Save failed: ") + *refusal);
         return;
     }
-    const Picture rendered = renderedImage(editorState, annotations);
-    if (rendered.isNull()) {
-        setStatus(QStringLiteral("Save failed: ") + notDrawnText());
-        return;
-    }
     if (!m_services.saveDialogs)
         return;
+    // The file holds the picture as it was when Save was pressed: the
+    // editor's look is taken now and drawn on the export thread while the
+    // dialog is open.
+    const QFuture<Picture> rendered = m_exportThread->start(
+        [input = ImageProcessing::RenderInput::of(m_currentImage, m_currentInsetColor, editorState, annotations)] {
+            return ImageProcessing::renderedImage(input);
+        });
     SaveDialogs::SaveRequest request;
     request.title = QStringLiteral("Save Velmorax");
     request.startFolder = saveDialogFolder();
@@ -231,56 +235,78 @@ void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *edit
     // panel allows decides the encoding; any other name gets the chosen
     // format's extension.
     const SavedFile saved = savedFile(*chosen, format);
-    const std::optional<QString> path = saved.path;
     if (saved.path != *chosen && QFileInfo::exists(saved.path)) {
         setStatus(QStringLiteral("Save failed: ")
                   + QStringLiteral("The file \u201c%1\u201d already exists.").arg(QFileInfo(saved.path).fileName()));
         return;
     }
-
-    QString error;
-    if (format == ExportFormat::mp4) {
-        if (!m_services.videoWriter) {
-            error = errorDescription(CaptureError::noImage);
-        } else {
-            m_services.saveDialogs->setBusy(true);
-            error = m_services.videoWriter->write(rendered.bitmap(), *path);
-            m_services.saveDialogs->setBusy(false);
-        }
-    } else {
-        const Picture image = editorState ? scaled(rendered, editorState->exportSize()) : rendered;
-        if (editorState && image.isSameObject(rendered)
-            && ExportBudget::scaledPixelSize(QSizeF(rendered.pixelSize()), editorState->exportSize())
-                   != QSizeF(rendered.pixelSize())) {
-            // The scaled picture could not be allocated: nothing is written at the wrong size.
-            setStatus(QStringLiteral("Save failed: ") + notDrawnText());
-            return;
-        }
-        const double quality = editorState ? editorState->exportQuality() : 92;
-        // A file the user saves gets the modes the umask gives, like any other.
-        if (const std::optional<CaptureFailure> failure =
-                ImageFileEncoder::write(image.bitmap(), *path, saved.encoding, quality, FileAccess::usual))
-            error = failure->description;
-    }
-    if (!error.isEmpty()) {
-        setStatus(QStringLiteral("Save failed: ") + error);
-        return;
-    }
-    setStatus(QStringLiteral("Saved ") + QFileInfo(*path).fileName() + QLatin1Char('.'));
+    writeSave(rendered, saved, format, percent, quality);
 }
 
-QString CaptureStore::saveToDownloads(const QImage &image)
+void CaptureStore::writeSave(const QFuture<Picture> &rendered, const SavedFile &saved, ExportFormat format,
+                             std::optional<double> percent, double quality)
 {
-    if (!m_services.downloadsAccess)
-        return DownloadsAccessStore::notGrantedText();
+    // The encoding runs on the export thread; the window stays usable and
+    // shows the busy pointer until the last save under way has ended.
+    if (m_savesUnderWay++ == 0 && m_services.saveDialogs)
+        m_services.saveDialogs->setBusy(true);
+    StillVideoWriter *videoWriter = m_services.videoWriter;
+    const auto write = [rendered, saved, format, percent, quality, videoWriter]() -> QString {
+        const Picture picture = rendered.result();
+        if (picture.isNull())
+            return QStringLiteral("Save failed: ") + notDrawnText();
+        QString error;
+        if (format == ExportFormat::mp4) {
+            error = videoWriter ? videoWriter->write(picture.bitmap(), saved.path)
+                                : errorDescription(CaptureError::noImage);
+        } else {
+            const Picture image = percent ? scaled(picture, *percent) : picture;
+            const QSizeF pixels(picture.pixelSize());
+            if (percent && image.isSameObject(picture) && ExportBudget::scaledPixelSize(pixels, *percent) != pixels) {
+                // The scaled picture could not be allocated: nothing is written at the wrong size.
+                return QStringLiteral("Save failed: ") + notDrawnText();
+            }
+            // A file the user saves gets the modes the umask gives, like any other.
+            if (const std::optional<CaptureFailure> failure =
+                    ImageFileEncoder::write(image.bitmap(), saved.path, saved.encoding, quality, FileAccess::usual))
+                error = failure->description;
+        }
+        if (!error.isEmpty())
+            return QStringLiteral("Save failed: ") + error;
+        return QStringLiteral("Saved ") + QFileInfo(saved.path).fileName() + QLatin1Char('.');
+    };
+    m_exportThread->run(this, write, [this](const QString &status) {
+        if (--m_savesUnderWay == 0 && m_services.saveDialogs)
+            m_services.saveDialogs->setBusy(false);
+        setStatus(status);
+    });
+}
+
+void CaptureStore::saveToDownloads(const QImage &image, std::function<void(const QString &error)> done)
+{
+    if (!m_services.downloadsAccess) {
+        done(DownloadsAccessStore::notGrantedText());
+        return;
+    }
     const QString baseName = QStringLiteral("Velmorax-") + fileStamp();
-    return m_services.downloadsAccess->withAuthorizedDownloadsDirectory([&](const QString &folder) -> QString {
-        // A second save in the same second gets "-2"; the name appears only
-        // once the file is whole.
-        const std::variant<QString, CaptureFailure> written =
-            ImageFileEncoder::writeNew(image, folder, baseName, FileAccess::usual);
-        if (const auto *failure = std::get_if<CaptureFailure>(&written))
-            return failure->description;
+    bool writing = false;
+    // The folder is granted here (the dialog is the window's); the file is
+    // written on the export thread.
+    const QString refused = m_services.downloadsAccess->withAuthorizedDownloadsDirectory([&](const QString &folder) {
+        writing = true;
+        m_exportThread->run(
+            this,
+            [image, folder, baseName] {
+                // A second save in the same second gets "-2"; the name
+                // appears only once the file is whole.
+                const std::variant<QString, CaptureFailure> written =
+                    ImageFileEncoder::writeNew(image, folder, baseName, FileAccess::usual);
+                const auto *failure = std::get_if<CaptureFailure>(&written);
+                return failure ? failure->description : QString();
+            },
+            std::move(done));
         return QString();
     });
+    if (!writing)
+        done(refused);
 }

@@ -201,9 +201,10 @@ void CaptureStore::copyQuickActionImage(const QImage &image, bool andSave, const
         setStatus(QStringLiteral("Copied screenshot to clipboard."));
         return;
     }
-    const QString error = saveToDownloads(image);
-    setStatus(error.isEmpty() ? QStringLiteral("Copied and saved to Downloads.")
-                              : QStringLiteral("Quick save failed: ") + error);
+    saveToDownloads(image, [this](const QString &error) {
+        setStatus(error.isEmpty() ? QStringLiteral("Copied and saved to Downloads.")
+                                  : QStringLiteral("Quick save failed: ") + error);
+    });
 }
 
 QuickActionImageReferencePtr CaptureStore::quickPreviewReference(const QuickCapturePreviewItem &item) const

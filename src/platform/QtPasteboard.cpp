@@ -3,9 +3,55 @@
 #include "platform/X11ClipboardReader.h"
 #include "platform/X11EventClock.h"
 
+#include "platform/PngWriter.h"
+
+#include <QBuffer>
 #include <QClipboard>
+#include <QFuture>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// A copied image whose PNG is made on another thread as soon as it is
+// copied. A program that pastes asks for PNG, and Qt would encode it on the
+// main thread right then, the windows standing still meanwhile (a fifth of
+// a second for a laptop screen, more for a larger export). A request that
+// comes before the encoding has ended waits for the rest of it; the other
+// image types are made by Qt, when asked for, as before.
+class ImageMimeData : public QMimeData
+{
+public:
+    explicit ImageMimeData(const QImage &image)
+        : m_png(QtConcurrent::run([image] {
+              QByteArray bytes;
+              QBuffer buffer(&bytes);
+              buffer.open(QIODevice::WriteOnly);
+              return PngWriter::write(image, &buffer, nullptr) ? bytes : QByteArray();
+          }))
+    {
+        setImageData(image);
+    }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        // Qt's own image type is PNG data too.
+        const bool png = mimeType == QLatin1String("image/png") || mimeType == QLatin1String("application/x-qt-image");
+        if (png && type == QMetaType(QMetaType::QByteArray)) {
+            const QByteArray bytes = m_png.result();
+            if (!bytes.isEmpty())
+                return bytes;
+        }
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    QFuture<QByteArray> m_png;
+};
+
+} // namespace
 
 QtPasteboard::QtPasteboard(QClipboard *clipboard, QObject *parent)
     : QObject(parent)
@@ -75,9 +121,7 @@ bool QtPasteboard::writeImage(const QImage &image)
 {
     if (image.isNull())
         return false;
-    auto *data = new QMimeData;
-    data->setImageData(image);
-    return write(data);
+    return write(new ImageMimeData(image));
 }
 
 bool QtPasteboard::writeText(const QString &text)

@@ -15,6 +15,9 @@ class X11EventClock;
 // it ends, Qt's xcb plugin hands it to a running clipboard manager, if there
 // is one.
 //
+// A copied image's PNG, the type programs paste, is made on another thread
+// as it is copied, not on the main thread when a program asks for it.
+//
 // Writes go through QClipboard; on X11 an X11EventClock keeps the time Qt
 // stamps its claims with from being left ahead of the server's by another
 // program's request. Reading follows the clipboard: on X11 an

@@ -15,15 +15,32 @@ QColor defaultInsetColor()
 Picture renderedImage(const Picture &currentImage, const QColor &currentInsetColor,
                       const EditorState *editorState, const QList<AnnotationElement> &annotations)
 {
-    if (currentImage.isNull())
-        return {};
+    return renderedImage(RenderInput::of(currentImage, currentInsetColor, editorState, annotations));
+}
 
-    const QList<AnnotationElement> &drawn = editorState ? editorState->annotations() : annotations;
-    if (!editorState)
-        return drawn.isEmpty() ? currentImage : render(currentImage, drawn);
-    const QImage &background = editorState->customBackgroundImage();
-    return ExportRenderer::render(currentImage, drawn, CompositionLayout::Look::of(*editorState), currentInsetColor,
-                                  background.isNull() ? Picture() : Picture(background));
+RenderInput RenderInput::of(const Picture &currentImage, const QColor &currentInsetColor,
+                            const EditorState *editorState, const QList<AnnotationElement> &annotations)
+{
+    RenderInput input;
+    input.currentImage = currentImage;
+    input.currentInsetColor = currentInsetColor;
+    input.withEditorState = editorState != nullptr;
+    input.annotations = editorState ? editorState->annotations() : annotations;
+    if (editorState) {
+        input.look = CompositionLayout::Look::of(*editorState);
+        input.backgroundImage = editorState->customBackgroundImage();
+    }
+    return input;
+}
+
+Picture renderedImage(const RenderInput &input)
+{
+    if (input.currentImage.isNull())
+        return {};
+    if (!input.withEditorState)
+        return input.annotations.isEmpty() ? input.currentImage : render(input.currentImage, input.annotations);
+    return ExportRenderer::render(input.currentImage, input.annotations, input.look, input.currentInsetColor,
+                                  input.backgroundImage.isNull() ? Picture() : Picture(input.backgroundImage));
 }
 
 } // namespace ImageProcessing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AnnotationElement.h"
+#include "render/CompositionLayout.h"
 #include "render/Picture.h"
 
 #include <QColor>
@@ -31,5 +32,24 @@ QColor defaultInsetColor();
 // image the result is currentImage itself (the same Picture object).
 Picture renderedImage(const Picture &currentImage, const QColor &currentInsetColor,
                       const EditorState *editorState, const QList<AnnotationElement> &annotations);
+
+// Everything renderedImage() reads, taken at one moment on the main thread
+// (where the editor state lives); the picture is then drawn from it on any
+// thread, and later edits do not reach it.
+struct RenderInput
+{
+    Picture currentImage;
+    QColor currentInsetColor;
+    // Without an editor state only the annotations are burned in.
+    bool withEditorState = false;
+    QList<AnnotationElement> annotations;
+    CompositionLayout::Look look;
+    QImage backgroundImage;
+
+    static RenderInput of(const Picture &currentImage, const QColor &currentInsetColor,
+                          const EditorState *editorState, const QList<AnnotationElement> &annotations);
+};
+// The same picture as renderedImage() of the arguments the input was taken from.
+Picture renderedImage(const RenderInput &input);
 
 } // namespace ImageProcessing

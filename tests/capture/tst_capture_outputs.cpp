@@ -13,6 +13,7 @@
 
 #include "support/FakePasteboard.h"
 #include "support/FakeScreenInfo.h"
+#include "support/MainThreadWait.h"
 #include "support/ManualScheduler.h"
 #include "support/RecordingPinWindowFactory.h"
 #include "support/ScriptedSaveDialogs.h"
@@ -20,8 +21,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -71,6 +74,23 @@ struct OutputsFixture
         scheduler.runAll();
     }
 
+    // Makes `bitmap` the current capture, as a pasted picture would be.
+    void capture(const QImage &bitmap)
+    {
+        store->restore(ClipboardHistoryItem(QStringLiteral("capture"), QDateTime::currentDateTime(), QImage(),
+                                            ClipboardHistoryPayload::fromImage(bitmap)));
+    }
+
+    // The statuses the store shows from now on, in order.
+    QStringList *followStatus()
+    {
+        auto *statuses = new QStringList;
+        QObject::connect(store.get(), &CaptureStore::statusChanged, store.get(),
+                         [this, statuses] { statuses->append(store->status()); });
+        QObject::connect(store.get(), &QObject::destroyed, [statuses] { delete statuses; });
+        return statuses;
+    }
+
     QTemporaryDir cache;
     QTemporaryDir output;
     QTemporaryDir pictures;
@@ -117,6 +137,26 @@ std::optional<qint64> peakGrowth(const std::function<void()> &work)
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// A HiDPI laptop screen's worth of detail (2880 x 1800): bands of colour,
+// lines of "text" and a little grain, so encoding it costs what encoding a
+// real screen does.
+QImage busyScreen()
+{
+    QImage image(2880, 1800, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const bool text = (y / 6) % 4 != 3;
+        for (int x = 0; x < image.width(); ++x) {
+            const int band = (x / 240 + y / 135) % 7;
+            const int grain = int(random.bounded(4));
+            const int ink = text && ((x / 3 + y / 2) % 11 < 4) ? 160 : 0;
+            line[x] = qRgb((band * 36 + grain) & 0xff, (y / 9 + grain + ink) & 0xff, (x / 15 + grain - ink) & 0xff);
+        }
+    }
+    return image;
 }
 
 // Limits the size of files this process may write (a full disk, also for
@@ -411,7 +451,7 @@ private slots:
         QVERIFY(QDir().mkpath(shots));
         f.dialogs.saveAnswers = {QDir(shots).filePath(QStringLiteral("a.png"))};
         f.store->saveCurrentImage(ExportFormat::png, nullptr);
-        QCOMPARE(f.store->status(), QStringLiteral("Saved a.png."));
+        QTRY_COMPARE(f.store->status(), QStringLiteral("Saved a.png."));
         QCOMPARE(opensIn(), shots);
         // That folder went away: Pictures again; no Pictures folder: home.
         QVERIFY(QDir(shots).removeRecursively());
@@ -467,7 +507,7 @@ private slots:
         const QString path = QDir(f.output.path()).filePath(fileName);
         f.dialogs.saveAnswers = {path};
         f.store->saveCurrentImage(format, &state);
-        QCOMPARE(f.store->status(), QStringLiteral("Saved %1.").arg(savedName));
+        QTRY_COMPARE(f.store->status(), QStringLiteral("Saved %1.").arg(savedName));
         QImageReader reader(QDir(f.output.path()).filePath(savedName));
         reader.setDecideFormatFromContent(true);
         QCOMPARE(reader.format(), encoding);
@@ -521,9 +561,12 @@ private slots:
         f.store->saveCurrentImage(ExportFormat::mp4, nullptr);
         QImage image(16, 16, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
-        const QString downloadsResult = f.store->saveToDownloads(image);
+        std::optional<QString> downloadsResult;
+        f.store->saveToDownloads(image, [&](const QString &error) { downloadsResult = error; });
+        // The files are made on the export thread, one after another.
+        QTRY_VERIFY(downloadsResult);
         ::umask(old);
-        QCOMPARE(downloadsResult, QString());
+        QCOMPARE(*downloadsResult, QString());
         const auto mode = [](const QString &path) {
             struct stat info;
             return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
@@ -549,6 +592,7 @@ private slots:
             const QString path = QDir(f.output.path()).filePath(QStringLiteral("q%1.jpg").arg(i));
             f.dialogs.saveAnswers = {path};
             f.store->saveCurrentImage(ExportFormat::jpeg, &state);
+            QTRY_COMPARE(f.store->status(), QStringLiteral("Saved q%1.jpg.").arg(i));
             sizes[i] = QFileInfo(path).size();
         }
         QVERIFY2(sizes[0] > 0 && sizes[0] < sizes[1], qPrintable(QStringLiteral("%1 %2").arg(sizes[0]).arg(sizes[1])));
@@ -563,10 +607,120 @@ private slots:
         const QString path = QDir(f.output.path()).filePath(QStringLiteral("clip.mp4"));
         f.dialogs.saveAnswers = {path};
         f.store->saveCurrentImage(ExportFormat::mp4, &state);
-        QCOMPARE(f.store->status(), QStringLiteral("Saved clip.mp4."));
+        QTRY_COMPARE(f.store->status(), QStringLiteral("Saved clip.mp4."));
         QCOMPARE(f.dialogs.busyChanges, (QList<bool>{true, false}));
         QCOMPARE(entries(f.output.path()), QStringList{QStringLiteral("clip.mp4")});
         QVERIFY(QFileInfo(path).size() > 1000);
+    }
+
+    // A save is drawn, encoded and written beside the window: while a large
+    // capture with a backdrop and a shadow is saved (a movie of it, or a
+    // still at twice its size), the main thread keeps turning; a stall of
+    // it is a frozen window whose pings go unanswered. The bound is generous
+    // for a loaded machine; the save itself takes several times as long.
+    void saveLeavesTheWindowResponsive_data()
+    {
+        QTest::addColumn<ExportFormat>("format");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("mp4") << ExportFormat::mp4 << QStringLiteral("large.mp4");
+        QTest::newRow("png at 200 %") << ExportFormat::png << QStringLiteral("large.png");
+    }
+    void saveLeavesTheWindowResponsive()
+    {
+        QFETCH(ExportFormat, format);
+        QFETCH(QString, fileName);
+        OutputsFixture f;
+        f.capture(busyScreen());
+        EditorState state(nullptr);
+        state.setSelectedPreset(BackdropPreset::plain(QStringLiteral("Test"), Qt::white));
+        state.setPadding(60);
+        state.setShadow(40);
+        state.setExportSize(200);
+        const QString path = QDir(f.output.path()).filePath(fileName);
+        f.dialogs.saveAnswers = {path};
+
+        QElapsedTimer clock;
+        clock.start();
+        testsupport::MainThreadWait longest;
+        f.store->saveCurrentImage(format, &state);
+        QTRY_COMPARE_WITH_TIMEOUT(f.store->status(), QStringLiteral("Saved %1.").arg(fileName), 60000);
+        const qint64 took = clock.elapsed();
+        qInfo("the save took %lld ms; the main thread's longest wait %lld ms", took, longest.longestMs());
+        QVERIFY2(longest.longestMs() < 250 && longest.longestMs() * 2 < took,
+                 qPrintable(QStringLiteral("the main thread stood still for %1 ms of the save's %2 ms")
+                                .arg(longest.longestMs())
+                                .arg(took)));
+        QCOMPARE(f.dialogs.busyChanges, (QList<bool>{true, false}));
+        QCOMPARE(entries(f.output.path()), QStringList{fileName});
+        if (format != ExportFormat::mp4)
+            QCOMPARE(QImageReader(path).size(), QSize(2 * (2880 + 120), 2 * (1800 + 120)));
+    }
+
+    // Saves end in the order they were made, whatever each costs: a movie
+    // and then a still are told in that order, and of two saves under one
+    // name the later one stays. The busy pointer shows from the first to
+    // the last.
+    void savesEndInTheOrderTheyWereMade()
+    {
+        OutputsFixture f;
+        f.capture();
+        EditorState state(nullptr);
+        const QString movie = QDir(f.output.path()).filePath(QStringLiteral("first.mp4"));
+        const QString still = QDir(f.output.path()).filePath(QStringLiteral("same.png"));
+        f.dialogs.saveAnswers = {movie, still, still};
+        const QStringList *statuses = f.followStatus();
+
+        f.store->saveCurrentImage(ExportFormat::mp4, &state);
+        state.setExportSize(50);
+        f.store->saveCurrentImage(ExportFormat::png, &state);
+        state.setExportSize(100);
+        f.store->saveCurrentImage(ExportFormat::png, &state);
+        QTRY_COMPARE(f.dialogs.busyChanges, (QList<bool>{true, false}));
+        QCOMPARE(*statuses, (QStringList{QStringLiteral("Saved first.mp4."), QStringLiteral("Saved same.png.")}));
+        QCOMPARE(QImageReader(still).size(), f.store->currentImage().pixelSize());
+        QCOMPARE(entries(f.output.path()), (QStringList{QStringLiteral("first.mp4"), QStringLiteral("same.png")}));
+    }
+
+    // The file holds the picture as it was when Save was pressed: the
+    // editor's look, its annotations and the capture changed while the
+    // save waits for its turn do not reach it.
+    void saveHoldsThePictureOfThePress()
+    {
+        OutputsFixture f;
+        f.capture(busyScreen());
+        EditorState state(nullptr);
+        state.setSelectedPreset(BackdropPreset::plain(QStringLiteral("Test"), Qt::white));
+        state.setPadding(20);
+        const QString movie = QDir(f.output.path()).filePath(QStringLiteral("before.mp4"));
+        const QString still = QDir(f.output.path()).filePath(QStringLiteral("pressed.png"));
+        f.dialogs.saveAnswers = {movie, still};
+        // The movie keeps the export thread busy while the editor changes.
+        f.store->saveCurrentImage(ExportFormat::mp4, nullptr);
+        f.store->saveCurrentImage(ExportFormat::png, &state);
+        state.setPadding(200);
+        state.setSelectedPreset(BackdropPreset::plain(QStringLiteral("Other"), Qt::black));
+        state.appendAnnotation(AnnotationElement(AnnotationTool::filledRectangle, QRectF(0, 0, 1, 1), std::nullopt, 4));
+        f.capture();
+        QTRY_COMPARE_WITH_TIMEOUT(f.store->status(), QStringLiteral("Saved pressed.png."), 60000);
+        const QImage saved(still);
+        QCOMPARE(saved.size(), QSize(2880 + 40, 1800 + 40));
+        QCOMPARE(saved.pixelColor(5, 5), QColor(Qt::white));
+        const QImage screen = busyScreen();
+        QCOMPARE(saved.pixel(20 + 1000, 20 + 700), screen.pixel(1000, 700));
+    }
+
+    // Quitting while a save is written: the file is finished first, and
+    // nothing is left of the work beside it.
+    void quittingFinishesTheSave()
+    {
+        auto f = std::make_unique<OutputsFixture>();
+        f->capture(busyScreen());
+        const QString movie = QDir(f->output.path()).filePath(QStringLiteral("last.mp4"));
+        f->dialogs.saveAnswers = {movie};
+        f->store->saveCurrentImage(ExportFormat::mp4, nullptr);
+        f->store.reset();
+        QCOMPARE(entries(f->output.path()), QStringList{QStringLiteral("last.mp4")});
+        QVERIFY(QFileInfo(movie).size() > 1000);
     }
 
     // A write that fails (here the disk is full) reports it, leaves no file
@@ -592,6 +746,7 @@ private slots:
         {
             const FileSizeLimit limit(200);
             f.store->saveCurrentImage(format, nullptr);
+            QTRY_VERIFY(f.store->status().startsWith(QStringLiteral("Save")));
         }
         QVERIFY2(f.store->status().startsWith(QStringLiteral("Save failed: ")), qPrintable(f.store->status()));
         QVERIFY(f.store->status().size() > QStringLiteral("Save failed: ").size());
@@ -611,6 +766,7 @@ private slots:
         QVERIFY(QFile::setPermissions(f.output.path(), QFile::ReadOwner | QFile::ExeOwner));
         f.dialogs.saveAnswers = {path};
         f.store->saveCurrentImage(ExportFormat::png, nullptr);
+        QTRY_VERIFY(f.store->status().startsWith(QStringLiteral("Save")));
         QFile::setPermissions(f.output.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(f.store->status().startsWith(QStringLiteral("Save failed: ")));
         QVERIFY(entries(f.output.path()).isEmpty());
@@ -625,8 +781,11 @@ private slots:
         f.dialogs.folderAnswers = {downloads.path()};
         QImage image(64, 48, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
-        QCOMPARE(f.store->saveToDownloads(image), QString());
-        QCOMPARE(f.store->saveToDownloads(image), QString());
+        QStringList errors;
+        const auto note = [&errors](const QString &error) { errors << error; };
+        f.store->saveToDownloads(image, note);
+        f.store->saveToDownloads(image, note);
+        QTRY_COMPARE(errors, (QStringList{QString(), QString()}));
         QCOMPARE(f.dialogs.folderRequests.size(), 1);
         QCOMPARE(entries(downloads.path()), (QStringList{QStringLiteral("Velmorax-2025-03-07-09-05-02-2.png"),
                                                          QStringLiteral("Velmorax-2025-03-07-09-05-02.png")}));
@@ -639,7 +798,9 @@ private slots:
         OutputsFixture f;
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::white);
-        QCOMPARE(f.store->saveToDownloads(image), QStringLiteral("Downloads access was not granted."));
+        QStringList errors;
+        f.store->saveToDownloads(image, [&errors](const QString &error) { errors << error; });
+        QCOMPARE(errors, QStringList{QStringLiteral("Downloads access was not granted.")});
         QVERIFY(!f.settingsStore.contains(DownloadsAccessStore::bookmarkKey()));
     }
 };

@@ -148,7 +148,7 @@ private slots:
         QVERIFY(m_disk->fill(roomLeft));
         m_dialogs.saveAnswers = {path};
         m_store->saveCurrentImage(format, nullptr);
-        QCOMPARE(m_store->status(), QStringLiteral("Save failed: No space left on device"));
+        QTRY_COMPARE(m_store->status(), QStringLiteral("Save failed: No space left on device"));
         QCOMPARE(entries(folder), QStringList{QStringLiteral("kept.") + CaptureStore::fileExtension(format)});
         QFile old(path);
         QVERIFY(old.open(QIODevice::ReadOnly));

@@ -193,7 +193,9 @@ private slots:
             QVERIFY(QFile::remove(file.toLocalFile()));
         run();
 
-        QTEST(f.store->status(), "status");
+        // A quick save is written on the export thread; its outcome comes after.
+        QFETCH(QString, status);
+        QTRY_COMPARE(f.store->status(), status);
         QTEST(holdsImage(f.pasteboard), "copied");
         QTEST(int(downloadsEntries(f).size()), "saved");
         QTEST(f.presenter.shows, "editorShows");

@@ -103,7 +103,7 @@ private slots:
             }
             handedOut = pastedImage(f.pasteboard);
             if (andSave) {
-                QCOMPARE(f.store->status(), QStringLiteral("Copied and saved to Downloads."));
+                QTRY_COMPARE(f.store->status(), QStringLiteral("Copied and saved to Downloads."));
                 const QStringList saved = QDir(f.downloadFolder.path()).entryList(QDir::Files);
                 QCOMPARE(saved.size(), 1);
                 verifyRedacted(QImage(f.downloadFolder.filePath(saved.first())));
@@ -134,7 +134,7 @@ private slots:
                 handedOut = f.pins.made().first().image.bitmap();
             } else {
                 f.store->saveCurrentImage(ExportFormat::png, nullptr, f.editor.annotations());
-                QCOMPARE(f.store->status(), QStringLiteral("Saved saved.png."));
+                QTRY_COMPARE(f.store->status(), QStringLiteral("Saved saved.png."));
                 handedOut = QImage(savedPath);
             }
         }

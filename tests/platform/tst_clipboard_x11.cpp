@@ -8,12 +8,14 @@
 #include "platform/X11ClipboardReader.h"
 
 #include "support/ClipboardOwner.h"
+#include "support/MainThreadWait.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
@@ -269,6 +271,39 @@ private slots:
         QCOMPARE(read.size(), testImage().size());
         QCOMPARE(read.pixelColor(5, 7), QColor(250, 10, 20));
         QCOMPARE(read.pixelColor(0, 0), QColor(12, 200, 90));
+    }
+
+    // A program that pastes a large copy gets its PNG without stalling our
+    // windows: the picture is not encoded on the main thread at the request
+    // (the bound is generous for a loaded machine; the paste takes several
+    // times as long). The pixels arrive as they were copied.
+    void pastingALargeCopyLeavesTheWindowResponsive()
+    {
+        VELMORAX_REQUIRE_X11();
+        QImage image(2880, 1800, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = qRgb((x * 7 + y * 3) & 0xff, (x ^ y) & 0xff, ((x / 5) * (y / 7)) & 0xff);
+        }
+        QtPasteboard pasteboard(QGuiApplication::clipboard());
+        QVERIFY(pasteboard.writeImage(image));
+
+        QElapsedTimer clock;
+        clock.start();
+        testsupport::MainThreadWait longest;
+        int exitCode = -1;
+        const QByteArray png = xclipOutput({QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                            QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")},
+                                           &exitCode);
+        const qint64 took = clock.elapsed();
+        qInfo("the paste took %lld ms; the main thread's longest wait %lld ms", took, longest.longestMs());
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(longest.longestMs() < 100 && longest.longestMs() * 2 < took,
+                 qPrintable(QStringLiteral("the main thread stood still for %1 ms of the paste's %2 ms")
+                                .arg(longest.longestMs())
+                                .arg(took)));
+        QCOMPARE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32), image);
     }
 
     void textReachesAnotherClient()

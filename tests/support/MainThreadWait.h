@@ -22,7 +22,9 @@ public:
         });
         m_timer.start(5);
     }
-    qint64 longestMs() const { return m_longestMs; }
+    // A wait still under way counts too: a stall that has not ended yet is
+    // as long as it has lasted.
+    qint64 longestMs() const { return std::max(m_longestMs, m_clock.elapsed()); }
 
 private:
     QElapsedTimer m_clock;
