@@ -41,12 +41,30 @@ QWidget *KeyboardFocusFrame::ringed() const
 
 bool KeyboardFocusFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        m_pointerLast = false;
+        return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_pointerLast = true;
+        return false;
+    case QEvent::FocusIn:
+        break;
+    default:
+        return false;
+    }
+    if (!watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
     switch (static_cast<QFocusEvent *>(event)->reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
+        // Qt gives this reason too when the focused control is disabled or
+        // hidden and the focus passes on: after a click (a button that turns
+        // itself off), that is no keyboard move.
+        follow(!m_pointerLast && wantsRing(widget) ? widget : nullptr);
+        break;
     case Qt::ShortcutFocusReason:
         follow(wantsRing(widget) ? widget : nullptr);
         break;

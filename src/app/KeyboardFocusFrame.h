@@ -41,4 +41,6 @@ private:
     // The control last ringed: it is ringed again when its window gets the
     // keyboard back.
     QPointer<QWidget> m_lastRinged;
+    // Whether the last press was the pointer's rather than a key's.
+    bool m_pointerLast = false;
 };

@@ -32,6 +32,9 @@ CanvasWorkspace::CanvasWorkspace(EditorState *state, CaptureStore *store, Settin
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_status->setTextFormat(Qt::PlainText);
     m_status->setAlignment(Qt::AlignCenter);
+    // A long line (a failure's reason, a file's path) wraps in a narrow
+    // window instead of being cut off.
+    m_status->setWordWrap(true);
     QFont font = m_status->font();
     font.setPixelSize(12);
     font.setWeight(QFont::DemiBold);
@@ -150,7 +153,7 @@ void CanvasWorkspace::relayout()
     m_status->setText(status);
     qreal bottom = height();
     if (!status.isEmpty()) {
-        const int lineHeight = m_status->sizeHint().height();
+        const int lineHeight = m_status->heightForWidth(width());
         m_status->setGeometry(0, height() - lineHeight, width(), lineHeight);
         bottom = height() - lineHeight - statusSpacing;
     }

@@ -130,6 +130,43 @@ private slots:
         QCOMPARE(ringPixelsRound(editor, other), 0);
     }
 
+    // A focused button that turns itself off (the banner's "Update now" while
+    // the update installs) hands the focus on; the next control wears the
+    // ring only when the keyboard had brought the focus there.
+    void focusHandedOnByADisabledButton_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("after a click: no ring") << false;
+        QTest::newRow("after Tab: the ring moves on") << true;
+    }
+
+    void focusHandedOnByADisabledButton()
+    {
+        QFETCH(bool, byKeyboard);
+        QWidget *editor = m_windows->editor.get();
+        QWidget *button = tabTo(editor, [](QWidget *w) { return qobject_cast<StyledButton *>(w) != nullptr; });
+        QVERIFY(button);
+        if (!byKeyboard) {
+            // The keyboard moves on; then the pointer is pressed on the button,
+            // not released: the press focuses it and nothing is clicked.
+            QTest::keyClick(button, Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != button);
+            QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
+            QCOMPARE(QApplication::focusWidget(), button);
+            QVERIFY(!focusFrame()->ringed());
+        }
+        button->setEnabled(false);
+        QWidget *next = QApplication::focusWidget();
+        QVERIFY(next && next != button);
+        if (byKeyboard) {
+            QCOMPARE(focusFrame()->ringed(), next);
+        } else {
+            QVERIFY(!focusFrame()->ringed());
+            QCOMPARE(ringPixelsRound(editor, next), 0);
+            QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
+        }
+    }
+
     // The settings buttons ring themselves: no second ring round them.
     void controlsWithTheirOwnRingGetNoSecond()
     {

@@ -54,6 +54,8 @@ private slots:
     void alignmentPlacesTheSurfaceInsideThePadding_data();
     void alignmentPlacesTheSurfaceInsideThePadding();
     void statusLineComesAndGoes();
+    void longStatusLineIsShownWhole_data();
+    void longStatusLineIsShownWhole();
     void zoomScalesAboutTheCentreAnimated();
     void glowOnlyOnGradients();
     void videoLayerExistsWhileChosen();
@@ -246,6 +248,43 @@ void TestCanvasWorkspace::statusLineComesAndGoes()
 
     m_fixture->store->setStatus(QStringLiteral("<b>Saved a&b.png.</b>"));
     QCOMPARE(workspace->statusLine()->text(), QStringLiteral("<b>Saved a&b.png.</b>"));
+}
+
+void TestCanvasWorkspace::longStatusLineIsShownWhole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wraps");
+    // A tiling window manager gives the editor a column; the canvas pane is
+    // what is left of it beside the sidebar.
+    QTest::newRow("default window: one line") << 1000 << false;
+    QTest::newRow("tiled column: wrapped") << 420 << true;
+}
+
+void TestCanvasWorkspace::longStatusLineIsShownWhole()
+{
+    QFETCH(int, width);
+    QFETCH(bool, wraps);
+    auto workspace = makeWorkspace(QSize(width, 700));
+    const QString reason = QStringLiteral("Velmorax cannot replace /home/ann/build/bin because it is not a "
+                                          "Velmorax install folder.");
+    m_fixture->store->setStatus(reason);
+    QLabel *line = workspace->statusLine();
+    QVERIFY(line);
+    QCOMPARE(line->text(), reason);
+    QVERIFY(workspace->rect().contains(line->geometry()));
+
+    // Every word is inside the line's rectangle, laid out as the label lays it out.
+    const QRect needed = line->fontMetrics().boundingRect(QRect(0, 0, line->width(), 10000),
+                                                          Qt::AlignHCenter | Qt::TextWordWrap, reason);
+    QVERIFY2(needed.width() <= line->width() && needed.height() <= line->height(),
+             qPrintable(QStringLiteral("needs %1 x %2, has %3 x %4")
+                            .arg(needed.width())
+                            .arg(needed.height())
+                            .arg(line->width())
+                            .arg(line->height())));
+    QCOMPARE(needed.height() > line->fontMetrics().height() * 3 / 2, wraps);
+    // The canvas area stays clear of it.
+    QVERIFY(workspace->canvasArea().bottom() <= line->geometry().top());
 }
 
 void TestCanvasWorkspace::zoomScalesAboutTheCentreAnimated()
