@@ -3,6 +3,7 @@
 #include "capture/CaptureStore.h"
 #include "editor/BottomQuickBar.h"
 #include "editor/EditorLayout.h"
+#include "editor/ExportControls.h"
 #include "editor/PermissionStore.h"
 #include "editor/UpdateNowBanner.h"
 #include "model/ColorHex.h"
@@ -30,6 +31,10 @@ ContentView::ContentView(const Services &services, QWidget *parent)
                                       services.notifications, services.videoPlayers, this);
     m_topBar = new TopEditorBar(services.editorState, services.captureStore, services.captureActions,
                                 services.settingsOpener, services.smartRedact, this);
+    // The banner keeps clear of the gear and the export controls wherever
+    // they go (a resize, another format's name on the save button).
+    m_topBar->settingsButton()->installEventFilter(this);
+    m_topBar->exportControls()->installEventFilter(this);
     m_sidebar->setAttribute(Qt::WA_TranslucentBackground);
 
     if (PermissionStore *permission = services.permission) {
@@ -84,18 +89,48 @@ void ContentView::updateBanner()
         m_banner->show();
     }
     m_banner->raise();
+    fitBanner();
     placeBanner();
+}
+
+QRect ContentView::topBarFixedControls() const
+{
+    QRect controls;
+    for (const QWidget *control : {m_topBar->settingsButton(), static_cast<QWidget *>(m_topBar->exportControls())})
+        controls |= QRect(control->mapTo(this, QPoint(0, 0)), control->size());
+    return controls;
+}
+
+void ContentView::fitBanner()
+{
+    if (!m_banner)
+        return;
+    // In a root narrower than its content the banner keeps its button on
+    // screen: it takes the root's width less the margins, and its texts are
+    // cut short.
+    m_banner->setMaximumWidth(std::max(0, width() - 2 * int(EditorLayout::bannerSideMargin)));
+    m_banner->resize(m_banner->sizeHint().boundedTo(m_banner->maximumSize()));
 }
 
 void ContentView::placeBanner()
 {
-    if (m_banner)
-        m_banner->move((width() - m_banner->width()) / 2, int(EditorLayout::bannerTopPadding));
+    if (!m_banner)
+        return;
+    QRect place(QPoint((width() - m_banner->width()) / 2, int(EditorLayout::bannerTopPadding)), m_banner->size());
+    // In a root too narrow for the banner beside the gear and the export
+    // controls, it would hide them: it moves down to just below the top bar,
+    // as far below it as it otherwise stands below the top, still centred.
+    if (place.intersects(topBarFixedControls()))
+        place.moveTop(m_topBar->geometry().bottom() + 1 + int(EditorLayout::bannerTopPadding));
+    m_banner->move(place.topLeft());
 }
 
 bool ContentView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_banner && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && watched == m_banner)
+        placeBanner();
+    else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize)
+             && (watched == m_topBar->settingsButton() || watched == m_topBar->exportControls()))
         placeBanner();
     return QWidget::eventFilter(watched, event);
 }
@@ -142,6 +177,7 @@ void ContentView::relayout()
     m_topBar->raise();
     if (m_banner)
         m_banner->raise();
+    fitBanner();
     placeBanner();
 }
 

@@ -24,8 +24,11 @@ class UpdateNowBanner;
 // vertical gradient from 0x151617 to 0x202124. The update banner floats 14
 // points below the top centre of the whole root while an update is available
 // and does not exist otherwise; it stays centred whenever its size or the
-// root's changes. An installation it started that fails says why in the
-// editor's status line.
+// root's changes. Where it would cover the top bar's gear or export controls
+// (a root too narrow for it beside them), it floats 14 points below the top
+// bar instead, still centred; in a root narrower than the banner itself it
+// keeps 14 points from either side and shortens its texts. An installation
+// it started that fails says why in the editor's status line.
 //
 // The window asks for 920 × 620; given less (tiling window managers decide
 // the size), the panes share what there is: the sidebar narrows first, so
@@ -82,7 +85,11 @@ protected:
 private:
     void relayout();
     void updateBanner();
+    // The banner's width: its content's, at most the root's less margins.
+    void fitBanner();
     void placeBanner();
+    // The top bar's gear and export controls, in the root's coordinates.
+    QRect topBarFixedControls() const;
     // The narrowest right column whose bars show all their fixed controls.
     int rightColumnMinimum() const;
 

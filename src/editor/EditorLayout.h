@@ -20,5 +20,8 @@ qreal topBarHeight(qreal rootWidth);
 constexpr qreal bottomBarHeight = 70;
 // The update banner's distance from the root's top edge.
 constexpr qreal bannerTopPadding = 14;
+// The least room the banner leaves at the root's sides: in a root narrower
+// than the banner's content it is only this much narrower than the root.
+constexpr qreal bannerSideMargin = 14;
 
 } // namespace EditorLayout

@@ -11,7 +11,9 @@ class QPushButton;
 // runs the detail line follows the checker's status and the button reads
 // "Installing…" and is disabled; after a failure the fixed hint comes back,
 // and updateFailed() carries the reason of an installation its button
-// started, for the editor to show.
+// started, for the editor to show. It is as wide as its content unless its
+// maximum width is less: then the badge and the button stay whole and the
+// two texts end in an ellipsis.
 // Its surface is translucent: what lies under it in the editor window shows
 // through blurred.
 class UpdateNowBanner : public QFrame

@@ -144,9 +144,11 @@ void MotionBackgroundSection::chooseCustomBackgroundVideo()
     request.acceptLabel = videoPanelPrompt;
     request.filterName = QStringLiteral("Videos");
     request.mimeTypes = QtOpenPanels::videoMimeTypes();
+    request.startFolder = m_videoFolder.startFolder();
     const std::optional<QString> chosen = m_context.openPanels->chooseFile(request);
     if (!chosen || chosen->isEmpty())
         return;
+    m_videoFolder.remember(*chosen);
     const QString path = *chosen;
 
     EditorState *state = m_context.editorState;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inspector/ChooserFolder.h"
 #include "inspector/InspectorContext.h"
 
 #include <QWidget>
@@ -30,7 +31,8 @@ public:
     MotionBackgroundSection(const InspectorContext &context, PendingVideoLoad *load, QWidget *parent = nullptr);
 
     // The open panel of the upload button; returns once the panel has closed
-    // and the frame reading has started.
+    // and the frame reading has started. The panel opens in the folder of the
+    // video last chosen in it, at first in Videos (ChooserFolder).
     void chooseCustomBackgroundVideo();
 
     SectionTitle *header() const { return m_header; }
@@ -52,6 +54,7 @@ private:
     void syncLoopToggle();
 
     InspectorContext m_context;
+    ChooserFolder m_videoFolder{QStandardPaths::MoviesLocation};
     PendingVideoLoad *m_load;
     SectionTitle *m_header;
     QCheckBox *m_loop;

@@ -185,9 +185,11 @@ void WallpaperStrip::chooseCustomBackgroundImage()
     request.acceptLabel = photoPanelPrompt;
     request.filterName = QStringLiteral("Images");
     request.mimeTypes = QtOpenPanels::imageMimeTypes();
+    request.startFolder = m_photoFolder.startFolder();
     const std::optional<QString> path = m_context.openPanels->chooseFile(request);
     if (!path || path->isEmpty())
         return;
+    m_photoFolder.remember(*path);
     const QImage image = PictureFileReader::read(*path);
     if (image.isNull())
         return;

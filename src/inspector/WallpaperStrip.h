@@ -1,5 +1,6 @@
 #pragma once
 
+#include "inspector/ChooserFolder.h"
 #include "inspector/InspectorContext.h"
 #include "inspector/WallpaperThumbnails.h"
 
@@ -47,7 +48,8 @@ public:
 
     // The open panel of the photo tile: a picture file becomes the background
     // and the newest uploaded photo. A cancelled panel, or a file that does
-    // not decode as a picture, changes nothing.
+    // not decode as a picture, changes nothing. The panel opens in the folder
+    // of the photo last chosen in it, at first in Pictures (ChooserFolder).
     void chooseCustomBackgroundImage();
 
     SectionTitle *header() const { return m_header; }
@@ -73,6 +75,7 @@ private:
     void updateAddPhotoSymbol();
 
     InspectorContext m_context;
+    ChooserFolder m_photoFolder{QStandardPaths::PicturesLocation};
     WallpaperThumbnails m_thumbnails;
     QList<BuiltIn> m_builtIns;
     SectionTitle *m_header;

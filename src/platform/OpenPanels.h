@@ -19,6 +19,8 @@ public:
         QString filterName;
         // The MIME types a file may have; the panel offers their file patterns.
         QStringList mimeTypes;
+        // The folder the panel opens in; empty or missing: the home folder.
+        QString startFolder;
     };
 
     virtual ~OpenPanels() = default;

@@ -2,7 +2,9 @@
 
 #include "platform/DialogLayer.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
 
@@ -14,7 +16,10 @@ QtOpenPanels::QtOpenPanels(QWidget *parent)
 std::optional<QString> QtOpenPanels::chooseFile(const Request &request)
 {
     // It belongs to the window it is opened from (the editor).
-    QFileDialog dialog(m_parent ? m_parent.data() : DialogLayer::ownerForNewDialog(), request.title);
+    const QString folder = !request.startFolder.isEmpty() && QFileInfo(request.startFolder).isDir()
+        ? request.startFolder
+        : QDir::homePath();
+    QFileDialog dialog(m_parent ? m_parent.data() : DialogLayer::ownerForNewDialog(), request.title, folder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

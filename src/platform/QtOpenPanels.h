@@ -7,7 +7,9 @@
 class QWidget;
 
 // OpenPanels on Qt's own file dialog: the desktop's native one ignores the
-// accept label. One file, no folders, no starting folder of its own.
+// accept label. One file, no folders; it opens in the request's folder, and
+// in the home folder when that is not given or no longer there (never in
+// the folder the program was started from).
 class QtOpenPanels : public OpenPanels
 {
 public:

@@ -216,6 +216,7 @@ private slots:
     void bannerHoldsInstallingDuringADownloadAndShowsTheHintAfterAFailure();
     void bannerStaysAtTheTopCentreInEveryState_data();
     void bannerStaysAtTheTopCentreInEveryState();
+    void bannerMakesWayForWiderExportControls();
     void updateNowOutsideAnInstallSaysWhyInTheStatusLine();
     void bannerBlursWhatLiesUnderIt_data();
     void bannerBlursWhatLiesUnderIt();
@@ -505,6 +506,9 @@ void TestEditorWindow::bannerExistsOnlyWhileAnUpdateIsAvailable()
 {
     auto view = makeView();
     view->resize(1280, 800);
+    // Its place depends on where the top bar's controls are laid out.
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     refreshAndWait(*m_checker);
     QVERIFY(!m_checker->isUpdateAvailable());
     QVERIFY(!view->banner());
@@ -563,19 +567,47 @@ void TestEditorWindow::bannerStaysAtTheTopCentreInEveryState_data()
 {
     QTest::addColumn<QString>("state");
     QTest::addColumn<int>("width");
-    for (const int width : {920, 1280}) {
-        for (const char *state : {"ready", "downloading", "installing", "after a failure"})
-            QTest::addRow("%s, %d wide", state, width) << QString::fromLatin1(state) << width;
+    // Whether the banner keeps its place 14 points below the top (else it
+    // stands below the top bar) at `width`; then the same at the width the
+    // window takes next.
+    QTest::addColumn<bool>("atTheTop");
+    QTest::addColumn<int>("thenWidth");
+    QTest::addColumn<bool>("thenAtTheTop");
+    struct Width
+    {
+        int width;
+        // The states whose banner fits beside the gear at this width (the
+        // download's short line makes the narrowest banner).
+        QStringList atTheTop;
+        int thenWidth;
+        bool thenAtTheTop;
+    };
+    const QStringList states{"ready", "downloading", "installing", "after a failure"};
+    // 420: narrower than the banner's content; 636: an i3 column; 920: the
+    // width the window asks for.
+    for (const Width &w : {Width{420, {}, 1280, true}, Width{636, {}, 1280, true},
+                           Width{800, {"downloading"}, 1453, true},
+                           Width{920, {"downloading"}, 1280, true}, Width{1280, states, 636, false}}) {
+        for (const QString &state : states)
+            QTest::addRow("%s, %d wide", qPrintable(state), w.width)
+                << state << w.width << w.atTheTop.contains(state) << w.thenWidth << w.thenAtTheTop;
     }
 }
 
-// The banner is as wide as its texts, which change with the installation:
-// whatever it shows, it stands 14 points below the top, its centre within a
-// point of the root's, also after the window's width changes.
+// The banner is as wide as its texts, which change with the installation,
+// or in a root narrower than that, 14 points narrower than the root on each
+// side: whatever it shows, its centre stays within a point of the root's,
+// also after the window's width changes, its button stays whole on screen,
+// and it never covers the gear, Export or the save button. Where it fits
+// beside them it stands 14 points below the top; where it would cover them,
+// 14 points below the top bar.
 void TestEditorWindow::bannerStaysAtTheTopCentreInEveryState()
 {
     QFETCH(QString, state);
     QFETCH(int, width);
+    QFETCH(bool, atTheTop);
+    QFETCH(int, thenWidth);
+    QFETCH(bool, thenAtTheTop);
     HeldInstaller installer(AppUpdateInstaller::Services{m_locator.get(), nullptr, nullptr,
                                                          m_workRoot.filePath(QStringLiteral("cache")), QString()});
     m_checker = std::make_unique<AppUpdateChecker>(m_info, m_network.get(), &installer);
@@ -604,19 +636,78 @@ void TestEditorWindow::bannerStaysAtTheTopCentreInEveryState()
     }
     QCOMPARE(banner->detailLabel()->text(), detail);
 
-    const auto verifyPlace = [&] {
-        QCOMPARE(banner->y(), 14);
-        QCOMPARE(banner->width(), banner->sizeHint().width());
+    const auto verifyPlace = [&](bool top) {
+        QCoreApplication::processEvents();
+        QCOMPARE(banner->width(), std::min(banner->sizeHint().width(), view->width() - 2 * 14));
+        const QPushButton *button = banner->button();
+        QVERIFY(view->rect().contains(QRect(button->mapTo(view.get(), QPoint(0, 0)), button->size())));
+        QVERIFY(button->width() >= button->sizeHint().width());
         const qreal centre = banner->x() + banner->width() / 2.0;
         QVERIFY2(qAbs(centre - view->width() / 2.0) <= 1,
                  qPrintable(QStringLiteral("the banner spans %1 to %2 in a root %3 wide")
                                 .arg(banner->x())
                                 .arg(banner->x() + banner->width())
                                 .arg(view->width())));
+        const ExportControls *exports = view->topBar()->exportControls();
+        for (const QWidget *control : QList<const QWidget *>{view->topBar()->settingsButton(),
+                                                             exports->exportButton(), exports->saveButton()}) {
+            const QRect place(control->mapTo(view.get(), QPoint(0, 0)), control->size());
+            QVERIFY2(!banner->geometry().intersects(place),
+                     qPrintable(QStringLiteral("the banner spans %1 to %2, %3 spans %4 to %5 in a root %6 wide")
+                                    .arg(banner->x())
+                                    .arg(banner->x() + banner->width())
+                                    .arg(QString::fromLatin1(control->metaObject()->className()))
+                                    .arg(place.left())
+                                    .arg(place.right() + 1)
+                                    .arg(view->width())));
+        }
+        if (top) {
+            QCOMPARE(banner->y(), 14);
+        } else {
+            // Over the canvas's top edge, clear of both bars.
+            QCOMPARE(banner->y(), view->topBar()->geometry().bottom() + 1 + 14);
+            QVERIFY(banner->geometry().bottom() < view->bottomBar()->y());
+        }
     };
-    verifyPlace();
-    view->resize(width + 173, 800);
-    verifyPlace();
+    verifyPlace(atTheTop);
+    view->resize(thenWidth, 800);
+    verifyPlace(thenAtTheTop);
+}
+
+// Near the narrowest root where the banner fits beside the gear, a wider
+// save button ("Velmorax" for "PNG") moves the gear towards the banner: the
+// banner makes way, and comes back once the button is narrow again.
+void TestEditorWindow::bannerMakesWayForWiderExportControls()
+{
+    m_server->setJson(manifestPath, manifestJson(QStringLiteral("2.0"), m_server->url(packagePath)));
+    auto view = makeView();
+    view->resize(1280, 800);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    refreshAndWait(*m_checker);
+    UpdateNowBanner *banner = view->banner();
+    QVERIFY(banner);
+    QCOMPARE(banner->y(), 14);
+    int width = 1280;
+    while (width > 920 && banner->y() == 14) {
+        width -= 2;
+        view->resize(width, 800);
+    }
+    view->resize(width + 2, 800);
+    QCOMPARE(banner->y(), 14);
+    const QWidget *gear = view->topBar()->settingsButton();
+    const auto gearPlace = [&] { return QRect(gear->mapTo(view.get(), QPoint(0, 0)), gear->size()); };
+    const QRect before = gearPlace();
+
+    m_fixture->state.setExportFormat(ExportFormat::velmorax);
+    QTRY_VERIFY(gearPlace().left() < before.left());
+    QCOMPARE(view->topBar()->exportControls()->saveButton()->text(), QStringLiteral("Velmorax"));
+    QVERIFY(!banner->geometry().intersects(gearPlace()));
+    QVERIFY(banner->y() > view->topBar()->geometry().bottom());
+
+    m_fixture->state.setExportFormat(ExportFormat::png);
+    QTRY_COMPARE(gearPlace(), before);
+    QCOMPARE(banner->y(), 14);
 }
 
 // Run from a folder that is not an install (a build folder), "Update now"

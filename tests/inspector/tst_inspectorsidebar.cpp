@@ -23,6 +23,7 @@
 
 #include "SidebarFixture.h"
 #include "support/ManualScheduler.h"
+#include "support/ModalDialog.h"
 #include "model/SignalLog.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include <QSet>
 #include <QTextDocument>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -137,6 +139,10 @@ private slots:
     void removeAndLoopControls();
     void panelsAskWithTheirTitlesAndTypes();
     void openPanelShowsItsTitleAndAcceptLabel();
+    void choosersOpenInTheirKindsFolderThenWhereTheLastFileWas_data();
+    void choosersOpenInTheirKindsFolderThenWhereTheLastFileWas();
+    void openPanelOpensInItsStartFolderElseHome_data();
+    void openPanelOpensInItsStartFolderElseHome();
 
     void uploadedPhotosKeepEightNewestFirst();
     void samePhotoTwiceIsOneEntry();
@@ -904,7 +910,7 @@ void TestInspectorSidebar::openPanelShowsItsTitleAndAcceptLabel()
     closer.start();
     const std::optional<QString> chosen = panels.chooseFile(
         {QStringLiteral("Choose Background Video"), QStringLiteral("Use Video"), QStringLiteral("Videos"),
-         {QStringLiteral("video/mp4"), QStringLiteral("video/quicktime")}});
+         {QStringLiteral("video/mp4"), QStringLiteral("video/quicktime")}, {}});
     QCOMPARE(chosen, std::nullopt);
     QCOMPARE(title, QStringLiteral("Choose Background Video"));
     QCOMPARE(accept, QStringLiteral("Use Video"));
@@ -912,6 +918,110 @@ void TestInspectorSidebar::openPanelShowsItsTitleAndAcceptLabel()
     QVERIFY2(filter.startsWith(QLatin1String("Videos (")) && filter.contains(QLatin1String("*.mp4"))
                  && filter.contains(QLatin1String("*.mov")) && !filter.contains(QLatin1Char('|')),
              qPrintable(filter));
+}
+
+// The photo chooser opens in Pictures and the video chooser in Videos (as
+// the desktop's user-dirs.dirs names them; home where that folder is
+// missing); once a file is chosen, a chooser opens where that file was, for
+// as long as that folder is there. Each chooser keeps its own folder.
+void TestInspectorSidebar::choosersOpenInTheirKindsFolderThenWhereTheLastFileWas_data()
+{
+    QTest::addColumn<bool>("photo");
+    QTest::addColumn<bool>("kindsFolderExists");
+    QTest::newRow("photo, in Pictures") << true << true;
+    QTest::newRow("video, in Videos") << false << true;
+    QTest::newRow("photo, no Pictures folder: home") << true << false;
+    QTest::newRow("video, no Videos folder: home") << false << false;
+}
+
+void TestInspectorSidebar::choosersOpenInTheirKindsFolderThenWhereTheLastFileWas()
+{
+    QFETCH(bool, photo);
+    QFETCH(bool, kindsFolderExists);
+    const QDir root(m_files->path());
+    const QString pictures = root.filePath(QStringLiteral("My Pictures"));
+    const QString videos = root.filePath(QStringLiteral("My Videos"));
+    if (kindsFolderExists) {
+        QVERIFY(root.mkpath(pictures));
+        QVERIFY(root.mkpath(videos));
+    }
+    QVERIFY(root.mkpath(QStringLiteral("config")));
+    QFile dirs(root.filePath(QStringLiteral("config/user-dirs.dirs")));
+    QVERIFY(dirs.open(QIODevice::WriteOnly));
+    dirs.write(QStringLiteral("XDG_PICTURES_DIR=\"%1\"\nXDG_VIDEOS_DIR=\"%2\"\n").arg(pictures, videos).toUtf8());
+    dirs.close();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&configHome] { qputenv("XDG_CONFIG_HOME", configHome); });
+    qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toLocal8Bit());
+
+    const QString kindsFolder = kindsFolderExists ? (photo ? pictures : videos) : QDir::homePath();
+    const QString othersFolder = kindsFolderExists ? (photo ? videos : pictures) : QDir::homePath();
+    WallpaperStrip *strip = f->sidebar->wallpaperStrip();
+    MotionBackgroundSection *motion = f->sidebar->motionBackgrounds();
+    const auto open = [&](bool photoChooser) {
+        f->panels.requests.clear();
+        if (photoChooser)
+            strip->addPhotoTile()->click();
+        else
+            motion->uploadButton()->click();
+        f->settleVideoLoads();
+        return f->panels.requests.size() == 1 ? f->panels.requests.constFirst().startFolder : QString();
+    };
+
+    QCOMPARE(open(photo), kindsFolder);
+    // A cancelled chooser remembers nothing.
+    QCOMPARE(open(photo), kindsFolder);
+
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(root.mkpath(elsewhere));
+    const QString chosen = writePicture(elsewhere, QStringLiteral("chosen.png"), QSize(8, 8), Qt::red);
+    QVERIFY(!chosen.isEmpty());
+    f->reader.image = QImage(8, 8, QImage::Format_RGB32);
+    f->panels.answers << chosen;
+    QCOMPARE(open(photo), kindsFolder);
+    QCOMPARE(open(photo), elsewhere);
+    QCOMPARE(open(photo), elsewhere);
+    // The other chooser keeps its own folder.
+    QCOMPARE(open(!photo), othersFolder);
+
+    // A remembered folder that is gone: the kind's folder again.
+    QVERIFY(QDir(elsewhere).removeRecursively());
+    QCOMPARE(open(photo), kindsFolder);
+}
+
+// Qt's dialog opens in the folder asked for; without one, or when it is
+// gone, in the home folder, never in the folder the program was started in.
+void TestInspectorSidebar::openPanelOpensInItsStartFolderElseHome_data()
+{
+    QTest::addColumn<QString>("startFolder"); // under the test's folder
+    QTest::addColumn<bool>("home");
+    QTest::newRow("given") << QStringLiteral("photos") << false;
+    QTest::newRow("none") << QString() << true;
+    QTest::newRow("gone") << QStringLiteral("gone") << true;
+}
+
+void TestInspectorSidebar::openPanelOpensInItsStartFolderElseHome()
+{
+    QFETCH(QString, startFolder);
+    QFETCH(bool, home);
+    const QDir root(m_files->path());
+    QVERIFY(root.mkpath(QStringLiteral("photos")));
+    QVERIFY(root.mkpath(QStringLiteral("started here")));
+    const QString started = QDir::currentPath();
+    const auto restore = qScopeGuard([&started] { QDir::setCurrent(started); });
+    QVERIFY(QDir::setCurrent(root.filePath(QStringLiteral("started here"))));
+
+    OpenPanels::Request request{QStringLiteral("Choose Background Photo"), QStringLiteral("Use Photo"),
+                                QStringLiteral("Images"), {QStringLiteral("image/png")}, {}};
+    if (!startFolder.isEmpty())
+        request.startFolder = root.filePath(startFolder);
+    QString opened;
+    testsupport::whenModalDialogShows<QFileDialog>([&opened](QFileDialog *dialog) {
+        opened = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    QCOMPARE(QtOpenPanels().chooseFile(request), std::nullopt);
+    QCOMPARE(opened, home ? QDir::homePath() : root.filePath(startFolder));
 }
 
 // ---- Uploaded photos ----
