@@ -148,8 +148,12 @@ void VelmoraxBackend::restoreLegacySession()
 
 void VelmoraxBackend::storeInKeychain(const QByteArray &bytes)
 {
-    m_sessionStorage.save(bytes, this, [this](bool kept) {
-        if (kept)
+    // The keyring may first ask its user for a password, for as long as they
+    // take; only the outcome of the latest store of a session still signed
+    // in speaks for the session.
+    const quint64 store = ++m_keychainStores;
+    m_sessionStorage.save(bytes, this, [this, store](bool kept) {
+        if (kept || store != m_keychainStores || !m_session)
             return;
         // The session stays in memory: signed in until the program quits.
         const QString note = keychainNotKeptNote();
@@ -492,6 +496,7 @@ void VelmoraxBackend::signOut(Done done)
         setPresets({});
         setDefaultPresetIDValue(std::nullopt);
         setShortcutPresetIDsValue(VelmoraxShortcutPresetAssignments());
+        ++m_keychainStores;
         m_sessionStorage.remove();
         if (m_dependencies.defaults) {
             m_dependencies.defaults->remove(sessionStorageKey);

@@ -205,6 +205,9 @@ private:
     std::optional<VelmoraxAuthSession> m_session;
     // True once the stored session was read, or a newer one set or ended.
     bool m_sessionSettled = false;
+    // Counts the session's stores in the keyring (and the removal that ends
+    // them), to tell the latest one's outcome.
+    quint64 m_keychainStores = 0;
     QList<VelmoraxCloudPreset> m_presets;
     std::optional<QString> m_defaultPresetID;
     VelmoraxShortcutPresetAssignments m_shortcutPresetIDs;

@@ -150,7 +150,7 @@ struct VelmoraxApp::Parts
     JsonBundleInfo info{JsonBundleInfo::defaultPath()};
     SystemEnvironment environment;
     // Its worker starts once the first window is up (the session's read waits in its queue).
-    SecretServiceKeychain keychain{SecretServiceKeychain::defaultWriteLimitMs, SecretServiceKeychain::defaultLoadLimitMs,
+    SecretServiceKeychain keychain{SecretServiceKeychain::defaultWriteLimitMs, SecretServiceKeychain::defaultPromptLimitMs,
                                    SecretServiceKeychain::Start::onStart};
     QNetworkAccessManager network;
     AppUpdateInstaller installer;

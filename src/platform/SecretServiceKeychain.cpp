@@ -8,6 +8,7 @@
 
 #include "platform/CryptoLibrary.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -89,7 +90,11 @@ const SecretSchema *schema()
 {
     static const SecretSchema schema = {
         "com.velmorax.GenericPassword",
-        SECRET_SCHEMA_NONE,
+        // Items are found by their service and account alone. The schema's
+        // name is still written with them, but gnome-keyring cannot match it
+        // on a locked keyring's items: a lookup by it would find nothing
+        // there, never asking the user to unlock the keyring.
+        SECRET_SCHEMA_DONT_MATCH_NAME,
         {
             {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
@@ -188,17 +193,25 @@ void clear(const QByteArray &service, const QByteArray &account, GCancellable *c
 
 } // namespace
 
-// One call waiting for, or in, the worker thread. `finished` and
-// `cancellable` are shared between the worker and the caller's timer.
+// One call waiting for, or in, the worker thread. `done`, `givenUp` and
+// `cancellable` are shared between the worker and whoever gives it up.
 struct KeychainCall
 {
     std::function<void(GCancellable *)> work;
+    // On the worker: `started` just before the work, `ended` after it, or
+    // in its place when the call was given up before it started (`ran`
+    // false).
+    std::function<void()> started;
+    std::function<void(bool ran)> ended;
+    // The item, for a removal to find the stores it supersedes.
+    QByteArray item;
+    bool isStore = false;
     // Made on the worker when the call starts (the library is opened there).
     GCancellable *cancellable = nullptr;
     std::mutex mutex;
-    std::condition_variable ended;
+    std::condition_variable endedInTime;
     bool done = false;     // the worker is through with it
-    bool givenUp = false;  // the time limit passed first
+    bool givenUp = false;  // its limit passed, or it was superseded or dropped, first
 
     ~KeychainCall()
     {
@@ -207,23 +220,44 @@ struct KeychainCall
     }
 
     // Marks the call given up unless it ended; true when it was given up now.
+    // A call under way is cancelled, and with it a question the keyring
+    // asked its user for it.
     bool giveUp()
     {
         std::lock_guard lock(mutex);
-        if (done)
+        if (done || givenUp)
             return false;
         givenUp = true;
         if (cancellable)
             secretLibrary().cancellableCancel(cancellable);
         return true;
     }
+
+    bool wasGivenUp()
+    {
+        std::lock_guard lock(mutex);
+        return givenUp;
+    }
 };
+
+namespace {
+
+QByteArray itemKey(const QByteArray &service, const QByteArray &account)
+{
+    return service + '\0' + account;
+}
+
+// How a ...Later() call ended, for its caller.
+enum class CallEnd { answered, overTime, dropped };
+
+} // namespace
 
 struct SecretServiceKeychain::Worker
 {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<std::shared_ptr<KeychainCall>> queue;
+    std::shared_ptr<KeychainCall> current;
     bool stopping = false;
     std::mutex exitMutex;
     std::condition_variable exited;
@@ -240,6 +274,7 @@ struct SecretServiceKeychain::Worker
                     break;
                 call = queue.front();
                 queue.pop_front();
+                current = call;
             }
             const SecretLibrary &lib = secretLibrary();
             bool skip = false;
@@ -249,13 +284,20 @@ struct SecretServiceKeychain::Worker
                 if (!skip && lib.usable)
                     call->cancellable = lib.cancellableNew();
             }
-            if (!skip)
+            if (!skip) {
+                if (call->started)
+                    call->started();
                 call->work(call->cancellable);
+            }
             {
                 std::lock_guard lock(call->mutex);
                 call->done = true;
             }
-            call->ended.notify_all();
+            call->endedInTime.notify_all();
+            if (call->ended)
+                call->ended(!skip);
+            std::lock_guard lock(mutex);
+            current.reset();
         }
         std::lock_guard lock(exitMutex);
         hasExited = true;
@@ -266,6 +308,18 @@ struct SecretServiceKeychain::Worker
     {
         {
             std::lock_guard lock(mutex);
+            // A removal makes the stores of its item before it moot: the
+            // item is gone once it has run, and a store under way may be
+            // waiting for its user to answer the keyring's question, which
+            // would hold the removal behind it for nothing.
+            if (!call->isStore && !call->item.isEmpty()) {
+                for (const auto &queued : queue) {
+                    if (queued->isStore && queued->item == call->item)
+                        queued->giveUp();
+                }
+                if (current && current->isStore && current->item == call->item)
+                    current->giveUp();
+            }
             queue.push_back(call);
         }
         wake.notify_one();
@@ -278,7 +332,7 @@ struct SecretServiceKeychain::Worker
     {
         {
             std::unique_lock lock(call.mutex);
-            if (call.ended.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return call.done; }))
+            if (call.endedInTime.wait_for(lock, std::chrono::milliseconds(limitMs), [&] { return call.done; }))
                 return !call.givenUp;
         }
         if (call.giveUp())
@@ -286,18 +340,20 @@ struct SecretServiceKeychain::Worker
         return false;
     }
 
-    // Gives the call up when its limit passes before it ends, on the
-    // context's thread; then `onEnd(inTime)` runs there, once.
+    // Gives the call up when its limit passes, counted from when it starts
+    // on the worker, before it ends; `onEnd` runs once on the context's
+    // thread with how it ended.
     static void watch(const std::shared_ptr<KeychainCall> &call, int limitMs, QObject *context,
-                      std::function<void(bool)> onEnd)
+                      std::function<void(CallEnd)> onEnd)
     {
-        auto once = std::make_shared<std::function<void(bool)>>(std::move(onEnd));
+        auto once = std::make_shared<std::function<void(CallEnd)>>(std::move(onEnd));
         // The limit goes with the call's end: a timer left running would wake
         // an idle program for nothing.
         auto *limit = new QTimer(context);
         limit->setSingleShot(true);
+        limit->setInterval(limitMs);
         const QPointer<QTimer> limitGuard(limit);
-        auto finish = [once, limitGuard](bool inTime) {
+        auto finish = [once, limitGuard](CallEnd end) {
             if (limitGuard) {
                 limitGuard->stop();
                 limitGuard->deleteLater();
@@ -305,27 +361,40 @@ struct SecretServiceKeychain::Worker
             if (*once) {
                 auto f = std::move(*once);
                 *once = nullptr;
-                f(inTime);
+                f(end);
             }
         };
         QObject::connect(limit, &QTimer::timeout, context, [call, finish] {
             if (call->giveUp())
-                finish(false);
+                finish(CallEnd::overTime);
         });
-        limit->start(limitMs);
-        // The worker's end travels to the context's thread.
+        // The worker's start and end travel to the context's thread, in that
+        // order.
         const QPointer<QObject> guard(context);
-        call->work = [work = std::move(call->work), guard, finish](GCancellable *cancellable) {
-            work(cancellable);
+        call->started = [guard, limitGuard] {
             if (guard) {
-                QMetaObject::invokeMethod(guard.data(), [finish] { finish(true); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    guard.data(), [limitGuard] {
+                        if (limitGuard)
+                            limitGuard->start();
+                    },
+                    Qt::QueuedConnection);
             }
+        };
+        call->ended = [guard, call = std::weak_ptr<KeychainCall>(call), finish](bool ran) {
+            if (!guard)
+                return;
+            const std::shared_ptr<KeychainCall> ending = call.lock();
+            const bool dropped = !ran || (ending && ending->wasGivenUp());
+            QMetaObject::invokeMethod(
+                guard.data(), [finish, dropped] { finish(dropped ? CallEnd::dropped : CallEnd::answered); },
+                Qt::QueuedConnection);
         };
     }
 };
 
-SecretServiceKeychain::SecretServiceKeychain(int writeLimitMs, int loadLimitMs, Start start)
-    : m_worker(std::make_shared<Worker>()), m_writeLimitMs(writeLimitMs), m_loadLimitMs(loadLimitMs)
+SecretServiceKeychain::SecretServiceKeychain(int writeLimitMs, int promptLimitMs, Start start)
+    : m_worker(std::make_shared<Worker>()), m_writeLimitMs(writeLimitMs), m_promptLimitMs(promptLimitMs)
 {
     if (start == Start::now)
         this->start();
@@ -344,9 +413,12 @@ SecretServiceKeychain::~SecretServiceKeychain()
     {
         std::lock_guard lock(m_worker->mutex);
         m_worker->stopping = true;
-        // What is still queued is given up; the call in progress is cancelled.
+        // What is still queued is given up; the call in progress is
+        // cancelled, and with it a question the keyring is asking the user.
         for (const auto &call : m_worker->queue)
             call->giveUp();
+        if (m_worker->current)
+            m_worker->current->giveUp();
     }
     m_worker->wake.notify_one();
     if (!m_started)
@@ -366,7 +438,7 @@ std::optional<QByteArray> SecretServiceKeychain::load(const QString &service, co
         *result = lookup(s, a, cancellable);
     };
     m_worker->post(call);
-    if (!Worker::wait(*call, m_loadLimitMs, "lookup"))
+    if (!Worker::wait(*call, m_promptLimitMs, "lookup"))
         return std::nullopt;
     return *result;
 }
@@ -375,6 +447,8 @@ void SecretServiceKeychain::save(const QString &service, const QString &account,
 {
     start();
     auto call = std::make_shared<KeychainCall>();
+    call->isStore = true;
+    call->item = itemKey(service.toUtf8(), account.toUtf8());
     call->work = [s = service.toUtf8(), a = account.toUtf8(), data](GCancellable *cancellable) {
         store(s, a, data, cancellable);
     };
@@ -386,6 +460,7 @@ void SecretServiceKeychain::remove(const QString &service, const QString &accoun
 {
     start();
     auto call = std::make_shared<KeychainCall>();
+    call->item = itemKey(service.toUtf8(), account.toUtf8());
     call->work = [s = service.toUtf8(), a = account.toUtf8()](GCancellable *cancellable) {
         clear(s, a, cancellable);
     };
@@ -400,11 +475,11 @@ void SecretServiceKeychain::loadLater(const QString &service, const QString &acc
     call->work = [result, s = service.toUtf8(), a = account.toUtf8()](GCancellable *cancellable) {
         *result = lookup(s, a, cancellable);
     };
-    Worker::watch(call, m_loadLimitMs, context, [result, done = std::move(done)](bool inTime) {
-        if (!inTime)
+    Worker::watch(call, m_promptLimitMs, context, [result, done = std::move(done)](CallEnd end) {
+        if (end == CallEnd::overTime)
             qCWarning(lcKeychain, "keychain lookup gave up: the keyring did not answer in time");
         if (done)
-            done(inTime ? *result : std::nullopt);
+            done(end == CallEnd::answered ? *result : std::nullopt);
     });
     m_worker->post(call);
 }
@@ -413,16 +488,18 @@ void SecretServiceKeychain::saveLater(const QString &service, const QString &acc
                                       QObject *context, Written done)
 {
     auto call = std::make_shared<KeychainCall>();
+    call->isStore = true;
+    call->item = itemKey(service.toUtf8(), account.toUtf8());
     // Set on the worker before the end is posted to the context's thread.
     auto stored = std::make_shared<bool>(false);
     call->work = [stored, s = service.toUtf8(), a = account.toUtf8(), data](GCancellable *cancellable) {
         *stored = store(s, a, data, cancellable);
     };
-    Worker::watch(call, m_writeLimitMs, context, [stored, done = std::move(done)](bool inTime) {
-        if (!inTime)
+    Worker::watch(call, m_promptLimitMs, context, [stored, done = std::move(done)](CallEnd end) {
+        if (end == CallEnd::overTime)
             qCWarning(lcKeychain, "keychain store gave up: the keyring did not answer in time");
         if (done)
-            done(inTime && *stored);
+            done(end == CallEnd::answered && *stored);
     });
     m_worker->post(call);
 }
@@ -430,14 +507,25 @@ void SecretServiceKeychain::saveLater(const QString &service, const QString &acc
 void SecretServiceKeychain::removeLater(const QString &service, const QString &account)
 {
     auto call = std::make_shared<KeychainCall>();
+    call->item = itemKey(service.toUtf8(), account.toUtf8());
     call->work = [s = service.toUtf8(), a = account.toUtf8()](GCancellable *cancellable) {
         clear(s, a, cancellable);
     };
+    // Nobody waits for a removal; its limit, from when it reaches the
+    // keyring, only keeps a hung keyring from holding the calls behind it.
+    const std::weak_ptr<KeychainCall> weak = call;
+    call->started = [weak, limitMs = m_writeLimitMs] {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app, [weak, limitMs] {
+                QTimer::singleShot(limitMs, QCoreApplication::instance(), [weak] {
+                    if (const auto call = weak.lock(); call && call->giveUp())
+                        qCWarning(lcKeychain, "keychain removal gave up: the keyring did not answer in time");
+                });
+            },
+            Qt::QueuedConnection);
+    };
     m_worker->post(call);
-    // Nobody waits for a removal; its limit only keeps a hung keyring from
-    // holding the calls behind it.
-    QTimer::singleShot(m_writeLimitMs, [call] {
-        if (call->giveUp())
-            qCWarning(lcKeychain, "keychain removal gave up: the keyring did not answer in time");
-    });
 }

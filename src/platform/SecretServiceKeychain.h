@@ -11,9 +11,17 @@
 // Every call runs on a worker thread of its own, one after another in the
 // order they were made, and has a time limit: a keyring that is locked,
 // prompting or hung cannot hold up the caller for longer. A call past its
-// limit is cancelled (and a later one queued behind it skipped): a load then
-// reads as no item, a write reports `kept` false, as does a write the keyring refuses. The waiting forms wait at
-// most the limit; the ...Later() forms return at once.
+// limit is cancelled: a load then reads as no item, a write reports `kept`
+// false, as does a write the keyring refuses. The waiting forms wait at most
+// the limit, counted from the call; the ...Later() forms return at once and
+// their limit counts from when the call reaches the keyring, so a call
+// queued behind one that waits for its user is not given up unmade.
+//
+// A keyring may ask its user first (to unlock it, or to choose a password
+// for a new keyring when there is none): the ...Later() lookups and stores,
+// which nobody waits on, leave them the time a person takes. A removal
+// supersedes the stores of the same item before it: they are dropped, or
+// cancelled (with the question they asked) when already under way.
 //
 // The worker thread (and libsecret with its own bus connection) can wait:
 // made with Start::onStart, the keychain queues the ...Later() calls until
@@ -21,16 +29,16 @@
 class SecretServiceKeychain : public Keychain
 {
 public:
-    // Writes and removals; a keyring that answers at all does so in well
-    // under a second.
+    // The waiting writes and every removal; a keyring that answers at all
+    // does so in well under a second.
     static constexpr int defaultWriteLimitMs = 5000;
-    // The read at start-up may wait for the user to unlock the keyring, and
-    // nobody waits on it.
-    static constexpr int defaultLoadLimitMs = 20000;
+    // Lookups, and the stores of saveLater(): the keyring may ask its user
+    // for a password first, and nobody waits on them.
+    static constexpr int defaultPromptLimitMs = 120000;
 
     enum class Start { now, onStart };
 
-    explicit SecretServiceKeychain(int writeLimitMs = defaultWriteLimitMs, int loadLimitMs = defaultLoadLimitMs,
+    explicit SecretServiceKeychain(int writeLimitMs = defaultWriteLimitMs, int promptLimitMs = defaultPromptLimitMs,
                                    Start start = Start::now);
     ~SecretServiceKeychain() override;
 
@@ -52,5 +60,5 @@ private:
     std::shared_ptr<Worker> m_worker;
     bool m_started = false;
     int m_writeLimitMs;
-    int m_loadLimitMs;
+    int m_promptLimitMs;
 };

@@ -1,14 +1,18 @@
 // The keychain layer against a real Secret Service: a private D-Bus session
-// with its own gnome-keyring-daemon (unlocked, or without a default
-// collection), never the user's keyring; and against a Secret Service on a
+// with its own gnome-keyring-daemon (unlocked, without a default collection,
+// or asking on a display of the test's own for a new keyring's password
+// through gcr's prompter), never the user's keyring; and against a Secret Service on a
 // private bus that takes every call and answers none or refuses it. The test starts itself again inside dbus-run-session; that child does
 // the keyring work and reports through its exit code.
 #include "BackendFixture.h"
 #include "LoopbackAccountServer.h"
 #include "platform/SecretServiceKeychain.h"
 #include "support/KeyringSession.h"
+#include "support/OwnDesktop.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QDir>
@@ -23,6 +27,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <csignal>
 
 using namespace accounttest;
 
@@ -95,7 +100,7 @@ int runChild()
     // A keychain made to start later keeps a read queued until start().
     const auto startsLater = [] {
         return std::make_unique<SecretServiceKeychain>(SecretServiceKeychain::defaultWriteLimitMs,
-                                                       SecretServiceKeychain::defaultLoadLimitMs,
+                                                       SecretServiceKeychain::defaultPromptLimitMs,
                                                        SecretServiceKeychain::Start::onStart);
     };
     {
@@ -299,6 +304,141 @@ int runNoCollectionChild()
     return 0;
 }
 
+// The keyring's question for a new keyring, on the display: gcr's prompter
+// window, visible.
+bool keyringAsks()
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "gcr-prompter"});
+    search.waitForFinished(5000);
+    return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+void xdotool(const QStringList &arguments)
+{
+    QProcess::execute(QStringLiteral("xdotool"), arguments);
+}
+
+// Starts with a session kept in a keyring that is locked: the lookup asks
+// the user for the keyring's password, for as long as they take, and the
+// user is signed in once they give it.
+int runAskingAgainChild()
+{
+    StaticBundleInfo info;
+    StaticEnvironment environment;
+    environment.setValue("VELMORAX_SUPABASE_URL", "http://127.0.0.1:9");
+    environment.setValue("VELMORAX_SUPABASE_PUBLISHABLE_KEY", "test-key");
+    testsupport::TempSettings defaults;
+    SecretServiceKeychain keychain;
+    KeychainLog log;
+    VelmoraxBackend backend({&info, &environment, &keychain, defaults.settings(), nullptr, nullptr});
+    if (!waitUntil(keyringAsks, 20000)) {
+        std::fprintf(stderr, "the locked keyring asked nothing: the session was not looked up in it\n");
+        return 1;
+    }
+    QTest::qWait(SecretServiceKeychain::defaultWriteLimitMs + 1500);
+    CHILD_CHECK(!backend.isSignedIn());
+    xdotool({"type", "--delay", "20", "new-keyring-pw"});
+    xdotool({"key", "Return"});
+    CHILD_CHECK(waitUntil([&] { return backend.isSignedIn(); }));
+    CHILD_CHECK(backend.accountLabel() == QLatin1String("asked@example.com"));
+    CHILD_CHECK(log.warnings.isEmpty());
+    return 0;
+}
+
+// Signs up on a desktop whose keyring has no login keyring, so that keeping
+// the session makes the keyring ask its user for a new keyring's password;
+// then the user (`answer`) chooses one after a while, dismisses the
+// question, signs out or quits while it is asked.
+int runAskingChild(const QString &answer)
+{
+    LoopbackAccountServer server;
+    CHILD_CHECK(server.opened && server.port != 0);
+    StaticBundleInfo info;
+    StaticEnvironment environment;
+    environment.setValue("VELMORAX_SUPABASE_URL", server.url());
+    environment.setValue("VELMORAX_SUPABASE_PUBLISHABLE_KEY", "test-key");
+    testsupport::TempSettings defaults;
+    auto keychain = std::make_unique<SecretServiceKeychain>();
+    const VelmoraxSessionStorage storage(*keychain);
+
+    KeychainLog log;
+    auto backend = std::make_unique<VelmoraxBackend>(
+        VelmoraxBackend::Dependencies{&info, &environment, keychain.get(), defaults.settings(), nullptr, nullptr});
+    backend->setAuthEmail("asked@example.com");
+    backend->setAuthPassword("correct horse");
+    bool signedUp = false;
+    backend->signUp([&] { signedUp = true; });
+    CHILD_CHECK(waitUntil([&] { return signedUp; }));
+    CHILD_CHECK(backend->isSignedIn());
+    if (!waitUntil(keyringAsks, 20000)) {
+        std::fprintf(stderr, "the keyring asked nothing on the display (no prompter here?)\n");
+        return childCannotReachKeyring;
+    }
+    const QString note = VelmoraxBackend::keychainNotKeptNote();
+
+    if (answer == QLatin1String("chooses a password")) {
+        // A person reads the question and types: longer than a keyring
+        // takes to answer a plain store.
+        QTest::qWait(SecretServiceKeychain::defaultWriteLimitMs + 1500);
+        CHILD_CHECK(keyringAsks());
+        xdotool({"type", "--delay", "20", "new-keyring-pw"});
+        xdotool({"key", "Tab"});
+        xdotool({"type", "--delay", "20", "new-keyring-pw"});
+        xdotool({"key", "Return"});
+        CHILD_CHECK(waitUntil([] { return !keyringAsks(); }));
+        const std::optional<QByteArray> kept = keychain->load(storage.service, storage.account);
+        CHILD_CHECK(kept && kept->contains("asked@example.com"));
+        QTest::qWait(200);
+        CHILD_CHECK(!backend->status().contains(note));
+
+        // The keyring ends with the desktop session; the next one starts it
+        // with the keyring locked, as a login that does not unlock it does.
+        // The next start of the program asks for its password, and the
+        // session is back once the user gives it.
+        QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+        const QDBusReply<uint> daemon = bus->servicePid("org.freedesktop.secrets");
+        CHILD_CHECK(daemon.isValid() && daemon.value() > 0);
+        ::kill(pid_t(daemon.value()), SIGTERM);
+        CHILD_CHECK(waitUntil([&] { return !bus->isServiceRegistered("org.freedesktop.secrets").value(); }));
+        QProcessEnvironment next = QProcessEnvironment::systemEnvironment();
+        next.insert(childVariable, "asks-again");
+        QProcess restarted;
+        restarted.setProcessEnvironment(next);
+        restarted.setProcessChannelMode(QProcess::ForwardedChannels);
+        restarted.start(QCoreApplication::applicationFilePath(), {});
+        CHILD_CHECK(restarted.waitForFinished(40000));
+        CHILD_CHECK(restarted.exitStatus() == QProcess::NormalExit && restarted.exitCode() == 0);
+    } else if (answer == QLatin1String("dismisses it")) {
+        xdotool({"key", "Escape"});
+        CHILD_CHECK(waitUntil([] { return !keyringAsks(); }));
+        CHILD_CHECK(waitUntil([&] { return backend->status().contains(note); }));
+        CHILD_CHECK(backend->isSignedIn());
+        CHILD_CHECK(!keychain->load(storage.service, storage.account));
+    } else if (answer == QLatin1String("signs out")) {
+        bool signedOut = false;
+        backend->signOut([&] { signedOut = true; });
+        CHILD_CHECK(waitUntil([&] { return signedOut; }));
+        // The store gave way to the removal, and took its question along.
+        CHILD_CHECK(waitUntil([] { return !keyringAsks(); }, 5000));
+        CHILD_CHECK(!keychain->load(storage.service, storage.account));
+        QTest::qWait(200);
+        CHILD_CHECK(!backend->status().contains(note));
+    } else if (answer == QLatin1String("quits")) {
+        QElapsedTimer quitting;
+        quitting.start();
+        backend.reset();
+        keychain.reset();
+        std::fprintf(stderr, "quit in %lld ms\n", static_cast<long long>(quitting.elapsed()));
+        CHILD_CHECK(quitting.elapsed() < 1500);
+        CHILD_CHECK(waitUntil([] { return !keyringAsks(); }, 5000));
+    }
+    std::fprintf(stderr, "status: %s\n", backend ? qPrintable(backend->status()) : "(quit)");
+    // Whatever the user did is theirs to do: nothing for the terminal.
+    CHILD_CHECK(log.warnings.isEmpty());
+    return 0;
+}
+
 } // namespace
 
 class TestSecretService : public QObject
@@ -310,6 +450,8 @@ private slots:
     void signInWhileTheKeyringDoesNotKeepTheSession_data();
     void signInWhileTheKeyringDoesNotKeepTheSession();
     void signInWithoutADefaultCollectionWarnsNothing();
+    void keyringAsksForANewKeyring_data();
+    void keyringAsksForANewKeyring();
 };
 
 void TestSecretService::signInWhileTheKeyringDoesNotKeepTheSession_data()
@@ -378,6 +520,40 @@ void TestSecretService::signInWithoutADefaultCollectionWarnsNothing()
     QVERIFY2(run.succeeded(), run.output.constData());
 }
 
+void TestSecretService::keyringAsksForANewKeyring_data()
+{
+    QTest::addColumn<QString>("answer");
+    for (const char *answer : {"chooses a password", "dismisses it", "signs out", "quits"})
+        QTest::newRow(answer) << QString::fromLatin1(answer);
+}
+
+void TestSecretService::keyringAsksForANewKeyring()
+{
+    QFETCH(QString, answer);
+    if (const QString missing = testsupport::KeyringSession::missingTools(); !missing.isEmpty())
+        QSKIP(qPrintable("needs " + missing + " (scripts/install-deps installs them)"));
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        QSKIP("needs xdotool (scripts/install-deps installs it)");
+    // The prompter takes the keyboard while it asks: a desktop of this
+    // test's own keeps that from the suites running beside it.
+    QString why;
+    const std::unique_ptr<testsupport::OwnDesktop> desktop
+        = testsupport::OwnDesktop::start({testsupport::OwnDesktop::Manager::openbox}, &why);
+    if (!desktop)
+        QSKIP(qPrintable("no desktop of its own: " + why));
+    QProcessEnvironment variables;
+    variables.insert(childVariable, "asks:" + answer);
+    variables.insert("DISPLAY", desktop->display());
+    const testsupport::KeyringSession::Run run
+        = testsupport::KeyringSession::run(QCoreApplication::applicationFilePath(), {}, variables, 60000,
+                                           testsupport::KeyringSession::Keyring::asksForNewKeyring);
+    QVERIFY2(run.finished, "the keyring session did not finish within 60 s");
+    if (run.keyringUnavailable())
+        QSKIP(qPrintable("no keyring that asks could be started here: " + QString::fromLocal8Bit(run.output).trimmed()));
+    qInfo("%s", run.output.constData());
+    QVERIFY2(run.succeeded(), run.output.constData());
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -387,6 +563,10 @@ int main(int argc, char *argv[])
         return runSilentChild(true);
     if (qEnvironmentVariable(childVariable) == QLatin1String("no-collection"))
         return runNoCollectionChild();
+    if (qEnvironmentVariable(childVariable) == QLatin1String("asks-again"))
+        return runAskingAgainChild();
+    if (const QString child = qEnvironmentVariable(childVariable); child.startsWith(QLatin1String("asks:")))
+        return runAskingChild(child.mid(5));
     if (qEnvironmentVariableIsSet(childVariable))
         return runChild();
     TestSecretService test;

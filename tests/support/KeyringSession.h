@@ -11,12 +11,14 @@ namespace testsupport {
 // A program run inside a private D-Bus session with a gnome-keyring-daemon
 // of its own, in a temporary home: never the user's bus or keyring. The
 // keyring has an unlocked login collection behind its "default" alias, or
-// none at all (as the keyring a bare session bus starts; the program then
-// runs without a display, so the keyring cannot ask to make one).
+// none at all: as the keyring a bare session bus starts (the program then
+// runs without a display, so the keyring cannot ask to make one), or as a
+// desktop's keyring that was never given a login keyring, which asks its
+// user for a password to make one on the display the caller names.
 class KeyringSession
 {
 public:
-    enum class Keyring { unlockedLogin, noDefaultCollection };
+    enum class Keyring { unlockedLogin, noDefaultCollection, asksForNewKeyring };
 
     // The exit code of a run whose keyring could not be started; a program
     // that finds the keyring unreachable answers with it too.
