@@ -183,6 +183,25 @@ private:
 
 constexpr int silentWriteLimitMs = 3000;
 
+// The loopback account server, and what a backend needs to sign up on it.
+struct AccountProject
+{
+    AccountProject()
+    {
+        environment.setValue("VELMORAX_SUPABASE_URL", server.url());
+        environment.setValue("VELMORAX_SUPABASE_PUBLISHABLE_KEY", "test-key");
+    }
+    VelmoraxBackend::Dependencies dependencies(Keychain *keychain)
+    {
+        return {&info, &environment, keychain, defaults.settings(), nullptr, nullptr};
+    }
+
+    LoopbackAccountServer server;
+    StaticBundleInfo info;
+    StaticEnvironment environment;
+    testsupport::TempSettings defaults;
+};
+
 // The keychain's log lines of one run: warnings and above, and the info
 // lines (switched on for the run).
 struct KeychainLog
@@ -225,13 +244,8 @@ int runSilentChild(bool refusing)
     CHILD_CHECK(bus.registerVirtualObject("/", &secrets, QDBusConnection::SubPath));
     CHILD_CHECK(bus.registerService("org.freedesktop.secrets"));
 
-    LoopbackAccountServer server;
-    CHILD_CHECK(server.opened && server.port != 0);
-    StaticBundleInfo info;
-    StaticEnvironment environment;
-    environment.setValue("VELMORAX_SUPABASE_URL", server.url());
-    environment.setValue("VELMORAX_SUPABASE_PUBLISHABLE_KEY", "test-key");
-    testsupport::TempSettings defaults;
+    AccountProject project;
+    CHILD_CHECK(project.server.opened && project.server.port != 0);
     SecretServiceKeychain keychain(silentWriteLimitMs, silentWriteLimitMs);
 
     QElapsedTimer clock;
@@ -248,7 +262,7 @@ int runSilentChild(bool refusing)
     beat.start();
 
     KeychainLog log;
-    VelmoraxBackend backend({&info, &environment, &keychain, defaults.settings(), nullptr, nullptr});
+    VelmoraxBackend backend(project.dependencies(&keychain));
     CHILD_CHECK(!backend.isSignedIn());
     backend.setAuthEmail("silent@example.com");
     backend.setAuthPassword("correct horse");
@@ -278,17 +292,12 @@ int runSilentChild(bool refusing)
 // of the keychain's; no collection is made in the keyring's files.
 int runNoCollectionChild()
 {
-    LoopbackAccountServer server;
-    CHILD_CHECK(server.opened && server.port != 0);
-    StaticBundleInfo info;
-    StaticEnvironment environment;
-    environment.setValue("VELMORAX_SUPABASE_URL", server.url());
-    environment.setValue("VELMORAX_SUPABASE_PUBLISHABLE_KEY", "test-key");
-    testsupport::TempSettings defaults;
+    AccountProject project;
+    CHILD_CHECK(project.server.opened && project.server.port != 0);
     SecretServiceKeychain keychain;
 
     KeychainLog log;
-    VelmoraxBackend backend({&info, &environment, &keychain, defaults.settings(), nullptr, nullptr});
+    VelmoraxBackend backend(project.dependencies(&keychain));
     backend.setAuthEmail("nokeyring@example.com");
     backend.setAuthPassword("correct horse");
     bool signedUp = false;
@@ -324,14 +333,10 @@ void xdotool(const QStringList &arguments)
 // user is signed in once they give it.
 int runAskingAgainChild()
 {
-    StaticBundleInfo info;
-    StaticEnvironment environment;
-    environment.setValue("VELMORAX_SUPABASE_URL", "http://127.0.0.1:9");
-    environment.setValue("VELMORAX_SUPABASE_PUBLISHABLE_KEY", "test-key");
-    testsupport::TempSettings defaults;
+    AccountProject project;
     SecretServiceKeychain keychain;
     KeychainLog log;
-    VelmoraxBackend backend({&info, &environment, &keychain, defaults.settings(), nullptr, nullptr});
+    VelmoraxBackend backend(project.dependencies(&keychain));
     if (!waitUntil(keyringAsks, 20000)) {
         std::fprintf(stderr, "the locked keyring asked nothing: the session was not looked up in it\n");
         return 1;
@@ -352,19 +357,13 @@ int runAskingAgainChild()
 // question, signs out or quits while it is asked.
 int runAskingChild(const QString &answer)
 {
-    LoopbackAccountServer server;
-    CHILD_CHECK(server.opened && server.port != 0);
-    StaticBundleInfo info;
-    StaticEnvironment environment;
-    environment.setValue("VELMORAX_SUPABASE_URL", server.url());
-    environment.setValue("VELMORAX_SUPABASE_PUBLISHABLE_KEY", "test-key");
-    testsupport::TempSettings defaults;
+    AccountProject project;
+    CHILD_CHECK(project.server.opened && project.server.port != 0);
     auto keychain = std::make_unique<SecretServiceKeychain>();
     const VelmoraxSessionStorage storage(*keychain);
 
     KeychainLog log;
-    auto backend = std::make_unique<VelmoraxBackend>(
-        VelmoraxBackend::Dependencies{&info, &environment, keychain.get(), defaults.settings(), nullptr, nullptr});
+    auto backend = std::make_unique<VelmoraxBackend>(project.dependencies(keychain.get()));
     backend->setAuthEmail("asked@example.com");
     backend->setAuthPassword("correct horse");
     bool signedUp = false;
@@ -452,7 +451,27 @@ private slots:
     void signInWithoutADefaultCollectionWarnsNothing();
     void keyringAsksForANewKeyring_data();
     void keyringAsksForANewKeyring();
+
+private:
+    // Runs this program as the child `variables` name inside a private
+    // session with a keyring of its own; skips where none can be started.
+    static void runInKeyringSession(const QProcessEnvironment &variables,
+                                    testsupport::KeyringSession::Keyring keyring);
 };
+
+void TestSecretService::runInKeyringSession(const QProcessEnvironment &variables,
+                                            testsupport::KeyringSession::Keyring keyring)
+{
+    if (const QString missing = testsupport::KeyringSession::missingTools(); !missing.isEmpty())
+        QSKIP(qPrintable("needs " + missing + " (scripts/install-deps installs them)"));
+    const testsupport::KeyringSession::Run run
+        = testsupport::KeyringSession::run(QCoreApplication::applicationFilePath(), {}, variables, 60000, keyring);
+    QVERIFY2(run.finished, "the keyring session did not finish within 60 s");
+    if (run.keyringUnavailable())
+        QSKIP(qPrintable("no usable Secret Service could be started here: " + QString::fromLocal8Bit(run.output).trimmed()));
+    qInfo("%s", run.output.constData());
+    QVERIFY2(run.succeeded(), run.output.constData());
+}
 
 void TestSecretService::signInWhileTheKeyringDoesNotKeepTheSession_data()
 {
@@ -492,32 +511,16 @@ void TestSecretService::signInWhileTheKeyringDoesNotKeepTheSession()
 
 void TestSecretService::keychainOnRealSecretService()
 {
-    if (const QString missing = testsupport::KeyringSession::missingTools(); !missing.isEmpty())
-        QSKIP(qPrintable("needs " + missing + " (scripts/install-deps installs them)"));
     QProcessEnvironment variables;
     variables.insert(childVariable, "1");
-    const testsupport::KeyringSession::Run run
-        = testsupport::KeyringSession::run(QCoreApplication::applicationFilePath(), {}, variables);
-    QVERIFY2(run.finished, "the keyring session did not finish within 60 s");
-    if (run.keyringUnavailable())
-        QSKIP(qPrintable("no usable Secret Service could be started here: " + QString::fromLocal8Bit(run.output).trimmed()));
-    QVERIFY2(run.succeeded(), run.output.constData());
+    runInKeyringSession(variables, testsupport::KeyringSession::Keyring::unlockedLogin);
 }
 
 void TestSecretService::signInWithoutADefaultCollectionWarnsNothing()
 {
-    if (const QString missing = testsupport::KeyringSession::missingTools(); !missing.isEmpty())
-        QSKIP(qPrintable("needs " + missing + " (scripts/install-deps installs them)"));
     QProcessEnvironment variables;
     variables.insert(childVariable, "no-collection");
-    const testsupport::KeyringSession::Run run
-        = testsupport::KeyringSession::run(QCoreApplication::applicationFilePath(), {}, variables, 60000,
-                                           testsupport::KeyringSession::Keyring::noDefaultCollection);
-    QVERIFY2(run.finished, "the keyring session did not finish within 60 s");
-    if (run.keyringUnavailable())
-        QSKIP(qPrintable("no usable Secret Service could be started here: " + QString::fromLocal8Bit(run.output).trimmed()));
-    qInfo("%s", run.output.constData());
-    QVERIFY2(run.succeeded(), run.output.constData());
+    runInKeyringSession(variables, testsupport::KeyringSession::Keyring::noDefaultCollection);
 }
 
 void TestSecretService::keyringAsksForANewKeyring_data()
@@ -530,8 +533,6 @@ void TestSecretService::keyringAsksForANewKeyring_data()
 void TestSecretService::keyringAsksForANewKeyring()
 {
     QFETCH(QString, answer);
-    if (const QString missing = testsupport::KeyringSession::missingTools(); !missing.isEmpty())
-        QSKIP(qPrintable("needs " + missing + " (scripts/install-deps installs them)"));
     if (QStandardPaths::findExecutable("xdotool").isEmpty())
         QSKIP("needs xdotool (scripts/install-deps installs it)");
     // The prompter takes the keyboard while it asks: a desktop of this
@@ -544,14 +545,7 @@ void TestSecretService::keyringAsksForANewKeyring()
     QProcessEnvironment variables;
     variables.insert(childVariable, "asks:" + answer);
     variables.insert("DISPLAY", desktop->display());
-    const testsupport::KeyringSession::Run run
-        = testsupport::KeyringSession::run(QCoreApplication::applicationFilePath(), {}, variables, 60000,
-                                           testsupport::KeyringSession::Keyring::asksForNewKeyring);
-    QVERIFY2(run.finished, "the keyring session did not finish within 60 s");
-    if (run.keyringUnavailable())
-        QSKIP(qPrintable("no keyring that asks could be started here: " + QString::fromLocal8Bit(run.output).trimmed()));
-    qInfo("%s", run.output.constData());
-    QVERIFY2(run.succeeded(), run.output.constData());
+    runInKeyringSession(variables, testsupport::KeyringSession::Keyring::asksForNewKeyring);
 }
 
 int main(int argc, char *argv[])
