@@ -6,6 +6,7 @@
 #include "platform/MemoryPolicy.h"
 #include "platform/NotificationHub.h"
 #include "platform/ScreenInfo.h"
+#include "platform/TiledWindowCovers.h"
 #include "platform/TrayIconWindow.h"
 
 #include <QApplication>
@@ -91,7 +92,11 @@ void WindowPresenter::showEditor()
         return;
     if (chosen->isMinimized())
         chosen->showNormal();
-    placeVisibly(chosen);
+    // A tiling window manager gives the window its column: it is shown where
+    // and as large as that is, and lays itself out there.
+    const bool tiled = TiledWindowCovers::managerTiles(chosen);
+    if (!tiled)
+        placeVisibly(chosen);
     const bool mapping = !chosen->isVisible();
     chosen->show();
     chosen->raise();
@@ -100,9 +105,11 @@ void WindowPresenter::showEditor()
         readyBackingStore(chosen);
     // The window manager decorates and places it from here on; what it does
     // is checked against the same rule.
-    WindowPlacement::keepInsideWhileMapping(chosen, [](const QRect &frame, const QRect &area) {
-        return keepWindowVisible(QRectF(frame), QRectF(area)).toRect();
-    });
+    if (!tiled) {
+        WindowPlacement::keepInsideWhileMapping(chosen, [](const QRect &frame, const QRect &area) {
+            return keepWindowVisible(QRectF(frame), QRectF(area)).toRect();
+        });
+    }
 }
 
 void WindowPresenter::placeVisibly(QWidget *window)

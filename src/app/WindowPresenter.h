@@ -43,7 +43,8 @@ public:
     // Switches to the regular policy, announces it, and brings the first
     // window that can take the keyboard to the front, at least 920 × 620 and
     // inside its screen's available area, title bar and borders included
-    // (checked again while the window manager places it).
+    // (checked again while the window manager places it). A window that a
+    // tiling window manager tiles keeps the place and size it gives.
     void showEditor() override;
 
     // The frame (top-left coordinates, decorations included) a window is given

@@ -112,6 +112,10 @@ void CaptureStore::setCurrentImage(const Picture &value)
     if (m_currentImage.isSameObject(value))
         return;
     m_currentImage = value;
+    if (!m_textPixelsOwner.isSameObject(value)) {
+        m_textPixels = QImage();
+        m_textPixelsOwner = Picture();
+    }
     emit currentImageChanged();
 }
 
@@ -429,7 +433,7 @@ void CaptureStore::simulateCapture(CaptureMode mode)
     }
     const QString file = std::get<QString>(written);
     noteNewCaptureFile(QUrl::fromLocalFile(file));
-    accept(SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(file)}, mode);
+    accept(SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(file), QImage()}, mode);
     setStatus(QStringLiteral("Simulated ") + lowerName(mode) + QStringLiteral(" capture for local testing."));
 }
 
@@ -472,6 +476,10 @@ void CaptureStore::finishCaptureHousekeeping(const SystemCaptureResult &result, 
         return;
     emit newCaptureWillBecomeCurrent();
     makeCurrentCapture(fullImage, result.url, quickPreview);
+    if (result.withoutPointer.size() == result.image.size()) {
+        m_textPixels = result.withoutPointer;
+        m_textPixelsOwner = fullImage;
+    }
 
     const QDateTime date = now();
     QList<CaptureItem> history = m_history;

@@ -245,6 +245,10 @@ public:
     // The editor's smart-redaction tool: covers the sensitive text of the
     // current capture (status "No screenshot to redact yet." without one).
     void smartRedact(EditorState *editorState);
+    // The pixels text recognition reads for `image`: the current capture
+    // without the pointer drawn into it when there is such a copy, else the
+    // picture's own.
+    QImage textPixels(const Picture &image) const;
 
     // ---- Quick-preview shelf actions (each takes an item id) ----
     // Copies the item's quick-action image, or the capture file's image when
@@ -450,6 +454,10 @@ private:
 
     // Published state.
     Picture m_currentImage;
+    // The current capture without the pointer drawn into it, while the
+    // capture (m_textPixelsOwner) is current; null otherwise.
+    QImage m_textPixels;
+    Picture m_textPixelsOwner;
     QColor m_currentInsetColor;
     QUrl m_currentURL;
     QList<CaptureItem> m_history;

@@ -15,7 +15,9 @@ void runSmartRedaction(CaptureStore *store, SmartRedactor *redactor, EditorState
 {
     QPointer<CaptureStore> guard(store);
     auto stillCurrent = [guard, image] { return guard && guard->currentImage().isSameObject(image); };
-    redactor->apply(editorState, automatic, image.bitmap(), stillCurrent,
+    // Text is read where the pointer does not cover it; the redactions land
+    // on the picture as it is, in the same pixels.
+    redactor->apply(editorState, automatic, store->textPixels(image), stillCurrent,
                     [guard, image, done = std::move(done)](const SmartRedactionResult &result) {
                         if (!guard)
                             return;
@@ -53,6 +55,13 @@ void CaptureStore::setTextRecognizer(TextRecognizer *recognizer)
         }
         runSmartRedaction(self, self->m_smartRedactor, editorState, true, image, std::move(done));
     };
+}
+
+QImage CaptureStore::textPixels(const Picture &image) const
+{
+    if (!m_textPixels.isNull() && m_textPixelsOwner.isSameObject(image) && m_textPixels.size() == image.pixelSize())
+        return m_textPixels;
+    return image.bitmap();
 }
 
 void CaptureStore::smartRedact(EditorState *editorState)

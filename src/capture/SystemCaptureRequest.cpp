@@ -38,7 +38,7 @@ SystemCaptureRequest::Outcome loadCapture(const SystemCaptureRequest &request, S
     const std::optional<QString> path = staged.publish(request.baseName, QStringLiteral("png"), false);
     if (!path)
         return CaptureFailure::system(staged.errorString());
-    return SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(*path)};
+    return SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(*path), QImage()};
 }
 
 // The still of the screen through the grabber, written as the capture file.
@@ -64,8 +64,8 @@ std::optional<SystemCaptureRequest::Outcome> grabScreen(const SystemCaptureReque
     CaptureTiming::mark("preview image scaled");
     if (const auto *failure = std::get_if<CaptureFailure>(&written))
         return SystemCaptureRequest::Outcome(*failure);
-    return SystemCaptureRequest::Outcome(
-        SystemCaptureResult{grabbed.image, previewImage, QUrl::fromLocalFile(std::get<QString>(written))});
+    return SystemCaptureRequest::Outcome(SystemCaptureResult{
+        grabbed.image, previewImage, QUrl::fromLocalFile(std::get<QString>(written)), grabbed.withoutPointer});
 }
 
 SystemScreenshotTool::Selection selectionFor(const SystemCaptureRequest &request)

@@ -14,6 +14,10 @@ public:
     {
         QImage image;  // null => error says why
         QString error;
+        // When the pointer was drawn over part of `image`: the same pixels
+        // without it, for reading the text the pointer may cover. Null
+        // otherwise.
+        QImage withoutPointer;
     };
 
     // The screen named screenName (QScreen::name(); empty or unknown = the

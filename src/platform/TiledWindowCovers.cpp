@@ -114,6 +114,23 @@ TiledWindowCovers::Placement TiledWindowCovers::placement(const QWidget *window)
     return Placement::tiledInView;
 }
 
+bool TiledWindowCovers::managerTiles(const QWidget *window)
+{
+    xcb_connection_t *c = XcbSupport::qtConnection();
+    const xcb_window_t id = nativeWindow(window);
+    if (!c || id == XCB_NONE)
+        return false;
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
+    if (!attributes || attributes->override_redirect)
+        return false;
+    const xcb_window_t root = rootOf(c, id);
+    if (root == XCB_NONE || windowManagerName(c, root) != "i3")
+        return false;
+    const auto floating = property(c, id, "I3_FLOATING_WINDOW", XCB_ATOM_CARDINAL, 1);
+    return !floating || floating->type == XCB_ATOM_NONE;
+}
+
 bool TiledWindowCovers::cover(const QWidget *window)
 {
     xcb_connection_t *c = XcbSupport::qtConnection();

@@ -45,6 +45,11 @@ public:
     TiledWindowCovers &operator=(const TiledWindowCovers &) = delete;
 
     static Placement placement(const QWidget *window);
+    // Whether the window manager decides this window's size and place: i3,
+    // for a window it has not floated, mapped or about to be. Moving or
+    // resizing such a window asks for nothing it grants, and the program's
+    // idea of its size would part from the one on screen.
+    static bool managerTiles(const QWidget *window);
 
     // Puts a cover over the frame that holds `window` (the window manager's
     // decorations included) and returns once the X server has drawn it.

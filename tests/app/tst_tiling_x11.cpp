@@ -3,7 +3,8 @@
 // the suite's own:
 // - i3 gives the window the width it chooses, also one below the 920 points
 //   the window asks for: the export controls stay whole on screen and the
-//   canvas fits what there is;
+//   canvas fits what there is, also once the editor is brought forward
+//   again, or shown again after it was hidden;
 // - a capture takes our windows out of the picture without laying the
 //   user's windows out anew: the shot shows them where they stood (the
 //   desktop's background where the editor was) and the editor comes back in
@@ -12,12 +13,15 @@
 #include "ProgramWindows.h"
 
 #include "app/EditorCaptureReturn.h"
+#include "app/WindowPresenter.h"
 #include "canvas/StyledButton.h"
 #include "capture/CaptureStore.h"
 #include "editor/BottomQuickBar.h"
 #include "editor/ExportControls.h"
 #include "editor/SymbolButton.h"
 #include "editor/TopEditorBar.h"
+#include "platform/AppActivation.h"
+#include "platform/NotificationHub.h"
 #include "platform/XcbScreenGrabber.h"
 
 #include "support/FakeScreenGrabber.h"
@@ -138,20 +142,48 @@ void TilingTest::editorTiledNarrowKeepsItsControls_data()
 {
     // The width i3 gives the editor's column.
     QTest::addColumn<int>("column");
-    QTest::newRow("796") << 796;
-    QTest::newRow("640, half the screen") << 640;
-    QTest::newRow("533") << 533;
-    QTest::newRow("450") << 450;
+    // What brings the editor forward once it is tiled: nothing, the program
+    // showing it (a preview's edit button, the tray's "Open Velmorax"), or
+    // the same after it was hidden to the tray.
+    QTest::addColumn<QString>("then");
+    QTest::newRow("796") << 796 << QString();
+    QTest::newRow("640, half the screen") << 640 << QString();
+    QTest::newRow("533") << 533 << QString();
+    QTest::newRow("450") << 450 << QString();
+    QTest::newRow("640, brought forward") << 640 << QStringLiteral("forward");
+    QTest::newRow("640, hidden and shown again") << 640 << QStringLiteral("hidden");
 }
 
 void TilingTest::editorTiledNarrowKeepsItsControls()
 {
     QFETCH(int, column);
+    QFETCH(QString, then);
     TiledEditor editor;
     QVERIFY(showTiled(editor));
     QVERIFY(!i3(QStringLiteral("[id=%1] resize set width %2 px").arg(editor.id()).arg(column)).isEmpty());
     // The window takes the column less i3's borders.
     QTRY_VERIFY(qAbs(editor.window.width() - column) < 12);
+    QtAppActivation activation;
+    NotificationHub hub;
+    WindowPresenter presenter(&activation, &hub);
+    presenter.addWindow(&editor.window);
+    if (then == QLatin1String("hidden")) {
+        presenter.hideEditorToMenuBar();
+        QTRY_VERIFY(m_desktop->rootGeometry(m_other).width() > 1200);
+    }
+    if (!then.isEmpty()) {
+        presenter.showEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
+        QTRY_VERIFY(m_desktop->rootGeometry(m_other).width() < 700);
+        // What the window manager settles on is what the window lays out in.
+        QTest::qWait(300);
+        QTRY_VERIFY(qAbs(editor.window.width() - column) < 12);
+        xcb_get_geometry_cookie_t cookie = xcb_get_geometry(m_desktop->connection(), editor.id());
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> onScreen(
+            xcb_get_geometry_reply(m_desktop->connection(), cookie, nullptr), &std::free);
+        QVERIFY(onScreen);
+        QCOMPARE(int(onScreen->width), editor.window.width());
+    }
     QVERIFY(editor.window.width() < editor.window.minimumWidth());
     ContentView *content = editor.content;
     QTRY_COMPARE(content->width(), editor.window.width());

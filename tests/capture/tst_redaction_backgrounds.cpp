@@ -4,13 +4,17 @@
 // at. The whole road is real: Tesseract reads the picture, the detector
 // picks the lines, the redactor adds its annotations and the export's
 // burn-in draws them. Each sensitive value must end up under a redaction,
-// and the ordinary lines must come out of the burn-in pixel for pixel.
+// and the ordinary lines must come out of the burn-in pixel for pixel. A
+// full-screen capture with the pointer resting on a value has it covered as
+// well, on capture and from the editor.
+#include "CaptureStoreFixture.h"
 #include "capture/SmartRedactor.h"
 #include "model/EditorState.h"
 #include "platform/media/TesseractTextRecognizer.h"
 #include "render/ImageProcessing.h"
 #include "render/Picture.h"
 
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -123,12 +127,48 @@ QImage page(const Backdrop &backdrop, const QColor &ink, double scale, QList<Dra
     return paintedPage(backdrop, scale, ink, 0, std::size(lineSpecs));
 }
 
-QString redactedTexts(const SmartRedactionResult &result)
+QString redactedTexts(const QList<AnnotationElement> &redactions)
 {
     QStringList out;
-    for (const AnnotationElement &e : result.redactions)
+    for (const AnnotationElement &e : redactions)
         out << QStringLiteral("\"%1\"").arg(e.text);
     return out.isEmpty() ? QStringLiteral("(nothing)") : out.join(QStringLiteral(", "));
+}
+
+// Why a sensitive line of `lines` shows outside `redactions` on a picture of
+// `size`, or nothing when every pixel of their ink is covered.
+std::optional<QString> uncoveredInk(const QList<DrawnLine> &lines, const QList<AnnotationElement> &redactions,
+                                    const QSize &size)
+{
+    QList<QRectF> covers;
+    for (const AnnotationElement &e : redactions)
+        covers.append(ImageProcessing::renderRect(e.rect, size));
+    for (const DrawnLine &line : lines) {
+        if (!line.sensitive)
+            continue;
+        for (const QPoint &p : line.ink) {
+            const QPointF centre(p.x() + 0.5, p.y() + 0.5);
+            if (std::none_of(covers.begin(), covers.end(), [&](const QRectF &r) { return r.contains(centre); }))
+                return QStringLiteral("\"%1\" shows at %2,%3; redacted: %4")
+                    .arg(line.text)
+                    .arg(p.x())
+                    .arg(p.y())
+                    .arg(redactedTexts(redactions));
+        }
+    }
+    return std::nullopt;
+}
+
+// The usual arrow pointer, drawn with its tip at `tip`.
+void drawPointer(QImage *image, const QPointF &tip)
+{
+    QPainter painter(image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(tip);
+    const QPolygonF arrow({{0, 0}, {0, 17}, {4, 13}, {7.5, 20}, {10, 19}, {6.5, 12}, {12, 12}});
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(arrow);
 }
 
 } // namespace
@@ -185,31 +225,69 @@ private slots:
         const Picture burned = ImageProcessing::render(Picture(image), result->redactions);
         QVERIFY(!burned.isNull());
         const QImage after = burned.bitmap().convertToFormat(QImage::Format_RGB32);
-        QList<QRectF> covers;
-        for (const AnnotationElement &e : result->redactions)
-            covers.append(ImageProcessing::renderRect(e.rect, image.size()));
-
+        if (const std::optional<QString> shown = uncoveredInk(lines, result->redactions, image.size()))
+            QFAIL(qPrintable(*shown));
         for (const DrawnLine &line : std::as_const(lines)) {
-            if (line.sensitive) {
-                // Every pixel of its ink lies under a redaction.
-                for (const QPoint &p : line.ink) {
-                    const QPointF centre(p.x() + 0.5, p.y() + 0.5);
-                    const bool covered =
-                        std::any_of(covers.begin(), covers.end(), [&](const QRectF &r) { return r.contains(centre); });
-                    QVERIFY2(covered, qPrintable(QStringLiteral("\"%1\" shows at %2,%3; redacted: %4")
-                                                     .arg(line.text)
-                                                     .arg(p.x())
-                                                     .arg(p.y())
-                                                     .arg(redactedTexts(*result))));
-                }
-            } else {
-                // Its pixels, and a pixel around them, come out as they went in.
-                const QRect area = line.box.adjusted(-1, -1, 1, 1) & image.rect();
-                QVERIFY2(after.copy(area) == image.copy(area),
-                         qPrintable(QStringLiteral("\"%1\" was touched; redacted: %2")
-                                        .arg(line.text, redactedTexts(*result))));
-            }
+            if (line.sensitive)
+                continue;
+            // Its pixels, and a pixel around them, come out as they went in.
+            const QRect area = line.box.adjusted(-1, -1, 1, 1) & image.rect();
+            QVERIFY2(after.copy(area) == image.copy(area),
+                     qPrintable(QStringLiteral("\"%1\" was touched; redacted: %2")
+                                    .arg(line.text, redactedTexts(result->redactions))));
         }
+    }
+
+    void aPointerOnAValueDoesNotHideIt_data()
+    {
+        QTest::addColumn<int>("line"); // the line of lineSpecs the pointer rests on
+        QTest::addColumn<bool>("onCapture");
+        QTest::newRow("on the card number, redacted on capture") << 2 << true;
+        QTest::newRow("on the card number, Redact in the editor") << 2 << false;
+        QTest::newRow("on the e-mail address, redacted on capture") << 1 << true;
+    }
+
+    // The full-screen grab draws the pointer where it rests; resting on a
+    // value it breaks the value's characters for the recogniser, which
+    // then reads no card number there. The value is covered all the same.
+    void aPointerOnAValueDoesNotHideIt()
+    {
+        QFETCH(int, line);
+        QFETCH(bool, onCapture);
+        QList<DrawnLine> lines;
+        const QImage screen = page({QColor(230, 120, 20), {}, 0}, Qt::white, 1.0, &lines);
+        QImage withPointer = screen.copy();
+        const QRect value = lines.at(line).box;
+        drawPointer(&withPointer, QPointF(value.left() + value.width() * 0.75, value.top() + 2));
+
+        CaptureStoreFixture f;
+        f.grabber.image = withPointer;
+        f.grabber.withoutPointer = screen;
+        f.store->setTextRecognizer(&recognizer());
+        EditorState editor(nullptr);
+        f.store->shouldAutoRedactCapturedImage = [onCapture] { return onCapture; };
+        f.store->autoRedactEditorState = [&] { return &editor; };
+        f.store->capture(CaptureMode::fullscreen);
+        const auto settle = [&](const QString &status) {
+            QDeadlineTimer deadline(120000);
+            while (!f.store->status().startsWith(status) && !deadline.hasExpired()) {
+                f.scheduler.advance(10);
+                QTest::qWait(10);
+            }
+            return f.store->status().startsWith(status);
+        };
+        if (onCapture) {
+            QVERIFY2(settle(QStringLiteral("Auto-pixelated")), qPrintable(f.store->status()));
+        } else {
+            QVERIFY2(settle(QStringLiteral("Captured full screen.")), qPrintable(f.store->status()));
+            QTRY_VERIFY((f.scheduler.advance(10), !f.store->currentImage().isNull()));
+            f.store->smartRedact(&editor);
+            QVERIFY2(settle(QStringLiteral("Redacted")), qPrintable(f.store->status()));
+        }
+        // The capture itself keeps the pointer.
+        QCOMPARE(f.store->currentImage().bitmap().convertToFormat(QImage::Format_RGB32), withPointer);
+        if (const std::optional<QString> shown = uncoveredInk(lines, editor.annotations(), screen.size()))
+            QFAIL(qPrintable(*shown + QStringLiteral("; status: ") + f.store->status()));
     }
 
 private:

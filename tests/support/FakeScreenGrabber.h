@@ -18,12 +18,14 @@ public:
         threads.append(QThread::currentThread());
         lastWithCursor = withCursor;
         if (image.isNull())
-            return {QImage(), error.isEmpty() ? QStringLiteral("no image") : error};
-        return {image, QString()};
+            return {QImage(), error.isEmpty() ? QStringLiteral("no image") : error, QImage()};
+        return {image, QString(), withCursor ? withoutPointer : QImage()};
     }
 
     QMutex mutex;
     QImage image;
+    // The same screen before the pointer was drawn into `image`, if it was.
+    QImage withoutPointer;
     QString error;
     QStringList requests;
     // The thread of each grab.
