@@ -93,19 +93,13 @@ TiledWindowCovers::~TiledWindowCovers()
 
 TiledWindowCovers::Placement TiledWindowCovers::placement(const QWidget *window)
 {
+    if (!managerTiles(window))
+        return Placement::free;
     xcb_connection_t *c = XcbSupport::qtConnection();
     const xcb_window_t id = nativeWindow(window);
-    if (!c || id == XCB_NONE)
-        return Placement::free;
     Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr));
-    if (!attributes || attributes->override_redirect || attributes->map_state == XCB_MAP_STATE_UNMAPPED)
-        return Placement::free;
-    const xcb_window_t root = rootOf(c, id);
-    if (root == XCB_NONE || windowManagerName(c, root) != "i3")
-        return Placement::free;
-    const auto floating = property(c, id, "I3_FLOATING_WINDOW", XCB_ATOM_CARDINAL, 1);
-    if (floating && floating->type != XCB_ATOM_NONE)
+    if (!attributes || attributes->map_state == XCB_MAP_STATE_UNMAPPED)
         return Placement::free;
     // i3 unmaps the frames of other workspaces and keeps the tabs behind the
     // front one mapped but marks them hidden.

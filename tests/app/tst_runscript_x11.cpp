@@ -3,6 +3,7 @@
 // port, with a private home and no session bus: Velmorax comes up with its
 // own account server and a session bus of the run; after "Quit Velmorax" the
 // script ends and no process of the run is left.
+#include "support/ProgramCopy.h"
 #include "support/TestSupport.h"
 
 #include <QDeadlineTimer>
@@ -79,26 +80,16 @@ private slots:
         infoFile.write(QJsonDocument(info).toJson());
         infoFile.close();
 
-        const QString home = dir.filePath("home");
-        for (const char *sub : {"config", "cache", "data", "runtime"})
-            QVERIFY(QDir().mkpath(home + "/" + sub));
-        QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // Every process of the run inherits this entry: it finds them all.
         const QByteArray mark = "VELMORAX_RUN_TEST_MARK=" + QByteArray::number(QCoreApplication::applicationPid())
             + "-" + QFileInfo(dir.path()).fileName().toUtf8();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", home + "/config");
-        env.insert("XDG_CACHE_HOME", home + "/cache");
-        env.insert("XDG_DATA_HOME", home + "/data");
-        env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        QProcessEnvironment env = testsupport::privateHome(dir);
         env.insert("VELMORAX_RELEASE_BUILD_DIR", dir.filePath("build"));
         env.insert("VELMORAX_RUN_PREBUILT", "1");
         env.insert(QString::fromUtf8(mark.left(mark.indexOf('='))), QString::fromUtf8(mark.mid(mark.indexOf('=') + 1)));
         env.remove("DBUS_SESSION_BUS_ADDRESS");
         env.remove("VELMORAX_SUPABASE_URL");
         env.remove("VELMORAX_SUPABASE_PUBLISHABLE_KEY");
-        env.remove("QT_QPA_PLATFORM");
 
         QProcess script;
         script.setProcessEnvironment(env);
