@@ -251,7 +251,6 @@ BackendResult<QNetworkRequest> VelmoraxBackend::request(const QString &path,
     if (!VelmoraxSupabaseConfig::isAcceptableURL(base) || !reference.isValid() || !url.isValid())
         return Result::failure(QStringLiteral("Invalid Supabase URL."));
     QNetworkRequest request(url);
-    request.setTransferTimeout(m_requestTimeout);
     BoundedReply::prepare(request);
     request.setRawHeader("apikey",
                          VelmoraxSupabaseConfig::publishableKey(*m_dependencies.info, *m_dependencies.environment).toUtf8());
@@ -274,14 +273,19 @@ QString VelmoraxBackend::replyTooSlowText(qint64 minimumBytes, std::chrono::mill
         .arg(RateFloor::sizeText(minimumBytes), RateFloor::durationText(window));
 }
 
+QString VelmoraxBackend::requestTimedOutText(std::chrono::milliseconds timeout)
+{
+    return QStringLiteral("Supabase sent nothing for %1.").arg(RateFloor::durationText(timeout));
+}
+
 void VelmoraxBackend::send(const QNetworkRequest &request, const QByteArray &method,
                            const std::optional<QByteArray> &body, qint64 maxReplyBytes,
                            std::function<void(BytesResult)> done)
 {
     QNetworkReply *reply = body ? m_network->sendCustomRequest(request, method, *body)
                                 : m_network->sendCustomRequest(request, method);
-    auto *bounded = new BoundedReply(
-        reply, {maxReplyBytes, std::chrono::milliseconds(0), m_replyLimits.minimumBytes, m_replyLimits.window});
+    auto *bounded = new BoundedReply(reply, {maxReplyBytes, std::chrono::milliseconds(0), m_replyLimits.minimumBytes,
+                                             m_replyLimits.window, std::chrono::milliseconds(m_requestTimeout)});
     connect(bounded, &BoundedReply::finished, this, [reply, bounded, done = std::move(done)] {
         reply->deleteLater();
         const BoundedReply::Limits &limits = bounded->limits();
@@ -293,6 +297,8 @@ void VelmoraxBackend::send(const QNetworkRequest &request, const QByteArray &met
         case BoundedReply::Refusal::pastDeadline:
         case BoundedReply::Refusal::tooSlow:
             return done(BytesResult::failure(replyTooSlowText(limits.minimumBytes, limits.window)));
+        case BoundedReply::Refusal::timedOut:
+            return done(BytesResult::failure(requestTimedOutText(limits.idleTimeout)));
         }
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();

@@ -109,8 +109,12 @@ public:
     std::optional<VelmoraxCloudPreset> shortcutPreset(ScreenshotShortcutTarget target) const;
     QString presetLabel(ScreenshotShortcutTarget target) const;
 
-    // 60 seconds unless a test shortens it.
+    // How long a request may go without anything moving (no byte sent or
+    // received): 60 seconds unless a test shortens it. A request that goes
+    // quiet for that long, before its answer or in the middle of it, fails
+    // its operation with requestTimedOutText().
     void setRequestTimeout(int milliseconds) { m_requestTimeout = milliseconds; }
+    static QString requestTimedOutText(std::chrono::milliseconds timeout);
 
     // The most an answer may bring, by what it holds, and the rate floor
     // every answer is read under (BoundedReply). An answer past its bound,

@@ -21,6 +21,21 @@ BoundedReply::BoundedReply(QNetworkReply *reply, const Limits &limits)
         connect(m_deadline, &QTimer::timeout, this, [this] { refuse(Refusal::pastDeadline); });
         m_deadline->start(m_limits.deadline);
     }
+    if (m_limits.idleTimeout.count() > 0) {
+        m_idle = new QTimer(this);
+        m_idle->setSingleShot(true);
+        connect(m_idle, &QTimer::timeout, this, [this] { refuse(Refusal::timedOut); });
+        m_idle->start(m_limits.idleTimeout);
+        // Anything that moves, either way, starts the time-out again.
+        const auto moved = [this] {
+            if (!m_ended)
+                m_idle->start();
+        };
+        connect(m_reply, &QNetworkReply::uploadProgress, this, moved);
+        connect(m_reply, &QNetworkReply::downloadProgress, this, moved);
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, moved);
+        connect(m_reply, &QNetworkReply::readyRead, this, moved);
+    }
     if (m_limits.minimumBytes > 0 && m_limits.window.count() > 0) {
         m_floor = new RateFloor(m_limits.minimumBytes, m_limits.window, this);
         connect(m_floor, &RateFloor::tooSlow, this, [this] { refuse(Refusal::tooSlow); });
@@ -83,6 +98,8 @@ void BoundedReply::replyFinished()
     m_ended = true;
     if (m_deadline)
         m_deadline->stop();
+    if (m_idle)
+        m_idle->stop();
     if (m_floor)
         m_floor->stop();
     emit finished();

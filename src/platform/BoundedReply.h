@@ -12,8 +12,9 @@ class RateFloor;
 
 // Reads the body of one network reply into memory as it arrives, within
 // bounds fixed before the first byte: the most bytes the answer may bring,
-// optionally a deadline for the whole answer, and optionally a floor under
-// its rate (RateFloor). Past a bound the reply is aborted at once, so the
+// optionally a deadline for the whole answer, a floor under its rate
+// (RateFloor) and a time-out for a connection that goes quiet. Past a bound
+// the reply is aborted at once, so the
 // server gets to send no more than the bound and what the sockets hold; a
 // Content-Length above the bound is refused before any of the body is read.
 // The reply itself reads at most readAheadBytes ahead of this object.
@@ -37,6 +38,11 @@ public:
         // minimumBytes refuses the answer; 0 in either for no floor.
         qint64 minimumBytes = 0;
         std::chrono::milliseconds window{0};
+        // Nothing arriving for this long (no byte sent or received, no
+        // head) refuses the answer; 0 for no time-out. Unlike the request's
+        // own transfer time-out, which ends the reply as if someone had
+        // cancelled it, this says what happened (Refusal::timedOut).
+        std::chrono::milliseconds idleTimeout{0};
     };
 
     enum class Refusal {
@@ -44,6 +50,7 @@ public:
         tooLarge,     // past Limits::maxBytes
         pastDeadline, // not complete by Limits::deadline
         tooSlow,      // under the floor
+        timedOut,     // nothing for Limits::idleTimeout
     };
 
     static constexpr qint64 readAheadBytes = 64 * 1024;
@@ -75,6 +82,7 @@ private:
     Limits m_limits;
     QByteArray m_body;
     QTimer *m_deadline = nullptr;
+    QTimer *m_idle = nullptr;
     RateFloor *m_floor = nullptr;
     Refusal m_refusal = Refusal::none;
     bool m_ended = false;

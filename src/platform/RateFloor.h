@@ -11,8 +11,9 @@
 // arrive in each window of time, from the first byte on, and a window that
 // brought some bytes but fewer than the floor announces tooSlow() (once).
 // A window without any byte is left to the transfer's idle time-out, which
-// ends a connection that went quiet and says so in the system's words; give
-// the window the idle time-out's length so that nothing slips between them.
+// ends a connection that went quiet (its owner says so in its own words);
+// give the window the idle time-out's length so that nothing slips between
+// them.
 // Lives on the thread of the transfer it watches.
 class RateFloor : public QObject
 {

@@ -228,13 +228,12 @@ void AppUpdateChecker::refresh(std::function<void()> onFinished)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setTransferTimeout(int(m_requestTimeout.count()));
     BoundedReply::prepare(request);
     QNetworkReply *reply = m_network->get(request);
     // The manifest is a few hundred bytes: whatever the server sends, the
     // check holds at most maxManifestBytes of it, and ends by the deadline
     // however slowly it comes (the time-out only notices a silent server).
-    auto *bounded = new BoundedReply(reply, {maxManifestBytes, m_checkDeadline, 0, {}});
+    auto *bounded = new BoundedReply(reply, {maxManifestBytes, m_checkDeadline, 0, {}, m_requestTimeout});
 
     // A redirect must meet the same rule as the address it came from.
     auto refused = std::make_shared<bool>(false);
@@ -261,6 +260,10 @@ void AppUpdateChecker::refresh(std::function<void()> onFinished)
         case BoundedReply::Refusal::pastDeadline:
         case BoundedReply::Refusal::tooSlow:
             checkEnded(wasAvailable, manifestTooSlowStatus(bounded->limits().deadline), false);
+            return;
+        case BoundedReply::Refusal::timedOut:
+            // A server that went quiet, before its answer or in the middle.
+            checkEnded(wasAvailable, QStringLiteral("Could not check for updates right now."), false);
             return;
         }
         // A reply with an HTTP status is judged by it (a 404 also carries an

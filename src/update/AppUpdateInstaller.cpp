@@ -24,9 +24,6 @@
 
 namespace {
 
-// A download that receives nothing for this long is given up; one that
-// trickles, under the rate floor of the same window.
-constexpr int kDownloadIdleTimeoutMs = AppUpdateInstaller::downloadWindowMs;
 // The script waits for this program to exit; the quit follows its start.
 constexpr int kQuitDelayMs = 350;
 
@@ -226,6 +223,11 @@ QString AppUpdateInstaller::InstallError::errorDescription() const
     return {};
 }
 
+int AppUpdateInstaller::downloadIdleTimeoutMs() const
+{
+    return m_downloadWindowMs > 0 ? m_downloadWindowMs : downloadWindowMs;
+}
+
 QString AppUpdateInstaller::packageFileName(qint64 build)
 {
     return QStringLiteral("Velmorax-update-%1.tar.gz").arg(build);
@@ -331,7 +333,10 @@ void AppUpdateInstaller::install(const VelmoraxUpdateManifest &manifest)
     request.expectedSha256 = manifest.sha256->toLower();
     // A redirect must meet the same rule as the address it came from.
     request.redirectAllowed = &isTrustedDownloadURL;
-    request.idleTimeoutMs = kDownloadIdleTimeoutMs;
+    // A download that receives nothing for the floor's window is given up
+    // like one that trickles under it (the floor counts from the first byte,
+    // and only windows that brought some).
+    request.idleTimeoutMs = downloadIdleTimeoutMs();
     request.minimumBytes = m_downloadMinimumBytes;
     request.rateWindowMs = m_downloadWindowMs;
     const bool sizeFromManifest = manifest.packageSizeBytes && *manifest.packageSizeBytes > 0;
@@ -358,6 +363,10 @@ void AppUpdateInstaller::downloadFinished(const UpdateDownload::Outcome &outcome
         return;
     case UpdateDownload::Result::tooSlow:
         fail(InstallError::downloadTooSlow(m_downloadMinimumBytes, m_downloadWindowMs));
+        return;
+    case UpdateDownload::Result::timedOut:
+        // Nothing in that time is less than the floor in it: the same words.
+        fail(InstallError::downloadTooSlow(qMax<qint64>(m_downloadMinimumBytes, 1), downloadIdleTimeoutMs()));
         return;
     case UpdateDownload::Result::stopped:
         fail(InstallError::downloadCancelled());

@@ -32,7 +32,8 @@ class QTemporaryDir;
 // it uses in the cache is the user's alone (0700). The download, its writes
 // and its digest run on a thread of their own (UpdateDownload), reading only
 // a few MiB ahead of the disk, and stop when they trickle in slower than a
-// floor, or when the user cancels.
+// floor, when the server goes quiet for the floor's window, or when the user
+// cancels.
 class AppUpdateInstaller : public QObject
 {
     Q_OBJECT
@@ -105,8 +106,10 @@ public:
     // download would have to be hours long not to fail an honest slow link
     // on a large package, and would hold a download that trickles as long;
     // a floor ends a trickle within a minute whatever the package's size,
-    // while any link that moves finishes. A minute without a byte is the
-    // idle time-out's (kept at the same length). Tests use a short window.
+    // while any link that moves finishes. A minute without a byte, before
+    // the answer or in its middle, is the idle time-out's, which follows the
+    // window and ends the download with the same words. Tests use a short
+    // window.
     static constexpr qint64 downloadMinimumBytes = 60 * 1024;
     static constexpr int downloadWindowMs = 60 * 1000;
     void setDownloadRateFloor(qint64 minimumBytes, int windowMs)
@@ -114,6 +117,8 @@ public:
         m_downloadMinimumBytes = minimumBytes;
         m_downloadWindowMs = windowMs;
     }
+    // The window, or a minute when there is none.
+    int downloadIdleTimeoutMs() const;
 
     // True for an https URL, or an http URL to a loopback address.
     static bool isTrustedDownloadURL(const QUrl &url);

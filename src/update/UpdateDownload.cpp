@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -46,6 +47,7 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QNetworkReply *m_reply = nullptr;
     RateFloor *m_floor = nullptr;
+    QTimer *m_idle = nullptr;
     std::unique_ptr<QFile> m_file;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     QByteArray m_chunk;
@@ -71,11 +73,26 @@ void Transfer::begin()
     // reply has buffered; HTTP/1.1 stops reading the socket once the read
     // buffer is full, and the server waits.
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setTransferTimeout(m_request.idleTimeoutMs);
     m_reply = m_network->get(request);
     m_reply->setReadBufferSize(UpdateDownload::readAheadBytes);
     m_floor = new RateFloor(m_request.minimumBytes, std::chrono::milliseconds(m_request.rateWindowMs), this);
     QObject::connect(m_floor, &RateFloor::tooSlow, this, [this] { stop(UpdateDownload::Result::tooSlow); });
+    // The idle time-out is kept here rather than as the request's transfer
+    // time-out, which ends the reply as if it had been cancelled: a server
+    // that goes quiet ends the download with a result that says so.
+    if (m_request.idleTimeoutMs > 0) {
+        m_idle = new QTimer(this);
+        m_idle->setSingleShot(true);
+        m_idle->setInterval(m_request.idleTimeoutMs);
+        QObject::connect(m_idle, &QTimer::timeout, this, [this] { stop(UpdateDownload::Result::timedOut); });
+        m_idle->start();
+        const auto moved = [this] {
+            if (!m_stopped && !m_outcome)
+                m_idle->start();
+        };
+        QObject::connect(m_reply, &QNetworkReply::metaDataChanged, this, moved);
+        QObject::connect(m_reply, &QNetworkReply::readyRead, this, moved);
+    }
 
     QObject::connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
         if (m_request.redirectAllowed && m_request.redirectAllowed(target))
@@ -153,6 +170,8 @@ void Transfer::end(const UpdateDownload::Outcome &ended)
         return;
     if (m_floor)
         m_floor->stop();
+    if (m_idle)
+        m_idle->stop();
     UpdateDownload::Outcome outcome = ended;
     outcome.bytes = m_received;
     outcome.sha256 = QString::fromLatin1(m_hash.result().toHex());
@@ -184,9 +203,11 @@ void Transfer::tearDown()
     delete m_network;
     m_network = nullptr;
     m_reply = nullptr;
-    // Its timer belongs to this thread, which ends below.
+    // Their timers belong to this thread, which ends below.
     delete m_floor;
     m_floor = nullptr;
+    delete m_idle;
+    m_idle = nullptr;
     m_file.reset();
     m_chunk = QByteArray();
     // What the transfer's buffers took goes back to the system now, not

@@ -17,7 +17,8 @@ class QThread;
 // server sends (an answer without end, a fast link onto a slow disk) the
 // download holds only that much, and the size limit counts every byte the
 // server got to send. A server that trickles (a byte now and then keeps the
-// idle time-out from firing) is given up under the request's rate floor.
+// idle time-out from firing) is given up under the request's rate floor,
+// and one that goes quiet under its idle time-out.
 // The main thread only hears how it ended.
 //
 // start() returns at once; a download that started ends with exactly one
@@ -43,7 +44,8 @@ public:
         // Decides whether a redirect may be followed (runs on the
         // download's thread). None refuses every redirect.
         std::function<bool(const QUrl &)> redirectAllowed;
-        // The download is given up when nothing arrives for this long.
+        // The download is given up when nothing arrives for this long
+        // (Result::timedOut); 0 for never.
         int idleTimeoutMs = 60 * 1000;
         // ... and when a window of rateWindowMs brings some bytes but fewer
         // than minimumBytes (a server that trickles keeps the idle time-out
@@ -63,6 +65,9 @@ public:
         tooLarge,
         // The answer came slower than Request::minimumBytes a window.
         tooSlow,
+        // Nothing arrived for Request::idleTimeoutMs, before the answer or
+        // in the middle of it.
+        timedOut,
         // The package's digest is not the expected one.
         digestMismatch,
         // A transport or file error; reason says which.

@@ -12,6 +12,7 @@
 #include "LoopbackHttp.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -70,6 +71,20 @@ QString entryOf(const QString &path)
     return S_ISDIR(status.st_mode) ? entry : entry + QStringLiteral(" size %1").arg(status.st_size);
 }
 
+// Every entry under folder, with its owner, kind and mode, as lines.
+QStringList treeOf(const QString &folder)
+{
+    QStringList lines;
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        lines.append(path.mid(folder.size()) + ": " + entryOf(path));
+    }
+    lines.sort();
+    return lines;
+}
+
 QString program()
 {
     return testsupport::runtimeDir() + "/velmorax-account-server";
@@ -108,6 +123,8 @@ private slots:
     void databaseFilesAreTheOwnersAlone();
     void refusesWhatIsNotItsOwn_data();
     void refusesWhatIsNotItsOwn();
+    void walksThePathAsGiven_data();
+    void walksThePathAsGiven();
     void anotherUserRacingTheOpen_data();
     void anotherUserRacingTheOpen();
     void exposedSecretIsReplaced_data();
@@ -286,6 +303,97 @@ void TestAccountServerFiles::refusesWhatIsNotItsOwn()
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), filesBefore);
     }
     QCOMPARE(entryOf(dir.filePath(watched)), before);
+}
+
+// The database's path is walked as it was given: a folder another user owns
+// ends the walk before a link in it is read or a folder is made, so a link
+// they made to a folder of root's leads nowhere, and a refused start leaves
+// nothing behind. A link of the user's own, in a folder that is theirs, is
+// followed. {t} is the temporary folder, {other} the other user.
+void TestAccountServerFiles::walksThePathAsGiven_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("database"); // below {t}; relative to {t} when it does not start with "/"
+    QTest::addColumn<QString>("refusal");  // "" when the server starts
+    QTest::addColumn<QString>("made");     // the database the server made, when it starts
+
+    const QString othersFolder = "the folder {t}/home/other is owned by {other}, not by root, who runs the server";
+    QTest::newRow("link in another user's folder to a folder of root's")
+        << "their folder" << "/home/other/link/new/accounts.sqlite" << othersFolder << "";
+    QTest::newRow("missing folders in another user's folder")
+        << "their folder" << "/home/other/new/accounts.sqlite" << othersFolder << "";
+    QTest::newRow("link another user made in a sticky folder anyone may write")
+        << "their link" << "/shared/link/new/accounts.sqlite"
+        << "{t}/shared/link is a symbolic link owned by {other}, which the server does not follow" << "";
+    QTest::newRow("link of our own to a folder of ours")
+        << "our link" << "/link/new/accounts.sqlite" << "" << "/etc/new/accounts.sqlite";
+    QTest::newRow("relative path through a link of our own")
+        << "our link" << "link/../link/new/accounts.sqlite" << "" << "/etc/new/accounts.sqlite";
+}
+
+void TestAccountServerFiles::walksThePathAsGiven()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, database);
+    QFETCH(QString, refusal);
+    QFETCH(QString, made);
+    if (layout.startsWith("their") && ::geteuid() != 0)
+        QSKIP("only root can give a folder or a link to another user");
+
+    QTemporaryDir dir;
+    const QString t = dir.path();
+    // "etc" stands for a folder of root's (or of the user running the test).
+    QVERIFY(QDir().mkpath(t + "/etc"));
+    auto giveAway = [](const QString &path) {
+        return ::lchown(QFile::encodeName(path).constData(), otherUser, otherUser) == 0;
+    };
+    auto symlink = [](const QString &target, const QString &path) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
+    };
+    if (layout == "their folder") {
+        // As `other` would: `ln -s /etc ~/link`.
+        QVERIFY(QDir().mkpath(t + "/home/other"));
+        QVERIFY(symlink(t + "/etc", t + "/home/other/link"));
+        QVERIFY(giveAway(t + "/home/other/link") && giveAway(t + "/home/other"));
+    } else if (layout == "their link") {
+        QVERIFY(QDir().mkpath(t + "/shared"));
+        QVERIFY(::chmod(QFile::encodeName(t + "/shared").constData(), 01777) == 0);
+        QVERIFY(symlink(t + "/etc", t + "/shared/link"));
+        QVERIFY(giveAway(t + "/shared/link"));
+    } else {
+        QVERIFY(symlink("etc", t + "/link"));
+    }
+    const QStringList before = treeOf(t);
+
+    QTemporaryDir readyDir;
+    const QString ready = readyDir.filePath("ready");
+    QProcess server;
+    server.setWorkingDirectory(t);
+    server.start(program(), serverArguments(database.startsWith('/') ? t + database : database, ready));
+    QVERIFY(server.waitForStarted());
+    const QString url = waitUntilListening(server, ready);
+    if (refusal.isEmpty()) {
+        QVERIFY2(!url.isEmpty(), server.readAllStandardError().constData());
+        server.terminate();
+        QVERIFY(server.waitForFinished(10000));
+        QCOMPARE(server.exitCode(), 0);
+        // Made where the link leads, the folder the user's alone.
+        QCOMPARE(entryOf(t + made).left(entryOf(t + made).indexOf(" size")),
+                 QStringLiteral("uid %1 mode 100600").arg(::geteuid()));
+        const QString folder = QFileInfo(t + made).path();
+        QCOMPARE(entryOf(folder), QStringLiteral("uid %1 mode 40700").arg(::geteuid()));
+        return;
+    }
+    QVERIFY(server.state() == QProcess::NotRunning || server.waitForFinished(10000));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.exitCode(), 1);
+    QVERIFY2(url.isEmpty(), qPrintable(url));
+    const QString printed = QString::fromLocal8Bit(server.readAllStandardError());
+    const QString expected = QString(refusal).replace("{t}", t).replace("{other}", userName(otherUser));
+    QVERIFY2(printed.contains(expected), qPrintable(printed));
+    // Nothing was made anywhere, neither where the link leads nor in the
+    // other user's folder.
+    QCOMPARE(treeOf(t), before);
 }
 
 // Another user acts in the moment between the server's checks and SQLite's

@@ -299,7 +299,7 @@ void TestBackendWire::transportFailures_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("closed port") << "closed" << "Connection refused";
     QTest::newRow("dropped connection") << "dropped" << "Connection closed";
-    QTest::newRow("time-out") << "stalled" << "Operation canceled";
+    QTest::newRow("time-out") << "stalled" << VelmoraxBackend::requestTimedOutText(300ms);
     // The bounds of these rows are set small in the test.
     QTest::newRow("endless list") << "endless" << VelmoraxBackend::replyTooLargeText(64 * 1024);
     QTest::newRow("list past its bound, with its length") << "oversized" << VelmoraxBackend::replyTooLargeText(64 * 1024);

@@ -116,6 +116,7 @@ void StubHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
         return;
     case StubReply::Action::endless:
     case StubReply::Action::trickle:
+    case StubReply::Action::part:
         stream(socket, reply);
         return;
     case StubReply::Action::respond:
@@ -149,6 +150,12 @@ void StubHttpServer::stream(QTcpSocket *socket, const StubReply &reply)
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     socket->write(head + "Connection: close\r\n\r\n");
     QPointer<QTcpSocket> target(socket);
+    if (reply.action == StubReply::Action::part) {
+        // The connection stays open with the rest of the body never sent.
+        socket->write(reply.body.left(reply.sentBytes));
+        m_streamed += qMin(reply.sentBytes, reply.body.size());
+        return;
+    }
     if (endless) {
         const QByteArray piece = reply.body.isEmpty() ? QByteArray(64 * 1024, ' ') : reply.body;
         auto topUp = [this, target, piece] {

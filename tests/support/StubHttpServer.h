@@ -36,12 +36,14 @@ struct StubReply
         stall,   // never answer (for time-outs)
         endless, // status, then the body again and again without a length, until the client hangs up
         trickle, // status and the length of body, then body one byte every delayMs
+        part,    // status and the length of body, then its first sentBytes, then nothing (a server that stalls)
     };
 
     int status = 200;
     QByteArray body;
     Action action = Action::respond;
     int delayMs = 0;
+    qsizetype sentBytes = 0;
 
     static StubReply json(int status, const QByteArray &body) { return {status, body, Action::respond, 0}; }
     static StubReply dropped() { return {0, {}, Action::drop, 0}; }
@@ -50,6 +52,10 @@ struct StubReply
     static StubReply trickled(int status, const QByteArray &body, int everyMs)
     {
         return {status, body, Action::trickle, everyMs};
+    }
+    static StubReply partThenStall(int status, const QByteArray &body, qsizetype sentBytes)
+    {
+        return {status, body, Action::part, 0, sentBytes};
     }
 };
 

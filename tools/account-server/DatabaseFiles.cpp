@@ -1,12 +1,13 @@
 #include "DatabaseFiles.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,36 +130,121 @@ bool checkDatabaseFolder(const QString &folder, const struct stat &status, QStri
     return true;
 }
 
-// Opens folder by walking from / to it, its links resolved first and none
-// followed on the way, and checks every folder passed. *canonical is its
-// path as walked.
-bool openFolder(const QString &folder, Descriptor *directory, QString *canonical, QString *error)
+// A folder on the walk: its descriptor, its path as walked and its status.
+struct WalkedFolder
 {
-    char *real = ::realpath(QFile::encodeName(folder).constData(), nullptr);
-    if (!real)
-        return failErrno(error, QStringLiteral("cannot open the folder %1"), folder);
-    const QByteArray walk(real);
-    std::free(real);
-    directory->reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    QString walked = QStringLiteral("/");
+    std::unique_ptr<Descriptor> directory;
+    QString path;
     struct stat status{};
-    for (const QByteArray &part : walk.split('/')) {
-        if (part.isEmpty())
-            continue;
-        if (directory->fd < 0 || ::fstat(directory->fd, &status) != 0)
-            return failErrno(error, QStringLiteral("cannot open the folder %1"), walked);
-        const QString next = (walked.endsWith(QLatin1Char('/')) ? walked : walked + QLatin1Char('/'))
-                             + QFile::decodeName(part);
-        if (!checkFolderAbove(walked, next, status, error))
-            return false;
-        directory->reset(::openat(directory->fd, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        walked = next;
+};
+
+QString childPath(const QString &folder, const QString &name)
+{
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + name;
+}
+
+// Opens the folder name inside parent without following a link, and reads
+// its status from the descriptor (what was opened is what is checked).
+bool openChild(const WalkedFolder &parent, const QByteArray &name, WalkedFolder *child, QString *error)
+{
+    child->path = childPath(parent.path, QFile::decodeName(name));
+    child->directory = std::make_unique<Descriptor>(
+        ::openat(parent.directory->fd, name.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (child->directory->fd < 0 || ::fstat(child->directory->fd, &child->status) != 0)
+        return failErrno(error, QStringLiteral("cannot open the folder %1"), child->path);
+    return true;
+}
+
+// The most links followed on one walk, as the kernel allows.
+constexpr int kMaxLinks = 40;
+
+// Opens the database's folder by walking its path as given, from / (a
+// relative path from the current folder's real path), one name at a time
+// and without letting the system follow a link: every folder passed is
+// checked before anything in it is looked at, so a folder another user owns
+// or may change ends the walk before a link in it is read or a folder made.
+// A symbolic link on the way is followed only when it is the running user's
+// or root's and lies in a folder that passed; its target is walked the same
+// way. The names that do not exist yet are made (0700) through the
+// descriptor of the folder checked last. *canonical is the folder's path as
+// walked, with no link on it.
+bool openFolder(const QByteArray &folder, Descriptor *directory, QString *canonical, QString *error)
+{
+    QList<QByteArray> pending = folder.split('/');
+    if (!folder.startsWith('/')) {
+        char *current = ::getcwd(nullptr, 0);
+        if (!current)
+            return failErrno(error, QStringLiteral("cannot open the folder %1"), QStringLiteral("."));
+        pending = QByteArray(current).split('/') + pending;
+        std::free(current);
     }
-    if (directory->fd < 0 || ::fstat(directory->fd, &status) != 0)
-        return failErrno(error, QStringLiteral("cannot open the folder %1"), walked);
-    if (!checkDatabaseFolder(walked, status, error))
+    std::vector<WalkedFolder> walked(1);
+    walked.back().path = QStringLiteral("/");
+    walked.back().directory = std::make_unique<Descriptor>(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (walked.back().directory->fd < 0 || ::fstat(walked.back().directory->fd, &walked.back().status) != 0)
+        return failErrno(error, QStringLiteral("cannot open the folder %1"), QStringLiteral("/"));
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QByteArray name = pending.takeFirst();
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (name == "..") {
+            // The folder it was reached from, as the kernel goes up.
+            if (walked.size() > 1)
+                walked.pop_back();
+            continue;
+        }
+        const WalkedFolder &here = walked.back();
+        const QString next = childPath(here.path, QFile::decodeName(name));
+        // Nothing inside a folder is trusted before the folder is.
+        if (!checkFolderAbove(here.path, next, here.status, error))
+            return false;
+        struct stat status{};
+        if (::fstatat(here.directory->fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                return failErrno(error, QStringLiteral("cannot open the folder %1"), next);
+            // Made by this user, in a folder that passed; one that another
+            // user made there first is found and checked below.
+            if (::mkdirat(here.directory->fd, name.constData(), 0700) != 0 && errno != EEXIST)
+                return failErrno(error, QStringLiteral("cannot make the folder %1"), next);
+            if (::fstatat(here.directory->fd, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+                return failErrno(error, QStringLiteral("cannot open the folder %1"), next);
+        }
+        if (S_ISLNK(status.st_mode)) {
+            const uid_t me = ::geteuid();
+            if (status.st_uid != me && status.st_uid != 0)
+                return fail(error, QStringLiteral("%1 is a symbolic link owned by %2, which the server does not "
+                                                  "follow")
+                                       .arg(next, userName(status.st_uid)));
+            if (++links > kMaxLinks)
+                return fail(error, QStringLiteral("cannot open the folder %1: %2")
+                                       .arg(next, QString::fromLocal8Bit(std::strerror(ELOOP))));
+            QByteArray target(PATH_MAX, '\0');
+            const ssize_t length = ::readlinkat(here.directory->fd, name.constData(), target.data(), target.size());
+            if (length >= ssize_t(target.size()))
+                errno = ENAMETOOLONG;
+            if (length < 0 || length >= ssize_t(target.size()))
+                return failErrno(error, QStringLiteral("cannot read the link %1"), next);
+            target.truncate(length);
+            if (target.startsWith('/'))
+                walked.resize(1);
+            pending = target.split('/') + pending;
+            continue;
+        }
+        if (!S_ISDIR(status.st_mode))
+            return fail(error, QStringLiteral("%1 is not a folder").arg(next));
+        WalkedFolder child;
+        if (!openChild(here, name, &child, error))
+            return false;
+        walked.push_back(std::move(child));
+    }
+    const WalkedFolder &database = walked.back();
+    if (!checkDatabaseFolder(database.path, database.status, error))
         return false;
-    *canonical = walked;
+    directory->reset(::dup(database.directory->fd));
+    if (directory->fd < 0)
+        return failErrno(error, QStringLiteral("cannot open the folder %1"), database.path);
+    *canonical = database.path;
     return true;
 }
 
@@ -172,15 +258,19 @@ bool openedOthers(mode_t mode)
 bool makePrivate(const QString &path, QString *resolved, bool *exposed, QString *error)
 {
     *exposed = false;
-    const QFileInfo info(path);
-    const QByteArray name = QFile::encodeName(info.fileName());
+    // The path as given: its folder is walked name by name (openFolder), not
+    // resolved by the system first.
+    const QByteArray given = QFile::encodeName(path);
+    const qsizetype slash = given.lastIndexOf('/');
+    const QByteArray name = given.mid(slash + 1);
     if (name.isEmpty() || name == "." || name == "..")
         return fail(error, QStringLiteral("%1 names a folder, not a database file").arg(path));
+    const QByteArray folderPath = slash < 0 ? QByteArray() : slash == 0 ? QByteArray("/") : given.left(slash);
     // What is checked and used after is the folder that was opened; SQLite
     // gets its path with no links, in which no one else can change a thing.
     Descriptor directory;
     QString folder;
-    if (!openFolder(info.absolutePath(), &directory, &folder, error))
+    if (!openFolder(folderPath, &directory, &folder, error))
         return false;
     struct stat status{};
 

@@ -23,15 +23,20 @@ namespace DatabaseFiles {
 // The names SQLite gives the companion files: the database's path and these.
 inline constexpr const char *companionSuffixes[] = {"-wal", "-shm", "-journal"};
 
-// Before SQLite opens path: walks from / to the database's folder without
-// following links and refuses a folder on the way that is another user's
-// (naming the owner) or that others could change as above; refuses a
-// database or companion file that belongs to another user, a symbolic link
-// at any of their paths and a file with other names (hard links). Creates a
-// missing database 0600 and sets the files that are there to 0600; *exposed
-// tells whether any of them could be read or written by other users until
-// then. *resolved is the database's path with no links on the way, the one
-// SQLite is to open.
+// Before SQLite opens path, and before anything is made: walks the path as
+// given, from / and one name at a time, without letting the system follow a
+// link, and refuses a folder on the way that is another user's (naming the
+// owner) or that others could change as above, before anything in it is
+// looked at. A symbolic link to a folder is followed only when it is the
+// running user's or root's, in a folder that passed, and its target is
+// walked the same way. Refuses a database or companion file that belongs to
+// another user, a symbolic link at any of their paths and a file with other
+// names (hard links). Once everything that exists passed, makes the missing
+// folders (0700) and a missing database (0600) through the descriptors
+// checked, and sets the files that are there to 0600; *exposed tells
+// whether any of them could be read or written by other users until then.
+// *resolved is the database's path with no links on the way, the one SQLite
+// is to open.
 bool makePrivate(const QString &path, QString *resolved, bool *exposed, QString *error);
 
 // Runs, when set, right after makePrivate() succeeded and before SQLite

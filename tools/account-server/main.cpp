@@ -5,9 +5,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QSaveFile>
 #include <QSocketNotifier>
@@ -158,12 +156,10 @@ int main(int argc, char *argv[])
     // may be the home folder), as long as it is ours or root's and no one
     // else may write it, and the folders above it cannot be moved by others;
     // the database's files in it are ours and 0600 before they are opened
-    // (DatabaseFiles).
+    // (DatabaseFiles, which also makes the missing folders, once it checked
+    // every one that is there).
     ::umask(077);
     const QString databasePath = parser.value(databaseOption);
-    const QString databaseFolder = QFileInfo(databasePath).absolutePath();
-    if (!QDir().mkpath(databaseFolder))
-        return fail(QStringLiteral("cannot make the folder %1").arg(databaseFolder));
     AccountDatabase database;
     QString error;
     if (!database.open(databasePath, &error))
