@@ -252,6 +252,6 @@ void ScreenshotComposer::paintEvent(QPaintEvent *)
                                        background.isNull() ? Picture() : Picture(background), canvas);
     }
     painter.restore();
-    ImageProcessing::paintSurface(painter, m_layout.surfaceOn(PointPainting::toDevicePixels(painter)), m_layout.cornerRadius,
-                                  m_layout.shadow, m_layout.insetColor);
+    ImageProcessing::paintSurface(painter, m_layout.surfaceOn(PointPainting::toDevicePixels(painter)),
+                                  m_layout.cornerRadius, m_layout.shadow, m_layout.insetColor);
 }

@@ -100,8 +100,8 @@ bool drawBandedShadow(QPainter &painter, const ShadowSpec &shadow, qreal sigma, 
         {
             QPainter m(&mask);
             m.setRenderHints(painter.renderHints());
-            m.setTransform(toDevice
-                           * QTransform::fromTranslate(deviceOffset.x() - input.left(), deviceOffset.y() - input.top()));
+            m.setTransform(toDevice * QTransform::fromTranslate(deviceOffset.x() - input.left(),
+                                                                deviceOffset.y() - input.top()));
             paint(m);
             m.resetTransform();
             m.setCompositionMode(QPainter::CompositionMode_SourceIn);
