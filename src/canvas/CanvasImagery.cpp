@@ -11,27 +11,30 @@
 
 namespace {
 
-// The device origin of the drawing space when the painter maps one drawing
-// unit to `pixelsPerUnit` device pixels with no rotation; nothing otherwise.
-std::optional<QPointF> deviceOrigin(const QTransform &world, qreal pixelsPerUnit)
+// The device origin of the drawing space (rounded to a whole device pixel)
+// when `toDevice` maps one drawing unit to `pixelsPerUnit` device pixels
+// with no rotation; nothing otherwise.
+std::optional<QPointF> deviceOrigin(const QTransform &toDevice, qreal pixelsPerUnit)
 {
-    if (world.type() > QTransform::TxScale || !(pixelsPerUnit > 0))
+    if (toDevice.type() > QTransform::TxScale || !(pixelsPerUnit > 0))
         return std::nullopt;
     const qreal tolerance = 1e-6 * pixelsPerUnit;
-    if (std::abs(world.m11() - pixelsPerUnit) > tolerance || std::abs(world.m22() - pixelsPerUnit) > tolerance)
+    if (std::abs(toDevice.m11() - pixelsPerUnit) > tolerance || std::abs(toDevice.m22() - pixelsPerUnit) > tolerance)
         return std::nullopt;
-    const QPointF origin = world.map(QPointF(0, 0));
+    const QPointF origin = toDevice.map(QPointF(0, 0));
     if (!std::isfinite(origin.x()) || !std::isfinite(origin.y()) || std::abs(origin.x()) > 1e7
         || std::abs(origin.y()) > 1e7)
         return std::nullopt;
     return QPointF(std::round(origin.x()), std::round(origin.y()));
 }
 
-// Puts `source` of `image` down 1:1 at `target` (device pixels, the
-// painter's transform reset). The raster engine hands every blend of 96 rows
-// or more to its thread pool, in pieces of 64; for a patch of a repaint the
-// hand-over (waking the threads and waiting for them) costs more than the
-// blend itself, so small pieces go down in bands it keeps on this thread.
+// Puts `source` of `image` down 1:1 at `target` (device pixels, the painter
+// in device pixels: PointPainting::useDevicePixels()). The raster engine
+// hands every blend of 96 rows or more to its thread pool, in pieces of 64;
+// for a patch of a repaint the hand-over (waking the threads and waiting for
+// them) costs more than the blend itself, so small pieces go down in bands
+// it keeps on this thread. The bands are whole device pixels, so they meet
+// without a seam at any scale of the screen.
 void putDown(QPainter &painter, const QPoint &target, const QImage &image, const QRect &source)
 {
     constexpr int kBand = 64;
@@ -170,15 +173,15 @@ void CanvasImagery::drawLayer(QPainter &painter, const QImage &layer, const QRec
         return;
     const qreal sx = layer.width() / m_size.width();
     const qreal sy = layer.height() / m_size.height();
-    const QTransform world = painter.worldTransform();
-    if (const std::optional<QPointF> origin = deviceOrigin(world, m_deviceScale)) {
+    const QTransform toDevice = PointPainting::toDevicePixels(painter);
+    if (const std::optional<QPointF> origin = deviceOrigin(toDevice, m_deviceScale)) {
         // One layer pixel per device pixel: copy the pixels under the area.
-        const QRect device = world.mapRect(piece).toAlignedRect().adjusted(-1, -1, 1, 1);
+        const QRect device = toDevice.mapRect(piece).toAlignedRect().adjusted(-1, -1, 1, 1);
         const QRect source = device.translated(-origin->toPoint()).intersected(layer.rect());
         if (source.isEmpty())
             return;
         painter.save();
-        painter.resetTransform();
+        PointPainting::useDevicePixels(painter);
         putDown(painter, source.topLeft() + origin->toPoint(), layer, source);
         painter.restore();
         return;
@@ -245,15 +248,15 @@ const FeatherMask &CanvasImagery::featherMask(const QSizeF &size, qreal cornerRa
 // its edges and one copy of its inside.
 bool CanvasImagery::drawFeathered(QPainter &painter, const QRectF &rect, qreal cornerRadius, qreal radius)
 {
-    const QTransform world = painter.worldTransform();
-    const std::optional<QPointF> origin = deviceOrigin(world, m_deviceScale);
+    const QTransform toDevice = PointPainting::toDevicePixels(painter);
+    const std::optional<QPointF> origin = deviceOrigin(toDevice, m_deviceScale);
     if (!origin)
         return AnnotationImagery::drawFeathered(painter, rect, cornerRadius, radius);
     const qreal sigma = radius * m_deviceScale;
     const QImage *layer = blurredLayer(sigma);
     if (!layer)
         return false;
-    const QRectF bounds = world.mapRect(rect.normalized());
+    const QRectF bounds = toDevice.mapRect(rect.normalized());
     if (bounds.isEmpty())
         return true;
     const QPointF snapped(std::round(bounds.left()), std::round(bounds.top()));
@@ -266,7 +269,7 @@ bool CanvasImagery::drawFeathered(QPainter &painter, const QRectF &rect, qreal c
     const QPoint layerOrigin = origin->toPoint();
     const QRect paintable = PointPainting::paintableBounds(painter);
     painter.save();
-    painter.resetTransform();
+    PointPainting::useDevicePixels(painter);
     for (const FeatherMask::Piece &piece : mask.pieces()) {
         // The part of the piece over the layer that can still show, in
         // device pixels.
@@ -303,13 +306,13 @@ std::optional<Picture> CanvasImagery::cropped(const QRectF &unitRect)
 
 void CanvasImagery::drawPicture(QPainter &painter, const Picture &picture, const QRectF &target)
 {
-    const QTransform world = painter.worldTransform();
-    if (picture.isNull() || world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0) {
+    const QTransform toDevice = PointPainting::toDevicePixels(painter);
+    if (picture.isNull() || toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0) {
         AnnotationImagery::drawPicture(painter, picture, target);
         return;
     }
     // Scaled once to its size on the device, then copied per repaint.
-    const QRectF device = world.mapRect(target);
+    const QRectF device = toDevice.mapRect(target);
     const QSize size(int(std::lround(device.width())), int(std::lround(device.height())));
     if (size.isEmpty() || double(size.width()) * size.height() > 64e6) {
         AnnotationImagery::drawPicture(painter, picture, target);
@@ -319,7 +322,7 @@ void CanvasImagery::drawPicture(QPainter &painter, const Picture &picture, const
         m_piece = ScaledPiece{picture, size,
                               picture.bitmap().scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)};
     painter.save();
-    painter.resetTransform();
+    PointPainting::useDevicePixels(painter);
     putDown(painter, QPoint(int(std::lround(device.left())), int(std::lround(device.top()))), m_piece->image,
             m_piece->image.rect());
     painter.restore();
@@ -328,13 +331,13 @@ void CanvasImagery::drawPicture(QPainter &painter, const Picture &picture, const
 void CanvasImagery::drawCached(QPainter &painter, const QByteArray &key, const QRectF &bounds,
                                const std::function<void(QPainter &)> &paint)
 {
-    const QTransform world = painter.worldTransform();
-    const qreal scale = world.m11();
-    if (world.type() > QTransform::TxScale || !(scale > 0) || std::abs(world.m22() - scale) > 1e-9 * scale) {
+    const QTransform toDevice = PointPainting::toDevicePixels(painter);
+    const qreal scale = toDevice.m11();
+    if (toDevice.type() > QTransform::TxScale || !(scale > 0) || std::abs(toDevice.m22() - scale) > 1e-9 * scale) {
         paint(painter);
         return;
     }
-    const QRectF device = world.mapRect(bounds);
+    const QRectF device = toDevice.mapRect(bounds);
     if (device.isEmpty() || !std::isfinite(device.width() * device.height()) || device.width() * device.height() > 16e6) {
         paint(painter);
         return;
@@ -354,7 +357,7 @@ void CanvasImagery::drawCached(QPainter &painter, const QByteArray &key, const Q
         {
             QPainter layer(&drawing.image);
             layer.setRenderHints(painter.renderHints());
-            layer.setTransform(world * QTransform::fromTranslate(-floor.x(), -floor.y()));
+            layer.setTransform(toDevice * QTransform::fromTranslate(-floor.x(), -floor.y()));
             paint(layer);
         }
         // Least recently used first; bounded in number and in bytes.
@@ -372,7 +375,7 @@ void CanvasImagery::drawCached(QPainter &painter, const QByteArray &key, const Q
     found = m_drawings.end() - 1;
     const QPointF origin = device.topLeft() - found->phase;
     painter.save();
-    painter.resetTransform();
+    PointPainting::useDevicePixels(painter);
     putDown(painter, QPoint(int(std::lround(origin.x())), int(std::lround(origin.y()))), found->image,
             found->image.rect());
     painter.restore();

@@ -78,7 +78,7 @@ void draw(QPainter &painter, const QRectF &rect, qreal cornerRadius, const QColo
     painter.setBrush(Qt::NoBrush);
     // Dashes wholly outside what the painter can still paint are left out
     // (a shadow's band, a partial repaint).
-    const QRectF reachable = painter.worldTransform()
+    const QRectF reachable = PointPainting::toDevicePixels(painter)
                                  .inverted()
                                  .mapRect(QRectF(PointPainting::paintableBounds(painter)))
                                  .adjusted(-width - 1, -width - 1, width + 1, width + 1);

@@ -6,6 +6,7 @@
 #include "canvas/PanelShape.h"
 #include "canvas/SoftDepth.h"
 #include "render/PaintBands.h"
+#include "render/PointPainting.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -91,10 +92,15 @@ public:
             return;
         const QRectF panel(widget->geometry());
         const QRect area = m_parent->rect();
+        // The parent's painter goes to device pixels at its window's scale,
+        // from where the parent begins in its window.
+        const qreal ratio = m_parent->devicePixelRatioF();
+        const QTransform toDevice = PointPainting::windowToDevicePixels(
+            ratio, QPointF(m_parent->mapTo(m_parent->window(), QPoint(0, 0))) * ratio);
         // Queued behind Qt's own work on the pool: the main thread waits for
         // the parts of a fill Qt splits over it.
-        QThreadPool::globalInstance()->start([panel, radius, area] { SoftDepth::prepareShadows(panel, radius, area); },
-                                             -1);
+        QThreadPool::globalInstance()->start(
+            [panel, radius, area, toDevice] { SoftDepth::prepareShadows(panel, radius, area, toDevice); }, -1);
     }
 
     void remove(QWidget *widget)

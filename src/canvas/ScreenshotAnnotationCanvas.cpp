@@ -220,9 +220,10 @@ void ScreenshotAnnotationCanvas::paintEvent(QPaintEvent *event)
         painter.translate(-centre);
     }
 
-    // Layers are kept at the size the capture has on screen (device scale =
-    // the zoom; X11 screens draw widgets at one pixel per point).
-    m_imagery.setCapture(capture, image.size(), m_zoom);
+    // Layers are kept at the size the capture has on screen, in device
+    // pixels: the zoom times the screen's scale (1.5 device pixels per point
+    // on a screen at 1.5).
+    m_imagery.setCapture(capture, image.size(), m_zoom * PointPainting::windowToDevicePixels(painter).m11());
     const AnnotationLook look = AnnotationLook::canvasLook();
     painter.save();
     painter.translate(image.topLeft());

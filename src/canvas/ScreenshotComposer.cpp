@@ -175,9 +175,9 @@ void ScreenshotComposer::layoutContent()
         return;
     }
     // The composition's points in this widget, and the surface's clip as
-    // drawn here (out to the whole pixels at the canvas's edges).
+    // drawn here (out to the whole device pixels at the canvas's edges).
     const QTransform content = contentTransform();
-    const QPainterPath framedClip = m_layout.framedClipOn(content);
+    const QPainterPath framedClip = m_layout.framedClipOn(content * windowToDevicePixels(QPoint(0, 0)));
     if (m_frame) {
         const QRectF framed = content.mapRect(m_layout.framedRect);
         const QRect geometry = framed.toAlignedRect();
@@ -189,11 +189,15 @@ void ScreenshotComposer::layoutContent()
         // Where the frame lies on the canvas's edges it reaches the whole
         // pixels the backdrop covers there, as the export's frame covers its
         // bitmap's last row and column; elsewhere it ends where the export's,
-        // seen at this scale, ends.
-        const QRectF covered =
-            content.mapRect(PointPainting::reachingCanvasEdges(content, m_layout.framedRect, m_layout.canvasSize));
-        m_frame->setFrame(m_source->currentImage().size(), toWidget, clip,
-                          covered.translated(-QPointF(geometry.topLeft())));
+        // seen at this scale, ends. In the frame's device pixels.
+        const QTransform frameToDevice = toWidget * windowToDevicePixels(geometry.topLeft());
+        const QRectF covered = frameToDevice.mapRect(
+            PointPainting::reachingCanvasEdges(QTransform::fromTranslate(-m_layout.framedRect.x(),
+                                                                         -m_layout.framedRect.y())
+                                                   * frameToDevice,
+                                               m_layout.framedRect, m_layout.canvasSize)
+                .translated(-m_layout.framedRect.topLeft()));
+        m_frame->setFrame(m_source->currentImage().size(), toWidget, clip, covered);
         return;
     }
     const QRect geometry = capture.toAlignedRect();
@@ -201,6 +205,18 @@ void ScreenshotComposer::layoutContent()
     m_canvas->setImagePlacement(capture.translated(-QPointF(geometry.topLeft())));
     const QTransform toCanvas = content * QTransform::fromTranslate(-geometry.x(), -geometry.y());
     m_canvas->setClipPath(framedClip.isEmpty() ? QPainterPath() : toCanvas.map(framedClip));
+}
+
+QTransform ScreenshotComposer::windowToDevicePixels(const QPoint &at) const
+{
+    const qreal ratio = devicePixelRatioF();
+    return PointPainting::windowToDevicePixels(ratio, QPointF(mapTo(window(), at)) * ratio);
+}
+
+void ScreenshotComposer::moveEvent(QMoveEvent *)
+{
+    // Where the widget begins inside a device pixel may have changed.
+    layoutContent();
 }
 
 QTransform ScreenshotComposer::contentTransform() const
@@ -236,6 +252,6 @@ void ScreenshotComposer::paintEvent(QPaintEvent *)
                                        background.isNull() ? Picture() : Picture(background), canvas);
     }
     painter.restore();
-    ImageProcessing::paintSurface(painter, m_layout.surfaceOn(painter.worldTransform()), m_layout.cornerRadius,
-                                  m_layout.shadow, m_layout.insetColor);
+    ImageProcessing::paintSurface(painter, m_layout.surfaceOn(PointPainting::toDevicePixels(painter)),
+                                  m_layout.cornerRadius, m_layout.shadow, m_layout.insetColor);
 }

@@ -78,12 +78,16 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     CompositionLayout promptLayout() const;
     void layoutContent();
     // The composition's points to this widget's coordinates.
     QTransform contentTransform() const;
+    // The coordinates of this widget, moved to begin at `at`, to the device
+    // pixels its painter paints there (PointPainting::windowToDevicePixels()).
+    QTransform windowToDevicePixels(const QPoint &at) const;
 
     EditorState *m_state;
     CaptureImageSource *m_source;

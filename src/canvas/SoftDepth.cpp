@@ -46,12 +46,13 @@ void paintShadows(QPainter &painter, const QRectF &panel, qreal radius)
     ShadowPainter::drawRoundedRectShadow(painter, wideShadow(), panel, radius);
 }
 
-void prepareShadows(const QRectF &panel, qreal radius, const QRect &window)
+void prepareShadows(const QRectF &panel, qreal radius, const QRect &window, const QTransform &toDevice)
 {
     if (!panel.isValid())
         return;
+    const QRect deviceWindow = toDevice.mapRect(QRectF(window)).toAlignedRect();
     for (const ShadowSpec &shadow : {contactShadow(), wideShadow()})
-        ShadowPainter::prepareRoundedRectShadow(shadow, panel, radius, QTransform(), window, QPainter::Antialiasing);
+        ShadowPainter::prepareRoundedRectShadow(shadow, panel, radius, toDevice, deviceWindow, QPainter::Antialiasing);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QMarginsF>
 #include <QRectF>
+#include <QTransform>
 
 class QPainter;
 
@@ -24,9 +25,11 @@ QMarginsF shadowReach();
 // Both shadows, to be painted under the panel.
 void paintShadows(QPainter &painter, const QRectF &panel, qreal radius);
 // Makes the pieces of both shadows that paintShadows() takes on a widget
-// painter (no transform, antialiased) whose widget is `window` large, without
-// drawing; safe on any thread.
-void prepareShadows(const QRectF &panel, qreal radius, const QRect &window);
+// painter (no transform of its own, antialiased) whose widget is `window`
+// large and whose window goes to device pixels by `toDevice`
+// (PointPainting::windowToDevicePixels()), without drawing; safe on any
+// thread.
+void prepareShadows(const QRectF &panel, qreal radius, const QRect &window, const QTransform &toDevice);
 // Both rims, to be painted over the panel's content.
 void paintRims(QPainter &painter, const QRectF &panel, qreal radius);
 // The outer rim alone (the inner one lies wholly inside the panel).

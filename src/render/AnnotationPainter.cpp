@@ -276,11 +276,11 @@ void drawPixelated(QPainter &p, const AnnotationElement &element, const Annotati
         // A redaction patch covers every device pixel its rectangle touches,
         // with square corners and no antialiased edge: no original pixel of
         // the redacted text is left visible, not even in a rounded corner.
-        const QTransform world = p.worldTransform();
-        const QRect device = world.mapRect(rect).toAlignedRect();
-        const QRect bounds = world.mapRect(full).toAlignedRect();
+        const QTransform toDevice = PointPainting::toDevicePixels(p);
+        const QRect device = toDevice.mapRect(rect).toAlignedRect();
+        const QRect bounds = toDevice.mapRect(full).toAlignedRect();
         const QRect covered = device.intersected(bounds);
-        area = covered.isEmpty() ? QRectF() : world.inverted().mapRect(QRectF(covered));
+        area = covered.isEmpty() ? QRectF() : toDevice.inverted().mapRect(QRectF(covered));
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setClipRect(area, Qt::IntersectClip);
     } else {
@@ -332,10 +332,11 @@ void drawSpotlight(QPainter &p, const AnnotationElement &element, AnnotationImag
 {
     // The darkening goes around the hole: where the plain opaque capture
     // covers the hole's pixels completely next, it is not blended first.
-    const QRegion hole = imagery.capture().isOpaque() ? pixelsInside(p.worldTransform(), rect, 12) : QRegion();
+    const QTransform toDevice = PointPainting::toDevicePixels(p);
+    const QRegion hole = imagery.capture().isOpaque() ? pixelsInside(toDevice, rect, 12) : QRegion();
     p.save();
     if (!hole.isEmpty()) {
-        const QRect all = p.worldTransform().mapRect(QRectF(QPointF(0, 0), size)).toAlignedRect();
+        const QRect all = toDevice.mapRect(QRectF(QPointF(0, 0), size)).toAlignedRect();
         PointPainting::clipToDevicePixels(p, QRegion(all).subtracted(hole), Qt::IntersectClip);
     }
     p.fillRect(QRectF(QPointF(0, 0), size),

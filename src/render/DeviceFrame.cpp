@@ -28,11 +28,11 @@ namespace {
 QRectF coveredRect(const QPainter &p, const QSizeF &size, const QRectF &covered)
 {
     const QRectF frame(QPointF(0, 0), size);
-    const QTransform world = p.worldTransform();
-    if (covered.isEmpty() || world.type() > QTransform::TxScale || !world.isInvertible())
+    const QTransform toDevice = toDevicePixels(p);
+    if (covered.isEmpty() || toDevice.type() > QTransform::TxScale || !toDevice.isInvertible())
         return frame;
     constexpr qreal margin = 1.0 / 1024;
-    return frame.united(world.inverted().mapRect(covered.adjusted(-margin, -margin, margin, margin)));
+    return frame.united(toDevice.inverted().mapRect(covered.adjusted(-margin, -margin, margin, margin)));
 }
 
 void paintDrawnBelow(QPainter &p, const DrawnFrameGeometry &g, const QRectF &covered)

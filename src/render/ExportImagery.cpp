@@ -26,11 +26,11 @@ QRect pixelRegion(const QRectF &points, qreal scale, const QSize &bitmapSize)
 // paints its output in bands: each band filters only its own part.
 QRectF paintablePart(const QPainter &painter, const QRectF &area)
 {
-    const QTransform world = painter.worldTransform();
-    if (world.type() > QTransform::TxScale || !world.isInvertible())
+    const QTransform toDevice = PointPainting::toDevicePixels(painter);
+    if (toDevice.type() > QTransform::TxScale || !toDevice.isInvertible())
         return area;
     const QRectF paintable = QRectF(PointPainting::paintableBounds(painter)).adjusted(-2, -2, 2, 2);
-    return area.intersected(world.inverted().mapRect(paintable));
+    return area.intersected(toDevice.inverted().mapRect(paintable));
 }
 
 // The bitmap region of `area` to draw: nothing (nullopt) when the area has

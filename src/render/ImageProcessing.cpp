@@ -175,7 +175,7 @@ QList<QRect> clippedParts(QPainter &p, const QRect &device)
     if (!p.hasClipping())
         return {device};
     const QTransform world = p.worldTransform();
-    p.setWorldTransform(QTransform());
+    PointPainting::useDevicePixels(p);
     const QRegion clip = p.clipRegion().intersected(device.adjusted(-2, -2, 2, 2));
     p.setWorldTransform(world);
     if (clip.rectCount() > 8)
@@ -199,7 +199,7 @@ QList<QRect> clippedParts(QPainter &p, const QRect &device)
 bool paintSmoothFill(QPainter &p, const QRectF &rect, const std::function<void(QPainter &, const QRectF &)> &fill)
 {
     constexpr int k = kSampleStep;
-    const QTransform world = p.worldTransform();
+    const QTransform world = PointPainting::toDevicePixels(p);
     if (world.type() > QTransform::TxScale || !world.isInvertible())
         return false;
     const QRectF mapped = world.mapRect(rect);
@@ -249,7 +249,7 @@ bool paintSmoothFill(QPainter &p, const QRectF &rect, const std::function<void(Q
             return false;
         }
         p.save();
-        p.setWorldTransform(QTransform());
+        PointPainting::useDevicePixels(p);
         for (int top = part.top(); top <= part.bottom(); top += rows) {
             const int bottom = std::min(top + rows - 1, part.bottom());
             upscaleCells(samples, QPoint(x0, y0), firstCell, lastCell, top, bottom, scratch.data());
@@ -300,7 +300,7 @@ void paintBackdrop(QPainter &p, const BackdropPreset &preset, const Picture &ima
     // a path clip; the rest of the canvas is filled through rectangles.
     const QRectF discBounds(centre.x() - startRadius, centre.y() - startRadius, 2 * startRadius,
                             2 * startRadius);
-    const QTransform transform = p.transform();
+    const QTransform transform = PointPainting::toDevicePixels(p);
     const QRect square = transform.mapRect(discBounds).toAlignedRect().adjusted(-1, -1, 1, 1);
     const QRegion outside = QRegion(transform.mapRect(rect).toAlignedRect()).subtracted(QRegion(square));
     p.save();
@@ -358,7 +358,7 @@ void drawSurfaceShadow(QPainter &p, const QRectF &rect, qreal cornerRadius, qrea
         rect, cornerRadius, covered);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgbF(0, 0, 0, float(bodyAlpha)));
-    const QTransform world = p.worldTransform();
+    const QTransform world = PointPainting::toDevicePixels(p);
     const QRect inner = PointPainting::wholePixelsInside(world.mapRect(covered));
     if (covered.isEmpty() || world.type() > QTransform::TxScale || !inner.isValid()) {
         p.drawPath(roundedRect(rect, cornerRadius));

@@ -1,5 +1,7 @@
 #include "render/PaintBands.h"
 
+#include "render/PointPainting.h"
+
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
@@ -31,21 +33,22 @@ void paint(QPainter &painter, const QRect &area, const std::function<void()> &pa
 {
     if (area.isEmpty())
         return;
-    // The bands are cut in the painter's coordinates before its own
-    // transform (the device's pixels, give or take a move by whole pixels),
-    // so that their edges fall on whole pixels under a scale too. Under a
-    // rotation or shear the drawing is made at once.
+    // The bands are cut in device pixels, so that their edges fall on whole
+    // pixels under a scale too: that of the painter and that of the screen
+    // (a band of 8 points at 1.5 would end in the middle of a pixel, which
+    // both bands would then cover in part). Under a rotation or shear the
+    // drawing is made at once.
     const QTransform world = painter.worldTransform();
     if (world.type() > QTransform::TxScale || painter.deviceTransform().type() > QTransform::TxScale
         || !splitsFills()) {
         paint();
         return;
     }
-    const QRect bounds = world.mapRect(QRectF(area)).toAlignedRect();
+    const QRect bounds = PointPainting::toDevicePixels(painter).mapRect(QRectF(area)).toAlignedRect();
     rows = std::max(rows, 1);
     for (int top = bounds.top(); top <= bounds.bottom(); top += rows) {
         painter.save();
-        painter.setWorldTransform(QTransform());
+        PointPainting::useDevicePixels(painter);
         painter.setClipRect(QRect(bounds.left(), top, bounds.width(), std::min(rows, bounds.bottom() + 1 - top)),
                             Qt::IntersectClip);
         painter.setWorldTransform(world);

@@ -34,7 +34,8 @@ bool movesByWholePixels(const QPainter &painter);
 // Calls `paint` once per band of `rows` rows of `area` (painter
 // coordinates, whole pixels), with the painter clipped to the band; its
 // state is restored after each band. `paint` must draw nothing outside
-// `area`. Under a scale the bands are rows of the pixels `area` covers;
+// `area`. Under a scale (the painter's or the screen's) the bands are rows
+// of the device pixels (PointPainting) `area` covers;
 // under a rotation or shear, or on a thread of Qt's pool (where Qt keeps
 // every fill whole), `paint` is called once, without bands.
 void paint(QPainter &painter, const QRect &area, const std::function<void()> &paint, int rows = smallShapeRows);

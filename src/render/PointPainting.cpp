@@ -86,7 +86,7 @@ void beginPoints(QPainter &painter, qreal scale)
 // scaled into the target.
 void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target)
 {
-    const QTransform transform = painter.worldTransform();
+    const QTransform transform = toDevicePixels(painter);
     const qreal deviceScale = std::sqrt(std::abs(transform.determinant()));
     const bool sameSize = std::abs(target.width() - picture.width()) <= 1e-9 * std::max<qreal>(1, picture.width())
         && std::abs(target.height() - picture.height()) <= 1e-9 * std::max<qreal>(1, picture.height());
@@ -96,13 +96,71 @@ void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target
         if (std::isfinite(origin.x()) && std::isfinite(origin.y()) && std::abs(origin.x()) < 1e9
             && std::abs(origin.y()) < 1e9) {
             painter.save();
-            painter.setWorldTransform(QTransform());
+            useDevicePixels(painter);
             painter.drawImage(QPoint(int(std::lround(origin.x())), int(std::lround(origin.y()))), picture.bitmap());
             painter.restore();
             return;
         }
     }
     painter.drawImage(target, picture.bitmap(), QRectF(QPointF(0, 0), picture.pixelSize()));
+}
+
+QTransform windowToDevicePixels(const QPainter &painter)
+{
+    const QTransform world = painter.worldTransform();
+    const QTransform device = painter.deviceTransform();
+    if (device == world)
+        return QTransform();
+    // What the painter does after its world transform: the view transform
+    // (an export's band), a widget's place in its window and the screen's
+    // scale.
+    bool invertible = false;
+    const QTransform inverse = world.inverted(&invertible);
+    if (!invertible)
+        return QTransform();
+    const QTransform after = inverse * device;
+    qreal ratio = std::sqrt(std::abs(after.determinant()));
+    if (!(ratio > 0) || !finite(ratio))
+        return QTransform();
+    const qreal reported = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    if (std::abs(ratio - reported) <= 1e-6 * reported)
+        ratio = reported;
+    return windowToDevicePixels(ratio, QPointF(after.dx(), after.dy()));
+}
+
+QTransform windowToDevicePixels(qreal ratio, const QPointF &origin)
+{
+    if (!(ratio > 0) || !finite(ratio))
+        return QTransform();
+    // Where the window begins inside its first device pixel; a whole pixel
+    // of move is left out (an export's band still counts the whole bitmap).
+    const auto fraction = [](qreal v) {
+        if (!finite(v))
+            return 0.0;
+        const qreal f = v - std::floor(v);
+        return f < 1e-6 || f > 1 - 1e-6 ? 0.0 : f;
+    };
+    const qreal dx = fraction(origin.x()), dy = fraction(origin.y());
+    if (ratio == 1 && dx == 0 && dy == 0)
+        return QTransform();
+    return QTransform(ratio, 0, 0, ratio, dx, dy);
+}
+
+QTransform toDevicePixels(const QPainter &painter)
+{
+    const QTransform window = windowToDevicePixels(painter);
+    return window.isIdentity() ? painter.worldTransform() : painter.worldTransform() * window;
+}
+
+void useDevicePixels(QPainter &painter)
+{
+    painter.setWorldTransform(windowToDevicePixels(painter).inverted());
+}
+
+QRect deviceWindow(const QPainter &painter)
+{
+    const QTransform window = windowToDevicePixels(painter);
+    return window.isIdentity() ? painter.window() : window.mapRect(QRectF(painter.window())).toAlignedRect();
 }
 
 QRect paintableBounds(const QPainter &painter)
@@ -118,8 +176,11 @@ QRect paintableBounds(const QPainter &painter)
                           device->height() * sy);
         bounds = bounds.intersected(held.toAlignedRect());
     }
+    const QTransform window = windowToDevicePixels(painter);
+    if (!window.isIdentity())
+        bounds = window.mapRect(QRectF(bounds)).toAlignedRect();
     if (painter.hasClipping()) {
-        const QRectF clip = painter.worldTransform().mapRect(painter.clipBoundingRect());
+        const QRectF clip = toDevicePixels(painter).mapRect(painter.clipBoundingRect());
         bounds = std::isfinite(clip.width()) && std::isfinite(clip.height()) && std::abs(clip.x()) < 1e9
                 && std::abs(clip.y()) < 1e9
             ? bounds.intersected(clip.toAlignedRect())
@@ -136,7 +197,7 @@ QRect wholePixelsInside(const QRectF &device)
 
 QRectF wholePixelsAround(const QPainter &painter, const QRectF &rect)
 {
-    return wholePixelsAround(painter.worldTransform(), rect);
+    return wholePixelsAround(toDevicePixels(painter), rect);
 }
 
 QRectF wholePixelsAround(const QTransform &toDevice, const QRectF &rect)
@@ -185,21 +246,21 @@ QRegion awayFromCorners(const QRect &inside, int qx, int qy)
 void clipToDevicePixels(QPainter &painter, const QRegion &region, Qt::ClipOperation operation)
 {
     const QTransform transform = painter.worldTransform();
-    painter.setWorldTransform(QTransform());
+    useDevicePixels(painter);
     painter.setClipRegion(region, operation);
-    painter.setTransform(transform);
+    painter.setWorldTransform(transform);
 }
 
 void strokeRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QPen &pen)
 {
     const QPainterPath outline = roundedRect(rect, radius);
-    const QTransform world = painter.worldTransform();
+    const QTransform world = toDevicePixels(painter);
     const QColor color = pen.color();
     const qreal width = std::max<qreal>(pen.widthF(), 1);
     const qreal scale = std::max(std::abs(world.m11()), std::abs(world.m22()));
     const qreal reach = (finite(radius) && radius > 0 ? radius : 0) + width;
     const QRect bounds = painter.device() && world.type() <= QTransform::TxScale && finite(scale) && finite(reach)
-        ? world.mapRect(rect.adjusted(-width, -width, width, width)).toAlignedRect().intersected(painter.window())
+        ? world.mapRect(rect.adjusted(-width, -width, width, width)).toAlignedRect().intersected(deviceWindow(painter))
         : QRect();
     const int band = finite(reach * scale) && reach * scale < 1e6 ? int(std::ceil(reach * scale)) + 2 : -1;
     if (color.alpha() == 255 || pen.brush().style() != Qt::SolidPattern || band < 0 || bounds.height() < 256
@@ -220,7 +281,7 @@ void strokeRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, cons
     solid.setAlpha(255);
     opaque.setColor(solid);
     painter.save();
-    painter.setWorldTransform(QTransform());
+    useDevicePixels(painter);
     painter.setOpacity(painter.opacity() * color.alphaF());
     const QRect paintable = paintableBounds(painter);
     for (const QRect &strip : bands) {

@@ -49,15 +49,40 @@ void drawPicture(QPainter &painter, const Picture &picture, const QRectF &target
 // or shear are stroked directly.
 void strokeRoundedRect(QPainter &painter, const QRectF &rect, qreal radius, const QPen &pen);
 
-// The device pixels (as above) a painting can still reach: the painter's
-// window cut to its clip's bounds. Work done only for pixels that show (a
-// filter's region, a layer) is cut to it.
+// Device pixels: the pixels a painter actually paints. On a bitmap of the
+// export they are its pixels, in the coordinates of the painter's window
+// (the whole bitmap, also for a band painted through a viewport). On a
+// widget they are the window's pixels at the screen's scale: at 1.25 or 1.5
+// a point is not a whole number of pixels, and a widget may begin inside a
+// pixel. They are counted from the pixel in which the painter's window
+// begins, so a drawing put on whole device pixels meets the pixels of the
+// screen, and pieces drawn side by side meet without a seam.
+//
+// The transform from the painter's window to its device pixels (a scale and
+// a move by less than a pixel; the identity for an export's painter).
+QTransform windowToDevicePixels(const QPainter &painter);
+// The same for a painter whose window begins at `origin` on its device (in
+// the device's pixels) at `ratio` device pixels per point: a widget's
+// painter, from the widget's place in its window and the window's scale.
+QTransform windowToDevicePixels(qreal ratio, const QPointF &origin);
+// The transform from the painter's coordinates (its world transform
+// included) to its device pixels.
+QTransform toDevicePixels(const QPainter &painter);
+// Sets the painter's world transform so that its coordinates are device
+// pixels (the view transform is kept). Callers save and restore around it.
+void useDevicePixels(QPainter &painter);
+// The device pixels of the painter's window.
+QRect deviceWindow(const QPainter &painter);
+
+// The device pixels a painting can still reach: the painter's window cut to
+// its clip's bounds. Work done only for pixels that show (a filter's region,
+// a layer) is cut to it.
 QRect paintableBounds(const QPainter &painter);
 // The whole device pixels inside `device` (a rectangle in device pixels); an
 // invalid rectangle when it holds none.
 QRect wholePixelsInside(const QRectF &device);
 // `rect` (the painter's coordinates) grown outward to the whole device
-// pixels (as below) it touches. A layer that fills it covers the last,
+// pixels it touches. A layer that fills it covers the last,
 // partly covered column and row of a picture whose size in points is not a
 // whole number of pixels, instead of leaving them see-through; `rect` itself
 // when the painter rotates or shears.
@@ -77,11 +102,10 @@ QRegion awayFromCorners(const QRect &inside, int qx, int qy);
 // Sets the painter's clip to `region` (device pixels) by `operation`, its
 // transform kept.
 //
-// "Device pixels" are those the painter's world transform maps to: the
-// painter's window, which is the device itself unless the export paints a
-// band of its output through a viewport offset. Code here that steps out of
-// the world transform therefore sets it to the identity and never resets the
-// painter's whole transform (which would drop the viewport).
+// Code here that steps out of the world transform into device pixels does it
+// with useDevicePixels(), never by resetting the painter's whole transform
+// (which would drop the viewport of an export's band, and leave a widget's
+// painter in points).
 void clipToDevicePixels(QPainter &painter, const QRegion &region, Qt::ClipOperation operation = Qt::ReplaceClip);
 
 // A linear gradient over `rect` along `degrees` (counter-clockwise from the

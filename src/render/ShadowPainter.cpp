@@ -19,10 +19,10 @@ namespace ShadowPainter {
 namespace {
 
 // The blur's standard deviation in device pixels for a shadow drawn through
-// `world`, or a negative value when no shadow can be cast.
-qreal deviceSigma(const QTransform &world, const ShadowSpec &shadow)
+// `toDevice`, or a negative value when no shadow can be cast.
+qreal deviceSigma(const QTransform &toDevice, const ShadowSpec &shadow)
 {
-    const qreal scale = std::sqrt(std::abs(world.determinant()));
+    const qreal scale = std::sqrt(std::abs(toDevice.determinant()));
     const bool castsShadow = shadow.color.alpha() > 0 && std::isfinite(shadow.blurRadius)
         && std::isfinite(shadow.offset.x()) && std::isfinite(shadow.offset.y()) && scale > 0
         && std::isfinite(scale);
@@ -31,7 +31,7 @@ qreal deviceSigma(const QTransform &world, const ShadowSpec &shadow)
 
 qreal deviceSigma(const QPainter &painter, const ShadowSpec &shadow)
 {
-    return painter.device() ? deviceSigma(painter.worldTransform(), shadow) : -1;
+    return painter.device() ? deviceSigma(PointPainting::toDevicePixels(painter), shadow) : -1;
 }
 
 // The masks of wide blurs are computed this many times smaller.
@@ -61,11 +61,11 @@ ShadowArea shadowArea(const QPainter &painter, const QRectF &content, const QPoi
                       const QRectF &covered)
 {
     ShadowArea result;
-    result.target = shadowTarget(painter.window(), content, deviceOffset, sigma);
+    result.target = shadowTarget(PointPainting::deviceWindow(painter), content, deviceOffset, sigma);
     result.visible = QRegion(result.target);
     if (!covered.isEmpty()) {
         // Whole pixels inside the covered area only.
-        const QRect inner = PointPainting::wholePixelsInside(painter.worldTransform().mapRect(covered));
+        const QRect inner = PointPainting::wholePixelsInside(PointPainting::toDevicePixels(painter).mapRect(covered));
         if (inner.isValid())
             result.visible = result.visible.subtracted(QRegion(inner));
     }
@@ -81,15 +81,15 @@ bool drawBandedShadow(QPainter &painter, const ShadowSpec &shadow, qreal sigma, 
                       const QPointF &deviceOffset, const QRect &paintable,
                       const std::function<void(QPainter &)> &paint, const QRectF &hollow)
 {
-    const QTransform world = painter.worldTransform();
+    const QTransform toDevice = PointPainting::toDevicePixels(painter);
     const int reach = PixelFilters::blurReach(sigma) + 1;
-    const QRect inside = PointPainting::wholePixelsInside(world.mapRect(hollow).translated(deviceOffset));
+    const QRect inside = PointPainting::wholePixelsInside(toDevice.mapRect(hollow).translated(deviceOffset));
     const QRect zeros = inside.adjusted(reach, reach, -reach, -reach).intersected(area.target);
     if (!inside.isValid() || zeros.isEmpty())
         return false;
     const QRegion bands = QRegion(area.target).subtracted(QRegion(zeros)).intersected(QRegion(paintable));
     painter.save();
-    painter.setWorldTransform(QTransform());
+    PointPainting::useDevicePixels(painter);
     painter.setClipRegion(area.visible.intersected(paintable), Qt::IntersectClip);
     for (const QRect &band : bands) {
         const QRect input = band.adjusted(-reach, -reach, reach, reach).intersected(area.target);
@@ -100,8 +100,8 @@ bool drawBandedShadow(QPainter &painter, const ShadowSpec &shadow, qreal sigma, 
         {
             QPainter m(&mask);
             m.setRenderHints(painter.renderHints());
-            m.setTransform(world
-                           * QTransform::fromTranslate(deviceOffset.x() - input.left(), deviceOffset.y() - input.top()));
+            m.setTransform(toDevice * QTransform::fromTranslate(deviceOffset.x() - input.left(),
+                                                                deviceOffset.y() - input.top()));
             paint(m);
             m.resetTransform();
             m.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -122,9 +122,9 @@ void drawShadowOnly(QPainter &painter, const ShadowSpec &shadow, const QRectF &b
     const qreal sigma = deviceSigma(painter, shadow);
     if (sigma < 0)
         return;
-    const QTransform world = painter.worldTransform();
-    const QRectF content = world.mapRect(bounds);
-    const QPointF deviceOffset = world.map(shadow.offset) - world.map(QPointF(0, 0));
+    const QTransform toDevice = PointPainting::toDevicePixels(painter);
+    const QRectF content = toDevice.mapRect(bounds);
+    const QPointF deviceOffset = toDevice.map(shadow.offset) - toDevice.map(QPointF(0, 0));
     const ShadowArea area = shadowArea(painter, content, deviceOffset, sigma, covered);
     // Reduce the mask for wide blurs: a soft shadow loses nothing by it.
     const int factor = reductionFactor(sigma);
@@ -156,7 +156,7 @@ void drawShadowOnly(QPainter &painter, const ShadowSpec &shadow, const QRectF &b
         QTransform t;
         t.scale(1.0 / factor, 1.0 / factor);
         t.translate(-target.left() + deviceOffset.x(), -target.top() + deviceOffset.y());
-        m.setTransform(world * t);
+        m.setTransform(toDevice * t);
         paint(m);
         // Tint: keep the drawing's alpha, take the shadow's colour.
         m.resetTransform();
@@ -167,7 +167,7 @@ void drawShadowOnly(QPainter &painter, const ShadowSpec &shadow, const QRectF &b
     if (blurred.isNull())
         return;
     painter.save();
-    painter.setWorldTransform(QTransform());
+    PointPainting::useDevicePixels(painter);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setClipRegion(area.visible.intersected(paintable), Qt::IntersectClip);
     painter.drawImage(QRectF(target.topLeft(), QSizeF(maskSize) * factor), blurred);
@@ -337,22 +337,22 @@ struct RoundedPlan
     QByteArray key;
 };
 
-RoundedPlan roundedPlan(const QTransform &world, const QRect &deviceBounds, QPainter::RenderHints hints,
+RoundedPlan roundedPlan(const QTransform &toDevice, const QRect &deviceBounds, QPainter::RenderHints hints,
                         const ShadowSpec &shadow, const QRectF &rect, qreal radiusX, qreal radiusY)
 {
     RoundedPlan plan;
     // Only a plain scale (the same on both axes) and a move keep the corners
     // round; anything else takes the general path.
-    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0
-        || std::abs(world.m11() - world.m22()) > 1e-9 * world.m11()) {
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0
+        || std::abs(toDevice.m11() - toDevice.m22()) > 1e-9 * toDevice.m11()) {
         plan.fullMask = true;
         return plan;
     }
-    plan.sigma = deviceSigma(world, shadow);
+    plan.sigma = deviceSigma(toDevice, shadow);
     if (plan.sigma < 0)
         return plan;
-    plan.content = world.mapRect(rect);
-    plan.deviceOffset = world.map(shadow.offset) - world.map(QPointF(0, 0));
+    plan.content = toDevice.mapRect(rect);
+    plan.deviceOffset = toDevice.map(shadow.offset) - toDevice.map(QPointF(0, 0));
     const QRectF &content = plan.content;
     const QPointF &deviceOffset = plan.deviceOffset;
     plan.target = shadowTarget(deviceBounds, content, deviceOffset, plan.sigma);
@@ -365,7 +365,7 @@ RoundedPlan roundedPlan(const QTransform &world, const QRect &deviceBounds, QPai
     plan.origin = plan.target.topLeft();
     const QRectF shape((content.topLeft() + deviceOffset - plan.origin) / plan.factor, content.size() / plan.factor);
     plan.reducedSigma = plan.sigma / plan.factor;
-    plan.reducedRadius = QSizeF(radiusX, radiusY) * world.m11() / plan.factor;
+    plan.reducedRadius = QSizeF(radiusX, radiusY) * toDevice.m11() / plan.factor;
     const int reach = PixelFilters::blurReach(plan.reducedSigma) + 1;
     plan.x = patchAxis(shape.left(), shape.right(), plan.reducedRadius.width(), reach);
     plan.y = patchAxis(shape.top(), shape.bottom(), plan.reducedRadius.height(), reach);
@@ -407,9 +407,9 @@ void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QR
         return;
     if (!painter.device())
         return;
-    const QTransform world = painter.worldTransform();
-    const RoundedPlan plan =
-        roundedPlan(world, painter.window(), painter.renderHints(), shadow, rect, radiusX, radiusY);
+    const QTransform toDevice = PointPainting::toDevicePixels(painter);
+    const RoundedPlan plan = roundedPlan(toDevice, PointPainting::deviceWindow(painter), painter.renderHints(), shadow,
+                                         rect, radiusX, radiusY);
     if (plan.fullMask) {
         drawShadowOnly(
             painter, shadow, rect,
@@ -460,7 +460,7 @@ void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QR
     const auto rows = pieces(y, origin.y());
 
     painter.save();
-    painter.setWorldTransform(QTransform());
+    PointPainting::useDevicePixels(painter);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setClipRegion(area.visible, Qt::IntersectClip);
     for (int j = 0; j < 3; ++j) {
@@ -493,13 +493,13 @@ void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QR
     painter.restore();
 }
 
-void prepareRoundedRectShadow(const ShadowSpec &shadow, const QRectF &rect, qreal radius, const QTransform &world,
-                              const QRect &window, QPainter::RenderHints hints)
+void prepareRoundedRectShadow(const ShadowSpec &shadow, const QRectF &rect, qreal radius, const QTransform &toDevice,
+                              const QRect &deviceWindow, QPainter::RenderHints hints)
 {
     qreal radiusX = 0, radiusY = 0;
     if (!cornerRadii(rect, radius, radiusX, radiusY))
         return;
-    const RoundedPlan plan = roundedPlan(world, window, hints, shadow, rect, radiusX, radiusY);
+    const RoundedPlan plan = roundedPlan(toDevice, deviceWindow, hints, shadow, rect, radiusX, radiusY);
     if (plan.fullMask || plan.empty)
         return;
     const QImage patch =

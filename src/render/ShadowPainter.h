@@ -56,10 +56,11 @@ void drawRoundedRectShadow(QPainter &painter, const ShadowSpec &shadow, const QR
                            const QRectF &covered = QRectF());
 
 // Makes and keeps the blurred pieces that drawRoundedRectShadow() takes for
-// the same shadow, rectangle and radius on a painter with world transform
-// `world`, window `window` and render hints `hints`, so that the drawing
-// finds them made. Draws nothing; safe on any thread.
-void prepareRoundedRectShadow(const ShadowSpec &shadow, const QRectF &rect, qreal radius, const QTransform &world,
-                              const QRect &window, QPainter::RenderHints hints);
+// the same shadow, rectangle and radius on a painter whose coordinates go to
+// device pixels (PointPainting) by `toDevice`, whose window covers
+// `deviceWindow` (device pixels) and whose render hints are `hints`, so that
+// the drawing finds them made. Draws nothing; safe on any thread.
+void prepareRoundedRectShadow(const ShadowSpec &shadow, const QRectF &rect, qreal radius, const QTransform &toDevice,
+                              const QRect &deviceWindow, QPainter::RenderHints hints);
 
 } // namespace ShadowPainter
