@@ -31,12 +31,13 @@ class QTimer;
 // focus from a window manager.
 //
 // The panel's frame is the panel as it is drawn: the card, pill or shell
-// the user sees. A window may leave room around it for what the content draws
-// outside the panel (a clear margin, the shadows): the recipe's frame
-// margins (setFrameMargins()). The window is the frame grown by them, so that room never moves
-// the drawn panel off the place the controller gives it, with a compositor
-// and without (where the window is cut to its outline and the room shows
-// nothing). The content fills the whole window, margins included.
+// the user sees. A window may leave room around it for what the content
+// draws outside the panel (a clear margin, the shadows): its frame margins
+// (setFrameMargins()). The window is the frame grown by them, so that room
+// never moves the drawn panel off the place the controller gives it, with a
+// compositor and without (where the window is cut to its outline and the
+// room shows nothing). The content fills the whole window, margins
+// included.
 //
 // Use: a controller builds its panel from a Recipe, sets its content with
 // setContent(), places it with setFrame() / animateFrame(), shows it with

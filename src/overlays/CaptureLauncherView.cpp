@@ -31,8 +31,8 @@ CaptureLauncherView::CaptureLauncherView(NotificationHub *hub, std::function<voi
 {
     setFixedSize(viewSize);
     // The pill is as large as its row of buttons and sits in the middle of
-    // the view, 7 points in from it at least: the room the row does not
-    // need is shared equally on both sides.
+    // the view: the room the row does not need is shared equally on both
+    // sides.
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(pillMargins);
     outer->addWidget(m_pill, 0, Qt::AlignCenter);

@@ -18,11 +18,11 @@ class NotificationHub;
 // The capture launcher, 318 × 68: a pill of five round mode buttons (Area,
 // App, Window, Full, Timer) and a dismiss button, as large as its row and
 // centred in the view; the rest of the view is clear room around the pill.
-// The highlighted option follows
-// the pointer and the launcher's move notification (wrapping at both ends);
-// the confirm notification captures the highlighted mode. Pulling the pill
-// 14 points or more drags it (reported as the translation from the press,
-// y down); shorter moves leave the buttons' clicks working.
+// The highlighted option follows the pointer and the launcher's move
+// notification (wrapping at both ends); the confirm notification captures
+// the highlighted mode. Pulling the pill 14 points or more drags it
+// (reported as the translation from the press, y down); shorter moves leave
+// the buttons' clicks working.
 class CaptureLauncherView : public QWidget
 {
     Q_OBJECT
