@@ -248,12 +248,26 @@ void OverlayPanel::setFrame(const QRectF &frame)
 {
     if (m_frameAnimation)
         m_frameAnimation->stop();
-    setGeometry(pixelRect(frame));
+    setGeometry(windowRect(frame));
 }
 
 void OverlayPanel::setFrameOrigin(const QPointF &origin)
 {
-    setFrame(QRectF(origin, QSizeF(size())));
+    setFrame(QRectF(origin, frame().size()));
+}
+
+void OverlayPanel::setFrameMargins(const QMargins &margins)
+{
+    if (m_frameMargins == margins)
+        return;
+    const QRectF kept = frame();
+    m_frameMargins = margins;
+    setFrame(kept);
+}
+
+QRect OverlayPanel::windowRect(const QRectF &frame) const
+{
+    return pixelRect(frame).marginsAdded(m_frameMargins);
 }
 
 void OverlayPanel::animateFrame(const QRectF &frame, int msecs, const QEasingCurve &curve)
@@ -268,7 +282,7 @@ void OverlayPanel::animateFrame(const QRectF &frame, int msecs, const QEasingCur
     m_frameAnimation->setDuration(msecs);
     m_frameAnimation->setEasingCurve(curve);
     m_frameAnimation->setStartValue(geometry());
-    m_frameAnimation->setEndValue(pixelRect(frame));
+    m_frameAnimation->setEndValue(windowRect(frame));
     m_frameAnimation->start();
 }
 

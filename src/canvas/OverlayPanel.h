@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
@@ -28,6 +29,15 @@ class QTimer;
 // frame. Panels that can become key (history, launcher) accept the focus and
 // are never bypassed, since an override-redirect window gets no keyboard
 // focus from a window manager.
+//
+// The panel's frame is the panel as it is drawn: the card, pill or shell
+// the user sees. A window may leave room around it for what the content
+// draws outside the panel (a clear margin, the shadows): its frame margins
+// (setFrameMargins()). The window is the frame grown by them, so that room
+// never moves the drawn panel off the place the controller gives it, with a
+// compositor and without (where the window is cut to its outline and the
+// room shows nothing). The content fills the whole window, margins
+// included.
 //
 // Use: a controller builds its panel from a Recipe, sets its content with
 // setContent(), places it with setFrame() / animateFrame(), shows it with
@@ -102,7 +112,12 @@ public:
     qreal alpha() const { return windowOpacity(); }
     void setAlpha(qreal alpha);
 
-    QRectF frame() const { return QRectF(geometry()); }
+    // The drawn panel's rectangle: the window less its frame margins.
+    QRectF frame() const { return QRectF(geometry().marginsRemoved(m_frameMargins)); }
+    QMargins frameMargins() const { return m_frameMargins; }
+    // Sets the window's room around the frame: the frame stays where it is
+    // and the window grows (or shrinks) around it.
+    void setFrameMargins(const QMargins &margins);
     // Stops a running frame animation and moves the panel at once.
     void setFrame(const QRectF &frame);
     void setFrameOrigin(const QPointF &origin);
@@ -151,6 +166,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The window's rectangle for a frame: whole pixels, grown by the margins.
+    QRect windowRect(const QRectF &frame) const;
     void applyInputShape();
     void setPointerInside(bool inside);
     // Whether the pointer, wherever it is now, lies in the hit area.
@@ -161,6 +178,7 @@ private:
     int m_level = floatingLevel;
     bool m_canBecomeKey = false;
     bool m_bypass = false;
+    QMargins m_frameMargins;
     bool m_hasBeenShown = false;
     bool m_closingItself = false;
     int m_closeCount = 0;

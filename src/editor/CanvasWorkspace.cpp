@@ -153,8 +153,12 @@ void CanvasWorkspace::relayout()
     m_status->setText(status);
     qreal bottom = height();
     if (!status.isEmpty()) {
-        const int lineHeight = m_status->heightForWidth(width());
-        m_status->setGeometry(0, height() - lineHeight, width(), lineHeight);
+        // As wide as the canvas area: a wrapped line keeps the pane's side
+        // margins (a pane too narrow for them gives the line all it has).
+        const int inset = int(canvasAreaInset);
+        const int lineWidth = width() > 2 * inset ? width() - 2 * inset : width();
+        const int lineHeight = m_status->heightForWidth(lineWidth);
+        m_status->setGeometry((width() - lineWidth) / 2, height() - lineHeight, lineWidth, lineHeight);
         bottom = height() - lineHeight - statusSpacing;
     }
     // Shown once placed (not first sized to its hint).

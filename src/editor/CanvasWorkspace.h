@@ -21,7 +21,8 @@ class VideoPlayerPort;
 // The centre pane of the editor: the picture the export writes (the
 // composer), fitted at its proportions into the pane (34 points in from every
 // edge) and scaled by the stored zoom about its centre, with the status line
-// 16 points below while the status is not empty.
+// 16 points below while the status is not empty (as wide as the canvas area:
+// a long line wraps 34 points in from the pane's sides).
 //
 // The workspace paints its fill; the composer paints the composition, its
 // backdrop included. While the looping video is the backdrop layer, the

@@ -36,6 +36,11 @@ CaptureHistoryOverlayController::CaptureHistoryOverlayController(CaptureHistoryS
     recipe.canBecomeKey = true;
     recipe.initialSize = (m_usesDynamicNotch ? DynamicNotchOverlayGeometry::collapsedSize : classicSize).toSize();
     m_panel = std::make_unique<CaptureHistoryPanel>(recipe, m_services.levels);
+    // The classic card's clear margin lies outside the card, which is placed.
+    if (!m_usesDynamicNotch) {
+        const int padding = ClassicCaptureHistoryView::outerPadding;
+        m_panel->setFrameMargins(QMargins(padding, padding, padding, padding));
+    }
     // A close from the window system takes the overlay's own closing steps.
     m_panel->setCloseRequestHandler([this] { close(); });
 
@@ -92,8 +97,6 @@ void CaptureHistoryOverlayController::show()
     if (!m_panel)
         return;
     if (!m_usesDynamicNotch) {
-        // The panel fits its content: the card with its 8-point margin.
-        m_panel->resize(ClassicCaptureHistoryView::naturalSize);
         m_panel->setFrame(placement());
         m_panel->setAlpha(0);
         m_panel->orderFrontRegardless();

@@ -22,8 +22,10 @@ CaptureLauncherOverlayController::CaptureLauncherOverlayController(const Overlay
     recipe.title = QStringLiteral("Velmorax Capture Launcher");
     recipe.level = OverlayPanel::floatingLevel;
     recipe.canBecomeKey = true;
-    recipe.initialSize = panelSize.toSize();
+    // Placed by its pill: the rest of the 318 × 68 view is room around it.
+    recipe.initialSize = CaptureLauncherView::pillSize;
     m_panel = std::make_unique<CaptureLauncherPanel>(recipe, m_services.levels);
+    m_panel->setFrameMargins(CaptureLauncherView::pillMargins);
     m_panel->setCloseRequestHandler([this] { close(); });
 
     QPointer<CaptureLauncherOverlayController> self(this);

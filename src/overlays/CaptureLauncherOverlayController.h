@@ -32,7 +32,6 @@ class CaptureLauncherOverlayController : public CaptureLauncherOverlay
 
 public:
     static constexpr int fadeInMs = 140;
-    static inline const QSizeF panelSize{318, 68};
 
     CaptureLauncherOverlayController(const OverlayServices &services, std::function<void(CaptureMode)> onCapture,
                                      std::function<void()> onClose, QObject *parent = nullptr);

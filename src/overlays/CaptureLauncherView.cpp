@@ -29,12 +29,12 @@ CaptureLauncherView::CaptureLauncherView(NotificationHub *hub, std::function<voi
     : QWidget(parent), m_onCapture(std::move(onCapture)), m_onDismiss(std::move(onDismiss)),
       m_onDragChanged(std::move(onDragChanged)), m_onDragEnded(std::move(onDragEnded)), m_pill(new QWidget(this))
 {
-    setFixedSize(318, 68);
+    setFixedSize(viewSize);
     // The pill is as large as its row of buttons and sits in the middle of
-    // the frame, 7 points in from it at least: the room the row does not
-    // need is shared equally on both sides.
+    // the view: the room the row does not need is shared equally on both
+    // sides.
     auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(7, 7, 7, 7);
+    outer->setContentsMargins(pillMargins);
     outer->addWidget(m_pill, 0, Qt::AlignCenter);
     // No system glass here: the pill takes the panels' material so the
     // symbols stay readable over any background.

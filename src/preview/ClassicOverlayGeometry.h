@@ -12,8 +12,9 @@ class ScreenInfo;
 //
 // Use: the quick-preview controller places card i at quickPreviewOrigin(),
 // the history overlay at historyOrigin(), the launcher at launcherOrigin()
-// and, after a drag, at launcherDropOrigin(). Screens are indexes into
-// ScreenInfo::screens(); -1 means none.
+// and, after a drag, at launcherDropOrigin(). Origins and sizes are those of
+// a panel's frame, the panel as drawn (OverlayPanel::frame()), not of its
+// window. Screens are indexes into ScreenInfo::screens(); -1 means none.
 namespace ClassicOverlayGeometry {
 
 inline constexpr qreal quickPreviewMargin = 18;

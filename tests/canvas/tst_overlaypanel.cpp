@@ -29,6 +29,8 @@ private slots:
     void closeKeepsThePanel();
     void closeRequestsGoToTheOwner();
     void framesAndAnimatedFrames();
+    void frameMarginsLieOutsideTheFrame_data();
+    void frameMarginsLieOutsideTheFrame();
     void inputShape();
     void levelsStackInOrder();
 };
@@ -156,6 +158,47 @@ void TestOverlayPanel::framesAndAnimatedFrames()
     QCOMPARE(panel.alpha(), 0.0);
     panel.setAlpha(1.5);
     QCOMPARE(panel.alpha(), 1.0);
+}
+
+void TestOverlayPanel::frameMarginsLieOutsideTheFrame_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("frame set") << "set";
+    QTest::newRow("origin set") << "origin";
+    QTest::newRow("animated") << "animated";
+    QTest::newRow("margins set on a placed panel") << "margins last";
+}
+
+// A window with room around its panel (the history card's clear 8-point
+// margin, the launcher's room around its pill) is placed by the panel: the
+// frame stands where it is put and the window around it, however it got
+// there; the content fills the window.
+void TestOverlayPanel::frameMarginsLieOutsideTheFrame()
+{
+    QFETCH(QString, how);
+    LevelRegistry levels;
+    OverlayPanel panel(Recipe{"Velmorax Capture History", 3, true, false, QSize(660, 520)}, &levels);
+    auto *content = new QWidget;
+    panel.setContent(content);
+    const QMargins margins(8, 8, 8, 8);
+    const QRectF placed(390, 106, 660, 520);
+    if (how != "margins last")
+        panel.setFrameMargins(margins);
+    QCOMPARE(panel.frame().size(), QSizeF(660, 520));
+    panel.orderFrontRegardless();
+    if (how == "set" || how == "margins last") {
+        panel.setFrame(placed);
+    } else if (how == "origin") {
+        panel.setFrameOrigin(placed.topLeft());
+    } else {
+        panel.animateFrame(placed, 60, QEasingCurve(QEasingCurve::OutCubic));
+        QTRY_COMPARE(panel.frameAnimation()->state(), QAbstractAnimation::Stopped);
+    }
+    if (how == "margins last")
+        panel.setFrameMargins(margins);
+    QCOMPARE(panel.frame(), placed);
+    QCOMPARE(panel.geometry(), QRect(382, 98, 676, 536));
+    QCOMPARE(content->geometry(), QRect(0, 0, 676, 536));
 }
 
 void TestOverlayPanel::inputShape()

@@ -285,6 +285,26 @@ void TestCanvasWorkspace::longStatusLineIsShownWhole()
     QCOMPARE(needed.height() > line->fontMetrics().height() * 3 / 2, wraps);
     // The canvas area stays clear of it.
     QVERIFY(workspace->canvasArea().bottom() <= line->geometry().top());
+
+    // Its text keeps the pane's side margins, the canvas area's 34 points,
+    // as it is drawn: the light pixels in its rows on the dark fill.
+    const QImage shot = workspace->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int left = shot.width();
+    int right = -1;
+    for (int y = line->geometry().top(); y <= line->geometry().bottom(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (qGray(shot.pixel(x, y)) > 70) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    QVERIFY2(right >= 0, "no text drawn");
+    QVERIFY2(left >= canvasAreaInset && shot.width() - 1 - right >= canvasAreaInset,
+             qPrintable(QStringLiteral("the text runs from x %1 to %2 in a pane %3 wide")
+                            .arg(left)
+                            .arg(right)
+                            .arg(shot.width())));
 }
 
 void TestCanvasWorkspace::zoomScalesAboutTheCentreAnimated()

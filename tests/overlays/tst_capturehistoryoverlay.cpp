@@ -152,7 +152,7 @@ void TestCaptureHistoryOverlay::formIsFixedAtConstruction()
     QCOMPARE(f.controller->panel()->level(), level);
     QVERIFY(f.controller->panel()->canBecomeKey());
     QVERIFY(!f.controller->panel()->bypassesWindowManager());
-    QCOMPARE(f.controller->panel()->size(), initialSize);
+    QCOMPARE(f.controller->panel()->frame().size().toSize(), initialSize);
     // The pointer moving to another screen later changes nothing.
     f.screens.screenList.first().safeAreaTop = notch ? 0 : 32;
     f.controller->show();
@@ -163,9 +163,10 @@ void TestCaptureHistoryOverlay::classicShowFadesInAndTakesKeys()
 {
     Fixture f(false);
     f.controller->show();
-    // The 660 × 520 card with its 8-point margin, centred, its top 76 below
-    // the top of the visible frame (30 panel).
-    QCOMPARE(f.controller->panel()->frame(), QRectF(382, 106, 676, 536));
+    // The 660 × 520 card, centred, its top 76 below the top of the visible
+    // frame (30 panel); its 8-point margin lies outside it.
+    QCOMPARE(f.controller->panel()->frame(), QRectF(390, 106, 660, 520));
+    QCOMPARE(f.controller->panel()->geometry(), QRect(382, 98, 676, 536));
     auto *view = qobject_cast<ClassicCaptureHistoryView *>(f.controller->view());
     QCOMPARE(view->geometry(), QRect(0, 0, 676, 536));
     QCOMPARE(view->card()->geometry(), QRect(8, 8, 660, 520));

@@ -87,8 +87,10 @@ void TestCaptureLauncher::placedAndFadedIn()
     QCOMPARE(f.controller->panel()->level(), 3);
     QVERIFY(f.controller->panel()->canBecomeKey());
     f.controller->show();
-    // Centred, its bottom 34 above the bottom of the main visible frame.
-    QCOMPARE(f.controller->panel()->frame(), QRectF(561, 798, 318, 68));
+    // The pill, centred, its bottom 34 above the bottom of the main visible
+    // frame; the 318 × 68 window leaves room around it.
+    QCOMPARE(f.controller->panel()->frame(), QRectF(580, 814, 280, 52));
+    QCOMPARE(f.controller->panel()->geometry(), QRect(561, 806, 318, 68));
     QCOMPARE(f.controller->fadeAnimation()->duration(), 140);
     QCOMPARE(f.controller->fadeAnimation()->endValue().toReal(), 1.0);
     QVERIFY(f.controller->hasKeyMonitor());
@@ -280,13 +282,13 @@ void TestCaptureLauncher::dropIsClampedInsideTheScreen_data()
     QTest::addColumn<QSizeF>("translation");
     QTest::addColumn<QPointF>("origin");
 
-    // From (561, 798): main visible frame (0, 30, 1440, 870).
-    QTest::newRow("inside stays") << QSizeF(-100, -300) << QPointF(461, 498);
-    QTest::newRow("past the bottom") << QSizeF(0, 200) << QPointF(561, 900 - 68 - 12);
-    QTest::newRow("past the left") << QSizeF(-700, 0) << QPointF(12, 798);
-    QTest::newRow("past the top, under the panel") << QSizeF(0, -900) << QPointF(561, 42);
-    // Dropped on the second screen: kept inside that one.
-    QTest::newRow("onto the second screen") << QSizeF(2000, 0) << QPointF(2720 - 318 - 12, 800 - 68 - 12);
+    // The 280 × 52 pill from (580, 814): main visible frame (0, 30, 1440, 870).
+    QTest::newRow("inside stays") << QSizeF(-100, -300) << QPointF(480, 514);
+    QTest::newRow("past the bottom") << QSizeF(0, 200) << QPointF(580, 900 - 52 - 12);
+    QTest::newRow("past the left") << QSizeF(-700, 0) << QPointF(12, 814);
+    QTest::newRow("past the top, under the panel") << QSizeF(0, -900) << QPointF(580, 42);
+    // Dropped across the bottom of the lower second screen: kept inside that one.
+    QTest::newRow("onto the second screen") << QSizeF(2000, -40) << QPointF(2720 - 280 - 12, 800 - 52 - 12);
 }
 
 void TestCaptureLauncher::dropIsClampedInsideTheScreen()

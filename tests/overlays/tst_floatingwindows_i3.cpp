@@ -3,19 +3,23 @@
 // work area (the bar reserves its edge with a strut), and puts a floating
 // window where the border and title bar it would draw would put it, even
 // when it draws neither. The pin floats and closes from the keyboard; each
-// panel stands exactly where it asked, clear of the bar.
+// panel's window stands exactly where it asked, and the panel it draws
+// stands where it is placed, clear of the bar.
+#include "DrawnPanel.h"
+
 #include "support/FakeCaptureHistorySource.h"
 #include "support/ManualScheduler.h"
 #include "support/OwnDesktop.h"
+#include "support/RootPicture.h"
 #include "support/TestSupport.h"
 #include "support/X11Desktop.h"
 
 #include "canvas/LevelRegistry.h"
+#include "canvas/OverlayPanel.h"
 #include "overlays/CaptureHistoryOverlayController.h"
 #include "overlays/CaptureHistoryPanel.h"
 #include "overlays/CaptureLauncherOverlayController.h"
 #include "overlays/CaptureLauncherPanel.h"
-#include "overlays/ClassicCaptureHistoryView.h"
 #include "overlays/FloatingPinWindow.h"
 #include "overlays/OverlayServices.h"
 #include "overlays/QuickCaptureOverlayController.h"
@@ -23,7 +27,7 @@
 #include "platform/KeyMonitor.h"
 #include "platform/NotificationHub.h"
 #include "platform/ScreenInfo.h"
-#include "preview/ClassicOverlayGeometry.h"
+#include "platform/X11CompositorWatch.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -86,8 +90,14 @@ QRect barRect(const QJsonObject &node)
 struct Shown
 {
     QWidget *window = nullptr;
-    QRect asked; // where the program put it
+    // Where the panel is drawn, as its place says, and which of its edges
+    // (and whether its horizontal centre) that place fixes.
+    QRect placed;
+    Qt::Edges edges;
+    bool centred = false;
 };
+
+constexpr Qt::Edges allEdges = Qt::TopEdge | Qt::BottomEdge | Qt::LeftEdge | Qt::RightEdge;
 
 } // namespace
 
@@ -102,7 +112,9 @@ class FloatingWindowsI3Test : public QObject
     QtScreenInfo screens;
     ManualScheduler scheduler;
     NotificationHub hub;
-    LevelRegistry levels;
+    // No compositing manager runs: the panels are cut to their outlines.
+    X11CompositorWatch compositor;
+    LevelRegistry levels{&compositor};
     std::unique_ptr<KeyMonitor> keys;
     OverlayServices services;
     X11Desktop desktop;
@@ -117,6 +129,11 @@ private slots:
         services = {&screens, &scheduler, keys.get(), &hub, &levels, nullptr, nullptr};
         QVERIFY(X11Desktop::within5s([&] { return !(bar = barRect(i3Tree())).isEmpty(); }));
         QCOMPARE(bar.bottom(), 799);
+        // A white desktop, on which the panels' dark material shows.
+        QImage white(1280, 800, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QString error;
+        QVERIFY2(testsupport::showOnRootWindow(white, &error), qPrintable(error));
     }
 
     // i3 publishes no work area: the visible frame is the screen less the
@@ -161,34 +178,31 @@ private slots:
     void panelStandsWhereItAsked_data()
     {
         QTest::addColumn<Maker>("make");
+        // The visible frame is (0, 0, 1280, bar top).
         QTest::newRow("quick preview") << Maker([](FloatingWindowsI3Test &t) {
             auto *preview = new QuickCaptureOverlayController(picture(), QUrl::fromLocalFile("/tmp/x.png"), {},
                                                               t.screens, t.scheduler, &t.levels, nullptr, &t.owner);
-            const QRect asked = QRectF(ClassicOverlayGeometry::quickPreviewOrigin(t.screens, -1, 0),
-                                       ClassicOverlayGeometry::quickPreviewSize)
-                                    .toRect();
             preview->show(0);
-            return Shown{preview->panel(), asked};
+            // The 300 x 169 picture 18 from the left and bottom edges.
+            return Shown{preview->panel(), QRect(18, t.bar.top() - 18 - 169, 300, 169), allEdges};
         });
         QTest::newRow("launcher") << Maker([](FloatingWindowsI3Test &t) {
             auto *launcher = new CaptureLauncherOverlayController(t.services, [](CaptureMode) {}, [] {}, &t.owner);
-            const QSizeF size = QSizeF(launcher->panel()->size());
-            const QRect asked = QRectF(ClassicOverlayGeometry::launcherOrigin(t.screens, size), size).toRect();
             launcher->show();
-            return Shown{launcher->panel(), asked};
+            // The pill, centred, its bottom 34 above the bar.
+            return Shown{launcher->panel(), QRect(500, t.bar.top() - 34 - 52, 280, 52), Qt::BottomEdge, true};
         });
         QTest::newRow("countdown badge") << Maker([](FloatingWindowsI3Test &t) {
             auto *badge = new TimerCountdownOverlayController(3, &t.screens, &t.levels, &t.owner);
             badge->show();
-            // Centred in the area the bar leaves.
-            return Shown{badge->panel(), QRect(640 - 78, t.bar.top() / 2 - 78, 156, 156)};
+            // The 132-point disc in the middle of the area the bar leaves.
+            return Shown{badge->panel(), QRect(640 - 66, t.bar.top() / 2 - 66, 132, 132), allEdges, true};
         });
         QTest::newRow("history") << Maker([](FloatingWindowsI3Test &t) {
             auto *history = new CaptureHistoryOverlayController(new FakeCaptureHistorySource, t.services, [] {}, &t.owner);
-            const QSizeF size = QSizeF(ClassicCaptureHistoryView::naturalSize);
-            const QRect asked = QRectF(ClassicOverlayGeometry::historyOrigin(t.screens, size), size).toRect();
             history->show();
-            return Shown{history->panel(), asked};
+            // The 660 x 520 card, centred, its top 76 below the screen's top.
+            return Shown{history->panel(), QRect(310, 76, 660, 520), allEdges, true};
         });
     }
     void panelStandsWhereItAsked()
@@ -196,15 +210,24 @@ private slots:
         QFETCH(Maker, make);
         const Shown shown = make(*this);
         QVERIFY(shown.window);
-        QVERIFY(!shown.asked.intersects(bar));
-        QVERIFY(QRect(0, 0, 1280, 800).contains(shown.asked));
+        const QRect asked = shown.window->geometry();
+        QVERIFY(!asked.intersects(bar));
+        QVERIFY(QRect(0, 0, 1280, 800).contains(asked));
         const xcb_window_t id = xcb_window_t(shown.window->winId());
         QVERIFY(X11Desktop::within5s([&] { return desktop.isViewable(id); }));
-        QTRY_COMPARE(desktop.rootGeometry(id), shown.asked);
+        QTRY_COMPARE(desktop.rootGeometry(id), asked);
         // And stays there once the window manager is done with it.
         QTest::qWait(300);
-        QCOMPARE(desktop.rootGeometry(id), shown.asked);
-        QCOMPARE(shown.window->geometry(), shown.asked);
+        QCOMPARE(desktop.rootGeometry(id), asked);
+        QCOMPARE(shown.window->geometry(), asked);
+        // Faded in, what it draws stands where it is placed.
+        if (auto *panel = qobject_cast<OverlayPanel *>(shown.window))
+            QTRY_COMPARE(panel->alpha(), 1.0);
+        QTest::qWait(100);
+        const QRect drawn = drawnpanel::drawnBox(asked);
+        QVERIFY2(!drawn.isEmpty(), "nothing of the panel is on the screen");
+        const QString off = drawnpanel::offBy(drawn, shown.placed, shown.edges, shown.centred);
+        QVERIFY2(off.isEmpty(), qPrintable(off));
     }
 
     void cleanup() { qDeleteAll(owner.children()); }

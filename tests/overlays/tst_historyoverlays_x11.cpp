@@ -223,9 +223,10 @@ void TestHistoryOverlaysX11::screenshotsWithSelectionAndHover()
         xdotool({"key", "Down"});
         QTRY_COMPARE(history->model()->selectedItem()->title, QString("Team dashboard"));
         QTest::qWait(300);
-        const QRectF frame = history->panel()->frame();
-        QCOMPARE(frame.size(), QSizeF(676, 536));
-        const QImage shot = screenShot(frame, "x11-history-classic.png");
+        // The card with its margin.
+        const QRectF window(history->panel()->geometry());
+        QCOMPARE(window.size(), QSizeF(676, 536));
+        const QImage shot = screenShot(window, "x11-history-classic.png");
         QCOMPARE(shot.size(), QSize(676, 536));
         history->close();
     }
@@ -274,7 +275,7 @@ void TestHistoryOverlaysX11::screenshotsWithSelectionAndHover()
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
         QTRY_COMPARE(launcher->view()->selectedIndex(), 2);
         QTest::qWait(300);
-        const QImage shot = screenShot(launcher->panel()->frame(), "x11-launcher.png");
+        const QImage shot = screenShot(QRectF(launcher->panel()->geometry()), "x11-launcher.png");
         QCOMPARE(shot.size(), QSize(318, 68));
         xdotool({"mousemove", "5", "700"});
         launcher->close();
