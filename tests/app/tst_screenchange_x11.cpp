@@ -1,5 +1,7 @@
 // The program's windows when the monitor they stand on goes away, on a
-// desktop of the suite's own under openbox: two monitors of different scales
+// desktop of the suite's own under openbox, or under i3 (with --i3, which
+// tiles the editor, lays it out anew on the remaining monitor itself, and
+// floats Settings, dialogs, panels and pins): two monitors of different scales
 // on one Xvfb screen (RandR monitors made with xrandr; QT_SCREEN_SCALE_FACTORS),
 // 1920 x 1080 at scale 1 and 2880 x 1800 at scale 2 to its right. A window
 // shown on the right monitor lies, once that monitor is removed, inside the
@@ -33,7 +35,13 @@
 #include <QTest>
 #include <QThread>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -45,6 +53,16 @@ enum class Shown { editor, settings, dialogOverEditor, history, launcher, pin };
 QString shown(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// How many monitors i3 works with.
+int activeOutputs(const testsupport::OwnDesktop &desktop)
+{
+    int active = 0;
+    const QJsonArray outputs = QJsonDocument::fromJson(desktop.i3Message({"-t", "get_outputs"})).array();
+    for (const QJsonValue &output : outputs)
+        active += output.toObject().value("active").toBool() ? 1 : 0;
+    return active;
 }
 
 bool pointAt(QPoint device)
@@ -64,6 +82,12 @@ class ScreenChangeTest : public QObject
 
     QtScreenInfo screens;
 
+    static bool tiling()
+    {
+        return testsupport::OwnDesktop::current()
+            && testsupport::OwnDesktop::current()->options().manager == testsupport::OwnDesktop::Manager::i3;
+    }
+
     // The window's frame on the server (the window manager's frame round
     // it, where it has one), in device pixels of the root window.
     QRect frameOf(X11Desktop &desktop, const QWidget *window)
@@ -80,6 +104,9 @@ private slots:
         QVERIFY(testsupport::OwnDesktop::current());
         QTRY_COMPARE(screens.screens().size(), 2);
         QVERIFY(pointAt(monitorB.center()));
+        // i3 opens windows on the monitor that has its focus.
+        if (tiling())
+            QVERIFY(!testsupport::OwnDesktop::current()->i3Message({"focus output B"}).isEmpty());
     }
 
     void cleanup()
@@ -208,17 +235,32 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    // --i3: under i3 instead of openbox (not an argument for the test runner).
+    std::vector<char *> arguments(argv, argv + argc);
+    const auto i3 = std::find_if(arguments.begin(), arguments.end(), [](const char *a) { return qstrcmp(a, "--i3") == 0; });
+    const bool tiling = i3 != arguments.end();
+    if (tiling)
+        arguments.erase(i3);
+    argc = int(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
+
     bool fatal = false;
     auto desktop = testsupport::startOwnDesktopForMain(
-        {testsupport::OwnDesktop::Manager::openbox, QSize(monitorA.width() + monitorB.width(), monitorB.height())},
+        {tiling ? testsupport::OwnDesktop::Manager::i3 : testsupport::OwnDesktop::Manager::openbox,
+         QSize(monitorA.width() + monitorB.width(), monitorB.height())},
         &fatal);
     if (fatal)
         return 1;
     testsupport::OwnDesktop::setCurrent(desktop.get());
     if (desktop) {
         // The monitors are named before the application connects.
-        if (!testsupport::setMonitor(QStringLiteral("A"), monitorA, true)
-            || !testsupport::setMonitor(QStringLiteral("B"), monitorB, false)) {
+        bool named = testsupport::setMonitor(QStringLiteral("A"), monitorA, true)
+            && testsupport::setMonitor(QStringLiteral("B"), monitorB, false);
+        // i3 has taken both before the program starts.
+        for (int i = 0; i < 100 && named && tiling && activeOutputs(*desktop) < 2; ++i)
+            QThread::msleep(100);
+        if (!named) {
             std::fprintf(stderr, "the two monitors could not be set up\n");
             return 1;
         }
