@@ -59,6 +59,7 @@ public:
     // is left where it puts it, as are minimised, maximised and full-screen
     // windows.
     void followScreens(const ScreenInfo &screens);
+    // What followScreens() does on each change, once.
     void keepWindowsOnScreens();
 
     // The frame (top-left coordinates, decorations included) a window is given
