@@ -297,6 +297,7 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     root->setSidebar(new InspectorSidebar(inspector));
     d->editor->setRoot(root);
     d->presenter.addWindow(d->editor.get());
+    d->presenter.followScreens(d->screens);
     d->editorReturn = std::make_unique<EditorCaptureReturn>(d->services->captureStore(),
                                                             [parts] { return parts->hasTray; });
     d->editorReturn->setEditor(d->editor.get());

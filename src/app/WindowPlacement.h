@@ -56,12 +56,14 @@ void setFrame(QWidget *window, const QRect &frame);
 // pixels is allowed for.
 void openOnPointerScreen(QWidget *window);
 
-// Call right after showing `window`. The window manager maps, decorates and
-// places it afterwards, and its decorations or its own placement can leave
-// the frame partly off screen (a title bar above the top edge, a border past
-// a side). For the next `durationMs` every change of the window's geometry is
-// checked: a frame that is not inside the available area of its screen is
-// given the frame `inside` returns for it and that area.
+// Call right after showing `window` (or after the screens changed under
+// it). The window manager maps, decorates and places it afterwards, and its
+// decorations or its own placement can leave the frame partly off screen (a
+// title bar above the top edge, a border past a side). The frame is checked
+// now and, for the next `durationMs`, on every change of the window's
+// geometry: a frame that is not inside the available area of its screen is
+// given the frame `inside` returns for it and that area (three times at
+// most: a window manager that keeps putting it back wins).
 using InsideRule = std::function<QRect(const QRect &frame, const QRect &area)>;
 void keepInsideWhileMapping(QWidget *window, InsideRule inside = movedInside, int durationMs = 2000);
 

@@ -27,6 +27,22 @@ bool canTakeKeyboard(const QWidget *window)
         && !window->testAttribute(Qt::WA_ShowWithoutActivating);
 }
 
+// The rule of showEditor() for the frame of a window it brings forward.
+QRect editorInside(const QRect &frame, const QRect &area)
+{
+    return WindowPresenter::keepWindowVisible(QRectF(frame), QRectF(area)).toRect();
+}
+
+// The program's own ordinary windows, which the window manager manages as
+// it does any program's: the editor, Settings and the dialogs. The floating
+// panels and pins (tool windows) and popups are none of them.
+bool ordinaryWindow(const QWidget *window)
+{
+    const Qt::WindowType type = window->windowType();
+    return (type == Qt::Window || type == Qt::Dialog)
+        && !window->windowFlags().testFlag(Qt::BypassWindowManagerHint);
+}
+
 // A window that was just asked to map gets its backing store now, while the
 // window manager maps it, and a worker brings in the store's pages: the
 // first paint then writes into memory that is already there. A store that
@@ -105,10 +121,27 @@ void WindowPresenter::showEditor()
         readyBackingStore(chosen);
     // The window manager decorates and places it from here on; what it does
     // is checked against the same rule.
-    if (!tiled) {
-        WindowPlacement::keepInsideWhileMapping(chosen, [](const QRect &frame, const QRect &area) {
-            return keepWindowVisible(QRectF(frame), QRectF(area)).toRect();
-        });
+    if (!tiled)
+        WindowPlacement::keepInsideWhileMapping(chosen, editorInside);
+}
+
+void WindowPresenter::followScreens(const ScreenInfo &screens)
+{
+    screens.watchChanges(this, [this] { keepWindowsOnScreens(); });
+}
+
+void WindowPresenter::keepWindowsOnScreens()
+{
+    for (QWidget *window : TrayIconWindow::programWindows()) {
+        if (!window->isVisible() || !window->windowHandle() || !ordinaryWindow(window) || window->isMinimized()
+            || window->isMaximized() || window->isFullScreen() || TiledWindowCovers::managerTiles(window))
+            continue;
+        // Now, and for a while: the window manager can move a window that
+        // stood on a monitor that went away (only partly back on, as
+        // openbox does) after the screens have changed for the program.
+        const bool presented = m_windows.contains(window);
+        WindowPlacement::keepInsideWhileMapping(window, presented ? WindowPlacement::InsideRule(editorInside)
+                                                                  : WindowPlacement::InsideRule(WindowPlacement::movedInside));
     }
 }
 

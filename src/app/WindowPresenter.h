@@ -12,6 +12,7 @@
 
 class AppActivation;
 class NotificationHub;
+class ScreenInfo;
 
 // Moves the program between tray mode (only the tray icon and the floating
 // quick previews show) and editor mode (the editor window in front).
@@ -46,6 +47,20 @@ public:
     // (checked again while the window manager places it). A window that a
     // tiling window manager tiles keeps the place and size it gives.
     void showEditor() override;
+
+    // From now on, whenever screens come, go or change, the program's shown
+    // windows stay on them: a window whose frame is no longer inside the
+    // visible frame of its screen (its monitor went away, or became smaller)
+    // is put there, the windows showEditor() brings forward by the same rule
+    // as there, the others (Settings, dialogs) moved the least and shrunk
+    // where they are larger. Checked again while the window manager moves
+    // windows on its own after the change. The floating panels and pins
+    // follow the screens themselves; a window a tiling window manager tiles
+    // is left where it puts it, as are minimised, maximised and full-screen
+    // windows.
+    void followScreens(const ScreenInfo &screens);
+    // What followScreens() does on each change, once.
+    void keepWindowsOnScreens();
 
     // The frame (top-left coordinates, decorations included) a window is given
     // so that it is at least 920 × 620 and lies inside visibleArea; the

@@ -74,7 +74,10 @@ CaptureHistoryOverlayController::CaptureHistoryOverlayController(CaptureHistoryS
 QRectF CaptureHistoryOverlayController::placement() const
 {
     if (!m_usesDynamicNotch) {
-        const QSizeF size = m_panel->frame().size();
+        // Its own size, in points: not the one a window that the window
+        // system moved to a screen of another scale is left with (the same
+        // pixels, so twice as many points from scale 2 to 1).
+        const QSizeF size(ClassicCaptureHistoryView::naturalSize);
         return QRectF(m_services.screens ? ClassicOverlayGeometry::historyOrigin(*m_services.screens, size) : QPointF(),
                       size);
     }

@@ -58,12 +58,14 @@ void CaptureLauncherOverlayController::followScreens()
 {
     if (!m_panel || !m_panel->isVisible() || m_dragStartOrigin)
         return;
-    const QSizeF size = m_panel->frame().size();
+    // At its own size: a window the window system moved to a screen of
+    // another scale is left with the same pixels, not the same points.
     const bool onAScreen =
         DynamicNotchOverlayGeometry::panelScreen(*m_services.screens, m_panel->frame(), m_panel->hasBeenShown()) >= 0;
-    m_panel->setFrameOrigin(onAScreen
-                                ? ClassicOverlayGeometry::launcherDropOrigin(m_panel->frame().topLeft(), size, dropFrame())
-                                : ClassicOverlayGeometry::launcherOrigin(*m_services.screens, size));
+    const QPointF origin = onAScreen
+        ? ClassicOverlayGeometry::launcherDropOrigin(m_panel->frame().topLeft(), panelSize, dropFrame())
+        : ClassicOverlayGeometry::launcherOrigin(*m_services.screens, panelSize);
+    m_panel->setFrame(QRectF(origin, panelSize));
 }
 
 CaptureLauncherOverlayController::~CaptureLauncherOverlayController()
@@ -76,10 +78,9 @@ void CaptureLauncherOverlayController::show()
 {
     if (!m_panel)
         return;
-    const QPointF origin = m_services.screens
-                               ? ClassicOverlayGeometry::launcherOrigin(*m_services.screens, m_panel->frame().size())
-                               : QPointF();
-    m_panel->setFrameOrigin(origin);
+    const QPointF origin =
+        m_services.screens ? ClassicOverlayGeometry::launcherOrigin(*m_services.screens, panelSize) : QPointF();
+    m_panel->setFrame(QRectF(origin, panelSize));
     m_panel->setAlpha(0);
     m_panel->orderFrontRegardless();
     m_panel->makeKey();
@@ -184,7 +185,7 @@ void CaptureLauncherOverlayController::finishDrag(const QSizeF &translation)
     if (!m_panel || !m_dragStartOrigin)
         return;
     const QPointF proposed = *m_dragStartOrigin + QPointF(translation.width(), translation.height());
-    const QPointF clamped = ClassicOverlayGeometry::launcherDropOrigin(proposed, m_panel->frame().size(), dropFrame());
+    const QPointF clamped = ClassicOverlayGeometry::launcherDropOrigin(proposed, panelSize, dropFrame());
     m_dragStartOrigin.reset();
     // Placed at once: the short drop animation would not show without a
     // compositor anyway.

@@ -82,15 +82,17 @@ void FloatingPinWindow::followScreens()
     if (!isVisible())
         return;
     const QRectF frame(geometry());
-    if (DynamicNotchOverlayGeometry::panelScreen(m_screens, frame, true) >= 0)
-        return;
     const QRectF area = visibleFrameFor(m_screens, frame);
-    if (area.isEmpty())
+    if (area.isEmpty() || area.contains(frame))
         return;
-    // The same size where it fits, 240 from the area's left and bottom
-    // edges as a new pin is from the first screen's.
     const QSizeF size = frame.size().boundedTo(area.size());
-    const QRectF wanted(area.left() + 240, area.bottom() - 240 - size.height(), size.width(), size.height());
+    // Partly on a screen (its monitor became smaller, or went and the window
+    // manager pulled the pin partly back on another): moved the least that
+    // brings it inside. On none: 240 from the area's left and bottom edges,
+    // as a new pin is from the first screen's.
+    const QRectF wanted = DynamicNotchOverlayGeometry::panelScreen(m_screens, frame, true) >= 0
+        ? QRectF(frame.topLeft(), size)
+        : QRectF(area.left() + 240, area.bottom() - 240 - size.height(), size.width(), size.height());
     const QRect inside = movedInside(wanted, area).toRect();
     setGeometry(inside);
 }

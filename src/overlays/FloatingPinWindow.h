@@ -29,8 +29,9 @@ class ScreenInfo;
 // rather than black.
 //
 // It is a utility window (_NET_WM_WINDOW_TYPE_UTILITY), which window
-// managers keep floating, a tiling one included. A pin whose screen goes
-// away moves inside the main screen.
+// managers keep floating, a tiling one included. When the screens change, a
+// pin that sticks out of the visible frame of its screen moves inside it; one
+// whose screen went away, inside the main screen.
 class FloatingPinWindow : public QWidget, public PinWindow
 {
     Q_OBJECT

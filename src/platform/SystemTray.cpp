@@ -1,5 +1,6 @@
 #include "platform/SystemTray.h"
 
+#include "platform/TrayIconSlot.h"
 #include "platform/TrayIconWindow.h"
 #include "platform/X11SelectionWatch.h"
 #include "platform/X11WindowHints.h"
@@ -101,7 +102,7 @@ void repeatSizeHints(xcb_connection_t *c, xcb_window_t window)
     xcb_flush(c);
 }
 
-constexpr int smallestSlot = 8;
+constexpr int smallestSlot = TrayIconSlot::smallestSlot;
 
 // A bus that does not answer within this long has no tray for us.
 constexpr int busAnswerMs = 2000;
@@ -242,12 +243,15 @@ void QtSystemTray::show(const QIcon &icon, const QString &toolTip, QMenu *menu)
         m_icon->show();
         // On an XEmbed tray Qt has made the icon's window by now.
         m_statusNotifierIcon = m_xTray && !xembedIconWidget();
-        return;
+    } else {
+        m_icon->setIcon(icon);
+        m_icon->setToolTip(toolTip);
+        m_icon->setContextMenu(menu);
+        m_icon->show();
     }
-    m_icon->setIcon(icon);
-    m_icon->setToolTip(toolTip);
-    m_icon->setContextMenu(menu);
-    m_icon->show();
+    m_shownIcon = icon;
+    if (m_xTray)
+        TrayIconSlot::attach(xembedIconWidget(), icon);
 }
 
 bool QtSystemTray::checkDocked()
@@ -273,6 +277,9 @@ bool QtSystemTray::checkDocked()
         // counts as hidden and never paints its icon into the slot.
         if (!widget->isVisible())
             widget->show();
+        // Qt makes a new window when the icon is offered again.
+        if (TrayIconSlot *painter = TrayIconSlot::attach(widget, m_shownIcon))
+            painter->fit();
         return true;
     }
     // Taken in as a sliver: first ask the host to read the size hints again,

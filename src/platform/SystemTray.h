@@ -49,6 +49,7 @@ signals:
 // again in a tray that comes back, and registers a StatusNotifier icon again
 // with a watcher that comes back. (An icon made for one kind of tray stays
 // with that kind: when only the other kind is there later, it is on no tray.)
+// On an XEmbed tray the icon fills the slot the host gives it (TrayIconSlot).
 class QtSystemTray : public SystemTray
 {
     Q_OBJECT
@@ -83,6 +84,7 @@ private:
     // The XEmbed tray: the owner of "_NET_SYSTEM_TRAY_S<screen>".
     X11SelectionWatch *m_xTray = nullptr;
     QSystemTrayIcon *m_icon = nullptr;
+    QIcon m_shownIcon;
     // Whether Qt shows the icon through a StatusNotifier host (decided when
     // the icon was made).
     bool m_statusNotifierIcon = false;

@@ -1,0 +1,38 @@
+#include "support/RandrMonitors.h"
+
+#include <QProcess>
+#include <QStringList>
+
+namespace testsupport {
+
+namespace {
+
+bool xrandr(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xrandr"), arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+bool setMonitor(const QString &name, const QRect &rect, bool takesOutput)
+{
+    // Width/millimetres x height/millimetres + x + y, at 96 pixels an inch.
+    const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                 .arg(rect.width())
+                                 .arg(rect.width() * 254 / 960)
+                                 .arg(rect.height())
+                                 .arg(rect.height() * 254 / 960)
+                                 .arg(rect.x())
+                                 .arg(rect.y());
+    return xrandr({QStringLiteral("--setmonitor"), name, geometry,
+                   takesOutput ? QStringLiteral("screen") : QStringLiteral("none")});
+}
+
+bool deleteMonitor(const QString &name)
+{
+    return xrandr({QStringLiteral("--delmonitor"), name});
+}
+
+} // namespace testsupport
