@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "support/X11Desktop.h"
 
+#include "canvas/AskedPlacement.h"
 #include "canvas/LevelRegistry.h"
 #include "overlays/CaptureHistoryOverlayController.h"
 #include "overlays/CaptureHistoryPanel.h"
@@ -30,6 +31,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -161,7 +163,11 @@ private slots:
     void panelStandsWhereItAsked_data()
     {
         QTest::addColumn<Maker>("make");
-        QTest::newRow("quick preview") << Maker([](FloatingWindowsI3Test &t) {
+        // A manager that gets to the window only after the time the panel
+        // holds its place for once it is mapped, as on a busy machine.
+        QTest::addColumn<bool>("slowManager");
+        QList<std::pair<const char *, Maker>> panels;
+        panels.append({"quick preview", Maker([](FloatingWindowsI3Test &t) {
             auto *preview = new QuickCaptureOverlayController(picture(), QUrl::fromLocalFile("/tmp/x.png"), {},
                                                               t.screens, t.scheduler, &t.levels, nullptr, &t.owner);
             const QRect asked = QRectF(ClassicOverlayGeometry::quickPreviewOrigin(t.screens, -1, 0),
@@ -169,36 +175,56 @@ private slots:
                                     .toRect();
             preview->show(0);
             return Shown{preview->panel(), asked};
-        });
-        QTest::newRow("launcher") << Maker([](FloatingWindowsI3Test &t) {
+        })});
+        panels.append({"launcher", Maker([](FloatingWindowsI3Test &t) {
             auto *launcher = new CaptureLauncherOverlayController(t.services, [](CaptureMode) {}, [] {}, &t.owner);
             const QSizeF size = QSizeF(launcher->panel()->size());
             const QRect asked = QRectF(ClassicOverlayGeometry::launcherOrigin(t.screens, size), size).toRect();
             launcher->show();
             return Shown{launcher->panel(), asked};
-        });
-        QTest::newRow("countdown badge") << Maker([](FloatingWindowsI3Test &t) {
+        })});
+        panels.append({"countdown badge", Maker([](FloatingWindowsI3Test &t) {
             auto *badge = new TimerCountdownOverlayController(3, &t.screens, &t.levels, &t.owner);
             badge->show();
             // Centred in the area the bar leaves.
             return Shown{badge->panel(), QRect(640 - 78, t.bar.top() / 2 - 78, 156, 156)};
-        });
-        QTest::newRow("history") << Maker([](FloatingWindowsI3Test &t) {
+        })});
+        panels.append({"history", Maker([](FloatingWindowsI3Test &t) {
             auto *history = new CaptureHistoryOverlayController(new FakeCaptureHistorySource, t.services, [] {}, &t.owner);
             const QSizeF size = QSizeF(ClassicCaptureHistoryView::naturalSize);
             const QRect asked = QRectF(ClassicOverlayGeometry::historyOrigin(t.screens, size), size).toRect();
             history->show();
             return Shown{history->panel(), asked};
-        });
+        })});
+        for (const auto &[name, make] : std::as_const(panels)) {
+            QTest::addRow("%s", name) << make << false;
+            QTest::addRow("%s, slow manager", name) << make << true;
+        }
     }
     void panelStandsWhereItAsked()
     {
         QFETCH(Maker, make);
+        QFETCH(bool, slowManager);
+        testsupport::OwnDesktop *own = testsupport::OwnDesktop::current();
+        if (slowManager)
+            QVERIFY(own->pauseManager());
+        auto resume = qScopeGuard([&] {
+            if (slowManager)
+                own->resumeManager();
+        });
         const Shown shown = make(*this);
         QVERIFY(shown.window);
         QVERIFY(!shown.asked.intersects(bar));
         QVERIFY(QRect(0, 0, 1280, 800).contains(shown.asked));
         const xcb_window_t id = xcb_window_t(shown.window->winId());
+        if (slowManager) {
+            // Longer than the panel holds its place after a mapping; the
+            // manager has not mapped it meanwhile.
+            QTest::qWait(AskedPlacement::holdMs + 500);
+            QVERIFY(!desktop.isViewable(id));
+            QVERIFY(own->resumeManager());
+            resume.dismiss();
+        }
         QVERIFY(X11Desktop::within5s([&] { return desktop.isViewable(id); }));
         QTRY_COMPARE(desktop.rootGeometry(id), shown.asked);
         // And stays there once the window manager is done with it.
