@@ -8,6 +8,7 @@
 #include "platform/X11ClipboardReader.h"
 
 #include "support/ClipboardOwner.h"
+#include "support/ThreadShare.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -29,7 +30,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 
 namespace {
@@ -236,15 +236,6 @@ QString widePng(const QTemporaryDir &dir, int side, qint64 padding = 0)
 
 constexpr qint64 megabyte = 1 << 20;
 
-// Processor time of a clock (the calling thread's, or the whole process's),
-// in nanoseconds.
-qint64 cpuNs(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 // How long a test waits for an offer: a reader's whole read ends by its
 // own limit, and a busy machine may make each step slow.
 constexpr int offerWaitMs = 60000;
@@ -311,23 +302,16 @@ private slots:
             for (int x = 0; x < image.width(); ++x)
                 line[x] = qRgb((x * 7 + y * 3) & 0xff, (x ^ y) & 0xff, ((x / 5) * (y / 7)) & 0xff);
         }
-        const qint64 mainBefore = cpuNs(CLOCK_THREAD_CPUTIME_ID);
-        const qint64 allBefore = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
+        const testsupport::ThreadShare share;
         QtPasteboard pasteboard(QGuiApplication::clipboard());
         QVERIFY(pasteboard.writeImage(image));
         int exitCode = -1;
         const QByteArray png = xclipOutput({QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                             QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")},
                                            &exitCode);
-        const qint64 onMain = cpuNs(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
-        const qint64 elsewhere = cpuNs(CLOCK_PROCESS_CPUTIME_ID) - allBefore - onMain;
-        qInfo("processor time of the copy and the paste: %lld ms on the main thread, %lld ms on others",
-              onMain / 1000000, elsewhere / 1000000);
+        qInfo("the copy and the paste: %s", qPrintable(share.summary()));
         QCOMPARE(exitCode, 0);
-        QVERIFY2(onMain < elsewhere,
-                 qPrintable(QStringLiteral("the main thread worked %1 ms, the other threads %2 ms")
-                                .arg(onMain / 1000000)
-                                .arg(elsewhere / 1000000)));
+        QVERIFY2(share.mainCpuNs() < share.otherCpuNs(), qPrintable(share.summary()));
         QCOMPARE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32), image);
     }
 
