@@ -616,8 +616,8 @@ private slots:
     // capture with a backdrop and a shadow is saved (a movie of it, or a
     // still at twice its size), the work runs on other threads: the main
     // thread spends less processor time than they do, and writes none of
-    // the file. (How long the window waits is bench/responsiveness's
-    // business.)
+    // the file. (Processor time and bytes, not how long the window waited,
+    // which a busy machine stretches.)
     void saveLeavesTheWindowResponsive_data()
     {
         QTest::addColumn<ExportFormat>("format");

@@ -291,7 +291,7 @@ private slots:
     // the moment of the copy, not on the main thread at the request: the
     // main thread spends less time on the copy and the paste together than
     // the encoding takes elsewhere. (Processor time, which a busy machine
-    // does not stretch; how long the windows wait is bench/responsiveness's
+    // does not stretch; how long the windows wait is bench_responsiveness's
     // business.) The pixels arrive as they were copied.
     void pastingALargeCopyEncodesOffTheMainThread()
     {

@@ -278,9 +278,9 @@ void TestUpdateHousekeeping::endlessDownloadHoldsLittleAndLeavesTheMainThreadFre
     // for what the server's thread keeps in its heap).
     QVERIFY2(heldAfter <= 32 * kMiB, qPrintable(QString::number(heldAfter)));
     // The window answers throughout: the file is written on another thread
-    // (with the writes on the main thread it waited for many seconds), and
-    // none of it on the main thread. How long the window waits is
-    // bench/responsiveness's business.
+    // (with the writes on the main thread it waited for many seconds), none
+    // of it on the main thread. (Bytes, not how long the window waited,
+    // which a busy machine stretches.)
     QVERIFY2(mainWrote < kMiB && othersWrote >= cap, qPrintable(share.summary()));
 }
 
