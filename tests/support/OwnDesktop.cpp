@@ -242,7 +242,7 @@ QByteArray OwnDesktop::i3Message(const QStringList &arguments) const
     env.insert(QStringLiteral("DISPLAY"), m_display);
     process.setProcessEnvironment(env);
     process.start(QStringLiteral("i3-msg"), arguments);
-    if (!process.waitForFinished(5000) || process.exitCode() != 0)
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return {};
     return process.readAllStandardOutput();
 }

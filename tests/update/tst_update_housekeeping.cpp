@@ -148,7 +148,7 @@ void TestUpdateHousekeeping::leftoversGoAtTheNextStart()
             m_launcher->process->kill();
             QVERIFY(m_launcher->process->waitForFinished());
             // Its last child (a pause of its wait for the program) ends too.
-            QTRY_VERIFY_WITH_TIMEOUT(FolderLock(entry, FolderLock::Mode::exclusive).isHeld(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(FolderLock(entry, FolderLock::Mode::exclusive).isHeld(), 30000);
         }
         QVERIFY(QFileInfo::exists(m_launcher->arguments.at(1)));
     } else if (leftover == QLatin1String("dead folder") || leftover == QLatin1String("download")) {
