@@ -8,16 +8,24 @@
 #include <optional>
 
 class QWidget;
+class QWindow;
 
 // Holds a frameless top-level window at the position the program gave it
 // while the window manager maps and places it. A manager that draws
 // decorations places the window inside them, so a window that asked for
 // none can still land off by their size: i3 puts a floating window where its
 // border and title bar would have put it, 2 pixels right and a title bar's
-// height lower, though it draws neither. When the window system moves or
-// resizes the window within holdMs of its showing or of a change by the
-// program, the window asks for its own geometry again (a few times at most:
-// a manager that insists wins).
+// height lower, though it draws neither; and it moves a window it assigns to
+// another monitor's workspace onto that monitor. When the window system
+// moves or resizes the window, the window asks for its own geometry again (a
+// few times at most: a manager that insists wins), as long as the change
+// comes
+// - while the window waits to be mapped, or within holdMs of its mapping: a
+//   manager places a window before it maps it, however long a busy machine
+//   makes it take to get there;
+// - within holdMs of a change by the program to a mapped window.
+// Whether a change is held is decided when it arrives, not when the
+// correction runs.
 //
 // Use: construct it with the window, and release() when the user starts
 // moving the window through the window manager (it holds again from the
@@ -39,11 +47,16 @@ protected:
 
 private:
     void hold();
+    bool isHolding() const;
+    void watchHandle();
     void correct();
 
     QPointer<QWidget> m_window;
+    QPointer<QWindow> m_handle; // the native window watched for its mapping
     std::optional<QRect> m_asked;
+    // Forever until the window is mapped.
     QDeadlineTimer m_until;
     int m_corrections = 0;
     bool m_correcting = false;
+    bool m_correctionQueued = false;
 };

@@ -74,10 +74,10 @@ CaptureHistoryOverlayController::CaptureHistoryOverlayController(CaptureHistoryS
 QRectF CaptureHistoryOverlayController::placement() const
 {
     if (!m_usesDynamicNotch) {
-        // Its own size, in points: not the one a window that the window
-        // system moved to a screen of another scale is left with (the same
-        // pixels, so twice as many points from scale 2 to 1).
-        const QSizeF size(ClassicCaptureHistoryView::naturalSize);
+        // The card's own size, in points: not the one a window that the
+        // window system moved to a screen of another scale is left with (the
+        // same pixels, so twice as many points from scale 2 to 1).
+        const QSizeF size = classicSize;
         return QRectF(m_services.screens ? ClassicOverlayGeometry::historyOrigin(*m_services.screens, size) : QPointF(),
                       size);
     }

@@ -62,6 +62,7 @@ void CaptureLauncherOverlayController::followScreens()
     // another scale is left with the same pixels, not the same points.
     const bool onAScreen =
         DynamicNotchOverlayGeometry::panelScreen(*m_services.screens, m_panel->frame(), m_panel->hasBeenShown()) >= 0;
+    const QSizeF panelSize(CaptureLauncherView::pillSize);
     const QPointF origin = onAScreen
         ? ClassicOverlayGeometry::launcherDropOrigin(m_panel->frame().topLeft(), panelSize, dropFrame())
         : ClassicOverlayGeometry::launcherOrigin(*m_services.screens, panelSize);
@@ -78,6 +79,7 @@ void CaptureLauncherOverlayController::show()
 {
     if (!m_panel)
         return;
+    const QSizeF panelSize(CaptureLauncherView::pillSize);
     const QPointF origin =
         m_services.screens ? ClassicOverlayGeometry::launcherOrigin(*m_services.screens, panelSize) : QPointF();
     m_panel->setFrame(QRectF(origin, panelSize));
@@ -185,7 +187,8 @@ void CaptureLauncherOverlayController::finishDrag(const QSizeF &translation)
     if (!m_panel || !m_dragStartOrigin)
         return;
     const QPointF proposed = *m_dragStartOrigin + QPointF(translation.width(), translation.height());
-    const QPointF clamped = ClassicOverlayGeometry::launcherDropOrigin(proposed, panelSize, dropFrame());
+    const QPointF clamped =
+        ClassicOverlayGeometry::launcherDropOrigin(proposed, QSizeF(CaptureLauncherView::pillSize), dropFrame());
     m_dragStartOrigin.reset();
     // Placed at once: the short drop animation would not show without a
     // compositor anyway.

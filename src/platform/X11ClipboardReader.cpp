@@ -186,6 +186,7 @@ struct X11ClipboardReader::Worker
     void handle(const xcb_generic_event_t *event);
     void selectionNotified(const xcb_selection_notify_event_t *event);
     void propertyNotified(const xcb_property_notify_event_t *event);
+    void answerGrowing();
     bool append(const char *bytes, qint64 length);
     void stepDone();
     void nextStep();
@@ -518,9 +519,13 @@ void X11ClipboardReader::Worker::selectionNotified(const xcb_selection_notify_ev
 
 void X11ClipboardReader::Worker::propertyNotified(const xcb_property_notify_event_t *event)
 {
-    if (!read || !read->incremental || event->window != read->window || event->atom != atoms.property
+    if (!read || event->window != read->window || event->atom != atoms.property
         || event->state != XCB_PROPERTY_NEW_VALUE)
         return;
+    if (!read->incremental) {
+        answerGrowing();
+        return;
+    }
     // A little more than the room left: a part that passes the limit shows.
     const qint64 room = read->limit - read->data.size();
     Reply<xcb_get_property_reply_t> part(xcb_get_property_reply(
@@ -543,6 +548,23 @@ void X11ClipboardReader::Worker::propertyNotified(const xcb_property_notify_even
     }
     if (!append(static_cast<const char *>(xcb_get_property_value(part.get())), length))
         return;
+    read->waitUntil = Clock::now() + std::chrono::milliseconds(waitLimitMs);
+}
+
+void X11ClipboardReader::Worker::answerGrowing()
+{
+    // The owner is writing its answer into the property (a large one in
+    // several pieces, each a while on a busy machine): it is answering, so
+    // the wait starts again; and an answer already past the limit is refused
+    // without waiting for the rest.
+    Reply<xcb_get_property_reply_t> head(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, read->window, atoms.property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+    if (!head)
+        return;
+    if (head->type != atoms.incr && qint64(head->bytes_after) > read->limit) {
+        refuse("a transfer", head->bytes_after);
+        return;
+    }
     read->waitUntil = Clock::now() + std::chrono::milliseconds(waitLimitMs);
 }
 

@@ -19,7 +19,8 @@
 // An offer marked "x-kde-passwordManagerHint" comes back with only that mark,
 // before anything else is read.
 //
-// Every wait for the owner ends after waitLimitMs without an answer, and a
+// Every wait for the owner ends after waitLimitMs without a sign of an answer
+// (an owner still writing its answer into the property is answering), and a
 // whole read after readLimitMs; a new owner ends the read under way. A
 // transfer over the limits is refused from the size it announces (the
 // property's length, or an INCR transfer's lower bound) and otherwise stopped
@@ -46,8 +47,11 @@ public:
         bool owns(quint32 window) const { return mask != 0 && (window & ~mask) == base; }
     };
 
-    static constexpr int waitLimitMs = 2000;
-    static constexpr int readLimitMs = 10000;
+    // Generous: a new owner ends a wait at once, and an owner that answers
+    // with one large property shows no sign of it until the X server has
+    // taken all of it, which a busy machine can make take seconds.
+    static constexpr int waitLimitMs = 10000;
+    static constexpr int readLimitMs = 30000;
 
     // displayName: the X display to open (empty: $DISPLAY). The connection
     // is opened on the reader's thread, when follow() first starts it.

@@ -358,12 +358,12 @@ void TestBackendWire::transportFailures()
     if (kind == "badrow")
         QVERIFY2(detail.contains("[1]"), qPrintable(detail));
     QVERIFY(backend.presets().isEmpty());
-    // The client hung up: the server got to send the bound and what the
-    // sockets hold, no more.
+    // The client hung up: once the server has seen it (however late a busy
+    // machine lets it), it got to send the bound and what the sockets and
+    // its own buffer hold, no more.
     if (kind == "endless") {
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->streamingConnections(), 0, 60000);
         const qint64 sent = m_server->streamedBytes();
-        QTest::qWait(100);
-        QCOMPARE(m_server->streamedBytes(), sent);
         QVERIFY2(sent <= 16 * 1024 * 1024, qPrintable(QString::number(sent)));
     }
 }

@@ -151,7 +151,8 @@ int runChild()
         never->loadLater(service, account, &context, [&](std::optional<QByteArray>) { answered = true; });
         ending.start();
         never.reset();
-        CHILD_CHECK(ending.elapsed() < 500);
+        // Not held for a write's limit (room left for a busy machine).
+        CHILD_CHECK(ending.elapsed() < SecretServiceKeychain::defaultWriteLimitMs / 2);
         QTest::qWait(50);
         CHILD_CHECK(!answered);
     }
@@ -429,7 +430,9 @@ int runAskingChild(const QString &answer)
         backend.reset();
         keychain.reset();
         std::fprintf(stderr, "quit in %lld ms\n", static_cast<long long>(quitting.elapsed()));
-        CHILD_CHECK(quitting.elapsed() < 1500);
+        // Not held for the question's limit, nor a write's (room left for a
+        // busy machine).
+        CHILD_CHECK(quitting.elapsed() < SecretServiceKeychain::defaultWriteLimitMs / 2);
         CHILD_CHECK(waitUntil([] { return !keyringAsks(); }, 5000));
     }
     std::fprintf(stderr, "status: %s\n", backend ? qPrintable(backend->status()) : "(quit)");

@@ -194,13 +194,13 @@ private slots:
         // it has seen it docked a moment later.
         QTest::qWait(600);
         screen.close(xcb_window_t(editor.toULong()));
-        QTRY_VERIFY_WITH_TIMEOUT(mappedEditor().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(mappedEditor().isEmpty(), 30000);
         QVERIFY(!screen.atoms(xcb_window_t(editor.toULong()), "_NET_WM_STATE").contains("_NET_WM_STATE_HIDDEN"));
 
         // The tray restarts: the icon docks again, and the editor stays in the
         // tray (a tray back within the wait is no loss).
         tray.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(screen.traySelectionOwner(), xcb_window_t(XCB_NONE), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.traySelectionOwner(), xcb_window_t(XCB_NONE), 30000);
         tray = std::make_unique<Tray>();
         QVERIFY(tray->start(screen));
         const qint64 again = dockTime(screen, velmorax.processId(), *tray, 10000);

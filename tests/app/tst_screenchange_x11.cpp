@@ -16,6 +16,7 @@
 #include "app/WindowPresenter.h"
 #include "overlays/CaptureHistoryOverlayController.h"
 #include "overlays/CaptureLauncherOverlayController.h"
+#include "overlays/CaptureLauncherView.h"
 #include "overlays/ClassicCaptureHistoryView.h"
 #include "overlays/FloatingPinWindow.h"
 #include "platform/AppActivation.h"
@@ -194,7 +195,7 @@ private slots:
             controller->show();
             windows.scheduler.advance(1000);
             window = controller->panel();
-            panelSize = CaptureLauncherOverlayController::panelSize.toSize();
+            panelSize = CaptureLauncherView::viewSize;
             break;
         }
         case Shown::pin: {

@@ -592,7 +592,7 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
 
         // The running copy shows its editor: in front of the other window.
-        QTRY_VERIFY_WITH_TIMEOUT(stackedAbove(editor, otherId), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(stackedAbove(editor, otherId), 30000);
         QVERIFY(!run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).isEmpty());
         QCOMPARE(first.state(), QProcess::Running);
         QCOMPARE(mappedEditors().size(), 1);

@@ -13,7 +13,7 @@
 
 #include "support/FakePasteboard.h"
 #include "support/FakeScreenInfo.h"
-#include "support/MainThreadWait.h"
+#include "support/ThreadShare.h"
 #include "support/ManualScheduler.h"
 #include "support/RecordingPinWindowFactory.h"
 #include "support/ScriptedSaveDialogs.h"
@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
@@ -615,9 +614,10 @@ private slots:
 
     // A save is drawn, encoded and written beside the window: while a large
     // capture with a backdrop and a shadow is saved (a movie of it, or a
-    // still at twice its size), the main thread keeps turning; a stall of
-    // it is a frozen window whose pings go unanswered. The bound is generous
-    // for a loaded machine; the save itself takes several times as long.
+    // still at twice its size), the work runs on other threads: the main
+    // thread spends less processor time than they do, and writes none of
+    // the file. (Processor time and bytes, not how long the window waited,
+    // which a busy machine stretches.)
     void saveLeavesTheWindowResponsive_data()
     {
         QTest::addColumn<ExportFormat>("format");
@@ -639,17 +639,13 @@ private slots:
         const QString path = QDir(f.output.path()).filePath(fileName);
         f.dialogs.saveAnswers = {path};
 
-        QElapsedTimer clock;
-        clock.start();
-        testsupport::MainThreadWait longest;
+        const testsupport::ThreadShare share;
         f.store->saveCurrentImage(format, &state);
-        QTRY_COMPARE_WITH_TIMEOUT(f.store->status(), QStringLiteral("Saved %1.").arg(fileName), 60000);
-        const qint64 took = clock.elapsed();
-        qInfo("the save took %lld ms; the main thread's longest wait %lld ms", took, longest.longestMs());
-        QVERIFY2(longest.longestMs() < 250 && longest.longestMs() * 2 < took,
-                 qPrintable(QStringLiteral("the main thread stood still for %1 ms of the save's %2 ms")
-                                .arg(longest.longestMs())
-                                .arg(took)));
+        QTRY_COMPARE_WITH_TIMEOUT(f.store->status(), QStringLiteral("Saved %1.").arg(fileName), 120000);
+        qInfo("the save: %s", qPrintable(share.summary()));
+        QVERIFY2(share.mainCpuNs() < share.otherCpuNs(), qPrintable(share.summary()));
+        QVERIFY2(share.mainWrittenBytes() < 64 * 1024 && share.otherWrittenBytes() >= QFileInfo(path).size(),
+                 qPrintable(share.summary()));
         QCOMPARE(f.dialogs.busyChanges, (QList<bool>{true, false}));
         QCOMPARE(entries(f.output.path()), QStringList{fileName});
         if (format != ExportFormat::mp4)

@@ -261,7 +261,7 @@ void TestLoopingVideo::realClipLoopsAndIsReleasedInTrayMode()
     // Two ends, and pictures after the second: it played three times.
     QTRY_VERIFY_WITH_TIMEOUT(ends >= 2, 15000);
     const int framesAfterTwoEnds = frames;
-    QTRY_VERIFY_WITH_TIMEOUT(frames > framesAfterTwoEnds, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(frames > framesAfterTwoEnds, 30000);
     QCOMPARE(layer.frame().size(), QSize(160, 90));
 
     m_hub.post(enter);
@@ -273,10 +273,10 @@ void TestLoopingVideo::realClipLoopsAndIsReleasedInTrayMode()
 
     m_hub.post(leave);
     QVERIFY(real->hasMedia());
-    QTRY_VERIFY_WITH_TIMEOUT(frames > framesWhileHidden, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(frames > framesWhileHidden, 30000);
 
     layer.setPath(second);
-    QTRY_COMPARE_WITH_TIMEOUT(layer.frame().size(), QSize(96, 128), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(layer.frame().size(), QSize(96, 128), 30000);
 }
 
 void TestLoopingVideo::playedFramesHaveThePostersColours_data()

@@ -69,8 +69,11 @@ public:
             while (!m_stop && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             while (!m_stop) {
+                // Opens only while a reader has the FIFO open: one that waits
+                // for a writer.
                 const int fd = ::open(p.constData(), O_WRONLY | O_NONBLOCK);
                 if (fd >= 0) {
+                    m_rescued = true;
                     ::close(fd);
                     return;
                 }
@@ -79,14 +82,20 @@ public:
         })
     {
     }
-    ~FifoRescuer()
+    ~FifoRescuer() { finish(); }
+
+    // Stops it; whether it had to open the FIFO for a reader that waited.
+    bool finish()
     {
         m_stop = true;
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_rescued;
     }
 
 private:
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_rescued{false};
     std::thread m_thread;
 };
 
@@ -446,11 +455,9 @@ void EditorPresetsTest::unsafeBackgroundPathsCountAsMissing()
     EditorState s(temp.settings());
     EditorPresetSettings record = distinctRecord();
     record.customBackgroundImagePath = path;
-    FifoRescuer rescuer(path, std::chrono::seconds(3));
-    QElapsedTimer timer;
-    timer.start();
+    FifoRescuer rescuer(path, std::chrono::seconds(10));
     s.applyPresetSettings(record);
-    QVERIFY2(timer.elapsed() < 2000, "reading the background path blocked");
+    QVERIFY2(!rescuer.finish(), "reading the background path blocked");
     QVERIFY(s.customBackgroundImage().isNull());
     QCOMPARE(s.customBackgroundImagePath(), std::nullopt);
     QCOMPARE(s.selectedPreset().name, QStringLiteral("Carbon"));
@@ -463,14 +470,12 @@ void EditorPresetsTest::fifoNeverBlocks()
     QTemporaryDir dir;
     const QString fifo = dir.filePath("background.png");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    FifoRescuer rescuer(fifo, std::chrono::seconds(3));
-    QElapsedTimer timer;
-    timer.start();
+    FifoRescuer rescuer(fifo, std::chrono::seconds(10));
     EditorState s(nullptr);
     EditorPresetSettings record = distinctRecord();
     record.customBackgroundImagePath = fifo;
     s.applyPresetSettings(record);
-    QVERIFY2(timer.elapsed() < 2000, "opening a FIFO blocked");
+    QVERIFY2(!rescuer.finish(), "opening a FIFO blocked");
     QCOMPARE(s.customBackgroundImagePath(), std::nullopt);
     QVERIFY(s.customBackgroundImage().isNull());
 }

@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 #include "support/X11Desktop.h"
 
+#include "canvas/AskedPlacement.h"
 #include "canvas/LevelRegistry.h"
 #include "canvas/OverlayPanel.h"
 #include "overlays/CaptureHistoryOverlayController.h"
@@ -34,6 +35,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
@@ -178,42 +180,66 @@ private slots:
     void panelStandsWhereItAsked_data()
     {
         QTest::addColumn<Maker>("make");
+        // A manager that gets to the window only after the time the panel
+        // holds its place for once it is mapped, as on a busy machine.
+        QTest::addColumn<bool>("slowManager");
         // The visible frame is (0, 0, 1280, bar top).
-        QTest::newRow("quick preview") << Maker([](FloatingWindowsI3Test &t) {
+        QList<std::pair<const char *, Maker>> panels;
+        panels.append({"quick preview", Maker([](FloatingWindowsI3Test &t) {
             auto *preview = new QuickCaptureOverlayController(picture(), QUrl::fromLocalFile("/tmp/x.png"), {},
                                                               t.screens, t.scheduler, &t.levels, nullptr, &t.owner);
             preview->show(0);
             // The 300 x 169 picture 18 from the left and bottom edges.
             return Shown{preview->panel(), QRect(18, t.bar.top() - 18 - 169, 300, 169), allEdges};
-        });
-        QTest::newRow("launcher") << Maker([](FloatingWindowsI3Test &t) {
+        })});
+        panels.append({"launcher", Maker([](FloatingWindowsI3Test &t) {
             auto *launcher = new CaptureLauncherOverlayController(t.services, [](CaptureMode) {}, [] {}, &t.owner);
             launcher->show();
             // The pill, centred, its bottom 34 above the bar.
             return Shown{launcher->panel(), QRect(500, t.bar.top() - 34 - 52, 280, 52), Qt::BottomEdge, true};
-        });
-        QTest::newRow("countdown badge") << Maker([](FloatingWindowsI3Test &t) {
+        })});
+        panels.append({"countdown badge", Maker([](FloatingWindowsI3Test &t) {
             auto *badge = new TimerCountdownOverlayController(3, &t.screens, &t.levels, &t.owner);
             badge->show();
             // The 132-point disc in the middle of the area the bar leaves.
             return Shown{badge->panel(), QRect(640 - 66, t.bar.top() / 2 - 66, 132, 132), allEdges, true};
-        });
-        QTest::newRow("history") << Maker([](FloatingWindowsI3Test &t) {
+        })});
+        panels.append({"history", Maker([](FloatingWindowsI3Test &t) {
             auto *history = new CaptureHistoryOverlayController(new FakeCaptureHistorySource, t.services, [] {}, &t.owner);
             history->show();
             // The 660 x 520 card, centred, its top 76 below the screen's top.
             return Shown{history->panel(), QRect(310, 76, 660, 520), allEdges, true};
-        });
+        })});
+        for (const auto &[name, make] : std::as_const(panels)) {
+            QTest::addRow("%s", name) << make << false;
+            QTest::addRow("%s, slow manager", name) << make << true;
+        }
     }
     void panelStandsWhereItAsked()
     {
         QFETCH(Maker, make);
+        QFETCH(bool, slowManager);
+        testsupport::OwnDesktop *own = testsupport::OwnDesktop::current();
+        if (slowManager)
+            QVERIFY(own->pauseManager());
+        auto resume = qScopeGuard([&] {
+            if (slowManager)
+                own->resumeManager();
+        });
         const Shown shown = make(*this);
         QVERIFY(shown.window);
         const QRect asked = shown.window->geometry();
         QVERIFY(!asked.intersects(bar));
         QVERIFY(QRect(0, 0, 1280, 800).contains(asked));
         const xcb_window_t id = xcb_window_t(shown.window->winId());
+        if (slowManager) {
+            // Longer than the panel holds its place after a mapping; the
+            // manager has not mapped it meanwhile.
+            QTest::qWait(AskedPlacement::holdMs + 500);
+            QVERIFY(!desktop.isViewable(id));
+            QVERIFY(own->resumeManager());
+            resume.dismiss();
+        }
         QVERIFY(X11Desktop::within5s([&] { return desktop.isViewable(id); }));
         QTRY_COMPARE(desktop.rootGeometry(id), asked);
         // And stays there once the window manager is done with it.

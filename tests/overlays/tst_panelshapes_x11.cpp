@@ -285,14 +285,14 @@ private slots:
             xcompmgr.terminate();
             xcompmgr.waitForFinished(3000);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(watch.isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isActive(), 30000);
         QApplication::sync();
         QVERIFY(!boundingShape(window->winId()));
         QCOMPARE(depth(window->winId()), 32);
 
         xcompmgr.terminate();
         QVERIFY(xcompmgr.waitForFinished(3000));
-        QTRY_VERIFY_WITH_TIMEOUT(!watch.isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!watch.isActive(), 30000);
         QApplication::sync();
         const std::optional<QRegion> shape = boundingShape(window->winId());
         QVERIFY(shape);
@@ -324,7 +324,7 @@ private slots:
             xcompmgr.start(QStringLiteral("xcompmgr"), {});
             QVERIFY(xcompmgr.waitForStarted());
             // Told by a watch of its own, so `watch` is still unasked.
-            QTRY_VERIFY_WITH_TIMEOUT(X11CompositorWatch().isActive(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(X11CompositorWatch().isActive(), 30000);
         }
         QVERIFY(!watch.isStarted());
 
@@ -344,7 +344,7 @@ private slots:
             xcompmgr.start(QStringLiteral("xcompmgr"), {});
             QVERIFY(xcompmgr.waitForStarted());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(watch.isActive(), !compositing, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(watch.isActive(), !compositing, 30000);
         QApplication::sync();
         QCOMPARE(!boundingShape(window->winId()), !compositing);
     }
@@ -371,7 +371,7 @@ private slots:
             xcompmgr.terminate();
             xcompmgr.waitForFinished(3000);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(watch.isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isActive(), 30000);
         // The pointer starts away from every panel; a text caret (the
         // history's search field) stays on instead of blinking between
         // the two pictures.

@@ -3,8 +3,12 @@
 //   selection_owner silent                  never answers a request
 //   selection_owner incr <bytes> [<bound>]  sends <bytes> of text through INCR,
 //                                            announcing <bound> (default <bytes>)
-//   selection_owner property <bytes>        puts <bytes> of text in the
-//                                            requestor's property in one answer
+//   selection_owner property <bytes> [<piece> <pause>]
+//                                            puts <bytes> of text in the
+//                                            requestor's property in one answer,
+//                                            written <piece> bytes at a time with
+//                                            <pause> ms between the pieces (an
+//                                            owner slow to answer)
 //   selection_owner file <path> <type>      sends the file as <type> through INCR,
 //                                            announcing no size
 // It prints "ready" once it owns the clipboard, "asked" for every request;
@@ -71,6 +75,8 @@ int main(int argc, char *argv[])
     }
     const long long total = mode == "file" ? (long long)file.size() : bytes;
     const long long announced = mode == "file" ? 0 : bound;
+    const long long pieceBytes = mode == "property" && argc > 3 ? std::atoll(argv[3]) : 0;
+    const int pauseMs = mode == "property" && argc > 4 ? std::atoi(argv[4]) : 0;
 
     int screenNumber = 0;
     xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
@@ -117,7 +123,9 @@ int main(int argc, char *argv[])
     // server takes (one append per piece copies all that came before).
     const std::vector<char> chunk(64 * 1024, 'a');
     const long long maximumRequest = (long long)xcb_get_maximum_request_length(c) * 4 - 64;
-    const std::vector<char> piece(size_t(std::min<long long>(maximumRequest, 16ll << 20)), 'a');
+    const long long largestPiece = std::min<long long>(maximumRequest, 16ll << 20);
+    const std::vector<char> piece(
+        size_t(pieceBytes > 0 ? std::min<long long>(pieceBytes, largestPiece) : largestPiece), 'a');
     Transfer transfer;
     pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     for (;;) {
@@ -154,6 +162,10 @@ int main(int argc, char *argv[])
                                             uint32_t(size), piece.data());
                         how = XCB_PROP_MODE_APPEND;
                         left -= size;
+                        if (left > 0 && pauseMs > 0) {
+                            xcb_flush(c);
+                            ::usleep(useconds_t(pauseMs) * 1000);
+                        }
                     } while (left > 0);
                 } else {
                     notify.property = XCB_NONE;

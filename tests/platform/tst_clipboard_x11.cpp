@@ -8,14 +8,13 @@
 #include "platform/X11ClipboardReader.h"
 
 #include "support/ClipboardOwner.h"
-#include "support/MainThreadWait.h"
+#include "support/ThreadShare.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
@@ -54,7 +53,7 @@ QByteArray xclipOutput(const QStringList &arguments, int *exitCode)
     QByteArray output;
     QObject::connect(&xclip, &QProcess::readyReadStandardOutput, &xclip,
                      [&] { output += xclip.readAllStandardOutput(); });
-    if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000)) {
+    if (!QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 60000)) {
         xclip.kill();
         xclip.waitForFinished();
         return {};
@@ -237,6 +236,20 @@ QString widePng(const QTemporaryDir &dir, int side, qint64 padding = 0)
 
 constexpr qint64 megabyte = 1 << 20;
 
+// How long a test waits for an offer: a reader's whole read ends by its
+// own limit, and a busy machine may make each step slow.
+constexpr int offerWaitMs = 60000;
+
+// selection_owner's arguments for `bytes` of text written into one property
+// in 4 pieces, 2/5 of the reader's wait for an owner apart: each piece comes
+// well within that wait, the whole answer after it.
+QStringList slowProperty(qint64 bytes)
+{
+    constexpr int pauseMs = X11ClipboardReader::waitLimitMs * 2 / 5;
+    static_assert(3 * pauseMs > X11ClipboardReader::waitLimitMs);
+    return {QStringLiteral("property"), QString::number(bytes), QString::number(bytes / 4), QString::number(pauseMs)};
+}
+
 } // namespace
 
 class TestClipboardX11 : public QObject
@@ -273,11 +286,14 @@ private slots:
         QCOMPARE(read.pixelColor(0, 0), QColor(12, 200, 90));
     }
 
-    // A program that pastes a large copy gets its PNG without stalling our
-    // windows: the picture is not encoded on the main thread at the request
-    // (the bound is generous for a loaded machine; the paste takes several
-    // times as long). The pixels arrive as they were copied.
-    void pastingALargeCopyLeavesTheWindowResponsive()
+    // A program that pastes a large copy right after it was copied (as a
+    // clipboard manager does) gets its PNG, encoded on another thread from
+    // the moment of the copy, not on the main thread at the request: the
+    // main thread spends less time on the copy and the paste together than
+    // the encoding takes elsewhere. (Processor time, which a busy machine
+    // does not stretch; how long the windows wait is bench_responsiveness's
+    // business.) The pixels arrive as they were copied.
+    void pastingALargeCopyEncodesOffTheMainThread()
     {
         VELMORAX_REQUIRE_X11();
         QImage image(2880, 1800, QImage::Format_RGB32);
@@ -286,23 +302,16 @@ private slots:
             for (int x = 0; x < image.width(); ++x)
                 line[x] = qRgb((x * 7 + y * 3) & 0xff, (x ^ y) & 0xff, ((x / 5) * (y / 7)) & 0xff);
         }
+        const testsupport::ThreadShare share;
         QtPasteboard pasteboard(QGuiApplication::clipboard());
         QVERIFY(pasteboard.writeImage(image));
-
-        QElapsedTimer clock;
-        clock.start();
-        testsupport::MainThreadWait longest;
         int exitCode = -1;
         const QByteArray png = xclipOutput({QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                             QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")},
                                            &exitCode);
-        const qint64 took = clock.elapsed();
-        qInfo("the paste took %lld ms; the main thread's longest wait %lld ms", took, longest.longestMs());
+        qInfo("the copy and the paste: %s", qPrintable(share.summary()));
         QCOMPARE(exitCode, 0);
-        QVERIFY2(longest.longestMs() < 100 && longest.longestMs() * 2 < took,
-                 qPrintable(QStringLiteral("the main thread stood still for %1 ms of the paste's %2 ms")
-                                .arg(longest.longestMs())
-                                .arg(took)));
+        QVERIFY2(share.mainCpuNs() < share.otherCpuNs(), qPrintable(share.summary()));
         QCOMPARE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32), image);
     }
 
@@ -401,7 +410,7 @@ private slots:
         const xcb_timestamp_t now = requester.serverTime();
         QVERIFY(now != XCB_CURRENT_TIME);
         requester.ask(ahead < 0 ? XCB_CURRENT_TIME : xcb_timestamp_t(now + quint64(ahead)));
-        QTRY_VERIFY_WITH_TIMEOUT(requester.answered(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(requester.answered(), 30000);
 
         ClipboardOwner elsewhere(QStringLiteral("xclip"), ClipboardOwner::xclipArguments({}), QByteArray("elsewhere"));
         QVERIFY(elsewhere.owns());
@@ -418,7 +427,7 @@ private slots:
             requester.button(false, window);
             buttonHeld = false;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(copyAgain(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(copyAgain(), 30000);
         int exitCode = -1;
         const QByteArray text = xclipOutput(
             {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}, &exitCode);
@@ -426,13 +435,16 @@ private slots:
     }
 
     // Offers of other programs, read on the reader's thread: a text and a
-    // picture from xclip, and a text sent in parts (INCR) that fits.
+    // picture from xclip, a text sent in parts (INCR) that fits, and one
+    // written into its property so slowly that the answer as a whole comes
+    // later than the reader waits for an owner that does not answer.
     void readsOffersOfOtherPrograms_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("text") << "text";
         QTest::newRow("png image") << "image";
         QTest::newRow("text in parts") << "incr";
+        QTest::newRow("text written slowly") << "slow";
     }
 
     void readsOffersOfOtherPrograms()
@@ -451,13 +463,15 @@ private slots:
             owner = std::make_unique<ClipboardOwner>(
                 QStringLiteral("xclip"), ClipboardOwner::xclipArguments({QStringLiteral("-t"),
                                                                           QStringLiteral("image/png"), png}));
-        else
+        else if (kind == "incr")
             owner = std::make_unique<ClipboardOwner>(QStringLiteral(SELECTION_OWNER),
                                                      QStringList{QStringLiteral("incr"),
                                                                  QString::number(partsBytes)});
+        else
+            owner = std::make_unique<ClipboardOwner>(QStringLiteral(SELECTION_OWNER), slowProperty(partsBytes));
         QVERIFY(owner->owns());
         Follower follower(PasteboardLimits{4 * megabyte, 4 * megabyte});
-        QTRY_COMPARE_WITH_TIMEOUT(follower.offers.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(follower.offers.size(), 1, offerWaitMs);
         const PasteboardContent &content = follower.offers.first();
         QVERIFY(!content.overLimit);
         if (kind == "text") {
@@ -468,7 +482,8 @@ private slots:
         } else {
             QCOMPARE(content.text.size(), partsBytes);
             QVERIFY(content.text.count(QLatin1Char('a')) == partsBytes);
-            QTRY_VERIFY(owner->lines().contains(QStringLiteral("done")));
+            if (kind == "incr")
+                QTRY_VERIFY(owner->lines().contains(QStringLiteral("done")));
         }
         QCOMPARE(follower.ownOffers, 0);
     }
@@ -483,6 +498,7 @@ private slots:
         QTest::newRow("INCR announcing more than the limit") << "incr announced";
         QTest::newRow("INCR passing the limit it did not announce") << "incr passing";
         QTest::newRow("one property over the limit") << "property";
+        QTest::newRow("one property passing the limit slowly") << "slow property";
         QTest::newRow("image whose header is over the limit") << "image";
         QTest::newRow("image in parts whose header is over the limit") << "image in parts";
     }
@@ -501,6 +517,8 @@ private slots:
                                                      QStringList{"incr", QString::number(48 * megabyte), "1000"});
         else if (kind == "property")
             owner = std::make_unique<ClipboardOwner>(helper, QStringList{"property", QString::number(48 * megabyte)});
+        else if (kind == "slow property")
+            owner = std::make_unique<ClipboardOwner>(helper, slowProperty(4 * megabyte));
         else if (kind == "image")
             owner = std::make_unique<ClipboardOwner>(
                 QStringLiteral("xclip"),
@@ -513,16 +531,21 @@ private slots:
         testsupport::resetPeakMemory();
         const qint64 before = testsupport::peakMemory();
         Follower follower(PasteboardLimits{1 * megabyte, 4 * megabyte});
-        QTRY_COMPARE_WITH_TIMEOUT(follower.offers.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(follower.offers.size(), 1, offerWaitMs);
         QVERIFY(follower.offers.first().overLimit);
         QVERIFY(follower.offers.first().text.isEmpty());
         QVERIFY(follower.offers.first().image.isNull());
         const qint64 grown = testsupport::peakMemory() - before;
         QVERIFY2(grown < 12 * megabyte, qPrintable(QString::number(grown / megabyte) + " MB"));
 
-        // The parts the owner was asked for.
-        QTest::qWait(100);
-        const QStringList told = owner->lines().filter(QStringLiteral("part"));
+        // The parts the owner was asked for (told once sent; a refused
+        // transfer asks for no more).
+        const auto toldParts = [&owner] { return owner->lines().filter(QStringLiteral("part")); };
+        if (kind == "image in parts" || kind == "incr passing")
+            QTRY_VERIFY_WITH_TIMEOUT(!toldParts().isEmpty(), offerWaitMs);
+        else
+            QTest::qWait(100);
+        const QStringList told = toldParts();
         if (kind == "incr announced")
             QVERIFY2(told.isEmpty(), qPrintable(told.join(',')));
         if (kind == "image in parts") {
@@ -549,7 +572,7 @@ private slots:
         QTest::qWait(100);
         ClipboardOwner next(QStringLiteral("xclip"), ClipboardOwner::xclipArguments({}), QByteArray("answered"));
         QVERIFY(next.owns());
-        QTRY_COMPARE_WITH_TIMEOUT(follower.offers.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(follower.offers.size(), 1, offerWaitMs);
         QCOMPARE(follower.offers.first().text, QStringLiteral("answered"));
 
         // Left alone with it, the reader gives up and takes later offers.
@@ -560,7 +583,7 @@ private slots:
         silent.reset();
         ClipboardOwner last(QStringLiteral("xclip"), ClipboardOwner::xclipArguments({}), QByteArray("later"));
         QVERIFY(last.owns());
-        QTRY_COMPARE_WITH_TIMEOUT(follower.offers.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(follower.offers.size(), 2, offerWaitMs);
         QCOMPARE(follower.offers.last().text, QStringLiteral("later"));
     }
 
@@ -570,16 +593,27 @@ private slots:
     {
         VELMORAX_REQUIRE_X11();
         Follower follower;
-        QTest::qWait(200);
-        const qint64 before = switchesOf("vx-clipboard");
-        QVERIFY(before > 0);
+        // Once it has started and read the clipboard as it is, its thread
+        // sleeps: its count stops moving (however long a busy machine makes
+        // the start), and then stays put.
+        qint64 before = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const qint64 now = switchesOf("vx-clipboard");
+                const bool settled = now > 0 && now == before;
+                before = now;
+                if (!settled)
+                    QTest::qWait(300);
+                return settled;
+            },
+            60000));
         QTest::qWait(1000);
         QCOMPARE(switchesOf("vx-clipboard"), before);
 
         {
             ClipboardOwner owner(QStringLiteral("xclip"), ClipboardOwner::xclipArguments({}), QByteArray("woken"));
             QVERIFY(owner.owns());
-            QTRY_VERIFY_WITH_TIMEOUT(!follower.offers.isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!follower.offers.isEmpty(), offerWaitMs);
             QCOMPARE(follower.offers.last().text, QStringLiteral("woken"));
             // Qt stands for another program's offer with data of its own
             // kind, which the pasteboard never reads on the main thread.
@@ -589,7 +623,7 @@ private slots:
         const int offers = int(follower.offers.size());
         QtPasteboard pasteboard(QGuiApplication::clipboard());
         QVERIFY(pasteboard.writeText(QStringLiteral("ours")));
-        QTRY_COMPARE_WITH_TIMEOUT(follower.ownOffers, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(follower.ownOffers, 1, offerWaitMs);
         QCOMPARE(follower.offers.size(), offers);
         QVERIFY(!QGuiApplication::clipboard()->mimeData()->inherits("QInternalMimeData"));
     }

@@ -265,8 +265,8 @@ void TestSystemTray::followsTraysThatComeAndGo()
         selection.reset();
         break;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(tray.isAvailable(), available, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(tray.isAvailable(), available, 30000);
 }
 
 QTEST_MAIN(TestSystemTray)

@@ -46,7 +46,7 @@ ClipboardOwner::ClipboardOwner(const QString &program, const QStringList &argume
         m_endsWithInput = false;
         m_process.closeWriteChannel();
     }
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         const quint32 now = clipboardOwnerWindow();
         if (now != XCB_NONE && now != before) {

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <chrono>
@@ -196,6 +199,40 @@ void OwnDesktop::stop()
         QDir(m_folder).removeRecursively();
 }
 
+bool OwnDesktop::pauseManager()
+{
+    if (m_manager <= 0)
+        return false;
+    // A manager stopped while it holds the server (around its changes) would
+    // stop every client with it: it is stopped again until the server still
+    // answers another client.
+    xcb_connection_t *probe = xcb_connect(m_display.toLocal8Bit().constData(), nullptr);
+    const auto disconnect = qScopeGuard([probe] { xcb_disconnect(probe); });
+    if (xcb_connection_has_error(probe))
+        return false;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        // An i3 that answers is between its turns.
+        i3Message({QStringLiteral("nop")});
+        if (::kill(m_manager, SIGSTOP) != 0)
+            return false;
+        const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(probe);
+        xcb_flush(probe);
+        pollfd pfd{xcb_get_file_descriptor(probe), POLLIN, 0};
+        if (::poll(&pfd, 1, 2000) > 0) {
+            free(xcb_get_input_focus_reply(probe, cookie, nullptr));
+            return true;
+        }
+        ::kill(m_manager, SIGCONT);
+        free(xcb_get_input_focus_reply(probe, cookie, nullptr));
+    }
+    return false;
+}
+
+bool OwnDesktop::resumeManager()
+{
+    return m_manager > 0 && ::kill(m_manager, SIGCONT) == 0;
+}
+
 QByteArray OwnDesktop::i3Message(const QStringList &arguments) const
 {
     if (m_options.manager != Manager::i3)
@@ -205,7 +242,7 @@ QByteArray OwnDesktop::i3Message(const QStringList &arguments) const
     env.insert(QStringLiteral("DISPLAY"), m_display);
     process.setProcessEnvironment(env);
     process.start(QStringLiteral("i3-msg"), arguments);
-    if (!process.waitForFinished(5000) || process.exitCode() != 0)
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
         return {};
     return process.readAllStandardOutput();
 }

@@ -45,6 +45,12 @@ public:
     // answer; empty when the manager is not i3 or the command failed.
     QByteArray i3Message(const QStringList &arguments) const;
 
+    // Stops the window manager's own process, or lets it go on again: a
+    // manager that is slow to get to a window, as on a busy machine. Whether
+    // the signal was delivered.
+    bool pauseManager();
+    bool resumeManager();
+
     // The desktop a suite's main() started (see VELMORAX_OWN_DESKTOP_MAIN);
     // null outside such a suite.
     static OwnDesktop *current();

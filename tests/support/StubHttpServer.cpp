@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace testsupport {
 
@@ -156,6 +157,14 @@ void StubHttpServer::stream(QTcpSocket *socket, const StubReply &reply)
         m_streamed += qMin(reply.sentBytes, reply.body.size());
         return;
     }
+    ++m_streaming;
+    auto ended = std::make_shared<bool>(false);
+    const auto end = [this, ended] {
+        if (!std::exchange(*ended, true))
+            --m_streaming;
+    };
+    connect(socket, &QAbstractSocket::disconnected, this, end);
+    connect(socket, &QObject::destroyed, this, end);
     if (endless) {
         const QByteArray piece = reply.body.isEmpty() ? QByteArray(64 * 1024, ' ') : reply.body;
         auto topUp = [this, target, piece] {

@@ -80,6 +80,9 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Body bytes sent by endless and trickling replies so far.
     qint64 streamedBytes() const { return m_streamed; }
+    // Connections an endless or trickling reply is still being sent on:
+    // one ends once the server has seen the client hang up.
+    int streamingConnections() const { return m_streaming; }
 
 private:
     void readFrom(QTcpSocket *socket);
@@ -92,6 +95,7 @@ private:
     StubReply m_fallback = StubReply::json(404, R"({"message":"no reply scripted"})");
     std::function<StubReply(const RecordedRequest &)> m_handler;
     qint64 m_streamed = 0;
+    int m_streaming = 0;
 };
 
 } // namespace testsupport

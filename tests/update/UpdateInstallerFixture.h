@@ -268,7 +268,7 @@ inline QString UpdateInstallerFixture::installAndWait(AppUpdateInstaller &instal
     QSignalSpy started(&installer, &AppUpdateInstaller::installStarted);
     QSignalSpy failed(&installer, &AppUpdateInstaller::installFailed);
     installer.install(manifest);
-    if (!QTest::qWaitFor([&] { return started.count() + failed.count() > 0; }, 30000))
+    if (!QTest::qWaitFor([&] { return started.count() + failed.count() > 0; }, 120000))
         return QStringLiteral("(no outcome)");
     QTest::qWait(20);
     if (started.count() + failed.count() != 1)

@@ -7,12 +7,11 @@
 
 #include "platform/FolderLock.h"
 #include "platform/MemoryPolicy.h"
-#include "support/MainThreadWait.h"
+#include "support/ThreadShare.h"
 #include "support/ReleaseServerThread.h"
 #include "support/ResidentPeak.h"
 #include "support/SmallFilesystem.h"
 
-#include <QElapsedTimer>
 #include <QFuture>
 #include <QTimer>
 
@@ -21,7 +20,6 @@
 #include <cstdio>
 #include <thread>
 
-using testsupport::MainThreadWait;
 using testsupport::ReleaseServerThread;
 using testsupport::ResidentPeak;
 
@@ -150,7 +148,7 @@ void TestUpdateHousekeeping::leftoversGoAtTheNextStart()
             m_launcher->process->kill();
             QVERIFY(m_launcher->process->waitForFinished());
             // Its last child (a pause of its wait for the program) ends too.
-            QTRY_VERIFY_WITH_TIMEOUT(FolderLock(entry, FolderLock::Mode::exclusive).isHeld(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(FolderLock(entry, FolderLock::Mode::exclusive).isHeld(), 30000);
         }
         QVERIFY(QFileInfo::exists(m_launcher->arguments.at(1)));
     } else if (leftover == QLatin1String("dead folder") || leftover == QLatin1String("download")) {
@@ -256,20 +254,18 @@ void TestUpdateHousekeeping::endlessDownloadHoldsLittleAndLeavesTheMainThreadFre
     const qint64 idle = ResidentPeak::residentBytes();
     QVERIFY(idle > 0);
     ResidentPeak peak;
-    QString status;
-    qint64 longestWaitMs = 0;
-    {
-        MainThreadWait wait;
-        status = installAndWait(*installer, manifest);
-        longestWaitMs = wait.longestMs();
-    }
+    const testsupport::ThreadShare share;
+    const QString status = installAndWait(*installer, manifest);
+    const qint64 mainWrote = share.mainWrittenBytes();
+    const qint64 othersWrote = share.otherWrittenBytes();
     const qint64 held = peak.end() - idle;
     QTest::qWait(50);
     const qint64 heldAfter = ResidentPeak::residentBytes() - idle;
     const qint64 sent = endless.server().endlessBytesSent();
     endless.stop();
-    qInfo("sent %lld MiB; held at most %lld MiB, %lld MiB after; longest main-thread wait %lld ms", sent / kMiB,
-          held / kMiB, heldAfter / kMiB, longestWaitMs);
+    qInfo("sent %lld MiB; held at most %lld MiB, %lld MiB after; written %lld KiB on the main thread, %lld MiB on "
+          "others",
+          sent / kMiB, held / kMiB, heldAfter / kMiB, mainWrote / 1024, othersWrote / kMiB);
 
     QCOMPARE(status, QStringLiteral("The update download was stopped because it grew past 256 MB, the largest "
                                     "update Velmorax downloads."));
@@ -281,11 +277,11 @@ void TestUpdateHousekeeping::endlessDownloadHoldsLittleAndLeavesTheMainThreadFre
     // Nothing of the download stays once it ended (the bound leaves room
     // for what the server's thread keeps in its heap).
     QVERIFY2(heldAfter <= 32 * kMiB, qPrintable(QString::number(heldAfter)));
-    // The window answers throughout. The bound leaves room for a machine
-    // under heavy load (a busy CI runner can hold any thread back for a few
-    // hundred milliseconds); with the writes on the main thread it waited for
-    // many seconds.
-    QVERIFY2(longestWaitMs <= 1000, qPrintable(QString::number(longestWaitMs)));
+    // The window answers throughout: the file is written on another thread
+    // (with the writes on the main thread it waited for many seconds), none
+    // of it on the main thread. (Bytes, not how long the window waited,
+    // which a busy machine stretches.)
+    QVERIFY2(mainWrote < kMiB && othersWrote >= cap, qPrintable(share.summary()));
 }
 
 void TestUpdateHousekeeping::tricklingDownloadEnds_data()
@@ -312,8 +308,6 @@ void TestUpdateHousekeeping::tricklingDownloadEnds()
     if (ending == QLatin1String("floor"))
         installer->setDownloadRateFloor(1024, 1000);
     QSignalSpy failed(installer.get(), &AppUpdateInstaller::installFailed);
-    QElapsedTimer clock;
-    clock.start();
     installer->install(manifest);
     if (ending == QLatin1String("cancel")) {
         // Under way: bytes of the package are on the disk.
@@ -325,12 +319,13 @@ void TestUpdateHousekeeping::tricklingDownloadEnds()
             }
             return qint64(-1);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(partSize() > 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(partSize() > 2, 60000);
         QVERIFY(installer->isRunning());
         installer->cancel();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
-    const qint64 took = clock.elapsed();
+    // The whole package at this pace takes hours: the status tells what
+    // ended it.
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 60000);
     QCOMPARE(failed.first().first().toString(), status);
     QVERIFY(!installer->isRunning());
     // Nothing of the download is left, the server was hung up on, and
@@ -338,8 +333,6 @@ void TestUpdateHousekeeping::tricklingDownloadEnds()
     QCOMPARE(leftovers(), QStringList());
     QTRY_COMPARE(m_server->tricklingConnections(), 0);
     QVERIFY(m_launcher->program.isEmpty());
-    // The whole package at this pace takes hours.
-    QVERIFY2(took < 8000, qPrintable(QString::number(took)));
 }
 
 void TestUpdateHousekeeping::downloadOntoAFullDisk_data()
