@@ -149,6 +149,9 @@ private slots:
         std::unique_ptr<FloatingPinWindow> pin;
         // The panels' own size: none for the other windows.
         QSize panelSize;
+        // Room a panel's window keeps clear around what it draws, which may
+        // reach past the monitor's edge.
+        QMargins room;
         // The panels open on the screen of the window in front: the editor's.
         OverlayServices services = windows.overlayServices;
         services.screens = &screens;
@@ -196,6 +199,7 @@ private slots:
             windows.scheduler.advance(1000);
             window = controller->panel();
             panelSize = CaptureLauncherView::viewSize;
+            room = CaptureLauncherView::pillMargins;
             break;
         }
         case Shown::pin: {
@@ -215,20 +219,20 @@ private slots:
 
         X11Desktop desktop;
         QVERIFY(desktop.connected());
-        QTRY_VERIFY2(monitorB.contains(frameOf(desktop, window)), qPrintable(shown(frameOf(desktop, window))));
+        const auto drawn = [&] { return frameOf(desktop, window).marginsRemoved(room); };
+        QTRY_VERIFY2(monitorB.contains(drawn()), qPrintable(shown(drawn())));
         // The user works a while: what the program checks as a window is
         // shown and placed (two seconds) is over.
         QTest::qWait(2500);
 
         QVERIFY(testsupport::deleteMonitor(QStringLiteral("B")));
         QTRY_COMPARE(screens.screens().size(), 1);
-        QTRY_VERIFY2_WITH_TIMEOUT(monitorA.contains(frameOf(desktop, window)),
-                                  qPrintable(shown(frameOf(desktop, window))), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(monitorA.contains(drawn()), qPrintable(shown(drawn())), 10000);
         if (panelSize.isValid())
             QTRY_COMPARE(frameOf(desktop, window).size(), panelSize);
         // And it stays there once the window manager is done.
         QTest::qWait(500);
-        QVERIFY2(monitorA.contains(frameOf(desktop, window)), qPrintable(shown(frameOf(desktop, window))));
+        QVERIFY2(monitorA.contains(drawn()), qPrintable(shown(drawn())));
         if (which == Shown::dialogOverEditor)
             QTRY_VERIFY2(monitorA.contains(frameOf(desktop, &editor)), qPrintable(shown(frameOf(desktop, &editor))));
     }
