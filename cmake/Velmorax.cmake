@@ -67,6 +67,9 @@ function(velmorax_add_test)
   set_target_properties(${ARG_NAME} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests/bin")
   target_link_libraries(${ARG_NAME} PRIVATE Qt6::Test velmorax_testsupport ${ARG_LIBS})
+  # Every wait for an event gets a generous deadline (see the header).
+  target_compile_options(${ARG_NAME} PRIVATE
+    "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/support/GenerousWaits.h")
   velmorax_warnings(${ARG_NAME})
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
   set(env

@@ -324,7 +324,10 @@ void TestBackendWire::transportFailures()
     BackendFixture f(base);
     f.storeSession(session("at-live", farFuture));
     VelmoraxBackend &backend = f.make();
-    backend.setRequestTimeout(300);
+    // Only the stalled row waits for the time-out; for the others it is long,
+    // so a busy machine that holds back the stub's trickle for a moment does
+    // not end their request before the bound they are about.
+    backend.setRequestTimeout(kind == "stalled" ? 300 : 60000);
     VelmoraxBackend::ReplyLimits limits;
     limits.listBytes = 64 * 1024;
     limits.minimumBytes = 1024;
