@@ -182,6 +182,7 @@ void CaptureStore::setPinnedImages(const QList<Picture> &value)
 void CaptureStore::makeCurrentCapture(const Picture &image, const QUrl &url, const QImage &insetSource)
 {
     ++m_currentCaptureSerial;
+    m_currentIsFilePicture = !url.isEmpty();
     setCurrentImage(image);
     setCurrentInsetColor(ImageProcessing::averageEdgeColor(insetSource.isNull() ? image.bitmap() : insetSource));
     setCurrentURL(url);
@@ -216,6 +217,9 @@ std::variant<CaptureFiles::FilePlace, CaptureFailure> CaptureStore::quickActionP
 void CaptureStore::noteNewCaptureFile(const QUrl &url)
 {
     m_deletedCaptureURLs.remove(url);
+    // Whatever an earlier capture of that name left belongs to it, not to this one.
+    m_captureRedactions.remove(url);
+    m_redactedHandOuts.remove(url);
 }
 
 QFuture<void> CaptureStore::removeLeftoverFiles() const
@@ -476,6 +480,9 @@ void CaptureStore::finishCaptureHousekeeping(const SystemCaptureResult &result, 
         return;
     emit newCaptureWillBecomeCurrent();
     makeCurrentCapture(fullImage, result.url, quickPreview);
+    // Its hand-outs go through this reference from now on (sealed once the
+    // capture is redacted, automatically or by Redact).
+    m_redactedHandOuts.insert(result.url, quickActionImage);
     if (result.withoutPointer.size() == result.image.size()) {
         m_textPixels = result.withoutPointer;
         m_textPixelsOwner = fullImage;
@@ -551,6 +558,14 @@ void CaptureStore::finishAutoRedaction(quint64 captureSerial, const SystemCaptur
     }
     const bool covered =
         outcome.kind == SmartRedactionOutcome::Kind::added || outcome.kind == SmartRedactionOutcome::Kind::allCovered;
+    // What covers this capture is its own from now on, wherever the editor is.
+    noteFoundRedactions(result.url, outcome.redactions, covered ? redactionsOf(outcome, captureSerial)
+                                                                : QList<AnnotationElement>());
+    // The capture became current again while its text was being read (it
+    // was deleted and came back, or was restored): the editor shows it now,
+    // so it gets its redactions now.
+    if (covered && captureSerial != m_currentCaptureSerial && m_currentURL == result.url && m_currentIsFilePicture)
+        putBackRedactions(result.url);
     Picture rendered = outcome.renderedImage;
     if (rendered.isNull()) {
         if (captureSerial == m_currentCaptureSerial) {
@@ -646,6 +661,7 @@ void CaptureStore::cropCurrentImage(const QRectF &unitRect)
         setStatus(QStringLiteral("Crop failed. Try a larger selection."));
         return;
     }
+    m_currentIsFilePicture = false;
     setCurrentImage(*cropped);
     setCurrentInsetColor(ImageProcessing::averageEdgeColor(*cropped));
     setStatus(QStringLiteral("Cropped screenshot."));

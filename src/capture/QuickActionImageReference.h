@@ -51,6 +51,7 @@ public:
     void seal(const QImage &redacted, const QList<AnnotationElement> &redactions)
     {
         m_redacted = true;
+        m_undrawn = false;
         m_heldImage = redacted;
         m_redactions = redactions;
     }
