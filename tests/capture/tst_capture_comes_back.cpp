@@ -10,6 +10,11 @@
 // out must have the first capture's values covered and every other pixel as
 // captured. The store, the overlay's model, the sidebar's list and
 // Tesseract are real; each picture is read once for the whole suite.
+//
+// Then, on the scripted recogniser: the user's own drawings stay on that
+// road; a capture whose reading is still under way when it comes back gets
+// its redactions when the reading ends; and what Redact covered comes back
+// too and is what every hand-out of the capture shows from then on.
 #include "RedactedCaptureFixture.h"
 
 #include "inspector/RecentCaptureRow.h"
@@ -224,6 +229,19 @@ class CaptureComesBackTest : public QObject
 {
     Q_OBJECT
 
+    // Takes a capture of the address picture on the scripted recogniser,
+    // with its reading held: housekept, its text not read yet.
+    static void captureHeld(Fixture &f, bool autoRedact)
+    {
+        f.clock.advance(1000);
+        f.store->shouldAutoRedactCapturedImage = [autoRedact] { return autoRedact; };
+        f.store->capture(CaptureMode::area);
+        f.scheduler.advance(120);
+        QVERIFY(QTest::qWaitFor([&] { return f.store->status() == QStringLiteral("Captured area."); }, 10000));
+        f.scheduler.runNextTurn();
+        f.scheduler.runNextTurn();
+    }
+
     // Takes a capture of `image` and waits until automatic redaction has
     // covered its values and its preview is shown.
     static void captureAndRedact(Fixture &f, const QImage &image)
@@ -395,6 +413,90 @@ private slots:
             break;
         }
         verifyFirstWindowRedacted(handedOut);
+    }
+
+    // The user's arrow drawn over the newest capture stays when it is
+    // deleted and the earlier one comes back; the redaction found on the
+    // newest goes, the earlier one's own comes back.
+    void drawingsStayOtherRedactionsGo()
+    {
+        Fixture f(false);
+        captureHeld(f, true);
+        f.recognizer.finish();
+        const QList<AnnotationElement> earlier = f.editor.annotations();
+        QCOMPARE(earlier.size(), 1);
+        f.recognizer.setLines({{QStringLiteral("sk-live4f9Qa2Lm7Xc1Rb"), QRectF(0.5, 0.8, 0.3, 0.05)}});
+        captureHeld(f, true);
+        f.recognizer.finish();
+        QCOMPARE(f.editor.annotations().size(), 1);
+        const QUuid newestRedaction = f.editor.annotations().first().id;
+        f.editor.commitAnnotation(AnnotationTool::arrow, QRectF(0.1, 0.6, 0.3, 0.2), std::nullopt, {});
+        const AnnotationElement arrow = f.editor.annotations().last();
+
+        QCOMPARE(f.panels.overlays.size(), 2);
+        f.panels.overlays.last()->callbacks.onDelete();
+        QCOMPARE(f.store->currentURL(), f.store->history().first().url);
+        QCOMPARE(f.editor.annotations(), (QList<AnnotationElement>{arrow, earlier.first()}));
+        QVERIFY(!f.editor.annotation(newestRedaction));
+    }
+
+    // The earlier capture comes back while its text is still being read:
+    // the redactions land in the editor when the reading ends, so the copy
+    // that follows has them.
+    void comesBackBeforeItsReadingEnds()
+    {
+        Fixture f(false);
+        captureHeld(f, true);
+        QCOMPARE(f.recognizer.pending(), 1);
+        const QUrl earlier = f.store->currentURL();
+        f.tool.image = firstWindow();
+        captureHeld(f, false);
+        QCOMPARE(f.panels.overlays.size(), 1);
+        f.panels.overlays.last()->callbacks.onDelete();
+        QCOMPARE(f.store->currentURL(), earlier);
+
+        f.recognizer.finish();
+        QCOMPARE(f.editor.annotations().size(), 1);
+        f.store->copyCurrentImage(nullptr, f.editor.annotations());
+        verifyRedacted(pasted(f.pasteboard));
+    }
+
+    // Without automatic redaction, Redact covers the capture in the
+    // editor: its preview, its history entry and its drag-out hand out the
+    // covered picture from then on, its thumbnail shows it, and when it comes
+    // back after the next capture is deleted, the redaction comes with it.
+    void redactedByRequestComesBackAndHandsOutCovered()
+    {
+        Fixture f(false);
+        captureHeld(f, false);
+        f.scheduler.advance(120); // the composition for the preview's copy is stored
+        const CaptureItem entry = f.store->history().first();
+        const QImage bareThumbnail = entry.thumbnail;
+        f.store->smartRedact(&f.editor);
+        f.recognizer.finish();
+        QCOMPARE(f.store->status(), QStringLiteral("Redacted 1 sensitive text area."));
+        const QList<AnnotationElement> redactions = f.editor.annotations();
+        QCOMPARE(redactions.size(), 1);
+
+        QCOMPARE(f.panels.overlays.size(), 1);
+        f.panels.overlays.first()->callbacks.onCopy();
+        verifyRedacted(pasted(f.pasteboard));
+        f.store->copyToClipboard(entry);
+        QCOMPARE(f.store->status(), QStringLiteral("Copied area capture."));
+        verifyRedacted(pasted(f.pasteboard));
+        QVERIFY(f.store->history().first().thumbnail != bareThumbnail);
+        QTRY_VERIFY(!f.store->dragFile(entry).isEmpty());
+        verifyRedacted(QImage(f.store->dragFile(entry).toLocalFile()));
+
+        f.tool.image = firstWindow();
+        captureHeld(f, false);
+        QVERIFY(f.editor.annotations().isEmpty());
+        f.panels.overlays.last()->callbacks.onDelete();
+        QCOMPARE(f.store->currentURL(), entry.url);
+        QCOMPARE(f.editor.annotations(), redactions);
+        f.store->pinCurrentImage(nullptr, f.editor.annotations());
+        QCOMPARE(f.pins.made().size(), 1);
+        verifyRedacted(f.pins.made().first().image.bitmap());
     }
 };
 
