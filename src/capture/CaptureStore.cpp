@@ -14,6 +14,7 @@
 #include "capture/TimerCountdownOverlay.h"
 #include "model/EditorState.h"
 #include "model/ResourceLocator.h"
+#include "model/UnitGeometry.h"
 #include "platform/Clock.h"
 #include "platform/DisplayFlush.h"
 #include "platform/EditorPresenter.h"
@@ -183,6 +184,7 @@ void CaptureStore::makeCurrentCapture(const Picture &image, const QUrl &url, con
 {
     ++m_currentCaptureSerial;
     m_currentIsFilePicture = !url.isEmpty();
+    m_lastCrop.reset();
     setCurrentImage(image);
     setCurrentInsetColor(ImageProcessing::averageEdgeColor(insetSource.isNull() ? image.bitmap() : insetSource));
     setCurrentURL(url);
@@ -661,8 +663,37 @@ void CaptureStore::cropCurrentImage(const QRectF &unitRect)
         setStatus(QStringLiteral("Crop failed. Try a larger selection."));
         return;
     }
+    m_lastCrop.reset();
+    if (const std::optional<QRect> cut = ImageProcessing::cropCut(m_currentImage.pixelSize(), unitRect))
+        m_lastCrop = CropCut{m_currentImage.pixelSize(), *cut};
     m_currentIsFilePicture = false;
     setCurrentImage(*cropped);
     setCurrentInsetColor(ImageProcessing::averageEdgeColor(*cropped));
     setStatus(QStringLiteral("Cropped screenshot."));
+}
+
+QList<AnnotationElement> CaptureStore::annotationsKeptThroughCrop(const QList<AnnotationElement> &annotations)
+{
+    QList<AnnotationElement> kept;
+    if (!m_lastCrop || m_lastCrop->cut.isEmpty())
+        return kept;
+    const QSizeF from(m_lastCrop->from);
+    const QRectF cut(m_lastCrop->cut);
+    for (const AnnotationElement &element : annotations) {
+        // Only what redaction found; the user's own drawings go with the crop.
+        if (!m_redactionPictures.contains(element.id))
+            continue;
+        const QRectF unit = UnitGeometry::standardized(element.rect);
+        const QRectF pixels(unit.x() * from.width(), unit.y() * from.height(), unit.width() * from.width(),
+                            unit.height() * from.height());
+        const QRectF inCut = pixels.intersected(cut);
+        if (inCut.isEmpty())
+            continue;
+        const QRectF placed((inCut.x() - cut.x()) / cut.width(), (inCut.y() - cut.y()) / cut.height(),
+                            inCut.width() / cut.width(), inCut.height() / cut.height());
+        AnnotationElement carried(element.tool, placed, std::nullopt, element.strength, element.text, element.sequence);
+        m_redactionPictures.insert(carried.id, QUrl());
+        kept.append(carried);
+    }
+    return kept;
 }

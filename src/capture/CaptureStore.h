@@ -180,6 +180,10 @@ public:
     void simulateCapture(CaptureMode mode = CaptureMode::area);
 
     void cropCurrentImage(const QRectF &unitRect) override;
+    // The redactions found on the picture that was just cropped, placed on
+    // the crop (cut to it; those outside it go). They belong to the cropped
+    // picture, not to the capture file, so they never come back with it.
+    QList<AnnotationElement> annotationsKeptThroughCrop(const QList<AnnotationElement> &annotations) override;
 
     // Closes the top-centre shelf (keeping its items when asked) and runs
     // completion once it has closed; at once when no shelf is open.
@@ -518,6 +522,14 @@ private:
     // The current image is its file's picture in the file's own geometry
     // (not cropped, not a clipboard image).
     bool m_currentIsFilePicture = false;
+    // The last crop of the current picture: the size of the picture it cut
+    // and the pixels it kept; reset when another picture becomes current.
+    struct CropCut
+    {
+        QSize from;
+        QRect cut;
+    };
+    std::optional<CropCut> m_lastCrop;
     // Captures deleted while their housekeeping was still to run; the
     // housekeeping drops them instead of adding them to the history.
     QSet<QUrl> m_deletedCaptureURLs;

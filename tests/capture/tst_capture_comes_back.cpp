@@ -13,8 +13,10 @@
 //
 // Then, on the scripted recogniser: the user's own drawings stay on that
 // road; a capture whose reading is still under way when it comes back gets
-// its redactions when the reading ends; and what Redact covered comes back
-// too and is what every hand-out of the capture shows from then on.
+// its redactions when the reading ends; what Redact covered comes back too
+// and is what every hand-out of the capture shows from then on; and a crop
+// keeps covered what it keeps of the values, while the whole capture,
+// restored, comes back with its own redactions, not the crop's.
 #include "RedactedCaptureFixture.h"
 
 #include "inspector/RecentCaptureRow.h"
@@ -497,6 +499,51 @@ private slots:
         f.store->pinCurrentImage(nullptr, f.editor.annotations());
         QCOMPARE(f.pins.made().size(), 1);
         verifyRedacted(f.pins.made().first().image.bitmap());
+    }
+
+    void aCropKeepsTheValuesCovered_data()
+    {
+        QTest::addColumn<QRect>("crop"); // pixels of the 900 × 500 capture
+        QTest::addColumn<int>("kept");
+        QTest::newRow("around the address") << QRect(60, 150, 600, 200) << 1;
+        QTest::newRow("through the address") << QRect(300, 100, 500, 300) << 1;
+        QTest::newRow("beside the address") << QRect(500, 260, 300, 200) << 0;
+    }
+
+    void aCropKeepsTheValuesCovered()
+    {
+        QFETCH(QRect, crop);
+        QFETCH(int, kept);
+        Fixture f(false);
+        captureHeld(f, true);
+        f.recognizer.finish();
+        const CaptureItem entry = f.store->history().first();
+        const QList<AnnotationElement> found = f.editor.annotations();
+        QCOMPARE(found.size(), 1);
+        f.editor.commitAnnotation(AnnotationTool::arrow, QRectF(0.7, 0.1, 0.2, 0.2), std::nullopt, {});
+
+        // As the canvas crops: the store's crop, then what stays of the annotations.
+        const QList<AnnotationElement> drawn = f.editor.annotations();
+        f.store->cropCurrentImage(QRectF(crop.x() / 900.0, crop.y() / 500.0, crop.width() / 900.0,
+                                         crop.height() / 500.0));
+        QCOMPARE(f.store->status(), QStringLiteral("Cropped screenshot."));
+        f.editor.setAnnotations(f.store->annotationsKeptThroughCrop(drawn));
+        QCOMPARE(f.editor.annotations().size(), kept);
+        f.store->copyCurrentImage(nullptr, f.editor.annotations());
+        const QImage cropped = pasted(f.pasteboard).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(cropped.size(), crop.size());
+        const QRect address = sensitiveArea.intersected(crop).translated(-crop.topLeft());
+        for (int y = address.top(); y <= address.bottom(); ++y) {
+            for (int x = address.left(); x <= address.right(); ++x) {
+                if (qGray(cropped.pixel(x, y)) < 40)
+                    QFAIL(qPrintable(QStringLiteral("the address shows at %1,%2 of the crop").arg(x).arg(y)));
+            }
+        }
+
+        f.store->restore(entry);
+        QCOMPARE(f.editor.annotations(), found);
+        f.store->copyCurrentImage(nullptr, f.editor.annotations());
+        verifyRedacted(pasted(f.pasteboard));
     }
 };
 
