@@ -628,15 +628,15 @@ void CaptureStore::persistQuickActionImage(const Picture &image, const QuickActi
     }
     const CaptureFiles::FilePlace target = std::get<CaptureFiles::FilePlace>(place);
     const QImage bitmap = image.bitmap();
-    quickActionImage->beginWriting();
+    const int write = quickActionImage->beginWriting();
     auto *watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher, quickActionImage] {
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher, quickActionImage, write] {
         const QString file = watcher->result();
         watcher->deleteLater();
         if (!file.isEmpty())
-            quickActionImage->setUrl(QUrl::fromLocalFile(file));
+            quickActionImage->setUrl(QUrl::fromLocalFile(file), write);
         else
-            quickActionImage->writingFailed();
+            quickActionImage->writingFailed(write);
     });
     watcher->setFuture(QtConcurrent::run([bitmap, target] {
         const auto written = ImageFileEncoder::writeNew(bitmap, target.folder, target.baseName, FileAccess::ownerOnly,
