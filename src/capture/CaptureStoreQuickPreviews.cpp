@@ -300,7 +300,7 @@ void CaptureStore::deleteCapture(const QUrl &fileURL)
         // The newest capture left comes back the way a restored one does:
         // with its own redactions, without the deleted capture's.
         const QImage newest = m_history.isEmpty() ? QImage() : loadImage(m_history.first().url);
-        if (newest.isNull() || bringBack(newest, m_history.first().url)) {
+        if (newest.isNull() || bringBack(newest, m_history.first().url).has_value()) {
             ++m_currentCaptureSerial;
             m_currentIsFilePicture = false;
             setCurrentImage(Picture());
