@@ -305,11 +305,15 @@ std::unique_ptr<CanvasGesture> ScreenshotAnnotationCanvas::gestureAt(const QPoin
 void ScreenshotAnnotationCanvas::crop(const QRectF &unitRect)
 {
     const Picture before = m_source->currentImage();
+    const QList<AnnotationElement> drawn = m_state->annotations();
     m_source->cropCurrentImage(unitRect);
     // The annotations belong to the capture they were drawn on: they go
-    // when the capture was cropped, and stay when the crop failed.
-    if (!m_source->currentImage().isSameObject(before))
+    // when the capture was cropped, and stay when the crop failed. What
+    // covered the capture's sensitive text keeps covering it on the crop.
+    if (!m_source->currentImage().isSameObject(before)) {
         m_state->clearAnnotations();
+        m_state->setAnnotations(m_source->annotationsKeptThroughCrop(drawn));
+    }
 }
 
 void ScreenshotAnnotationCanvas::mousePressEvent(QMouseEvent *event)

@@ -14,6 +14,7 @@
 #include "capture/TimerCountdownOverlay.h"
 #include "model/EditorState.h"
 #include "model/ResourceLocator.h"
+#include "model/UnitGeometry.h"
 #include "platform/Clock.h"
 #include "platform/DisplayFlush.h"
 #include "platform/EditorPresenter.h"
@@ -182,6 +183,8 @@ void CaptureStore::setPinnedImages(const QList<Picture> &value)
 void CaptureStore::makeCurrentCapture(const Picture &image, const QUrl &url, const QImage &insetSource)
 {
     ++m_currentCaptureSerial;
+    m_currentIsFilePicture = !url.isEmpty();
+    m_lastCrop.reset();
     setCurrentImage(image);
     setCurrentInsetColor(ImageProcessing::averageEdgeColor(insetSource.isNull() ? image.bitmap() : insetSource));
     setCurrentURL(url);
@@ -216,6 +219,9 @@ std::variant<CaptureFiles::FilePlace, CaptureFailure> CaptureStore::quickActionP
 void CaptureStore::noteNewCaptureFile(const QUrl &url)
 {
     m_deletedCaptureURLs.remove(url);
+    // Whatever an earlier capture of that name left belongs to it, not to this one.
+    m_captureRedactions.remove(url);
+    m_redactedHandOuts.remove(url);
 }
 
 QFuture<void> CaptureStore::removeLeftoverFiles() const
@@ -476,6 +482,9 @@ void CaptureStore::finishCaptureHousekeeping(const SystemCaptureResult &result, 
         return;
     emit newCaptureWillBecomeCurrent();
     makeCurrentCapture(fullImage, result.url, quickPreview);
+    // Its hand-outs go through this reference from now on (sealed once the
+    // capture is redacted, automatically or by Redact).
+    m_redactedHandOuts.insert(result.url, quickActionImage);
     if (result.withoutPointer.size() == result.image.size()) {
         m_textPixels = result.withoutPointer;
         m_textPixelsOwner = fullImage;
@@ -551,6 +560,14 @@ void CaptureStore::finishAutoRedaction(quint64 captureSerial, const SystemCaptur
     }
     const bool covered =
         outcome.kind == SmartRedactionOutcome::Kind::added || outcome.kind == SmartRedactionOutcome::Kind::allCovered;
+    // What covers this capture is its own from now on, wherever the editor is.
+    noteFoundRedactions(result.url, outcome.redactions, covered ? redactionsOf(outcome, captureSerial)
+                                                                : QList<AnnotationElement>());
+    // The capture became current again while its text was being read (it
+    // was deleted and came back, or was restored): the editor shows it now,
+    // so it gets its redactions now.
+    if (covered && captureSerial != m_currentCaptureSerial && m_currentURL == result.url && m_currentIsFilePicture)
+        putBackRedactions(result.url);
     Picture rendered = outcome.renderedImage;
     if (rendered.isNull()) {
         if (captureSerial == m_currentCaptureSerial) {
@@ -611,15 +628,15 @@ void CaptureStore::persistQuickActionImage(const Picture &image, const QuickActi
     }
     const CaptureFiles::FilePlace target = std::get<CaptureFiles::FilePlace>(place);
     const QImage bitmap = image.bitmap();
-    quickActionImage->beginWriting();
+    const int write = quickActionImage->beginWriting();
     auto *watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher, quickActionImage] {
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [watcher, quickActionImage, write] {
         const QString file = watcher->result();
         watcher->deleteLater();
         if (!file.isEmpty())
-            quickActionImage->setUrl(QUrl::fromLocalFile(file));
+            quickActionImage->setUrl(QUrl::fromLocalFile(file), write);
         else
-            quickActionImage->writingFailed();
+            quickActionImage->writingFailed(write);
     });
     watcher->setFuture(QtConcurrent::run([bitmap, target] {
         const auto written = ImageFileEncoder::writeNew(bitmap, target.folder, target.baseName, FileAccess::ownerOnly,
@@ -646,7 +663,37 @@ void CaptureStore::cropCurrentImage(const QRectF &unitRect)
         setStatus(QStringLiteral("Crop failed. Try a larger selection."));
         return;
     }
+    m_lastCrop.reset();
+    if (const std::optional<QRect> cut = ImageProcessing::cropCut(m_currentImage.pixelSize(), unitRect))
+        m_lastCrop = CropCut{m_currentImage.pixelSize(), *cut};
+    m_currentIsFilePicture = false;
     setCurrentImage(*cropped);
     setCurrentInsetColor(ImageProcessing::averageEdgeColor(*cropped));
     setStatus(QStringLiteral("Cropped screenshot."));
+}
+
+QList<AnnotationElement> CaptureStore::annotationsKeptThroughCrop(const QList<AnnotationElement> &annotations)
+{
+    QList<AnnotationElement> kept;
+    if (!m_lastCrop || m_lastCrop->cut.isEmpty())
+        return kept;
+    const QSizeF from(m_lastCrop->from);
+    const QRectF cut(m_lastCrop->cut);
+    for (const AnnotationElement &element : annotations) {
+        // Only what redaction found; the user's own drawings go with the crop.
+        if (!m_redactionPictures.contains(element.id))
+            continue;
+        const QRectF unit = UnitGeometry::standardized(element.rect);
+        const QRectF pixels(unit.x() * from.width(), unit.y() * from.height(), unit.width() * from.width(),
+                            unit.height() * from.height());
+        const QRectF inCut = pixels.intersected(cut);
+        if (inCut.isEmpty())
+            continue;
+        const QRectF placed((inCut.x() - cut.x()) / cut.width(), (inCut.y() - cut.y()) / cut.height(),
+                            inCut.width() / cut.width(), inCut.height() / cut.height());
+        AnnotationElement carried(element.tool, placed, std::nullopt, element.strength, element.text, element.sequence);
+        m_redactionPictures.insert(carried.id, QUrl());
+        kept.append(carried);
+    }
+    return kept;
 }

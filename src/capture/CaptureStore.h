@@ -180,6 +180,10 @@ public:
     void simulateCapture(CaptureMode mode = CaptureMode::area);
 
     void cropCurrentImage(const QRectF &unitRect) override;
+    // The redactions found on the picture that was just cropped, placed on
+    // the crop (cut to it; those outside it go). They belong to the cropped
+    // picture, not to the capture file, so they never come back with it.
+    QList<AnnotationElement> annotationsKeptThroughCrop(const QList<AnnotationElement> &annotations) override;
 
     // Closes the top-centre shelf (keeping its items when asked) and runs
     // completion once it has closed; at once when no shelf is open.
@@ -330,8 +334,10 @@ signals:
     // Emitted before a newly taken capture becomes the editor's current one:
     // the editor clears the previous capture's annotations, so the new
     // capture and its quick preview start clean. Restoring or opening a
-    // capture, a clipboard image or a file, deleting or removing the current
-    // capture, and a crop leave the annotations as they are.
+    // capture, a clipboard image or a file, and deleting the current capture
+    // keep the user's own drawings (the redactions found on other pictures
+    // leave, the picture's own come back); removing the current capture and
+    // a crop leave the annotations as they are.
     void newCaptureWillBecomeCurrent();
     // A capture failed in a way the user must see even with the editor
     // hidden (every failure but an abandoned interactive pick); status is the
@@ -352,7 +358,8 @@ private:
     void setPinnedImages(const QList<Picture> &value);
     // Makes `image` (the file `url`) the editor's capture: sets currentImage,
     // the inset colour from insetSource (the image itself when null) and
-    // currentURL. The editor's annotations are not touched.
+    // currentURL. The editor's annotations are not touched; every road but
+    // a new capture's goes through bringBack() instead.
     void makeCurrentCapture(const Picture &image, const QUrl &url, const QImage &insetSource = QImage());
     // isCapturing from what is under way.
     void updateIsCapturing();
@@ -429,11 +436,32 @@ private:
     // capture's history entries show that picture from now on.
     void sealRedactedHandOut(const QUrl &captureFile, const QuickActionImageReferencePtr &reference,
                              const Picture &redacted, const QList<AnnotationElement> &redactions);
-    // Makes the capture file's image the editor's capture; a redacted
-    // capture comes back with its redactions (burned in when there is no
-    // editor state to hold them).
-    void openCaptureFile(const QImage &image, const QUrl &url);
-    // Forgets the sealed references of captures no list names any more.
+    // The one road by which a picture that is not a new capture becomes the
+    // editor's capture: a capture restored, opened or coming back after a
+    // deletion, a clipboard image or file. `image` is the picture of the
+    // file `url` (empty for a picture that is no file). The redactions
+    // found on other pictures leave the editor, the picture's own come back
+    // (burned in when there is no editor state to hold them), and the
+    // user's own drawings stay. When its redactions cannot be put back
+    // nothing changes and the reason is returned (without the action's
+    // name); nothing on success.
+    std::optional<QString> bringBack(const QImage &image, const QUrl &url);
+    // Puts the redactions found on the capture `url` into the editor, those
+    // it does not hold yet; false when there is no editor state.
+    bool putBackRedactions(const QUrl &url);
+    // Notes redactions just found on the picture of `url` (empty: a picture
+    // that is no file in its own geometry): they belong to it from now on,
+    // and it gets them back, with `covering` (what already covered the rest
+    // of its text), whenever it becomes current again.
+    void noteFoundRedactions(const QUrl &url, const QList<AnnotationElement> &found,
+                             const QList<AnnotationElement> &covering = {});
+    // After Redact covered more of the current capture: every hand-out of it
+    // (preview, shelf, history, drag-out, thumbnails) shows its redactions.
+    void resealAfterRedact(const QUrl &url);
+    // The capture file of ours that `url` names, as the lists name it (the
+    // same file may be named otherwise on the clipboard); else `url`.
+    QUrl listedCaptureURL(const QUrl &url) const;
+    // Forgets the hand-out references of captures no list names any more.
     void forgetUnlistedRedactedHandOuts();
 
     // Writes the save of `rendered` (the export thread's render) to `saved`
@@ -478,9 +506,30 @@ private:
     // The store has asked the shelf to close; a capture now opens a new one.
     bool m_dynamicQuickShelfClosing = false;
     QHash<QUuid, QuickActionImageReferencePtr> m_quickPreviewActionImages;
-    // The references of redacted captures, by capture file, while a list
-    // (history, shelf) or the editor still names the capture.
+    // The hand-out reference of each capture, by capture file, while a list
+    // (history, shelf) or the editor still names the capture; sealed once
+    // the capture is redacted.
     QHash<QUrl, QuickActionImageReferencePtr> m_redactedHandOuts;
+    // The redactions found on each capture file (automatically and by
+    // Redact), for the whole run: whenever the capture becomes current
+    // again it gets them back. Dropped with the file, or when a new capture
+    // takes its name.
+    QHash<QUrl, QList<AnnotationElement>> m_captureRedactions;
+    // The picture every redaction found in this run was found on, by the
+    // redaction's id: a capture file (or a user's file), or empty for a
+    // picture that is none. Such a redaction never stays on another picture.
+    QHash<QUuid, QUrl> m_redactionPictures;
+    // The current image is its file's picture in the file's own geometry
+    // (not cropped, not a clipboard image).
+    bool m_currentIsFilePicture = false;
+    // The last crop of the current picture: the size of the picture it cut
+    // and the pixels it kept; reset when another picture becomes current.
+    struct CropCut
+    {
+        QSize from;
+        QRect cut;
+    };
+    std::optional<CropCut> m_lastCrop;
     // Captures deleted while their housekeeping was still to run; the
     // housekeeping drops them instead of adding them to the history.
     QSet<QUrl> m_deletedCaptureURLs;

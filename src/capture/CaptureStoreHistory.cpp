@@ -13,11 +13,6 @@ QString unavailableText()
     return QStringLiteral("That screenshot is no longer available.");
 }
 
-Picture pictureOf(const QImage &image)
-{
-    return Picture(image, QSizeF(image.size()));
-}
-
 } // namespace
 
 QImage CaptureStore::loadImage(const QUrl &url)
@@ -46,7 +41,10 @@ void CaptureStore::restore(const CaptureItem &item)
         setStatus(unavailableText());
         return;
     }
-    openCaptureFile(image, item.url);
+    if (const std::optional<QString> refusal = bringBack(image, item.url)) {
+        setStatus(QStringLiteral("Restore failed: ") + *refusal);
+        return;
+    }
     setStatus(QStringLiteral("Restored ") + rawValue(item.mode).toLower() + QStringLiteral(" capture."));
 }
 
@@ -57,7 +55,10 @@ void CaptureStore::restore(const QuickCapturePreviewItem &item)
         setStatus(unavailableText());
         return;
     }
-    openCaptureFile(image, item.fileURL);
+    if (const std::optional<QString> refusal = bringBack(image, item.fileURL)) {
+        setStatus(QStringLiteral("Restore failed: ") + *refusal);
+        return;
+    }
     setStatus(QStringLiteral("Restored recent capture."));
 }
 
@@ -65,7 +66,10 @@ void CaptureStore::restore(const ClipboardHistoryItem &item)
 {
     switch (item.payload.kind) {
     case ClipboardHistoryPayload::Kind::image:
-        makeCurrentCapture(pictureOf(item.payload.image), QUrl());
+        if (const std::optional<QString> refusal = bringBack(item.payload.image, QUrl())) {
+            setStatus(QStringLiteral("Open failed: ") + *refusal);
+            return;
+        }
         setStatus(QStringLiteral("Opened clipboard image."));
         return;
     case ClipboardHistoryPayload::Kind::text:
@@ -78,8 +82,13 @@ void CaptureStore::restore(const ClipboardHistoryItem &item)
             return;
         }
         // The user's own file: shown and edited, never deleted by us
-        // (CaptureFiles::isOwnCaptureFile refuses it).
-        makeCurrentCapture(pictureOf(image), item.payload.file);
+        // (CaptureFiles::isOwnCaptureFile refuses it). A capture file of
+        // ours comes back as from the history, under the name the lists
+        // know it by.
+        if (const std::optional<QString> refusal = bringBack(image, listedCaptureURL(item.payload.file))) {
+            setStatus(QStringLiteral("Open failed: ") + *refusal);
+            return;
+        }
         setStatus(QStringLiteral("Opened clipboard file."));
         return;
     }
@@ -147,6 +156,7 @@ void CaptureStore::removeFromHistory(const CaptureItem &item)
     if (m_currentURL == item.url) {
         // The editor empties; its file stays on disk, and the inset colour stays.
         ++m_currentCaptureSerial;
+        m_currentIsFilePicture = false;
         setCurrentImage(Picture());
         setCurrentURL(QUrl());
     }

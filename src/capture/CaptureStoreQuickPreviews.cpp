@@ -256,7 +256,10 @@ void CaptureStore::openQuickPreviewItem(const QUuid &id)
         return;
     }
     const QUrl fileURL = found->fileURL;
-    openCaptureFile(image, fileURL);
+    if (const std::optional<QString> refusal = bringBack(image, fileURL)) {
+        setStatus(QStringLiteral("Open failed: ") + *refusal);
+        return;
+    }
     if (m_services.editorPresenter)
         m_services.editorPresenter->showEditor();
     removeQuickPreviewItemFromShelf(id);
@@ -286,17 +289,20 @@ void CaptureStore::deleteCapture(const QUrl &fileURL)
     if (m_pendingHousekeepingURLs.contains(fileURL))
         m_deletedCaptureURLs.insert(fileURL);
     // Only a capture file we made is removed; anything else is the user's.
-    if (CaptureFiles::isOwnCaptureFile(fileURL, CaptureFiles::captureFolder(m_services.cacheRoot)))
+    if (CaptureFiles::isOwnCaptureFile(fileURL, CaptureFiles::captureFolder(m_services.cacheRoot))) {
         QFile::remove(fileURL.toLocalFile());
+        m_captureRedactions.remove(fileURL);
+    }
     QList<CaptureItem> history = m_history;
     if (history.removeIf([&fileURL](const CaptureItem &item) { return item.url == fileURL; }) > 0)
         setHistory(history);
     if (m_currentURL == fileURL) {
+        // The newest capture left comes back the way a restored one does:
+        // with its own redactions, without the deleted capture's.
         const QImage newest = m_history.isEmpty() ? QImage() : loadImage(m_history.first().url);
-        if (!newest.isNull())
-            makeCurrentCapture(Picture(newest, QSizeF(newest.size())), m_history.first().url);
-        else {
+        if (newest.isNull() || bringBack(newest, m_history.first().url).has_value()) {
             ++m_currentCaptureSerial;
+            m_currentIsFilePicture = false;
             setCurrentImage(Picture());
             setCurrentURL(QUrl());
         }

@@ -1,10 +1,14 @@
-// CaptureStore: what a redacted capture hands out. Once automatic redaction
-// has covered a capture, every hand-out of it (copy, copy and save, drag-out,
-// open in the editor, from the preview, the shelf or the history) uses the
-// redacted picture: the image in memory until its file is written, the file
-// afterwards, and never the capture file itself.
+// CaptureStore: what a redacted capture hands out, and the road by which a
+// capture becomes current again. Once redaction has covered a capture, every
+// hand-out of it (copy, copy and save, drag-out, open in the editor, from the
+// preview, the shelf or the history) uses the redacted picture: the image in
+// memory until its file is written, the file afterwards, and never the
+// capture file itself. Whenever it becomes the editor's capture again, by
+// whatever road, its redactions come back with it and those of other
+// pictures leave.
 #include "capture/CaptureStore.h"
 
+#include "capture/CaptureFiles.h"
 #include "capture/CaptureScaling.h"
 #include "model/EditorState.h"
 #include "render/ImageProcessing.h"
@@ -61,7 +65,8 @@ QString CaptureStore::unavailableHandOutText(const QuickActionImageReferencePtr 
 
 QuickActionImageReferencePtr CaptureStore::redactedHandOut(const QUrl &captureFile) const
 {
-    return m_redactedHandOuts.value(captureFile);
+    const QuickActionImageReferencePtr reference = m_redactedHandOuts.value(captureFile);
+    return reference && reference->isRedacted() ? reference : nullptr;
 }
 
 void CaptureStore::sealRedactedHandOut(const QUrl &captureFile, const QuickActionImageReferencePtr &reference,
@@ -69,7 +74,7 @@ void CaptureStore::sealRedactedHandOut(const QUrl &captureFile, const QuickActio
 {
     reference->seal(redacted.bitmap(), redactions);
     m_redactedHandOuts.insert(captureFile, reference);
-    // The history shows what the preview shows.
+    // The history and the shelf show what the preview shows.
     QList<CaptureItem> history = m_history;
     bool changed = false;
     for (CaptureItem &item : history) {
@@ -80,31 +85,121 @@ void CaptureStore::sealRedactedHandOut(const QUrl &captureFile, const QuickActio
     }
     if (changed)
         setHistory(history);
+    QList<QuickCapturePreviewItem> cards = m_quickPreviewItems;
+    changed = false;
+    for (QuickCapturePreviewItem &item : cards) {
+        if (item.fileURL != captureFile)
+            continue;
+        item.image = CaptureScaling::previewPicture(redacted, 680).bitmap();
+        changed = true;
+    }
+    if (changed)
+        setQuickPreviewItems(cards);
 }
 
-void CaptureStore::openCaptureFile(const QImage &image, const QUrl &url)
+void CaptureStore::noteFoundRedactions(const QUrl &url, const QList<AnnotationElement> &found,
+                                       const QList<AnnotationElement> &covering)
 {
-    const Picture capture(image, QSizeF(image.size()));
-    const QuickActionImageReferencePtr sealed = redactedHandOut(url);
-    if (!sealed) {
-        makeCurrentCapture(capture, url);
+    for (const AnnotationElement &redaction : found)
+        m_redactionPictures.insert(redaction.id, url);
+    if (url.isEmpty() || (found.isEmpty() && covering.isEmpty()))
         return;
+    QList<AnnotationElement> &own = m_captureRedactions[url];
+    for (const AnnotationElement &redaction : found + covering) {
+        const bool known = std::any_of(own.cbegin(), own.cend(),
+                                       [&redaction](const AnnotationElement &element) { return element.id == redaction.id; });
+        if (!known)
+            own.append(redaction);
     }
+}
+
+bool CaptureStore::putBackRedactions(const QUrl &url)
+{
     EditorState *editorState = autoRedactEditorState ? autoRedactEditorState() : nullptr;
-    if (!editorState) {
-        makeCurrentCapture(ImageProcessing::render(capture, sealed->redactions()), url, image);
-        return;
-    }
-    // The editor's annotations stay; the redactions go back on top, movable
-    // as before (those the editor still holds are not doubled).
-    makeCurrentCapture(capture, url);
-    for (const AnnotationElement &redaction : sealed->redactions()) {
-        const QList<AnnotationElement> &present = editorState->annotations();
-        const bool held = std::any_of(present.cbegin(), present.cend(),
+    if (!editorState)
+        return false;
+    QList<AnnotationElement> annotations = editorState->annotations();
+    // Moved or resized ones keep their place; only the missing come back.
+    for (const AnnotationElement &redaction : m_captureRedactions.value(url)) {
+        const bool held = std::any_of(annotations.cbegin(), annotations.cend(),
                                       [&redaction](const AnnotationElement &element) { return element.id == redaction.id; });
         if (!held)
-            editorState->appendAnnotation(redaction);
+            annotations.append(redaction);
     }
+    editorState->setAnnotations(annotations);
+    return true;
+}
+
+std::optional<QString> CaptureStore::bringBack(const QImage &image, const QUrl &url)
+{
+    const Picture picture(image, QSizeF(image.size()));
+    const QList<AnnotationElement> own = url.isEmpty() ? QList<AnnotationElement>() : m_captureRedactions.value(url);
+    EditorState *editorState = autoRedactEditorState ? autoRedactEditorState() : nullptr;
+    if (!editorState) {
+        // Nothing can hold the redactions: they are burned into the picture,
+        // and a picture that cannot be drawn is not shown bare instead.
+        const Picture shown = own.isEmpty() ? picture : ImageProcessing::render(picture, own);
+        if (shown.isNull())
+            return notDrawnText();
+        makeCurrentCapture(shown, url, image);
+        return std::nullopt;
+    }
+    // The redactions found on other pictures go: over this one they would
+    // cover the wrong places and leave its own text bare. The user's own
+    // drawings stay.
+    QList<AnnotationElement> annotations = editorState->annotations();
+    annotations.removeIf([this, &url](const AnnotationElement &element) {
+        const auto found = m_redactionPictures.constFind(element.id);
+        return found != m_redactionPictures.cend() && (url.isEmpty() || found.value() != url);
+    });
+    const std::optional<QUuid> selected = editorState->selectedAnnotationID();
+    const bool selectionStays = !selected || std::any_of(annotations.cbegin(), annotations.cend(),
+                                                         [&selected](const AnnotationElement &element) {
+                                                             return element.id == *selected;
+                                                         });
+    makeCurrentCapture(picture, url);
+    editorState->setAnnotations(annotations);
+    if (!selectionStays)
+        editorState->setSelectedAnnotationID(std::nullopt);
+    if (!url.isEmpty())
+        putBackRedactions(url);
+    return std::nullopt;
+}
+
+void CaptureStore::resealAfterRedact(const QUrl &url)
+{
+    const QuickActionImageReferencePtr reference = m_redactedHandOuts.value(url);
+    if (!reference || url != m_currentURL)
+        return;
+    const QList<AnnotationElement> redactions = m_captureRedactions.value(url);
+    Picture rendered = renderedQuickCaptureImage ? renderedQuickCaptureImage()
+                                                 : ImageProcessing::render(m_currentImage, redactions);
+    if (rendered.isNull()) {
+        // Its hand-outs give nothing rather than the picture without them.
+        reference->sealUndrawn(redactions);
+        return;
+    }
+    sealRedactedHandOut(url, reference, rendered, redactions);
+    persistQuickActionImage(rendered, reference);
+}
+
+QUrl CaptureStore::listedCaptureURL(const QUrl &url) const
+{
+    if (!CaptureFiles::isOwnCaptureFile(url, CaptureFiles::captureFolder(m_services.cacheRoot)))
+        return url;
+    const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    const auto sameFile = [&path](const QUrl &candidate) {
+        return candidate.isLocalFile() && QFileInfo(candidate.toLocalFile()).canonicalFilePath() == path;
+    };
+    for (auto it = m_captureRedactions.cbegin(); it != m_captureRedactions.cend(); ++it) {
+        if (sameFile(it.key()))
+            return it.key();
+    }
+    for (const CaptureItem &item : m_history) {
+        if (sameFile(item.url))
+            return item.url;
+    }
+    return url;
 }
 
 QUrl CaptureStore::quickPreviewDragFile(const QUuid &id)

@@ -29,6 +29,7 @@ void runSmartRedaction(CaptureStore *store, SmartRedactor *redactor, EditorState
                         outcome.kind = result.outcome;
                         outcome.added = result.count();
                         outcome.redactions = result.redactions;
+                        outcome.stale = result.stale;
                         if (result.stale && result.outcome == SmartRedactionOutcome::Kind::added)
                             outcome.renderedImage = ImageProcessing::render(image, result.redactions);
                         if (done)
@@ -74,5 +75,17 @@ void CaptureStore::smartRedact(EditorState *editorState)
         setStatus(SmartRedactor::failureStatus(false, QStringLiteral("Text recognition is not available.")));
         return;
     }
-    runSmartRedaction(this, m_smartRedactor, editorState, false, m_currentImage, {});
+    // The redactions belong to the capture file when the editor shows its
+    // picture as taken; to no file when it shows a crop or a clipboard image.
+    const QUrl picture = m_currentIsFilePicture ? m_currentURL : QUrl();
+    QPointer<CaptureStore> self(this);
+    runSmartRedaction(this, m_smartRedactor, editorState, false, m_currentImage,
+                      [self, picture](const SmartRedactionOutcome &outcome) {
+                          // A stale run added nothing to the editor.
+                          if (!self || outcome.kind != SmartRedactionOutcome::Kind::added || outcome.stale)
+                              return;
+                          self->noteFoundRedactions(picture, outcome.redactions);
+                          if (!picture.isEmpty())
+                              self->resealAfterRedact(picture);
+                      });
 }

@@ -34,16 +34,30 @@ public:
     QUrl url() const { return m_url; }
     Storage storage() const { return m_storage; }
 
-    void beginWriting() { m_storage = Storage::writing; }
+    // A new composition is being written; the number names this write.
+    // Only the last write begun counts: an earlier one that ends later
+    // (a composition from before the capture was redacted) is ignored.
+    int beginWriting()
+    {
+        m_storage = Storage::writing;
+        return ++m_writes;
+    }
     // The composition's file exists now: the copy actions read it, and a
     // sealed reference lets go of its image in memory.
-    void setUrl(const QUrl &url)
+    void setUrl(const QUrl &url, int write)
     {
+        if (write != m_writes)
+            return;
         m_url = url;
         m_storage = Storage::written;
         m_heldImage = QImage();
     }
     void writingFailed() { m_storage = Storage::failed; }
+    void writingFailed(int write)
+    {
+        if (write == m_writes)
+            m_storage = Storage::failed;
+    }
 
     bool isRedacted() const { return m_redacted; }
     // Seals the reference with the redacted picture (kept in memory until a
@@ -51,6 +65,7 @@ public:
     void seal(const QImage &redacted, const QList<AnnotationElement> &redactions)
     {
         m_redacted = true;
+        m_undrawn = false;
         m_heldImage = redacted;
         m_redactions = redactions;
     }
@@ -72,6 +87,7 @@ private:
     QUrl m_captureFile;
     QUrl m_url;
     Storage m_storage = Storage::none;
+    int m_writes = 0;
     bool m_redacted = false;
     bool m_undrawn = false;
     QImage m_heldImage;

@@ -27,4 +27,7 @@ struct SmartRedactionOutcome
     // The redactions this run made (added to the editor, or only burned into
     // renderedImage when the capture was no longer current).
     QList<AnnotationElement> redactions;
+    // The run's capture was no longer current when the text came back:
+    // nothing was added to the editor.
+    bool stale = false;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/AnnotationElement.h"
 #include "render/Picture.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QRectF>
 
@@ -24,6 +26,14 @@ public:
     // height, origin top-left). On failure it only reports it in the status
     // line and currentImage() stays the very same Picture object.
     virtual void cropCurrentImage(const QRectF &unitRect) = 0;
+    // What of `annotations` (on the picture as it was before the crop that
+    // just succeeded) stays on the cropped picture, placed on it; the rest
+    // belongs to the picture that was cropped. By default nothing stays.
+    virtual QList<AnnotationElement> annotationsKeptThroughCrop(const QList<AnnotationElement> &annotations)
+    {
+        Q_UNUSED(annotations)
+        return {};
+    }
 
 signals:
     void currentImageChanged();

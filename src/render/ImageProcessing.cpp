@@ -709,7 +709,18 @@ std::optional<Picture> crop(const Picture &image, const QRectF &unitRect)
 {
     if (image.isNull())
         return std::nullopt;
-    const QSize pixels = image.pixelSize();
+    const std::optional<QRect> cut = cropCut(image.pixelSize(), unitRect);
+    if (!cut)
+        return std::nullopt;
+    QImage piece = image.bitmap().copy(*cut);
+    if (piece.isNull())
+        return std::nullopt;
+    piece.setDevicePixelRatio(1.0);
+    return Picture(piece, QSizeF(cut->size()));
+}
+
+std::optional<QRect> cropCut(const QSize &pixels, const QRectF &unitRect)
+{
     const QRectF r = UnitGeometry::normalizedUnitRect(unitRect, QSizeF(0.02, 0.02));
     const double left = std::floor(r.x() * pixels.width());
     const double top = std::floor(r.y() * pixels.height());
@@ -723,11 +734,7 @@ std::optional<Picture> crop(const Picture &image, const QRectF &unitRect)
                           .intersected(QRect(QPoint(0, 0), pixels));
     if (cut.isEmpty())
         return std::nullopt;
-    QImage piece = image.bitmap().copy(cut);
-    if (piece.isNull())
-        return std::nullopt;
-    piece.setDevicePixelRatio(1.0);
-    return Picture(piece, QSizeF(cut.size()));
+    return cut;
 }
 
 Picture firstVideoFrame(const QString &path, qreal maxDimension, const VideoFrameReadFunction &reader)

@@ -165,6 +165,8 @@ QColor averageEdgeColor(const QImage &image);
 // of 0.02 × 0.02, origin floored, far edges ceiled, kept inside the bitmap),
 // one point per pixel; nothing when no pixel remains.
 std::optional<Picture> crop(const Picture &image, const QRectF &unitRect);
+// The pixels crop() cuts from a bitmap of `pixels`; nothing when none.
+std::optional<QRect> cropCut(const QSize &pixels, const QRectF &unitRect);
 
 // The still of a video: the reader's frame (at most `maxDimension` pixels a
 // side, upright) as a picture of one point per pixel, or a null picture. The

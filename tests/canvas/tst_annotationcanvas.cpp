@@ -291,21 +291,29 @@ void AnnotationCanvasTest::interaction()
 void AnnotationCanvasTest::cropKeepsAnnotationsWhenItFails_data()
 {
     QTest::addColumn<bool>("fails");
+    QTest::addColumn<bool>("sourceKeepsOne");
     QTest::addColumn<int>("remaining");
     QTest::addColumn<QString>("status");
-    QTest::newRow("failed crop keeps the annotations") << true << 2
+    QTest::newRow("failed crop keeps the annotations") << true << false << 2
                                                        << QStringLiteral("Crop failed. Try a larger selection.");
-    QTest::newRow("successful crop clears them") << false << 0 << QStringLiteral("Cropped screenshot.");
+    QTest::newRow("successful crop clears them") << false << false << 0 << QStringLiteral("Cropped screenshot.");
+    QTest::newRow("successful crop keeps what the source carries over")
+        << false << true << 1 << QStringLiteral("Cropped screenshot.");
 }
 
 void AnnotationCanvasTest::cropKeepsAnnotationsWhenItFails()
 {
     QFETCH(bool, fails);
+    QFETCH(bool, sourceKeepsOne);
     QFETCH(int, remaining);
     QFETCH(QString, status);
     Fixture f(solid(800, 600, Qt::darkGray));
     f.state.setAnnotations({element(AnnotationTool::rectangle, QRectF(0.1, 0.1, 0.2, 0.2)),
                             element(AnnotationTool::arrow, QRectF(0.5, 0.5, 0.2, 0.2))});
+    const QList<AnnotationElement> drawn = f.state.annotations();
+    const AnnotationElement carried = element(AnnotationTool::smartRedact, QRectF(0.2, 0.3, 0.4, 0.1));
+    if (sourceKeepsOne)
+        f.source.keptThroughCrop = {carried};
     f.state.setSelectedAnnotationID(f.state.annotations().first().id);
     f.state.setSelectedTool(AnnotationTool::crop);
     f.source.failCrops = fails;
@@ -319,6 +327,11 @@ void AnnotationCanvasTest::cropKeepsAnnotationsWhenItFails()
     QCOMPARE(f.source.currentImage().isSameObject(before), fails);
     QCOMPARE(f.state.annotations().size(), remaining);
     QVERIFY(!f.state.selectedAnnotationID());
+    // The source is asked about the annotations drawn before a crop that succeeded.
+    QCOMPARE(f.source.keptThroughCropAsked,
+             fails ? QList<QList<AnnotationElement>>() : QList<QList<AnnotationElement>>{drawn});
+    if (sourceKeepsOne)
+        QCOMPARE(f.state.annotations(), QList{carried});
 }
 
 void AnnotationCanvasTest::arrowDraggedUpRightPointsUpRight()

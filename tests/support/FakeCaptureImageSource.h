@@ -34,6 +34,12 @@ public:
         setImage(*cropped);
     }
 
+    QList<AnnotationElement> annotationsKeptThroughCrop(const QList<AnnotationElement> &annotations) override
+    {
+        keptThroughCropAsked.append(annotations);
+        return keptThroughCrop;
+    }
+
     void setImage(const Picture &image)
     {
         m_image = image;
@@ -42,6 +48,9 @@ public:
 
     bool failCrops = false;
     QList<QRectF> cropRequests;
+    // What a successful crop keeps of the annotations it was given.
+    QList<AnnotationElement> keptThroughCrop;
+    QList<QList<AnnotationElement>> keptThroughCropAsked;
     QString status;
 
 private:
