@@ -118,6 +118,7 @@ QList<LayoutTextLine> layoutLines(tesseract::TessBaseAPI &api, Pix *page, double
     std::unique_ptr<tesseract::PageIterator> it(api.AnalyseLayout());
     if (it) {
         bool inText = false;
+        bool inWord = false;
         std::vector<double> heights;
         QList<QRectF> symbols;
         auto finishLine = [&]() {
@@ -143,9 +144,14 @@ QList<LayoutTextLine> layoutLines(tesseract::TessBaseAPI &api, Pix *page, double
             if (!inText)
                 continue;
             QRectF box;
-            if (it->IsAtBeginningOf(tesseract::RIL_WORD) && boxAt(*it, tesseract::RIL_WORD, &box))
-                lines.last().words.append(box);
-            if (boxAt(*it, tesseract::RIL_SYMBOL, &box)) {
+            // A word the layout gives a box outside its line's (a page-wide
+            // frame of window edges taken into a line) is no word of it.
+            if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+                inWord = boxAt(*it, tesseract::RIL_WORD, &box) && lines.last().box.adjusted(-2, -2, 2, 2).contains(box);
+                if (inWord)
+                    lines.last().words.append(box);
+            }
+            if (inWord && boxAt(*it, tesseract::RIL_SYMBOL, &box)) {
                 heights.push_back(box.height());
                 symbols.append(box);
             }
