@@ -1,12 +1,14 @@
 // Smart redaction of text on backgrounds other than dark on light: light
 // text on mid-tone colours and greys, and light or dark text on gradients
 // that run from dark to light, shown at the display scales users capture
-// at. The whole road is real: Tesseract reads the picture, the detector
-// picks the lines, the redactor adds its annotations and the export's
-// burn-in draws them. Each sensitive value must end up under a redaction,
-// and the ordinary lines must come out of the burn-in pixel for pixel. A
-// full-screen capture with the pointer resting on a value has it covered as
-// well, on capture and from the editor.
+// at; small text on a saturated band narrower than the page (a selected
+// row), and a code editor whose highlighted current line holds a label. The
+// whole road is real: Tesseract reads the picture, the detector picks the
+// lines, the redactor adds its annotations and the export's burn-in draws
+// them. Each sensitive value must end up under a redaction, and the ordinary
+// lines must come out of the burn-in pixel for pixel. A full-screen capture
+// with the pointer resting on a value has it covered as well, on capture and
+// from the editor.
 #include "CaptureStoreFixture.h"
 #include "capture/SmartRedactor.h"
 #include "model/EditorState.h"
@@ -46,33 +48,102 @@ struct Backdrop
     int direction = 0;
 };
 
-// Lines at 1×, baselines in points. Label lines ("IBAN", "Token",
-// "Password:") take the line under them as their value when it starts
-// within 0.12 of the picture's height; the note stays further away, so it
-// is an ordinary line that nothing may touch.
+// A line of a picture at 1×: its text, where its baseline begins, its letter
+// size, whether smart redaction must cover it, and whether it lies on the
+// picture's band.
 struct LineSpec
 {
     const char *text;
-    int baseline;
+    QPoint origin;
     int pixelSize;
     bool sensitive;
+    bool onBand = false;
 };
 
-constexpr LineSpec lineSpecs[] = {
-    {"Account settings", 70, 28, false},
-    {"Email: jane.doe@example.com", 160, 28, true},
-    {"Card 4111 1111 1111 1111", 250, 28, true},
-    {"IBAN DE89 3704 0044 0532 0130 00", 340, 28, true},
-    {"Token sk-live4f9Qa2Lm7Xc1Rb", 430, 28, true},
-    {"Password: hunter2-Velvet", 520, 28, true},
-    {"Changes are saved when you close this window.", 680, 20, false},
-};
-
-constexpr QSize pageSize(1200, 720);
-
-void paintBackdrop(QPainter &painter, const Backdrop &backdrop)
+// What a picture shows at 1×: its size, the font of its lines, the lines,
+// and a band of another colour behind some of them, with their ink.
+struct Sheet
 {
-    const QRect area(QPoint(0, 0), pageSize);
+    QSize size;
+    const char *family;
+    QList<LineSpec> lines;
+    QRect band;
+    QColor bandColour;
+    QColor bandInk;
+};
+
+// A settings form. Label lines ("IBAN", "Token", "Password:") take the line
+// under them as their value when it starts within 0.12 of the picture's
+// height; the note stays further away, so it is an ordinary line that
+// nothing may touch.
+Sheet settingsForm()
+{
+    return {QSize(1200, 720),
+            "DejaVu Sans",
+            {
+                {"Account settings", {60, 70}, 28, false},
+                {"Email: jane.doe@example.com", {60, 160}, 28, true},
+                {"Card 4111 1111 1111 1111", {60, 250}, 28, true},
+                {"IBAN DE89 3704 0044 0532 0130 00", {60, 340}, 28, true},
+                {"Token sk-live4f9Qa2Lm7Xc1Rb", {60, 430}, 28, true},
+                {"Password: hunter2-Velvet", {60, 520}, 28, true},
+                {"Changes are saved when you close this window.", {60, 680}, 20, false},
+            },
+            {},
+            {},
+            {}};
+}
+
+// A list of saved cards in `pixelSize` text, its selected row a saturated
+// blue band `bandHeight` high, short of the list's sides: at 0.8× the band is
+// narrower than the tiles the page's background is measured on, and a band
+// hardly higher than its text leaves the margin around the line's letters
+// on the list's face.
+Sheet savedCards(int pixelSize, int bandHeight)
+{
+    const int bandTop = 80;
+    const int baseline = bandTop + (bandHeight + pixelSize * 3 / 4) / 2;
+    return {QSize(800, 400),
+            "DejaVu Sans",
+            {
+                {"Saved cards", {40, 40}, pixelSize, false},
+                {"jane.doe@example.com", {40, baseline}, pixelSize, true, true},
+                {"4111 1111 1111 1111", {300, baseline}, pixelSize, true, true},
+                {"Changes are saved when you close this window.", {40, bandTop + bandHeight + 30}, pixelSize, false},
+            },
+            QRect(20, bandTop, 700, bandHeight),
+            QColor(20, 60, 230),
+            Qt::white};
+}
+
+// A code editor filling a 2880 × 1800 screen, 25-pixel fixed-width text 42
+// pixels a line. Its current line, highlighted across the editor, declares a
+// token (a label line with its value beside it); the line right under it
+// closes the block, near enough that a cover of the label line only a few
+// pixels taller than the line reaches it.
+Sheet codeEditor()
+{
+    const int top = 260;
+    const int pitch = 42;
+    auto at = [&](int row) { return QPoint(230, top + pitch * row); };
+    return {QSize(2880, 1800),
+            "DejaVu Sans Mono",
+            {
+                {"import { createClient } from \"./client\";", at(0), 25, false},
+                {"const session = {", at(2), 25, false},
+                {"  user: \"maria\",", at(3), 25, false},
+                {"  token: \"ghp_7fQ2mZkR9vLx4sT1wYb8NcJ3hD6pE0aU5iO\",", at(4), 25, true, true},
+                {"};", at(5), 25, false},
+                {"export default session;", at(7), 25, false},
+            },
+            QRect(0, top + pitch * 4 - 28, 2880, pitch),
+            QColor(0x26, 0x4f, 0x78),
+            QColor(0x61, 0xaf, 0xef)};
+}
+
+void paintBackdrop(QPainter &painter, const Backdrop &backdrop, const QSize &size)
+{
+    const QRect area(QPoint(0, 0), size);
     if (backdrop.direction == 0) {
         painter.fillRect(area, backdrop.from);
         return;
@@ -84,22 +155,27 @@ void paintBackdrop(QPainter &painter, const Backdrop &backdrop)
     painter.fillRect(area, gradient);
 }
 
-// The backdrop with the lines [first, last) of lineSpecs drawn on it.
-QImage paintedPage(const Backdrop &backdrop, double scale, const QColor &ink, std::size_t first, std::size_t last)
+// The backdrop and band of `sheet` with its lines [first, last) drawn on
+// them, `ink` for those off the band.
+QImage paintedPage(const Backdrop &backdrop, const Sheet &sheet, double scale, const QColor &ink, qsizetype first,
+                   qsizetype last)
 {
-    QImage image(int(std::lround(pageSize.width() * scale)), int(std::lround(pageSize.height() * scale)),
+    QImage image(int(std::lround(sheet.size.width() * scale)), int(std::lround(sheet.size.height() * scale)),
                  QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.scale(scale, scale);
-    paintBackdrop(painter, backdrop);
-    painter.setPen(ink);
-    for (std::size_t i = first; i < last; ++i) {
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(lineSpecs[i].pixelSize);
+    paintBackdrop(painter, backdrop, sheet.size);
+    if (!sheet.band.isNull())
+        painter.fillRect(sheet.band, sheet.bandColour);
+    for (qsizetype i = first; i < last; ++i) {
+        const LineSpec &line = sheet.lines[i];
+        QFont font(QString::fromLatin1(sheet.family));
+        font.setPixelSize(line.pixelSize);
         painter.setFont(font);
-        painter.drawText(QPoint(60, lineSpecs[i].baseline), QString::fromLatin1(lineSpecs[i].text));
+        painter.setPen(line.onBand ? sheet.bandInk : ink);
+        painter.drawText(line.origin, QString::fromLatin1(line.text));
     }
     return image;
 }
@@ -107,12 +183,12 @@ QImage paintedPage(const Backdrop &backdrop, double scale, const QColor &ink, st
 // The picture with every line, as the screen shows it at `scale`, and the
 // lines with the pixels each one's ink changed (found by drawing it alone on
 // the bare backdrop).
-QImage page(const Backdrop &backdrop, const QColor &ink, double scale, QList<DrawnLine> *lines)
+QImage page(const Backdrop &backdrop, const Sheet &sheet, const QColor &ink, double scale, QList<DrawnLine> *lines)
 {
-    const QImage bare = paintedPage(backdrop, scale, ink, 0, 0);
-    for (std::size_t i = 0; i < std::size(lineSpecs); ++i) {
-        const QImage alone = paintedPage(backdrop, scale, ink, i, i + 1);
-        DrawnLine line{QString::fromLatin1(lineSpecs[i].text), lineSpecs[i].sensitive, {}, {}};
+    const QImage bare = paintedPage(backdrop, sheet, scale, ink, 0, 0);
+    for (qsizetype i = 0; i < sheet.lines.size(); ++i) {
+        const QImage alone = paintedPage(backdrop, sheet, scale, ink, i, i + 1);
+        DrawnLine line{QString::fromLatin1(sheet.lines[i].text), sheet.lines[i].sensitive, {}, {}};
         for (int y = 0; y < bare.height(); ++y) {
             const auto *a = reinterpret_cast<const QRgb *>(alone.constScanLine(y));
             const auto *b = reinterpret_cast<const QRgb *>(bare.constScanLine(y));
@@ -124,7 +200,7 @@ QImage page(const Backdrop &backdrop, const QColor &ink, double scale, QList<Dra
             line.box |= QRect(p, QSize(1, 1));
         lines->append(line);
     }
-    return paintedPage(backdrop, scale, ink, 0, std::size(lineSpecs));
+    return paintedPage(backdrop, sheet, scale, ink, 0, sheet.lines.size());
 }
 
 QString redactedTexts(const QList<AnnotationElement> &redactions)
@@ -174,6 +250,7 @@ void drawPointer(QImage *image, const QPointF &tip)
 } // namespace
 
 Q_DECLARE_METATYPE(Backdrop)
+Q_DECLARE_METATYPE(Sheet)
 
 class RedactionBackgroundsTest : public QObject
 {
@@ -185,6 +262,7 @@ private slots:
         QTest::addColumn<QColor>("ink");
         QTest::addColumn<Backdrop>("backdrop");
         QTest::addColumn<double>("scale");
+        QTest::addColumn<Sheet>("sheet");
         const QColor white(255, 255, 255);
         const QList<std::tuple<const char *, QColor, Backdrop>> looks = {
             {"white on orange", white, {QColor(230, 120, 20), {}, 0}},
@@ -204,7 +282,20 @@ private slots:
         };
         for (const auto &[name, ink, backdrop] : looks)
             for (double scale : {0.8, 1.0, 1.25})
-                QTest::addRow("%s, %.2fx", name, scale) << ink << backdrop << scale;
+                QTest::addRow("%s, %.2fx", name, scale) << ink << backdrop << scale << settingsForm();
+
+        // The e-mail address and the card number of the selected row; the
+        // list's heading and the note below it are left alone.
+        const Backdrop listFace{QColor(245, 245, 245), {}, 0};
+        for (int pixelSize : {12, 13})
+            QTest::addRow("white %d px on a saturated blue row, 0.80x", pixelSize)
+                << QColor(40, 40, 40) << listFace << 0.8 << savedCards(pixelSize, 16);
+        QTest::addRow("white 12 px on a saturated blue row hardly higher, 0.80x")
+            << QColor(40, 40, 40) << listFace << 0.8 << savedCards(12, 14);
+        // Only the token's line is covered: the closing line under it, the
+        // line above it and the rest of the code are not.
+        QTest::addRow("token on an editor's highlighted line above a closing line, 1.00x")
+            << QColor(171, 178, 191) << Backdrop{QColor(30, 31, 36), {}, 0} << 1.0 << codeEditor();
     }
 
     void coversTheValuesAndLeavesTheRest()
@@ -212,8 +303,9 @@ private slots:
         QFETCH(QColor, ink);
         QFETCH(Backdrop, backdrop);
         QFETCH(double, scale);
+        QFETCH(Sheet, sheet);
         QList<DrawnLine> lines;
-        const QImage image = page(backdrop, ink, scale, &lines);
+        const QImage image = page(backdrop, sheet, ink, scale, &lines);
 
         SmartRedactor redactor(recognizer());
         EditorState editor(nullptr);
@@ -240,7 +332,7 @@ private slots:
 
     void aPointerOnAValueDoesNotHideIt_data()
     {
-        QTest::addColumn<int>("line"); // the line of lineSpecs the pointer rests on
+        QTest::addColumn<int>("line"); // the line of settingsForm() the pointer rests on
         QTest::addColumn<bool>("onCapture");
         QTest::newRow("on the card number, redacted on capture") << 2 << true;
         QTest::newRow("on the card number, Redact in the editor") << 2 << false;
@@ -255,7 +347,7 @@ private slots:
         QFETCH(int, line);
         QFETCH(bool, onCapture);
         QList<DrawnLine> lines;
-        const QImage screen = page({QColor(230, 120, 20), {}, 0}, Qt::white, 1.0, &lines);
+        const QImage screen = page({QColor(230, 120, 20), {}, 0}, settingsForm(), Qt::white, 1.0, &lines);
         QImage withPointer = screen.copy();
         const QRect value = lines.at(line).box;
         drawPointer(&withPointer, QPointF(value.left() + value.width() * 0.75, value.top() + 2));

@@ -378,6 +378,44 @@ private slots:
                                 + seen));
     }
 
+    // A line of fixed-width code alone in a dark editor: in a block of one
+    // line the page layout does not see the font's pitch, and the line
+    // recogniser reads the blank around a full stop or a bracket as a space.
+    // The line comes back with the spaces it has and no others, so the
+    // e-mail address in it is whole.
+    void readsALineOfCodeWithItsOwnSpaces_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("pixelSize");
+        const QString call = QStringLiteral("notify(\"ops@northwind.example\")");
+        for (int pixelSize : {16, 20, 22})
+            QTest::addRow("a call, %d px", pixelSize) << call << pixelSize;
+        QTest::addRow("an assignment with spaces, 20 px")
+            << QStringLiteral("user = cfg.get(\"user\", \"maria.lopez@example.com\")") << 20;
+    }
+
+    void readsALineOfCodeWithItsOwnSpaces()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, pixelSize);
+        QFont mono(QStringLiteral("DejaVu Sans Mono"));
+        mono.setPixelSize(pixelSize);
+        QImage image(QFontMetrics(mono).horizontalAdvance(code) + 80, 4 * pixelSize, QImage::Format_RGB32);
+        image.fill(QColor(0x1e, 0x1f, 0x22));
+        QPainter painter(&image);
+        painter.setFont(mono);
+        painter.setPen(QColor(0xc8, 0xd3, 0xe0));
+        painter.drawText(QPoint(40, 2 * pixelSize), code);
+        painter.end();
+
+        const TextRecognition result = sharedRecognizer().recognizeNow(image);
+        QVERIFY2(!result.error, qPrintable(result.error.value_or(QString())));
+        QVERIFY2(result.regions.size() == 1, qPrintable(describe(result.regions)));
+        const QString &read = result.regions.front().text;
+        QVERIFY2(read.count(QLatin1Char(' ')) == code.count(QLatin1Char(' ')), qPrintable(read));
+        QVERIFY2(SensitiveTextDetector::containsEmail(read), qPrintable(read));
+    }
+
 private:
     static QList<double> desktopScales() { return {0.5, 0.66, 0.75, 1.0, 1.5}; }
 

@@ -122,6 +122,52 @@ private slots:
             QCOMPARE(got[i].words, runs[i]);
     }
 
+    // Word boxes of a line with the boxes of its letters: a line in a
+    // fixed-width font (letters 10 pixels apart) split by the layout around
+    // a full stop is one word again; its real spaces (two pitches from letter
+    // to letter) stay. A proportional line keeps its words.
+    void joinsWordsSplitWithinAFixedWidthWord_data()
+    {
+        QTest::addColumn<Boxes>("words");
+        QTest::addColumn<Boxes>("letters");
+        QTest::addColumn<Boxes>("joined");
+        // Letters of a fixed-width font, `count` of them from `first` on.
+        auto letters = [](double first, int count, double pitch = 10) {
+            Boxes boxes;
+            for (int i = 0; i < count; ++i)
+                boxes.append(QRectF(first + i * pitch + 2, 20, pitch - 4, 12));
+            return boxes;
+        };
+        // "northwind." and "example" (the layout split after the stop).
+        const QRectF northwind(102, 20, 96, 12), example(202, 20, 66, 12);
+        QTest::addRow("split at a full stop")
+            << Boxes{northwind, example} << letters(100, 10) + letters(200, 7) << Boxes{northwind.united(example)};
+        // "user = cfg": one pitch left blank on either side of the sign.
+        const QRectF user(102, 20, 36, 12), sign(152, 20, 6, 12), cfg(172, 20, 26, 12);
+        QTest::addRow("real spaces") << Boxes{user, sign, cfg}
+                                     << letters(100, 4) + letters(150, 1) + letters(170, 3) << Boxes{user, sign, cfg};
+        // A colon in two pieces in the middle of its place.
+        Boxes withColon = letters(100, 5);
+        withColon.append({QRectF(153, 20, 4, 3), QRectF(153, 29, 4, 3)});
+        withColon += letters(170, 4);
+        const QRectF key(102, 20, 56, 12), value(172, 20, 36, 12);
+        QTest::addRow("a colon, then a space") << Boxes{key, value} << withColon << Boxes{key, value};
+        // Letters of many widths: no pitch to measure against.
+        const Boxes uneven = {QRectF(100, 20, 3, 12), QRectF(106, 20, 12, 12), QRectF(121, 20, 6, 12),
+                              QRectF(129, 20, 3, 12), QRectF(134, 20, 14, 12), QRectF(152, 20, 5, 12),
+                              QRectF(160, 20, 9, 12),  QRectF(171, 20, 3, 12),  QRectF(176, 20, 11, 12)};
+        const QRectF first(100, 20, 48, 12), second(152, 20, 35, 12);
+        QTest::addRow("proportional") << Boxes{first, second} << uneven << Boxes{first, second};
+    }
+
+    void joinsWordsSplitWithinAFixedWidthWord()
+    {
+        QFETCH(Boxes, words);
+        QFETCH(Boxes, letters);
+        QFETCH(Boxes, joined);
+        QCOMPARE(LayoutTextLine::wordsAtPitch(words, letters), joined);
+    }
+
     void readingScale_data()
     {
         QTest::addColumn<double>("xHeight");

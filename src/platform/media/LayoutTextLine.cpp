@@ -12,6 +12,14 @@ namespace {
 // a dark editor to a light form or to the desktop between windows.
 constexpr int backgroundStep = 40;
 
+// A line is judged for a fixed-width font from at least this many letters;
+// the distances between their middles may be this far (a share of the
+// pitch) from a whole number of pitches, and a letter's pieces stand less
+// than this share of a pitch apart.
+constexpr int fixedPitchLetters = 8;
+constexpr double pitchTolerance = 0.2;
+constexpr double letterPiece = 0.45;
+
 constexpr double targetXHeight = 16;
 constexpr double largeXHeight = 24;
 constexpr double maximumReadingScale = 4;
@@ -134,6 +142,62 @@ QList<LayoutTextLine> LayoutTextLine::pageRuns(const QList<LayoutTextLine> &line
         }
     }
     return runs;
+}
+
+QList<QRectF> LayoutTextLine::wordsAtPitch(const QList<QRectF> &words, const QList<QRectF> &symbols)
+{
+    if (words.size() < 2 || symbols.size() < fixedPitchLetters)
+        return words;
+    std::vector<double> middles;
+    middles.reserve(std::size_t(symbols.size()));
+    for (const QRectF &symbol : symbols)
+        middles.push_back(symbol.center().x());
+    std::sort(middles.begin(), middles.end());
+    std::vector<double> steps;
+    for (std::size_t i = 1; i < middles.size(); ++i)
+        steps.push_back(middles[i] - middles[i - 1]);
+    std::vector<double> sorted = steps;
+    auto median = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
+    std::nth_element(sorted.begin(), median, sorted.end());
+    const double pitch = *median;
+    if (pitch <= 0)
+        return words;
+    int atPitch = 0;
+    int fitting = 0;
+    for (double step : steps) {
+        const double pitches = step / pitch;
+        const double whole = std::round(pitches);
+        if (whole >= 1 && std::abs(pitches - whole) <= pitchTolerance) {
+            ++fitting;
+            atPitch += whole == 1 ? 1 : 0;
+        } else if (pitches < letterPiece) {
+            ++fitting;
+        }
+    }
+    const auto count = int(steps.size());
+    if (fitting * 10 < count * 9 || atPitch * 10 < count * 6)
+        return words;
+
+    // The middles of the first and last letter of each word.
+    QList<QRectF> result;
+    double lastMiddle = 0;
+    for (const QRectF &word : words) {
+        double first = word.right();
+        double last = word.left();
+        for (double middle : middles)
+            if (middle >= word.left() && middle <= word.right()) {
+                first = std::min(first, middle);
+                last = std::max(last, middle);
+            }
+        const bool lettered = first <= last;
+        if (!result.isEmpty() && lettered && first - lastMiddle < 1.5 * pitch)
+            result.last() = result.last().united(word);
+        else
+            result.append(word);
+        if (lettered)
+            lastMiddle = last;
+    }
+    return result;
 }
 
 double LayoutTextLine::wideGap() const

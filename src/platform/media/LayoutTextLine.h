@@ -42,6 +42,19 @@ struct LayoutTextLine
     // line's letter height, or twice the box height when no letters are known.
     double wideGap() const;
 
+    // The words of a line, in order, as a line set in a fixed-width font has
+    // them. The layout splits words where the gaps between letters are wide
+    // for the line, which is right for a proportional font, but takes the
+    // blank around a full stop, bracket or quote of a fixed-width font for a
+    // space unless it sees the font's pitch, as it does not for a line alone
+    // in its block. `symbols` are the boxes of the line's letters (a letter
+    // of two pieces, as a colon, may be two). When the middles of
+    // neighbouring letters stand one pitch apart, or a whole number of
+    // pitches where a space is, or a small part of one within a letter, two
+    // neighbouring words whose letters stand less than one and a half
+    // pitches apart are one word. Other lines keep their words.
+    static QList<QRectF> wordsAtPitch(const QList<QRectF> &words, const QList<QRectF> &symbols);
+
     // How much a line with this letter height is scaled before it is read.
     // Tesseract reads best when a lower-case letter is 20 to 30 pixels high
     // (a median letter height, capitals and digits included, of about 16 to

@@ -118,7 +118,9 @@ QList<LayoutTextLine> layoutLines(tesseract::TessBaseAPI &api, Pix *page, double
     std::unique_ptr<tesseract::PageIterator> it(api.AnalyseLayout());
     if (it) {
         bool inText = false;
+        bool inWord = false;
         std::vector<double> heights;
+        QList<QRectF> symbols;
         auto finishLine = [&]() {
             if (!inText || lines.isEmpty())
                 return;
@@ -127,7 +129,9 @@ QList<LayoutTextLine> layoutLines(tesseract::TessBaseAPI &api, Pix *page, double
                 std::nth_element(heights.begin(), middle, heights.end());
                 lines.last().xHeight = *middle;
             }
+            lines.last().words = LayoutTextLine::wordsAtPitch(lines.last().words, symbols);
             heights.clear();
+            symbols.clear();
         };
         do {
             if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
@@ -140,10 +144,17 @@ QList<LayoutTextLine> layoutLines(tesseract::TessBaseAPI &api, Pix *page, double
             if (!inText)
                 continue;
             QRectF box;
-            if (it->IsAtBeginningOf(tesseract::RIL_WORD) && boxAt(*it, tesseract::RIL_WORD, &box))
-                lines.last().words.append(box);
-            if (boxAt(*it, tesseract::RIL_SYMBOL, &box))
+            // A word the layout gives a box outside its line's (a page-wide
+            // frame of window edges taken into a line) is no word of it.
+            if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
+                inWord = boxAt(*it, tesseract::RIL_WORD, &box) && lines.last().box.adjusted(-2, -2, 2, 2).contains(box);
+                if (inWord)
+                    lines.last().words.append(box);
+            }
+            if (inWord && boxAt(*it, tesseract::RIL_SYMBOL, &box)) {
                 heights.push_back(box.height());
+                symbols.append(box);
+            }
         } while (it->Next(tesseract::RIL_SYMBOL));
         finishLine();
     }
@@ -206,11 +217,11 @@ LineCut lineCut(const QImage &pixels, const LayoutTextLine &run)
 // The text Tesseract read from `cut`, with the spaces the page layout sees
 // beside marks. The line recogniser tends to read the blank around a full
 // stop, quote, bracket or underscore of a fixed-width font as a space
-// ("maria. lopez@example. com", "API_ KEY"); the layout, which measures gaps
-// against the font's pitch, keeps such a run as one word. So a space next to
-// a mark (anything but a letter or digit) is dropped where both read words
-// start in the same word of the layout. Spaces between letters and digits
-// are kept as read.
+// ("maria. lopez@example. com", "API_ KEY"); the layout words, measured
+// against the font's pitch (LayoutTextLine::wordsAtPitch), keep such a run
+// as one word. So a space next to a mark (anything but a letter or digit) is
+// dropped where both read words start in the same word of the layout.
+// Spaces between letters and digits are kept as read.
 QString lineText(tesseract::TessBaseAPI &api, const LayoutTextLine &run, const LineCut &cut)
 {
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());

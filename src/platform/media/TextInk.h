@@ -13,13 +13,16 @@
 // around it: the per-channel median of a neighbourhood, which the strokes of
 // text (a minority of the pixels of any patch of text) do not move. The
 // difference is the largest of the three channels (doubled for a line, see
-// TextInk.cpp), capped at black. So light text on a dark window, on a mid-tone colour or grey (white
-// on orange, on a grey button face), dark text on light, and text on a
-// gradient that runs from dark to light across a line, even where the
-// gradient passes the text's own brightness (yellow on a blue-to-white
-// ramp), all come out as the same dark strokes on white. A flat area of any
-// colour comes out white; the edge between two areas shows as a line at most
-// one neighbourhood wide.
+// TextInk.cpp), capped at black. So light text on a dark window, on a
+// mid-tone colour or grey (white on orange, on a grey button face), dark text
+// on light, and text on a gradient that runs from dark to light across a
+// line, even where the gradient passes the text's own brightness (yellow on
+// a blue-to-white ramp), all come out as the same dark strokes on white. A
+// flat area of any colour comes out white. A neighbourhood of the page stops
+// at the edges of areas, so a band narrower than it (a selected row, a
+// highlighted line) is measured against its own colour and its small text
+// comes out as ink; the edge itself shows as a line at most a row or column
+// of mixed colour wide.
 namespace TextInk {
 
 // Rows of 8-bit grey pixels, one byte each, left to right.
@@ -31,9 +34,9 @@ struct GreyPlane
     std::ptrdiff_t bytesPerLine = 0;
 };
 
-// The neighbourhood of the page: square tiles of this many pixels, each with
-// one background. Large enough that a tile of ordinary screen text is mostly
-// background; small enough that a tile seldom spans two areas.
+// The neighbourhood of the page: at most a square tile of this many pixels,
+// cut short where an area of another colour begins. Large enough that a tile
+// of ordinary screen text is mostly background.
 constexpr int pageTile = 24;
 
 // The ink of a page. `pixels` is RGB32 (0xffRRGGBB); `ink` has its size and
