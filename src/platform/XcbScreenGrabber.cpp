@@ -122,32 +122,37 @@ QImage readPixels(xcb_connection_t *c, xcb_window_t root, const QRect &rect, QSt
                   [](void *data) { std::free(data); }, raw);
 }
 
-// True when the pointer was drawn over part of the image.
-bool drawCursor(xcb_connection_t *c, const QRect &rect, QImage *image)
+// Draws the pointer over the image in place; what it covered there, or
+// nothing when it was not drawn.
+UnderPointer drawCursor(xcb_connection_t *c, const QRect &rect, QImage *image)
 {
     const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_xfixes_id);
     if (!extension || !extension->present)
-        return false;
+        return {};
     // XFixes answers nothing before its version was asked.
     Reply<xcb_xfixes_query_version_reply_t> version(
         xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
     if (!version)
-        return false;
+        return {};
     Reply<xcb_xfixes_get_cursor_image_reply_t> cursor(
         xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));
     if (!cursor || cursor->width == 0 || cursor->height == 0)
-        return false;
+        return {};
     if (xcb_xfixes_get_cursor_image_cursor_image_length(cursor.get()) < int(cursor->width) * int(cursor->height))
-        return false;
+        return {};
     // Premultiplied ARGB, one 32-bit word per pixel in this host's order.
     const QImage sprite(reinterpret_cast<const uchar *>(xcb_xfixes_get_cursor_image_cursor_image(cursor.get())),
                         cursor->width, cursor->height, int(cursor->width) * 4, QImage::Format_ARGB32_Premultiplied);
     const QPoint topLeft(cursor->x - cursor->xhot - rect.x(), cursor->y - cursor->yhot - rect.y());
-    if (!QRect(topLeft, sprite.size()).intersects(image->rect()))
-        return false;
+    const QRect covered = QRect(topLeft, sprite.size()) & image->rect();
+    if (covered.isEmpty())
+        return {};
+    // Only the pointer's rectangle is kept: a copy of the whole screen would
+    // cost the capture a second screen's worth of fresh memory.
+    UnderPointer under{covered.topLeft(), image->copy(covered)};
     QPainter painter(image);
     painter.drawImage(topLeft, sprite);
-    return true;
+    return under;
 }
 
 // The fourth byte is undefined on a 24-bit screen (and a 32-bit root's alpha
@@ -195,11 +200,11 @@ ScreenGrabber::Result XcbScreenGrabber::grab(const QString &screenName, bool wit
 {
     Opened opened = open(m_displayName);
     if (!opened.error.isEmpty())
-        return {QImage(), opened.error, QImage()};
+        return {QImage(), opened.error, {}};
     xcb_connection_t *c = opened.connection.get();
     xcb_screen_t *screen = opened.screen;
     if (const QString unsupported = checkPixelFormat(c, screen); !unsupported.isEmpty())
-        return {QImage(), unsupported, QImage()};
+        return {QImage(), unsupported, {}};
 
     const QRect root(0, 0, screen->width_in_pixels, screen->height_in_pixels);
     QRect rect;
@@ -211,12 +216,10 @@ ScreenGrabber::Result XcbScreenGrabber::grab(const QString &screenName, bool wit
     QString error;
     QImage image = readPixels(c, screen->root, rect, &error);
     if (image.isNull())
-        return {QImage(), error, QImage()};
+        return {QImage(), error, {}};
 
     makeOpaque(&image);
-    Result result{image, QString(), QImage()};
-    // Drawing the pointer detaches the picture from the copy kept without it.
-    if (withCursor && drawCursor(c, rect, &result.image))
-        result.withoutPointer = image;
-    return result;
+    // Drawn into the reply's own pixels, which this image alone holds.
+    const UnderPointer under = withCursor ? drawCursor(c, rect, &image) : UnderPointer();
+    return {image, QString(), under};
 }

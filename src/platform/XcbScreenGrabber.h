@@ -16,7 +16,8 @@
 // without a copy. (MIT-SHM was measured too: a fresh shared segment per grab
 // made a 2880 x 1800 grab take about 350 ms against 55 ms for GetImage.)
 // Root-window pixels carry no pointer: when asked for, the XFixes cursor
-// image is drawn over them with its hot spot at the pointer.
+// image is drawn over them with its hot spot at the pointer, and what it
+// covered is handed over beside the picture.
 class XcbScreenGrabber : public ScreenGrabber
 {
 public:
