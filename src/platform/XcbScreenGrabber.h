@@ -3,11 +3,17 @@
 #include "platform/ScreenGrabber.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <QRect>
 
-// ScreenGrabber on X11. Each grab opens its own connection to the X server
-// (never Qt's, which belongs to the GUI thread), so it may run on any thread,
-// several at once.
+#include <memory>
+
+// ScreenGrabber on X11, on a connection to the X server of its own (never
+// Qt's, which belongs to the GUI thread), so it may run on any thread,
+// several at once. The connection is opened at the first grab and kept, with
+// what it learnt once (the pixel format, XFixes), and opened again when the
+// server ended it; each grab then waits on the server twice: for the root's
+// size, and for the pixels and the pointer, asked for together.
 //
 // The screen's rectangle comes from RandR: the monitor whose name is the
 // screen's name (Qt names its screens after RandR monitors), else the output
@@ -23,6 +29,7 @@ class XcbScreenGrabber : public ScreenGrabber
 public:
     // displayName: the X display to open (empty: $DISPLAY).
     explicit XcbScreenGrabber(QByteArray displayName = {});
+    ~XcbScreenGrabber() override;
 
     Result grab(const QString &screenName, bool withCursor) override;
 
@@ -36,5 +43,13 @@ public:
     Area screenArea(const QString &screenName) const;
 
 private:
+    struct Link;
+    // The open connection, opened now when there is none or the server
+    // ended it (the grab that met the end failed); null with `error` set
+    // when the server cannot be reached.
+    std::shared_ptr<Link> link(QString *error) const;
+
     QByteArray m_displayName;
+    mutable QMutex m_linkLock;
+    mutable std::shared_ptr<Link> m_link;
 };
