@@ -18,22 +18,22 @@ struct UnderPointer
 
     bool isEmpty() const { return pixels.isNull(); }
 
-    // `picture` as it was before the pointer was drawn: a copy with these
-    // pixels put back. `picture` itself when there are none, or when they do
-    // not lie inside it (they were cut from another picture).
-    QImage restoredOnto(const QImage &picture) const
+    // `picture` as it was before the pointer was drawn: these pixels put
+    // back into it (into a copy when it is shared, as a picture that is
+    // still shown is). `picture` as it is when there are none, or when they
+    // do not lie inside it (they were cut from another picture).
+    QImage restoredOnto(QImage picture) const
     {
         if (pixels.isNull() || picture.isNull() || picture.depth() % 8 != 0
             || !picture.rect().contains(QRect(topLeft, pixels.size())))
             return picture;
-        QImage restored = picture.copy();
-        const QImage patch = pixels.format() == restored.format() ? pixels : pixels.convertToFormat(restored.format());
+        const QImage patch = pixels.format() == picture.format() ? pixels : pixels.convertToFormat(picture.format());
         // Row by row in the picture's own pixels: a painter would place them
         // by the picture's device pixel ratio.
-        const qsizetype bytesPerPixel = restored.depth() / 8;
+        const qsizetype bytesPerPixel = picture.depth() / 8;
         for (int y = 0; y < patch.height(); ++y)
-            std::memcpy(restored.scanLine(topLeft.y() + y) + topLeft.x() * bytesPerPixel, patch.constScanLine(y),
+            std::memcpy(picture.scanLine(topLeft.y() + y) + topLeft.x() * bytesPerPixel, patch.constScanLine(y),
                         std::size_t(patch.width() * bytesPerPixel));
-        return restored;
+        return picture;
     }
 };

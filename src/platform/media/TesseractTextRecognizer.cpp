@@ -481,7 +481,9 @@ void TesseractTextRecognizer::recognize(const QImage &image, const UnderPointer 
 {
     QPointer<QObject> target(guard);
     m_jobs.start([this, image, underPointer, target, done = std::move(done)]() {
-        TextRecognition result = recognizeNow(underPointer.restoredOnto(image));
+        // Put back into the pixels as they are read (a copy only when the
+        // picture is already in that form).
+        TextRecognition result = recognizeNow(underPointer.restoredOnto(opaquePixels(image)));
         // Queued onto the thread that made this recogniser (the main thread),
         // where the guard is tested: a guard that is gone by then gets nothing.
         QMetaObject::invokeMethod(
