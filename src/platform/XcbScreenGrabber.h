@@ -12,8 +12,9 @@
 // Qt's, which belongs to the GUI thread), so it may run on any thread,
 // several at once. The connection is opened at the first grab and kept, with
 // what it learnt once (the pixel format, XFixes), and opened again when the
-// server ended it; each grab then waits on the server twice: for the root's
-// size, and for the pixels and the pointer, asked for together.
+// server ended it; a grab then waits on the server for the root's size, for
+// RandR's monitors when a screen is named, and once for the pixels and the
+// pointer, asked for together.
 //
 // The screen's rectangle comes from RandR: the monitor whose name is the
 // screen's name (Qt names its screens after RandR monitors), else the output
