@@ -1,8 +1,9 @@
 // Capture benchmark, on a private Xvfb of 2880 x 1800 whose root window shows
 // the desktop fixture. Our side: the worker step of a full-screen capture as
 // the capture store runs it after its 120 ms pause (that pause is not timed):
-// grab the screen with the pointer drawn in, write the PNG file whole,
-// scale the 600-pixel preview. Two peers:
+// grab the monitor under the pointer, named as the store names it (so its
+// rectangle is looked up through RandR, as in the program), with the pointer
+// drawn in, write the PNG file whole, scale the 600-pixel preview. Two peers:
 // - resident: a grab in this same warm process doing only xcb_get_image of
 //   the root window and the PNG encode into a file with the same encoder
 //   settings, the least a capture can do here (goal: ours at most 1.3 times it);
@@ -19,6 +20,7 @@
 #include "BenchXvfb.h"
 #include "capture/SystemCaptureRequest.h"
 #include "platform/PngWriter.h"
+#include "platform/X11Monitors.h"
 #include "platform/XcbScreenGrabber.h"
 #include "support/RootPicture.h"
 
@@ -77,7 +79,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_capture: %s\n", qPrintable(error));
         return 1;
     }
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1400"), QStringLiteral("900")});
+    const QPoint pointer(1400, 900);
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(pointer.x()),
+                                                  QString::number(pointer.y())});
 
     QTemporaryDir dir;
     const QString ours = dir.filePath(QStringLiteral("velmorax.png"));
@@ -106,6 +110,14 @@ int main(int argc, char **argv)
         return 1;
     }
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    for (const X11Monitors::Monitor &monitor : X11Monitors::list(connection, screen->root)) {
+        if (monitor.rect.contains(pointer))
+            request.screenName = monitor.name;
+    }
+    if (request.screenName.isEmpty()) {
+        std::fprintf(stderr, "bench_capture: no RandR monitor under the pointer\n");
+        return 1;
+    }
     const QString peerPath = dir.filePath(QStringLiteral("resident.png"));
     auto resident = [&] {
         xcb_get_image_reply_t *reply = xcb_get_image_reply(
@@ -153,7 +165,7 @@ int main(int argc, char **argv)
     std::vector<double> grab, png, preview;
     QImage last;
     for (int i = 0; i < kRuns; ++i) {
-        grab.push_back(timeMs([&] { last = grabber.grab(QString(), true).image; return !last.isNull(); }, &ok));
+        grab.push_back(timeMs([&] { last = grabber.grab(request.screenName, true).image; return !last.isNull(); }, &ok));
         png.push_back(timeMs([&] {
             QFile file(ours);
             return file.open(QIODevice::WriteOnly) && PngWriter::write(last, &file, nullptr);

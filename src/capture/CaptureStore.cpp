@@ -113,9 +113,9 @@ void CaptureStore::setCurrentImage(const Picture &value)
     if (m_currentImage.isSameObject(value))
         return;
     m_currentImage = value;
-    if (!m_textPixelsOwner.isSameObject(value)) {
-        m_textPixels = QImage();
-        m_textPixelsOwner = Picture();
+    if (!m_underPointerOwner.isSameObject(value)) {
+        m_underPointer = UnderPointer();
+        m_underPointerOwner = Picture();
     }
     emit currentImageChanged();
 }
@@ -439,7 +439,7 @@ void CaptureStore::simulateCapture(CaptureMode mode)
     }
     const QString file = std::get<QString>(written);
     noteNewCaptureFile(QUrl::fromLocalFile(file));
-    accept(SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(file), QImage()}, mode);
+    accept(SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(file), {}}, mode);
     setStatus(QStringLiteral("Simulated ") + lowerName(mode) + QStringLiteral(" capture for local testing."));
 }
 
@@ -485,9 +485,9 @@ void CaptureStore::finishCaptureHousekeeping(const SystemCaptureResult &result, 
     // Its hand-outs go through this reference from now on (sealed once the
     // capture is redacted, automatically or by Redact).
     m_redactedHandOuts.insert(result.url, quickActionImage);
-    if (result.withoutPointer.size() == result.image.size()) {
-        m_textPixels = result.withoutPointer;
-        m_textPixelsOwner = fullImage;
+    if (!result.underPointer.isEmpty()) {
+        m_underPointer = result.underPointer;
+        m_underPointerOwner = fullImage;
     }
 
     const QDateTime date = now();

@@ -249,10 +249,10 @@ public:
     // The editor's smart-redaction tool: covers the sensitive text of the
     // current capture (status "No screenshot to redact yet." without one).
     void smartRedact(EditorState *editorState);
-    // The pixels text recognition reads for `image`: the current capture
-    // without the pointer drawn into it when there is such a copy, else the
-    // picture's own.
-    QImage textPixels(const Picture &image) const;
+    // What the pointer drawn into `image` covered, which text recognition
+    // puts back before it reads: while `image` is the current capture and
+    // the pointer was drawn into it; empty otherwise.
+    UnderPointer underPointer(const Picture &image) const;
 
     // ---- Quick-preview shelf actions (each takes an item id) ----
     // Copies the item's quick-action image, or the capture file's image when
@@ -482,10 +482,10 @@ private:
 
     // Published state.
     Picture m_currentImage;
-    // The current capture without the pointer drawn into it, while the
-    // capture (m_textPixelsOwner) is current; null otherwise.
-    QImage m_textPixels;
-    Picture m_textPixelsOwner;
+    // What the pointer drawn into the current capture covered, while that
+    // capture (m_underPointerOwner) is current; empty otherwise.
+    UnderPointer m_underPointer;
+    Picture m_underPointerOwner;
     QColor m_currentInsetColor;
     QUrl m_currentURL;
     QList<CaptureItem> m_history;

@@ -17,7 +17,7 @@ void runSmartRedaction(CaptureStore *store, SmartRedactor *redactor, EditorState
     auto stillCurrent = [guard, image] { return guard && guard->currentImage().isSameObject(image); };
     // Text is read where the pointer does not cover it; the redactions land
     // on the picture as it is, in the same pixels.
-    redactor->apply(editorState, automatic, store->textPixels(image), stillCurrent,
+    redactor->apply(editorState, automatic, image.bitmap(), store->underPointer(image), stillCurrent,
                     [guard, image, done = std::move(done)](const SmartRedactionResult &result) {
                         if (!guard)
                             return;
@@ -58,11 +58,9 @@ void CaptureStore::setTextRecognizer(TextRecognizer *recognizer)
     };
 }
 
-QImage CaptureStore::textPixels(const Picture &image) const
+UnderPointer CaptureStore::underPointer(const Picture &image) const
 {
-    if (!m_textPixels.isNull() && m_textPixelsOwner.isSameObject(image) && m_textPixels.size() == image.pixelSize())
-        return m_textPixels;
-    return image.bitmap();
+    return m_underPointerOwner.isSameObject(image) ? m_underPointer : UnderPointer();
 }
 
 void CaptureStore::smartRedact(EditorState *editorState)

@@ -81,8 +81,14 @@ bool SmartRedactor::hasMatchingRedaction(const QRectF &rect, const QList<Annotat
 void SmartRedactor::apply(EditorState *editorState, bool automatic, const QImage &image, StillCurrent stillCurrent,
                           Done done)
 {
+    apply(editorState, automatic, image, UnderPointer(), std::move(stillCurrent), std::move(done));
+}
+
+void SmartRedactor::apply(EditorState *editorState, bool automatic, const QImage &image,
+                          const UnderPointer &underPointer, StillCurrent stillCurrent, Done done)
+{
     QPointer<EditorState> editor(editorState);
-    m_recognizer.recognize(image, this,
+    m_recognizer.recognize(image, underPointer, this,
                            [this, editor, automatic, stillCurrent = std::move(stillCurrent),
                             done = std::move(done)](const TextRecognition &recognition) {
                                if (!editor)

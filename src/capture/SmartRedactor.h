@@ -51,6 +51,10 @@ public:
     // editor and its tool is left alone.
     void apply(EditorState *editorState, bool automatic, const QImage &image, StillCurrent stillCurrent,
                Done done);
+    // The same, with the text read where a pointer drawn into `image` does
+    // not cover it (the redactions are still for `image` as it is).
+    void apply(EditorState *editorState, bool automatic, const QImage &image, const UnderPointer &underPointer,
+               StillCurrent stillCurrent, Done done);
 
     // A line's rectangle grown by 0.008 on every side, then kept inside the
     // unit square with a minimum size of 0.03 × 0.022.

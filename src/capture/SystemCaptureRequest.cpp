@@ -38,7 +38,7 @@ SystemCaptureRequest::Outcome loadCapture(const SystemCaptureRequest &request, S
     const std::optional<QString> path = staged.publish(request.baseName, QStringLiteral("png"), false);
     if (!path)
         return CaptureFailure::system(staged.errorString());
-    return SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(*path), QImage()};
+    return SystemCaptureResult{image, CaptureScaling::previewImage(image, 600), QUrl::fromLocalFile(*path), {}};
 }
 
 // The still of the screen through the grabber, written as the capture file.
@@ -65,7 +65,7 @@ std::optional<SystemCaptureRequest::Outcome> grabScreen(const SystemCaptureReque
     if (const auto *failure = std::get_if<CaptureFailure>(&written))
         return SystemCaptureRequest::Outcome(*failure);
     return SystemCaptureRequest::Outcome(SystemCaptureResult{
-        grabbed.image, previewImage, QUrl::fromLocalFile(std::get<QString>(written)), grabbed.withoutPointer});
+        grabbed.image, previewImage, QUrl::fromLocalFile(std::get<QString>(written)), grabbed.underPointer});
 }
 
 SystemScreenshotTool::Selection selectionFor(const SystemCaptureRequest &request)

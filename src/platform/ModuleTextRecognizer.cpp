@@ -9,13 +9,14 @@ ModuleTextRecognizer::ModuleTextRecognizer(MediaModule *module) : m_module(modul
 
 ModuleTextRecognizer::~ModuleTextRecognizer() = default;
 
-void ModuleTextRecognizer::recognize(const QImage &image, QObject *guard, Completion done)
+void ModuleTextRecognizer::recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard,
+                                     Completion done)
 {
     if (const std::optional<MediaModule::Loaded> loaded = m_module->ready(); loaded && loaded->components) {
-        recognizeWith(loaded->components, image, guard, std::move(done));
+        recognizeWith(loaded->components, image, underPointer, guard, std::move(done));
         return;
     }
-    m_module->whenLoaded(&m_context, [this, image, guard = QPointer<QObject>(guard),
+    m_module->whenLoaded(&m_context, [this, image, underPointer, guard = QPointer<QObject>(guard),
                                       done = std::move(done)](const MediaModule::Loaded &loaded) {
         if (!guard)
             return;
@@ -23,7 +24,7 @@ void ModuleTextRecognizer::recognize(const QImage &image, QObject *guard, Comple
             done(TextRecognition{{}, MediaModule::failureText(loaded.error)});
             return;
         }
-        recognizeWith(loaded.components, image, guard, done);
+        recognizeWith(loaded.components, image, underPointer, guard, done);
     });
 }
 
@@ -47,8 +48,8 @@ TextRecognizer *ModuleTextRecognizer::recognizerOf(MediaComponents *components)
     return m_recognizer.get();
 }
 
-void ModuleTextRecognizer::recognizeWith(MediaComponents *components, const QImage &image, QObject *guard,
-                                         Completion done)
+void ModuleTextRecognizer::recognizeWith(MediaComponents *components, const QImage &image,
+                                         const UnderPointer &underPointer, QObject *guard, Completion done)
 {
-    recognizerOf(components)->recognize(image, guard, std::move(done));
+    recognizerOf(components)->recognize(image, underPointer, guard, std::move(done));
 }

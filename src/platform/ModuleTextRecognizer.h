@@ -17,13 +17,16 @@ public:
     explicit ModuleTextRecognizer(MediaModule *module);
     ~ModuleTextRecognizer() override;
 
-    void recognize(const QImage &image, QObject *guard, Completion done) override;
+    using TextRecognizer::recognize;
+    void recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard,
+                   Completion done) override;
     // Loads the module, then the recogniser's engines, in the background.
     void prepare() override;
 
 private:
     TextRecognizer *recognizerOf(MediaComponents *components);
-    void recognizeWith(MediaComponents *components, const QImage &image, QObject *guard, Completion done);
+    void recognizeWith(MediaComponents *components, const QImage &image, const UnderPointer &underPointer,
+                       QObject *guard, Completion done);
 
     MediaModule *m_module;
     // Queued recognitions are dropped with it.

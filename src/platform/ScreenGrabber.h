@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UnderPointer.h"
+
 #include <QImage>
 #include <QString>
 
@@ -14,10 +16,9 @@ public:
     {
         QImage image;  // null => error says why
         QString error;
-        // When the pointer was drawn over part of `image`: the same pixels
-        // without it, for reading the text the pointer may cover. Null
-        // otherwise.
-        QImage withoutPointer;
+        // When the pointer was drawn over part of `image`: what it covered
+        // there, for reading the text under it. Empty otherwise.
+        UnderPointer underPointer;
     };
 
     // The screen named screenName (QScreen::name(); empty or unknown = the

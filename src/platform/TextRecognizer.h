@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UnderPointer.h"
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -38,7 +40,15 @@ public:
     // thread of `guard` (the main thread), unless `guard` has been destroyed
     // by then: then nothing runs. A null image answers with the error
     // "The screenshot file could not be read.".
-    virtual void recognize(const QImage &image, QObject *guard, Completion done) = 0;
+    void recognize(const QImage &image, QObject *guard, Completion done)
+    {
+        recognize(image, UnderPointer(), guard, std::move(done));
+    }
+    // The same, reading `image` with what a pointer drawn into it covered
+    // put back (the copy that takes is made away from the calling thread);
+    // the regions are those of `image`.
+    virtual void recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard,
+                           Completion done) = 0;
 
     // Starts loading what a recognition needs (language data, engines) in
     // the background and returns at once; a recognition asked for meanwhile

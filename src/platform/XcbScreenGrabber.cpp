@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -25,34 +26,14 @@ struct ConnectionDeleter
 };
 using Connection = std::unique_ptr<xcb_connection_t, ConnectionDeleter>;
 
-struct Opened
+// The root window's rectangle now: RandR may have changed its size since
+// the connection was made. Nothing when the server does not answer.
+std::optional<QRect> rootRect(xcb_connection_t *c, xcb_window_t root)
 {
-    Connection connection;
-    xcb_screen_t *screen = nullptr;
-    QString error;
-};
-
-Opened open(const QByteArray &displayName)
-{
-    Opened opened;
-    int screenNumber = 0;
-    opened.connection.reset(xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber));
-    if (!opened.connection || xcb_connection_has_error(opened.connection.get())) {
-        const QByteArray shown = displayName.isEmpty() ? qgetenv("DISPLAY") : displayName;
-        opened.error = shown.isEmpty() ? QStringLiteral("No X display is set: captures need an X11 session.")
-                                       : QStringLiteral("The X display %1 cannot be reached.")
-                                             .arg(QString::fromLocal8Bit(shown));
-        return opened;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(opened.connection.get()));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        opened.error = QStringLiteral("The X display has no screen.");
-        return opened;
-    }
-    opened.screen = it.data;
-    return opened;
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    return QRect(0, 0, geometry->width, geometry->height);
 }
 
 // The rectangle of the RandR monitor or output called name; empty when none.
@@ -98,14 +79,17 @@ QString describe(const xcb_generic_error_t *error, const char *what)
     return QStringLiteral("The X server refused to %1 (error %2).").arg(QLatin1String(what)).arg(error ? error->error_code : 0);
 }
 
-QImage readPixels(xcb_connection_t *c, xcb_window_t root, const QRect &rect, QString *error)
+xcb_get_image_cookie_t askForPixels(xcb_connection_t *c, xcb_window_t root, const QRect &rect)
+{
+    return xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(rect.x()),
+                         static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
+                         static_cast<uint16_t>(rect.height()), ~0u);
+}
+
+QImage readPixels(xcb_connection_t *c, xcb_get_image_cookie_t cookie, const QRect &rect, QString *error)
 {
     xcb_generic_error_t *rawError = nullptr;
-    xcb_get_image_reply_t *raw = xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
-                      static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()), ~0u),
-        &rawError);
+    xcb_get_image_reply_t *raw = xcb_get_image_reply(c, cookie, &rawError);
     Reply<xcb_generic_error_t> getError(rawError);
     if (!raw) {
         *error = describe(getError.get(), "hand out the screen's pixels");
@@ -122,32 +106,27 @@ QImage readPixels(xcb_connection_t *c, xcb_window_t root, const QRect &rect, QSt
                   [](void *data) { std::free(data); }, raw);
 }
 
-// True when the pointer was drawn over part of the image.
-bool drawCursor(xcb_connection_t *c, const QRect &rect, QImage *image)
+// Draws the pointer XFixes described over the image in place; what it
+// covered there, or nothing when it was not drawn.
+UnderPointer drawCursor(const xcb_xfixes_get_cursor_image_reply_t *cursor, const QRect &rect, QImage *image)
 {
-    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_xfixes_id);
-    if (!extension || !extension->present)
-        return false;
-    // XFixes answers nothing before its version was asked.
-    Reply<xcb_xfixes_query_version_reply_t> version(
-        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
-    if (!version)
-        return false;
-    Reply<xcb_xfixes_get_cursor_image_reply_t> cursor(
-        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr));
-    if (!cursor || cursor->width == 0 || cursor->height == 0)
-        return false;
-    if (xcb_xfixes_get_cursor_image_cursor_image_length(cursor.get()) < int(cursor->width) * int(cursor->height))
-        return false;
+    if (cursor->width == 0 || cursor->height == 0)
+        return {};
+    if (xcb_xfixes_get_cursor_image_cursor_image_length(cursor) < int(cursor->width) * int(cursor->height))
+        return {};
     // Premultiplied ARGB, one 32-bit word per pixel in this host's order.
-    const QImage sprite(reinterpret_cast<const uchar *>(xcb_xfixes_get_cursor_image_cursor_image(cursor.get())),
+    const QImage sprite(reinterpret_cast<const uchar *>(xcb_xfixes_get_cursor_image_cursor_image(cursor)),
                         cursor->width, cursor->height, int(cursor->width) * 4, QImage::Format_ARGB32_Premultiplied);
     const QPoint topLeft(cursor->x - cursor->xhot - rect.x(), cursor->y - cursor->yhot - rect.y());
-    if (!QRect(topLeft, sprite.size()).intersects(image->rect()))
-        return false;
+    const QRect covered = QRect(topLeft, sprite.size()) & image->rect();
+    if (covered.isEmpty())
+        return {};
+    // Only the pointer's rectangle is kept: a copy of the whole screen would
+    // cost the capture a second screen's worth of fresh memory.
+    UnderPointer under{covered.topLeft(), image->copy(covered)};
     QPainter painter(image);
     painter.drawImage(topLeft, sprite);
-    return true;
+    return under;
 }
 
 // The fourth byte is undefined on a 24-bit screen (and a 32-bit root's alpha
@@ -174,49 +153,108 @@ void makeOpaque(QImage *image)
 
 } // namespace
 
+// One open connection and what was learnt on it once: its screen, whether
+// that screen's pixels can be read as they are, whether XFixes hands out
+// the pointer's image.
+struct XcbScreenGrabber::Link
+{
+    Connection connection;
+    xcb_screen_t *screen = nullptr;
+    QString unsupported;
+    bool cursorImages = false;
+};
+
 XcbScreenGrabber::XcbScreenGrabber(QByteArray displayName)
     : m_displayName(std::move(displayName))
 {
 }
 
+XcbScreenGrabber::~XcbScreenGrabber() = default;
+
+std::shared_ptr<XcbScreenGrabber::Link> XcbScreenGrabber::link(QString *error) const
+{
+    QMutexLocker lock(&m_linkLock);
+    if (m_link && !xcb_connection_has_error(m_link->connection.get()))
+        return m_link;
+    m_link.reset();
+    auto opened = std::make_shared<Link>();
+    int screenNumber = 0;
+    opened->connection.reset(xcb_connect(m_displayName.isEmpty() ? nullptr : m_displayName.constData(), &screenNumber));
+    xcb_connection_t *c = opened->connection.get();
+    if (!c || xcb_connection_has_error(c)) {
+        const QByteArray shown = m_displayName.isEmpty() ? qgetenv("DISPLAY") : m_displayName;
+        *error = shown.isEmpty() ? QStringLiteral("No X display is set: captures need an X11 session.")
+                                 : QStringLiteral("The X display %1 cannot be reached.").arg(QString::fromLocal8Bit(shown));
+        return nullptr;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem) {
+        *error = QStringLiteral("The X display has no screen.");
+        return nullptr;
+    }
+    opened->screen = it.data;
+    opened->unsupported = checkPixelFormat(c, opened->screen);
+    // XFixes answers nothing before its version was asked.
+    const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (xfixes && xfixes->present) {
+        Reply<xcb_xfixes_query_version_reply_t> version(
+            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+        opened->cursorImages = version != nullptr;
+    }
+    m_link = opened;
+    return m_link;
+}
+
 XcbScreenGrabber::Area XcbScreenGrabber::screenArea(const QString &screenName) const
 {
-    Opened opened = open(m_displayName);
-    if (!opened.error.isEmpty())
-        return {QRect(), opened.error};
-    const QRect root(0, 0, opened.screen->width_in_pixels, opened.screen->height_in_pixels);
+    QString error;
+    const std::shared_ptr<Link> link = this->link(&error);
+    if (!link)
+        return {QRect(), error};
+    const std::optional<QRect> root = rootRect(link->connection.get(), link->screen->root);
+    if (!root)
+        return {QRect(), QStringLiteral("The X server did not answer.")};
     QRect rect;
     if (!screenName.isEmpty())
-        rect = randrRect(opened.connection.get(), opened.screen->root, screenName) & root;
-    return {rect.isEmpty() ? root : rect, QString()};
+        rect = randrRect(link->connection.get(), link->screen->root, screenName) & *root;
+    return {rect.isEmpty() ? *root : rect, QString()};
 }
 
 ScreenGrabber::Result XcbScreenGrabber::grab(const QString &screenName, bool withCursor)
 {
-    Opened opened = open(m_displayName);
-    if (!opened.error.isEmpty())
-        return {QImage(), opened.error, QImage()};
-    xcb_connection_t *c = opened.connection.get();
-    xcb_screen_t *screen = opened.screen;
-    if (const QString unsupported = checkPixelFormat(c, screen); !unsupported.isEmpty())
-        return {QImage(), unsupported, QImage()};
+    QString error;
+    const std::shared_ptr<Link> link = this->link(&error);
+    if (!link)
+        return {QImage(), error, {}};
+    if (!link->unsupported.isEmpty())
+        return {QImage(), link->unsupported, {}};
+    xcb_connection_t *c = link->connection.get();
+    const xcb_window_t rootWindow = link->screen->root;
 
-    const QRect root(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    const std::optional<QRect> root = rootRect(c, rootWindow);
+    if (!root)
+        return {QImage(), QStringLiteral("The X server did not answer."), {}};
     QRect rect;
     if (!screenName.isEmpty())
-        rect = randrRect(c, screen->root, screenName) & root;
+        rect = randrRect(c, rootWindow, screenName) & *root;
     if (rect.isEmpty())
-        rect = root;
+        rect = *root;
 
-    QString error;
-    QImage image = readPixels(c, screen->root, rect, &error);
+    // The pixels and the pointer are asked for together: one wait for both.
+    const xcb_get_image_cookie_t pixels = askForPixels(c, rootWindow, rect);
+    const bool askForCursor = withCursor && link->cursorImages;
+    const xcb_xfixes_get_cursor_image_cookie_t cursorCookie =
+        askForCursor ? xcb_xfixes_get_cursor_image(c) : xcb_xfixes_get_cursor_image_cookie_t{0};
+    QImage image = readPixels(c, pixels, rect, &error);
+    const Reply<xcb_xfixes_get_cursor_image_reply_t> cursor(
+        askForCursor ? xcb_xfixes_get_cursor_image_reply(c, cursorCookie, nullptr) : nullptr);
     if (image.isNull())
-        return {QImage(), error, QImage()};
+        return {QImage(), error, {}};
 
     makeOpaque(&image);
-    Result result{image, QString(), QImage()};
-    // Drawing the pointer detaches the picture from the copy kept without it.
-    if (withCursor && drawCursor(c, rect, &result.image))
-        result.withoutPointer = image;
-    return result;
+    // Drawn into the reply's own pixels, which this image alone holds.
+    const UnderPointer under = cursor ? drawCursor(cursor.get(), rect, &image) : UnderPointer();
+    return {image, QString(), under};
 }

@@ -158,14 +158,16 @@ void verifyFirstWindowRedacted(const QImage &handedOut)
 class RememberingRecognizer : public TextRecognizer
 {
 public:
-    void recognize(const QImage &image, QObject *guard, Completion done) override
+    using TextRecognizer::recognize;
+    void recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard,
+                   Completion done) override
     {
-        const QByteArray key = keyOf(image);
+        const QByteArray key = keyOf(underPointer.restoredOnto(image));
         if (const auto known = m_readings.constFind(key); known != m_readings.cend()) {
             QTimer::singleShot(0, guard, [done = std::move(done), reading = known.value()] { done(reading); });
             return;
         }
-        m_tesseract.recognize(image, guard, [this, key, done = std::move(done)](const TextRecognition &reading) {
+        m_tesseract.recognize(image, underPointer, guard, [this, key, done = std::move(done)](const TextRecognition &reading) {
             if (!reading.error)
                 m_readings.insert(key, reading);
             done(reading);

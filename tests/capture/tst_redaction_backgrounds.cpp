@@ -350,11 +350,15 @@ private slots:
         const QImage screen = page({QColor(230, 120, 20), {}, 0}, settingsForm(), Qt::white, 1.0, &lines);
         QImage withPointer = screen.copy();
         const QRect value = lines.at(line).box;
-        drawPointer(&withPointer, QPointF(value.left() + value.width() * 0.75, value.top() + 2));
+        const QPointF tip(value.left() + value.width() * 0.75, value.top() + 2);
+        drawPointer(&withPointer, tip);
+        // As the grabber keeps it: the screen's pixels in the pointer's rectangle.
+        const QRect sprite(tip.toPoint() - QPoint(2, 2), QSize(16, 24));
 
         CaptureStoreFixture f;
         f.grabber.image = withPointer;
-        f.grabber.withoutPointer = screen;
+        f.grabber.underPointer = {sprite.topLeft(), screen.copy(sprite)};
+        QCOMPARE(f.grabber.underPointer.restoredOnto(withPointer), screen);
         f.store->setTextRecognizer(&recognizer());
         EditorState editor(nullptr);
         f.store->shouldAutoRedactCapturedImage = [onCapture] { return onCapture; };

@@ -212,6 +212,15 @@ void TestScreenCapture::pointerIsDrawnWhereItIs()
                             .arg(cursor.width())
                             .arg(cursor.height())));
     QVERIFY(cursor.adjusted(-2, -2, 2, 2).contains(position));
+
+    // What the pointer covered comes with the grab, for reading the text
+    // under it: put back, the screen is whole again. It is the pointer's
+    // rectangle only, not a second copy of the screen.
+    QVERIFY(without.underPointer.isEmpty());
+    QCOMPARE(with.underPointer.restoredOnto(with.image), without.image);
+    const QRect kept(with.underPointer.topLeft, with.underPointer.pixels.size());
+    QVERIFY2(kept.contains(cursor) && QRect(position - QPoint(64, 64), QSize(128, 128)).contains(kept),
+             qPrintable(QStringLiteral("kept %1,%2 %3x%4").arg(kept.x()).arg(kept.y()).arg(kept.width()).arg(kept.height())));
 }
 
 // A second monitor is made on the running server (RandR 1.5 monitors need
@@ -279,9 +288,12 @@ void TestScreenCapture::namedMonitorTakesItsRectangle()
     // The pointer inside the monitor is drawn relative to its corner.
     const QPoint inside = rect.topLeft() + QPoint(200, 150);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y())}));
-    const QRect cursor = differingArea(grabber.grab(QString::fromLatin1(name), true).image, m_desktop.copy(rect));
+    const ScreenGrabber::Result withPointer = grabber.grab(QString::fromLatin1(name), true);
+    const QRect cursor = differingArea(withPointer.image, m_desktop.copy(rect));
     QVERIFY(!cursor.isEmpty());
     QVERIFY(cursor.adjusted(-2, -2, 2, 2).contains(QPoint(200, 150)));
+    // So is what it covered.
+    QVERIFY(differingArea(withPointer.underPointer.restoredOnto(withPointer.image), m_desktop.copy(rect)).isEmpty());
 }
 
 void TestScreenCapture::unreachableServerIsAnError()

@@ -18,14 +18,14 @@ public:
         threads.append(QThread::currentThread());
         lastWithCursor = withCursor;
         if (image.isNull())
-            return {QImage(), error.isEmpty() ? QStringLiteral("no image") : error, QImage()};
-        return {image, QString(), withCursor ? withoutPointer : QImage()};
+            return {QImage(), error.isEmpty() ? QStringLiteral("no image") : error, {}};
+        return {image, QString(), withCursor ? underPointer : UnderPointer()};
     }
 
     QMutex mutex;
     QImage image;
-    // The same screen before the pointer was drawn into `image`, if it was.
-    QImage withoutPointer;
+    // What the pointer drawn into `image` covered, if it was drawn.
+    UnderPointer underPointer;
     QString error;
     QStringList requests;
     // The thread of each grab.

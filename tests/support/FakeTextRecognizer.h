@@ -12,11 +12,14 @@ class FakeTextRecognizer : public TextRecognizer
 {
 public:
     TextRecognition answer;
+    // The pixels each recognition read: its image with what a pointer
+    // covered put back.
     QList<QImage> images;
 
-    void recognize(const QImage &image, QObject *guard, Completion done) override
+    using TextRecognizer::recognize;
+    void recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard, Completion done) override
     {
-        images.append(image);
+        images.append(underPointer.restoredOnto(image));
         TextRecognition result = answer;
         if (image.isNull()) {
             result.regions.clear();

@@ -487,11 +487,14 @@ bool TesseractTextRecognizer::readRuns(Engine *first, const QImage &pixels, int 
     return !failed;
 }
 
-void TesseractTextRecognizer::recognize(const QImage &image, QObject *guard, Completion done)
+void TesseractTextRecognizer::recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard,
+                                        Completion done)
 {
     QPointer<QObject> target(guard);
-    m_jobs.start([this, image, target, done = std::move(done)]() {
-        TextRecognition result = recognizeNow(image);
+    m_jobs.start([this, image, underPointer, target, done = std::move(done)]() {
+        // Put back into the pixels as they are read (a copy only when the
+        // picture is already in that form).
+        TextRecognition result = recognizeNow(underPointer.restoredOnto(opaquePixels(image)));
         // Queued onto the thread that made this recogniser (the main thread),
         // where the guard is tested: a guard that is gone by then gets nothing.
         QMetaObject::invokeMethod(

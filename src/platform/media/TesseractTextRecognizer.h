@@ -60,7 +60,9 @@ public:
     explicit TesseractTextRecognizer(int engines = 0, const QString &dataPath = QString());
     ~TesseractTextRecognizer() override;
 
-    void recognize(const QImage &image, QObject *guard, Completion done) override;
+    using TextRecognizer::recognize;
+    void recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard,
+                   Completion done) override;
     // warmUp() on the recognitions' thread: a recognition asked for after
     // this call runs once the engines are in.
     void prepare() override;
