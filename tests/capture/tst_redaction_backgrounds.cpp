@@ -98,11 +98,13 @@ Sheet settingsForm()
 // blue band `bandHeight` high, short of the list's sides: at 0.8× the band is
 // narrower than the tiles the page's background is measured on, and a band
 // hardly higher than its text leaves the margin around the line's letters
-// on the list's face.
-Sheet savedCards(int pixelSize, int bandHeight)
+// on the list's face. The row's text is centred in it, or, with
+// `baselineInRow` set, that far below its top, as a toolkit sets a label at
+// the top of a row; with the row's top at `bandTop`, the edge between the
+// list's face and the row falls within the margin above the digits.
+Sheet savedCards(int pixelSize, int bandHeight, int baselineInRow = 0, int bandTop = 80)
 {
-    const int bandTop = 80;
-    const int baseline = bandTop + (bandHeight + pixelSize * 3 / 4) / 2;
+    const int baseline = bandTop + (baselineInRow > 0 ? baselineInRow : (bandHeight + pixelSize * 3 / 4) / 2);
     return {QSize(800, 400),
             "DejaVu Sans",
             {
@@ -292,6 +294,8 @@ private slots:
                 << QColor(40, 40, 40) << listFace << 0.8 << savedCards(pixelSize, 16);
         QTest::addRow("white 12 px on a saturated blue row hardly higher, 0.80x")
             << QColor(40, 40, 40) << listFace << 0.8 << savedCards(12, 14);
+        QTest::addRow("white 13 px at the top of a saturated blue row lower in the list, 0.80x")
+            << QColor(40, 40, 40) << listFace << 0.8 << savedCards(13, 16, 11, 82);
         // Only the token's line is covered: the closing line under it, the
         // line above it and the rest of the code are not.
         QTest::addRow("token on an editor's highlighted line above a closing line, 1.00x")

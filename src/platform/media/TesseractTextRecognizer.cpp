@@ -197,12 +197,13 @@ LineCut lineCut(const QImage &pixels, const LayoutTextLine &run)
     LineCut cut;
     cut.scale = LayoutTextLine::readingScale(run.xHeight);
     const int padding = int(std::ceil(linePadding / cut.scale));
-    const QRect area = QRect(QPoint(int(std::floor(run.box.left())), int(std::floor(run.box.top()))),
-                             QPoint(int(std::ceil(run.box.right())) - 1, int(std::ceil(run.box.bottom())) - 1))
-                           .adjusted(-padding, -padding, padding, padding)
-        & pixels.rect();
+    const QRect text(QPoint(int(std::floor(run.box.left())), int(std::floor(run.box.top()))),
+                     QPoint(int(std::ceil(run.box.right())) - 1, int(std::ceil(run.box.bottom())) - 1));
+    const QRect area = text.adjusted(-padding, -padding, padding, padding) & pixels.rect();
     cut.origin = area.topLeft();
     QImage line = pixels.copy(area);
+    // The margin stays on the area the text stands on, not over its edge.
+    TextInk::keepToGround(&line, text.translated(-area.topLeft()));
     if (cut.scale != 1)
         line = line.scaled(std::max(1, int(std::lround(line.width() * cut.scale))),
                            std::max(1, int(std::lround(line.height() * cut.scale))), Qt::IgnoreAspectRatio,

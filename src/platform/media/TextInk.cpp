@@ -509,6 +509,107 @@ void page(const QImage &pixels, GreyPlane ink)
     }
 }
 
+void keepToGround(QImage *pixels, const QRect &text)
+{
+    const QRect within = text & pixels->rect();
+    if (within.isEmpty() || pixels->format() != QImage::Format_RGB32)
+        return;
+
+    // The colour of row `line` (or column `line` when `!ofRows`) from pixel
+    // `from` to `to` along it, when it is flat.
+    auto flatAt = [&](bool ofRows, int line, int from, int to) -> std::optional<Colour> {
+        std::array<int, 3> low{255, 255, 255};
+        std::array<int, 3> high{0, 0, 0};
+        for (int i = from; i <= to; ++i) {
+            const QRgb pixel = ofRows ? pixels->pixel(i, line) : pixels->pixel(line, i);
+            const std::array<int, 3> levels{qRed(pixel), qGreen(pixel), qBlue(pixel)};
+            for (std::size_t c = 0; c < 3; ++c) {
+                low[c] = std::min(low[c], levels[c]);
+                high[c] = std::max(high[c], levels[c]);
+            }
+        }
+        Colour colour{};
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (high[c] - low[c] > flatSpread)
+                return std::nullopt;
+            colour[c] = (low[c] + high[c]) / 2;
+        }
+        return colour;
+    };
+    auto rowFlat = [&](int y) { return flatAt(true, y, within.left(), within.right()); };
+
+    // The rows of the text that hold more than one colour: flat rows at the
+    // top or bottom of its box are no text (a band's edge softened into a
+    // row of mixed colour where the band is hardly higher than its text).
+    int top = within.top();
+    while (top <= within.bottom() && rowFlat(top))
+        ++top;
+    int bottom = within.bottom();
+    while (bottom >= top && rowFlat(bottom))
+        --bottom;
+    if (top > bottom)
+        return;
+
+    // The ground is the colour of the flat rows right above and below those
+    // rows. Where the two differ (one is an edge hugging the text), it is
+    // the one more of the columns between the text's letters and words show,
+    // down the text's rows. Without a flat row beside the text the ground is
+    // not known, and the cut is left as it is.
+    const std::optional<Colour> above = top > 0 ? rowFlat(top - 1) : std::nullopt;
+    const std::optional<Colour> below = bottom + 1 < pixels->height() ? rowFlat(bottom + 1) : std::nullopt;
+    if (!above && !below)
+        return;
+    Colour ground = above ? *above : *below;
+    if (above && below && !sameArea(*above, *below)) {
+        int votes = 0;
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (const std::optional<Colour> gap = flatAt(false, x, top, bottom)) {
+                votes += sameArea(*gap, *above) ? 1 : 0;
+                votes -= sameArea(*gap, *below) ? 1 : 0;
+            }
+        }
+        if (votes == 0)
+            return;
+        ground = votes > 0 ? *above : *below;
+    }
+
+    // Rows (or columns) from `first` on, `step` away from the text, up to
+    // the cut's side. A column is judged down the
+    // whole cut, so that the stem of a letter (a 1, an l) the text's box
+    // left out, flat beside the text, is not taken for the side of an area.
+    auto confine = [&](bool ofRows, int first, int step) {
+        const int end = step < 0 ? -1 : (ofRows ? pixels->height() : pixels->width());
+        // The colour of the ground's last line so far (a gradient across the
+        // margin goes on to the edge), or the ground's own.
+        Colour fill = ground;
+        for (int line = first; line != end; line += step) {
+            const std::optional<Colour> colour = ofRows ? rowFlat(line) : flatAt(false, line, 0, pixels->height() - 1);
+            if (!colour)
+                return;
+            if (sameArea(*colour, ground)) {
+                fill = *colour;
+                continue;
+            }
+            const QRgb pixel = qRgb(fill[0], fill[1], fill[2]);
+            for (int other = line; other != end; other += step) {
+                if (ofRows) {
+                    std::fill_n(reinterpret_cast<QRgb *>(pixels->scanLine(other)), pixels->width(), pixel);
+                } else {
+                    for (int y = 0; y < pixels->height(); ++y)
+                        reinterpret_cast<QRgb *>(pixels->scanLine(y))[other] = pixel;
+                }
+            }
+            return;
+        }
+    };
+    // The sides come first: a row filled across the cut would break the
+    // flat columns of an area beside the text.
+    confine(false, within.left() - 1, -1);
+    confine(false, within.right() + 1, 1);
+    confine(true, top - 1, -1);
+    confine(true, bottom + 1, 1);
+}
+
 QImage line(const QImage &pixels)
 {
     if (pixels.isNull())

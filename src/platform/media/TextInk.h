@@ -43,6 +43,23 @@ constexpr int pageTile = 24;
 // receives the result.
 void page(const QImage &pixels, GreyPlane ink);
 
+// Confines the cut of a line of text (RGB32) to the area its text stands
+// on. The margin a cut keeps around its line's `text` may reach over the
+// edge of that area (a selected row, a highlighted line or a button hardly
+// larger than its text) into the area beyond; enlarged for reading, that
+// edge becomes a row or column of mixed colour along the text, which the
+// recogniser reads as marks beside its letters, and a margin of another
+// colour shifts the background measured across the line. So where a flat
+// row above or below the text, or a flat column before or after it, is of
+// another colour than the text's ground, it and all beyond it take the
+// ground's colour: that of the ground's last row or column before it. The
+// ground is the colour of the flat rows beside the text (where the row on
+// one side is the edge itself, the one the gaps between the letters show).
+// A margin with anything else in it (a letter of the text the box left
+// out, another line) is kept as it is, and so is a cut whose ground is not
+// known.
+void keepToGround(QImage *pixels, const QRect &text);
+
 // The ink of one line of text, cut from a page (RGB32 or RGB888): its
 // backgrounds come from strips across the line, each as wide as the line is
 // high, and change smoothly from the middle of one strip to the middle of the
