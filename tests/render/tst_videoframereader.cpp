@@ -12,6 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The program gives a still a few seconds; a machine busy with other builds
+// can take longer to decode a 4K frame, and these tests are about the frame.
+static constexpr std::chrono::seconds kDecodeWait{60};
+
 // The first frame of real clips written by the ffmpeg command-line tool.
 class VideoFrameReaderTest : public QObject
 {
@@ -106,7 +110,7 @@ void VideoFrameReaderTest::frames()
         QCOMPARE(upright.size(), QSize(240, 320));
     }
     FfmpegVideoFrameReader reader;
-    const QImage frame = reader.firstFrame(path, maxDimension);
+    const QImage frame = reader.firstFrame(path, maxDimension, kDecodeWait);
     QVERIFY(!frame.isNull());
     QCOMPARE(frame.size(), size);
     // The red block sits in the same quarter as FFmpeg's own upright frame
@@ -152,7 +156,7 @@ void VideoFrameReaderTest::coloursFollowTheStreamsMatrix()
     QFETCH(QString, name);
     QFETCH(QStringList, extra);
     const QString path = makeClip(name, QStringLiteral("color=c=0x20B040:s=1280x720:d=0.5:r=30"), extra);
-    const QImage frame = FfmpegVideoFrameReader().firstFrame(path);
+    const QImage frame = FfmpegVideoFrameReader().firstFrame(path, 1800, kDecodeWait);
     QVERIFY(!frame.isNull());
     const QRgb centre = frame.pixel(640, 360);
     QVERIFY2(std::abs(qRed(centre) - 0x20) <= 8 && std::abs(qGreen(centre) - 0xB0) <= 8
@@ -218,7 +222,7 @@ void VideoFrameReaderTest::stillsAreOnePointPerPixel()
     const QString path = makeClip(QStringLiteral("uhd.mp4"), QStringLiteral("color=c=blue:s=3840x2160:d=0.4:r=10"));
     FfmpegVideoFrameReader reader;
     const Picture still = ImageProcessing::firstVideoFrame(
-        path, 1800, [&](const QString &file, int maxDimension) { return reader.firstFrame(file, maxDimension); });
+        path, 1800, [&](const QString &file, int maxDimension) { return reader.firstFrame(file, maxDimension, kDecodeWait); });
     QCOMPARE(still.pixelSize(), QSize(1800, 1013));
     QCOMPARE(still.size(), QSizeF(1800, 1013));
 
