@@ -261,8 +261,8 @@ public:
     void copyQuickPreviewItem(const QUuid &id);
     // Copies it and writes it as a PNG into the granted Downloads folder.
     void copyAndSaveQuickPreviewItem(const QUuid &id);
-    // Makes the item's file the editor's capture, shows the editor and drops
-    // the item from the shelf.
+    // Makes the item's file the editor's capture ("Opened recent capture."),
+    // shows the editor and drops the item from the shelf.
     void openQuickPreviewItem(const QUuid &id);
     // Deletes the item's capture file (only a capture file of ours), its
     // history entries, and drops it from the shelf.
@@ -447,7 +447,8 @@ private:
     // name); nothing on success.
     std::optional<QString> bringBack(const QImage &image, const QUrl &url);
     // Puts the redactions found on the capture `url` into the editor, those
-    // it does not hold yet; false when there is no editor state.
+    // it does not hold yet, beneath the annotations it holds (the oldest, so
+    // not what Undo takes first); false when there is no editor state.
     bool putBackRedactions(const QUrl &url);
     // Notes redactions just found on the picture of `url` (empty: a picture
     // that is no file in its own geometry): they belong to it from now on,

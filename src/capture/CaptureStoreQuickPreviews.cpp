@@ -260,6 +260,9 @@ void CaptureStore::openQuickPreviewItem(const QUuid &id)
         setStatus(QStringLiteral("Open failed: ") + *refusal);
         return;
     }
+    // The status line speaks of the capture the editor shows now, not of
+    // the one before it (its redaction count, say).
+    setStatus(QStringLiteral("Opened recent capture."));
     if (m_services.editorPresenter)
         m_services.editorPresenter->showEditor();
     removeQuickPreviewItemFromShelf(id);

@@ -118,14 +118,19 @@ bool CaptureStore::putBackRedactions(const QUrl &url)
     EditorState *editorState = autoRedactEditorState ? autoRedactEditorState() : nullptr;
     if (!editorState)
         return false;
-    QList<AnnotationElement> annotations = editorState->annotations();
+    const QList<AnnotationElement> held = editorState->annotations();
     // Moved or resized ones keep their place; only the missing come back.
+    // They belong to the picture, so they go beneath everything drawn over
+    // it, in the order they were found: Undo takes back the user's own
+    // steps first and never mistakes a returning redaction for the newest.
+    QList<AnnotationElement> annotations;
     for (const AnnotationElement &redaction : m_captureRedactions.value(url)) {
-        const bool held = std::any_of(annotations.cbegin(), annotations.cend(),
-                                      [&redaction](const AnnotationElement &element) { return element.id == redaction.id; });
-        if (!held)
+        const bool isHeld = std::any_of(held.cbegin(), held.cend(),
+                                        [&redaction](const AnnotationElement &element) { return element.id == redaction.id; });
+        if (!isHeld)
             annotations.append(redaction);
     }
+    annotations.append(held);
     editorState->setAnnotations(annotations);
     return true;
 }
