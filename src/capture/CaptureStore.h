@@ -432,8 +432,9 @@ private:
     static QString notDrawnText();
     // The sealed reference of a redacted capture file, if any.
     QuickActionImageReferencePtr redactedHandOut(const QUrl &captureFile) const;
-    // Seals the capture's reference with its redacted picture, and the
-    // capture's history entries show that picture from now on.
+    // Seals the capture's reference with its redacted picture; the
+    // capture's floating previews, shelf cards and history entries show
+    // that picture from now on.
     void sealRedactedHandOut(const QUrl &captureFile, const QuickActionImageReferencePtr &reference,
                              const Picture &redacted, const QList<AnnotationElement> &redactions);
     // The one road by which a picture that is not a new capture becomes the
@@ -503,6 +504,8 @@ private:
 
     // Panels the store owns.
     QList<QPointer<QuickCaptureOverlay>> m_quickOverlayControllers;
+    // The capture file each open floating preview shows.
+    QHash<const QuickCaptureOverlay *, QUrl> m_quickOverlayFiles;
     QPointer<QuickCaptureShelf> m_dynamicQuickShelfController;
     // The store has asked the shelf to close; a capture now opens a new one.
     bool m_dynamicQuickShelfClosing = false;

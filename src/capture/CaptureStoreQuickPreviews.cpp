@@ -98,6 +98,7 @@ void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
     callbacks.onClose = [self, slot] {
         if (!self)
             return;
+        self->m_quickOverlayFiles.remove(*slot);
         self->m_quickOverlayControllers.removeAll(*slot);
         self->restackQuickOverlays();
         if (QuickCaptureOverlay *overlay = *slot)
@@ -111,6 +112,7 @@ void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
     *slot = overlay;
     overlay->setParent(this);
     m_quickOverlayControllers.append(overlay);
+    m_quickOverlayFiles.insert(overlay, fileURL);
     revealQuickOverlays();
 }
 

@@ -10,6 +10,7 @@
 
 #include "capture/CaptureFiles.h"
 #include "capture/CaptureScaling.h"
+#include "capture/QuickCaptureOverlay.h"
 #include "model/EditorState.h"
 #include "render/ImageProcessing.h"
 
@@ -74,7 +75,13 @@ void CaptureStore::sealRedactedHandOut(const QUrl &captureFile, const QuickActio
 {
     reference->seal(redacted.bitmap(), redactions);
     m_redactedHandOuts.insert(captureFile, reference);
-    // The history and the shelf show what the preview shows.
+    // Every picture of it shows what is handed out: the floating previews
+    // already open, the history and the shelf.
+    const QImage preview = CaptureScaling::previewPicture(redacted, 680).bitmap();
+    for (const QPointer<QuickCaptureOverlay> &overlay : std::as_const(m_quickOverlayControllers)) {
+        if (overlay && m_quickOverlayFiles.value(overlay) == captureFile)
+            overlay->setImage(preview);
+    }
     QList<CaptureItem> history = m_history;
     bool changed = false;
     for (CaptureItem &item : history) {
@@ -90,7 +97,7 @@ void CaptureStore::sealRedactedHandOut(const QUrl &captureFile, const QuickActio
     for (QuickCapturePreviewItem &item : cards) {
         if (item.fileURL != captureFile)
             continue;
-        item.image = CaptureScaling::previewPicture(redacted, 680).bitmap();
+        item.image = preview;
         changed = true;
     }
     if (changed)
