@@ -29,6 +29,8 @@
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace {
 
 const QColor initialInsetColor = QColor::fromRgb(0x1A, 0x1C, 0x20);
@@ -36,6 +38,17 @@ const QColor initialInsetColor = QColor::fromRgb(0x1A, 0x1C, 0x20);
 QString lowerName(CaptureMode mode)
 {
     return rawValue(mode).toLower();
+}
+
+// The items compare equal by id alone; a list whose items show another
+// picture (a capture sealed with its redactions) is still a new list.
+bool sameShownItems(const QList<QuickCapturePreviewItem> &a, const QList<QuickCapturePreviewItem> &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const QuickCapturePreviewItem &x, const QuickCapturePreviewItem &y) {
+                          return x.id == y.id && x.fileURL == y.fileURL && x.date == y.date
+                              && (x.image.cacheKey() == y.image.cacheKey() || x.image == y.image);
+                      });
 }
 
 bool isInteractive(CaptureMode mode)
@@ -157,7 +170,7 @@ void CaptureStore::setClipboardHistory(const QList<ClipboardHistoryItem> &value)
 void CaptureStore::setQuickPreviewItems(const QList<QuickCapturePreviewItem> &value)
 {
     emit willChange();
-    if (m_quickPreviewItems == value)
+    if (sameShownItems(m_quickPreviewItems, value))
         return;
     m_quickPreviewItems = value;
     forgetUnlistedRedactedHandOuts();

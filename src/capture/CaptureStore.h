@@ -261,8 +261,8 @@ public:
     void copyQuickPreviewItem(const QUuid &id);
     // Copies it and writes it as a PNG into the granted Downloads folder.
     void copyAndSaveQuickPreviewItem(const QUuid &id);
-    // Makes the item's file the editor's capture, shows the editor and drops
-    // the item from the shelf.
+    // Makes the item's file the editor's capture ("Opened recent capture."),
+    // shows the editor and drops the item from the shelf.
     void openQuickPreviewItem(const QUuid &id);
     // Deletes the item's capture file (only a capture file of ours), its
     // history entries, and drops it from the shelf.
@@ -432,8 +432,9 @@ private:
     static QString notDrawnText();
     // The sealed reference of a redacted capture file, if any.
     QuickActionImageReferencePtr redactedHandOut(const QUrl &captureFile) const;
-    // Seals the capture's reference with its redacted picture, and the
-    // capture's history entries show that picture from now on.
+    // Seals the capture's reference with its redacted picture; the
+    // capture's floating previews, shelf cards and history entries show
+    // that picture from now on.
     void sealRedactedHandOut(const QUrl &captureFile, const QuickActionImageReferencePtr &reference,
                              const Picture &redacted, const QList<AnnotationElement> &redactions);
     // The one road by which a picture that is not a new capture becomes the
@@ -447,7 +448,8 @@ private:
     // name); nothing on success.
     std::optional<QString> bringBack(const QImage &image, const QUrl &url);
     // Puts the redactions found on the capture `url` into the editor, those
-    // it does not hold yet; false when there is no editor state.
+    // it does not hold yet, beneath the annotations it holds (the oldest, so
+    // not what Undo takes first); false when there is no editor state.
     bool putBackRedactions(const QUrl &url);
     // Notes redactions just found on the picture of `url` (empty: a picture
     // that is no file in its own geometry): they belong to it from now on,
@@ -502,6 +504,8 @@ private:
 
     // Panels the store owns.
     QList<QPointer<QuickCaptureOverlay>> m_quickOverlayControllers;
+    // The capture file each open floating preview shows.
+    QHash<const QuickCaptureOverlay *, QUrl> m_quickOverlayFiles;
     QPointer<QuickCaptureShelf> m_dynamicQuickShelfController;
     // The store has asked the shelf to close; a capture now opens a new one.
     bool m_dynamicQuickShelfClosing = false;

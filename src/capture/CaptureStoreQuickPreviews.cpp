@@ -98,6 +98,7 @@ void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
     callbacks.onClose = [self, slot] {
         if (!self)
             return;
+        self->m_quickOverlayFiles.remove(*slot);
         self->m_quickOverlayControllers.removeAll(*slot);
         self->restackQuickOverlays();
         if (QuickCaptureOverlay *overlay = *slot)
@@ -111,6 +112,7 @@ void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
     *slot = overlay;
     overlay->setParent(this);
     m_quickOverlayControllers.append(overlay);
+    m_quickOverlayFiles.insert(overlay, fileURL);
     revealQuickOverlays();
 }
 
@@ -260,6 +262,9 @@ void CaptureStore::openQuickPreviewItem(const QUuid &id)
         setStatus(QStringLiteral("Open failed: ") + *refusal);
         return;
     }
+    // The status line speaks of the capture the editor shows now, not of
+    // the one before it (its redaction count, say).
+    setStatus(QStringLiteral("Opened recent capture."));
     if (m_services.editorPresenter)
         m_services.editorPresenter->showEditor();
     removeQuickPreviewItemFromShelf(id);

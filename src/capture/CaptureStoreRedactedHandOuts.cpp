@@ -10,6 +10,7 @@
 
 #include "capture/CaptureFiles.h"
 #include "capture/CaptureScaling.h"
+#include "capture/QuickCaptureOverlay.h"
 #include "model/EditorState.h"
 #include "render/ImageProcessing.h"
 
@@ -74,7 +75,13 @@ void CaptureStore::sealRedactedHandOut(const QUrl &captureFile, const QuickActio
 {
     reference->seal(redacted.bitmap(), redactions);
     m_redactedHandOuts.insert(captureFile, reference);
-    // The history and the shelf show what the preview shows.
+    // Every picture of it shows what is handed out: the floating previews
+    // already open, the history and the shelf.
+    const QImage preview = CaptureScaling::previewPicture(redacted, 680).bitmap();
+    for (const QPointer<QuickCaptureOverlay> &overlay : std::as_const(m_quickOverlayControllers)) {
+        if (overlay && m_quickOverlayFiles.value(overlay) == captureFile)
+            overlay->setImage(preview);
+    }
     QList<CaptureItem> history = m_history;
     bool changed = false;
     for (CaptureItem &item : history) {
@@ -90,7 +97,7 @@ void CaptureStore::sealRedactedHandOut(const QUrl &captureFile, const QuickActio
     for (QuickCapturePreviewItem &item : cards) {
         if (item.fileURL != captureFile)
             continue;
-        item.image = CaptureScaling::previewPicture(redacted, 680).bitmap();
+        item.image = preview;
         changed = true;
     }
     if (changed)
@@ -118,14 +125,19 @@ bool CaptureStore::putBackRedactions(const QUrl &url)
     EditorState *editorState = autoRedactEditorState ? autoRedactEditorState() : nullptr;
     if (!editorState)
         return false;
-    QList<AnnotationElement> annotations = editorState->annotations();
+    const QList<AnnotationElement> held = editorState->annotations();
     // Moved or resized ones keep their place; only the missing come back.
+    // They belong to the picture, so they go beneath everything drawn over
+    // it, in the order they were found: Undo takes back the user's own
+    // steps first and never mistakes a returning redaction for the newest.
+    QList<AnnotationElement> annotations;
     for (const AnnotationElement &redaction : m_captureRedactions.value(url)) {
-        const bool held = std::any_of(annotations.cbegin(), annotations.cend(),
-                                      [&redaction](const AnnotationElement &element) { return element.id == redaction.id; });
-        if (!held)
+        const bool isHeld = std::any_of(held.cbegin(), held.cend(),
+                                        [&redaction](const AnnotationElement &element) { return element.id == redaction.id; });
+        if (!isHeld)
             annotations.append(redaction);
     }
+    annotations.append(held);
     editorState->setAnnotations(annotations);
     return true;
 }

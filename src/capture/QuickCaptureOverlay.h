@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QUrl>
 
@@ -36,4 +37,8 @@ public:
     // show() brings it back.
     virtual void hideForCapture() = 0;
     virtual void close() = 0;
+    // Shows `image` from now on in place of the picture the panel was made
+    // with (its capture, now sealed with its redactions), and drags it out
+    // as the drag image.
+    virtual void setImage(const QImage &image) = 0;
 };

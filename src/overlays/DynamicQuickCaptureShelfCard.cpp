@@ -35,6 +35,13 @@ DynamicQuickCaptureShelfCard::DynamicQuickCaptureShelfCard(const QuickCapturePre
     setCardSize(size);
 }
 
+void DynamicQuickCaptureShelfCard::setItem(const QuickCapturePreviewItem &item)
+{
+    m_item = item;
+    m_dragSource->setImage(item.image);
+    update();
+}
+
 void DynamicQuickCaptureShelfCard::setAppearance(qreal opacity, qreal scale)
 {
     if (qFuzzyCompare(m_opacity, opacity) && qFuzzyCompare(m_scale, scale))

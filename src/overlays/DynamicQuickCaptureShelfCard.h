@@ -42,6 +42,9 @@ public:
                                  DragStarter *dragStarter, QWidget *parent = nullptr);
 
     QUuid itemId() const { return m_item.id; }
+    // Takes the item's latest record (the same id): its picture is shown
+    // and dragged out from now on.
+    void setItem(const QuickCapturePreviewItem &item);
     // The card's own rectangle inside the widget.
     QRect cardRect() const;
     QSize cardSize() const { return m_size; }

@@ -145,8 +145,13 @@ void DynamicQuickCaptureShelfView::syncItems()
     const QUuid previousFirst = m_order.isEmpty() ? QUuid() : m_order.first();
     const bool hadCards = !m_cards.isEmpty();
     QList<QUuid> order;
-    for (const QuickCapturePreviewItem &item : items)
+    for (const QuickCapturePreviewItem &item : items) {
         order.append(item.id);
+        // A card already shown takes its item's latest picture (sealed with
+        // its redactions since), whether or not the order changes.
+        if (DynamicQuickCaptureShelfCard *card = m_cards.value(item.id))
+            card->setItem(item);
+    }
     if (order == m_order && m_cards.size() == order.size())
         return;
 

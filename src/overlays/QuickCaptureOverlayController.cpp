@@ -157,6 +157,12 @@ void QuickCaptureOverlayController::close()
     finishClose();
 }
 
+void QuickCaptureOverlayController::setImage(const QImage &image)
+{
+    if (m_view)
+        m_view->setImage(image);
+}
+
 void QuickCaptureOverlayController::finishClose()
 {
     // A closed preview reports once; the store drops it in onClose.

@@ -47,6 +47,7 @@ public:
     void moveToStackPosition(int index, bool animated) override;
     void hideForCapture() override;
     void close() override;
+    void setImage(const QImage &image) override;
 
     bool usesDynamicNotch() const { return m_usesDynamicNotch; }
     bool isClosing() const { return m_isClosing; }

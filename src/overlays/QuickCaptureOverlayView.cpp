@@ -29,9 +29,9 @@ constexpr int columnWidth = 38;
 class NotchPreviewShell : public DynamicNotchShellView
 {
 public:
-    NotchPreviewShell(DynamicNotchPresentationState *state, QuickCaptureOverlayView *view, const QImage &image)
+    NotchPreviewShell(DynamicNotchPresentationState *state, QuickCaptureOverlayView *view)
         : DynamicNotchShellView(state, QSizeF(QuickCaptureOverlayView::notchSize), notchShellRadius, view),
-          m_view(view), m_image(image)
+          m_view(view)
     {
         showCollapsedLayer(true);
     }
@@ -51,7 +51,7 @@ protected:
         painter.setPen(QColor::fromRgbF(1, 1, 1, 0.92));
         painter.drawText(titleRect(), Qt::AlignCenter, QStringLiteral("Screenshot Taken"));
 
-        QuickCaptureOverlayView::paintThumbnail(painter, m_image, thumbnailRect(), previewRadius);
+        QuickCaptureOverlayView::paintThumbnail(painter, m_view->image(), thumbnailRect(), previewRadius);
 
         QPainterPath rail;
         rail.addRoundedRect(columnRect(), actionRailRadius, actionRailRadius);
@@ -63,7 +63,6 @@ protected:
 
 private:
     QuickCaptureOverlayView *m_view;
-    QImage m_image;
 };
 
 // The classic card's column of buttons. It stands over whatever lies behind
@@ -111,7 +110,7 @@ QuickCaptureOverlayView::QuickCaptureOverlayView(bool usesDynamicNotch,
     });
     resize(usesDynamicNotch ? notchSize : classicSize);
     if (usesDynamicNotch) {
-        m_shell = new NotchPreviewShell(presentationState, this, image);
+        m_shell = new NotchPreviewShell(presentationState, this);
         m_shell->setGeometry(rect());
         m_shell->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -150,6 +149,15 @@ QuickCaptureOverlayView::QuickCaptureOverlayView(bool usesDynamicNotch,
         connect(static_cast<DynamicNotchShellView *>(m_shell), &DynamicNotchShellView::shellChanged, this,
                 [this] { layoutChildren(); });
     layoutChildren();
+}
+
+void QuickCaptureOverlayView::setImage(const QImage &image)
+{
+    m_image = image;
+    m_dragSource->setImage(image);
+    update();
+    if (m_shell)
+        m_shell->update();
 }
 
 void QuickCaptureOverlayView::setHovering(bool hovering)

@@ -57,6 +57,9 @@ public:
                             DragStarter *dragStarter = nullptr, QWidget *parent = nullptr);
 
     bool usesDynamicNotch() const { return m_usesDynamicNotch; }
+    // The picture the thumbnail shows and a drag-out carries as its image.
+    const QImage &image() const { return m_image; }
+    void setImage(const QImage &image);
     bool isHovering() const { return m_isHovering; }
     void setHovering(bool hovering);
     // 0 ... 1: how far the hover look has come in.

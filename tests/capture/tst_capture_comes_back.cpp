@@ -218,6 +218,45 @@ bool onShelf(Road road)
     return road == Road::deleteFromShelf || road == Road::restoreFromCarousel || road == Road::openShelfCard;
 }
 
+// Every road by which an earlier capture becomes the editor's again.
+const QList<std::pair<const char *, Road>> &roads()
+{
+    static const QList<std::pair<const char *, Road>> all{
+        {"newest deleted from its preview", Road::deleteFromPreview},
+        {"newest deleted from its shelf card", Road::deleteFromShelf},
+        {"newest removed from the history, earlier opened there", Road::removeFromHistoryThenOpen},
+        {"newest removed from the carousel, earlier opened there", Road::removeFromCarouselThenOpen},
+        {"restored from the history", Road::restoreFromHistory},
+        {"restored from its carousel card", Road::restoreFromCarousel},
+        {"restored from the recent captures", Road::restoreFromRecentCaptures},
+        {"opened from its shelf card", Road::openShelfCard},
+        {"its file opened from the clipboard history", Road::openFromClipboardHistory},
+    };
+    return all;
+}
+
+// What the status line says once the capture is back by `road`.
+QString statusAfter(Road road)
+{
+    switch (road) {
+    case Road::deleteFromPreview:
+    case Road::deleteFromShelf:
+        return QStringLiteral("Deleted screenshot.");
+    case Road::removeFromHistoryThenOpen:
+    case Road::removeFromCarouselThenOpen:
+    case Road::restoreFromHistory:
+    case Road::restoreFromRecentCaptures:
+        return QStringLiteral("Restored area capture.");
+    case Road::restoreFromCarousel:
+        return QStringLiteral("Restored recent capture.");
+    case Road::openShelfCard:
+        return QStringLiteral("Opened recent capture.");
+    case Road::openFromClipboardHistory:
+        return QStringLiteral("Opened clipboard file.");
+    }
+    return QString();
+}
+
 QImage pasted(const FakePasteboard &pasteboard)
 {
     const QImage *image = std::get_if<QImage>(&pasteboard.content);
@@ -265,59 +304,11 @@ class CaptureComesBackTest : public QObject
         QCOMPARE(f.store->status(), QStringLiteral("Auto-pixelated 2 sensitive text areas."));
     }
 
-private slots:
-    void initTestCase()
+    // Brings the earlier capture `first` back by `road` while `second`, the
+    // newest, is current; the status line then speaks of that road, never of
+    // the capture before.
+    static void comeBack(Fixture &f, Road road, const CaptureItem &first, const CaptureItem &second)
     {
-        // Both windows are read up front, so no row waits on a cold engine.
-        for (const QImage *image : {&firstWindow(), &secondWindow()}) {
-            std::optional<TextRecognition> reading;
-            QObject guard;
-            recognizer().recognize(*image, &guard, [&](const TextRecognition &r) { reading = r; });
-            QVERIFY(QTest::qWaitFor([&] { return reading.has_value(); }, 180000));
-            QVERIFY2(!reading->error, qPrintable(reading->error.value_or(QString())));
-        }
-    }
-
-    void comesBackWithItsOwnRedactions_data()
-    {
-        QTest::addColumn<Road>("road");
-        QTest::addColumn<HandOut>("handOut");
-        const QList<std::pair<const char *, Road>> roads{
-            {"newest deleted from its preview", Road::deleteFromPreview},
-            {"newest deleted from its shelf card", Road::deleteFromShelf},
-            {"newest removed from the history, earlier opened there", Road::removeFromHistoryThenOpen},
-            {"newest removed from the carousel, earlier opened there", Road::removeFromCarouselThenOpen},
-            {"restored from the history", Road::restoreFromHistory},
-            {"restored from its carousel card", Road::restoreFromCarousel},
-            {"restored from the recent captures", Road::restoreFromRecentCaptures},
-            {"opened from its shelf card", Road::openShelfCard},
-            {"its file opened from the clipboard history", Road::openFromClipboardHistory},
-        };
-        const QList<std::pair<const char *, HandOut>> handOuts{
-            {"copy", HandOut::copy}, {"save", HandOut::save}, {"pin", HandOut::pin}};
-        for (const auto &[roadName, road] : roads) {
-            for (const auto &[handOutName, handOut] : handOuts)
-                QTest::addRow("%s, %s", roadName, handOutName) << road << handOut;
-        }
-    }
-
-    void comesBackWithItsOwnRedactions()
-    {
-        QFETCH(Road, road);
-        QFETCH(HandOut, handOut);
-        Fixture f(onShelf(road));
-        f.store->setTextRecognizer(&recognizer());
-        captureAndRedact(f, firstWindow());
-        if (QTest::currentTestFailed())
-            return;
-        const CaptureItem first = f.store->history().first();
-        captureAndRedact(f, secondWindow());
-        if (QTest::currentTestFailed())
-            return;
-        const CaptureItem second = f.store->history().first();
-        QVERIFY(second.url != first.url);
-        QCOMPARE(f.store->currentURL(), second.url);
-
         StoreCaptureHistorySource source(f.store.get());
         // The shelf card and the carousel entry of a capture.
         const auto cardOf = [&f](const QUrl &url) {
@@ -338,13 +329,11 @@ private slots:
             QCOMPARE(f.panels.overlays.size(), 2);
             QCOMPARE(f.panels.overlays.last()->fileURL, second.url);
             f.panels.overlays.last()->callbacks.onDelete();
-            QCOMPARE(f.store->status(), QStringLiteral("Deleted screenshot."));
             break;
         case Road::deleteFromShelf:
             QVERIFY(f.panels.shelves.last());
             QVERIFY(!cardOf(second.url).isNull());
             f.panels.shelves.last()->callbacks.onDelete(cardOf(second.url));
-            QCOMPARE(f.store->status(), QStringLiteral("Deleted screenshot."));
             break;
         case Road::removeFromHistoryThenOpen: {
             CaptureHistoryModel model(false, &source, nullptr, {});
@@ -370,7 +359,6 @@ private slots:
             const std::optional<CaptureHistoryCarouselItem> entry = entryOf(model, first.url);
             QVERIFY(entry && entry->quick());
             model.openCarouselItem(*entry);
-            QCOMPARE(f.store->status(), QStringLiteral("Restored recent capture."));
             break;
         }
         case Road::restoreFromRecentCaptures: {
@@ -390,9 +378,57 @@ private slots:
         case Road::openFromClipboardHistory:
             f.store->restore(ClipboardHistoryItem(first.url.fileName(), QDateTime::currentDateTime(), QImage(),
                                                   ClipboardHistoryPayload::fromFile(first.url)));
-            QCOMPARE(f.store->status(), QStringLiteral("Opened clipboard file."));
             break;
         }
+        QCOMPARE(f.store->currentURL(), first.url);
+        QCOMPARE(f.store->status(), statusAfter(road));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Both windows are read up front, so no row waits on a cold engine.
+        for (const QImage *image : {&firstWindow(), &secondWindow()}) {
+            std::optional<TextRecognition> reading;
+            QObject guard;
+            recognizer().recognize(*image, &guard, [&](const TextRecognition &r) { reading = r; });
+            QVERIFY(QTest::qWaitFor([&] { return reading.has_value(); }, 180000));
+            QVERIFY2(!reading->error, qPrintable(reading->error.value_or(QString())));
+        }
+    }
+
+    void comesBackWithItsOwnRedactions_data()
+    {
+        QTest::addColumn<Road>("road");
+        QTest::addColumn<HandOut>("handOut");
+        const QList<std::pair<const char *, HandOut>> handOuts{
+            {"copy", HandOut::copy}, {"save", HandOut::save}, {"pin", HandOut::pin}};
+        for (const auto &[roadName, road] : roads()) {
+            for (const auto &[handOutName, handOut] : handOuts)
+                QTest::addRow("%s, %s", roadName, handOutName) << road << handOut;
+        }
+    }
+
+    void comesBackWithItsOwnRedactions()
+    {
+        QFETCH(Road, road);
+        QFETCH(HandOut, handOut);
+        Fixture f(onShelf(road));
+        f.store->setTextRecognizer(&recognizer());
+        captureAndRedact(f, firstWindow());
+        if (QTest::currentTestFailed())
+            return;
+        const CaptureItem first = f.store->history().first();
+        captureAndRedact(f, secondWindow());
+        if (QTest::currentTestFailed())
+            return;
+        const CaptureItem second = f.store->history().first();
+        QVERIFY(second.url != first.url);
+        QCOMPARE(f.store->currentURL(), second.url);
+
+        comeBack(f, road, first, second);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(f.store->currentURL(), first.url);
 
         QImage handedOut;
@@ -440,8 +476,71 @@ private slots:
         QCOMPARE(f.panels.overlays.size(), 2);
         f.panels.overlays.last()->callbacks.onDelete();
         QCOMPARE(f.store->currentURL(), f.store->history().first().url);
-        QCOMPARE(f.editor.annotations(), (QList<AnnotationElement>{arrow, earlier.first()}));
+        QCOMPARE(f.editor.annotations(), (QList<AnnotationElement>{earlier.first(), arrow}));
         QVERIFY(!f.editor.annotation(newestRedaction));
+    }
+
+    // Undo takes back the user's own last step after any road back: the
+    // arrow drawn before the earlier capture came back goes, the redaction
+    // that came back with it stays, and the copy keeps the address covered.
+    void undoAfterComingBackTakesTheUsersStep_data()
+    {
+        QTest::addColumn<Road>("road");
+        for (const auto &[name, road] : roads())
+            QTest::newRow(name) << road;
+    }
+
+    void undoAfterComingBackTakesTheUsersStep()
+    {
+        QFETCH(Road, road);
+        Fixture f(onShelf(road));
+        captureHeld(f, true);
+        f.recognizer.finish();
+        const CaptureItem first = f.store->history().first();
+        const QList<AnnotationElement> own = f.editor.annotations();
+        QCOMPARE(own.size(), 1);
+        f.recognizer.setLines({{QStringLiteral("sk-live4f9Qa2Lm7Xc1Rb"), QRectF(0.5, 0.8, 0.3, 0.05)}});
+        captureHeld(f, true);
+        f.recognizer.finish();
+        const CaptureItem second = f.store->history().first();
+        QCOMPARE(f.store->status(), QStringLiteral("Auto-pixelated 1 sensitive text area."));
+        f.editor.commitAnnotation(AnnotationTool::arrow, QRectF(0.1, 0.6, 0.3, 0.2), std::nullopt, {});
+
+        comeBack(f, road, first, second);
+        if (QTest::currentTestFailed())
+            return;
+        f.editor.undoAnnotation();
+        QCOMPARE(f.editor.annotations(), own);
+        f.store->copyCurrentImage(nullptr, f.editor.annotations());
+        verifyRedacted(pasted(f.pasteboard));
+    }
+
+    // Undo right after Redact takes back what Redact covered, one area per
+    // press as every annotation: that is the user's own last step, and the
+    // editor's hand-outs draw what the editor shows. The capture's sealed
+    // picture, which its preview and history entry have shown covered,
+    // stays covered, and the capture brings the redaction back when it
+    // comes back.
+    void undoAfterRedactTakesItBack()
+    {
+        Fixture f(false);
+        captureHeld(f, false);
+        const CaptureItem entry = f.store->history().first();
+        f.store->smartRedact(&f.editor);
+        f.recognizer.finish();
+        QCOMPARE(f.store->status(), QStringLiteral("Redacted 1 sensitive text area."));
+        const QList<AnnotationElement> redactions = f.editor.annotations();
+        QCOMPARE(redactions.size(), 1);
+
+        f.editor.undoAnnotation();
+        QVERIFY(f.editor.annotations().isEmpty());
+        f.store->copyCurrentImage(nullptr, f.editor.annotations());
+        QCOMPARE(inkIn(pasted(f.pasteboard)), inkIn(captureWithAnAddress()));
+        f.store->copyToClipboard(entry);
+        verifyRedacted(pasted(f.pasteboard));
+
+        f.store->restore(entry);
+        QCOMPARE(f.editor.annotations(), redactions);
     }
 
     // The earlier capture comes back while its text is still being read:

@@ -1,5 +1,6 @@
 // Quick-preview panels and the notch shelf: controllers on notched and plain
 // fake screens with the manual scheduler, and their views drawn offscreen.
+#include "RealCapturePanels.h"
 #include "support/FakeScreenInfo.h"
 #include "support/FakeTextRecognizer.h"
 #include "support/ManualScheduler.h"
@@ -40,18 +41,6 @@
 
 namespace {
 
-// Runs every running animation under root to its end, as if its time had
-// passed (animations finishing may start others: a few rounds).
-void settle(QObject *root)
-{
-    for (int round = 0; round < 3; ++round) {
-        for (QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>()) {
-            if (animation->state() == QAbstractAnimation::Running)
-                animation->setCurrentTime(animation->totalDuration());
-        }
-    }
-}
-
 // Moves a running animation to a fraction of its duration.
 void stepTo(QVariantAnimation *animation, qreal fraction)
 {
@@ -74,45 +63,6 @@ QImage picture(QSize size, QColor color)
     image.fill(color);
     return image;
 }
-
-// Records the drags it is asked for and answers with `accept`.
-struct ScriptedDragStarter : DragStarter
-{
-    bool dragFile(QWidget *, const QUrl &fileURL, const QImage &) override
-    {
-        dragged.append(fileURL);
-        return accept;
-    }
-    bool accept = true;
-    QList<QUrl> dragged;
-};
-
-// Real shelf panels for a store on fakes.
-struct RealPanels : CapturePanelFactory
-{
-    RealPanels(const ScreenInfo &screens, Scheduler &scheduler) : screens(screens), scheduler(scheduler) {}
-    TimerCountdownOverlay *createTimerCountdownOverlay(int) override { return nullptr; }
-    QuickCaptureOverlay *createQuickCaptureOverlay(const QImage &image, const QUrl &fileURL,
-                                                   QuickCaptureOverlay::Callbacks callbacks) override
-    {
-        auto *preview = new QuickCaptureOverlayController(image, fileURL, std::move(callbacks), screens, scheduler,
-                                                          &levels, &drags);
-        previews.append(preview);
-        return preview;
-    }
-    QuickCaptureShelf *createQuickCaptureShelf(CaptureStore *store, QuickCaptureShelf::Callbacks callbacks) override
-    {
-        shelf = new DynamicQuickCaptureShelfController(store, std::move(callbacks), screens, scheduler, &levels,
-                                                       &drags);
-        return shelf;
-    }
-    const ScreenInfo &screens;
-    Scheduler &scheduler;
-    LevelRegistry levels;
-    ScriptedDragStarter drags;
-    QPointer<DynamicQuickCaptureShelfController> shelf;
-    QList<QPointer<QuickCaptureOverlayController>> previews;
-};
 
 // A capture store on a notched fake screen whose shelf is the real one.
 struct ShelfFixture

@@ -60,6 +60,7 @@ public:
         visible = false;
         ++hiddenForCapture;
     }
+    void setImage(const QImage &shown) override { image = shown; }
     void close() override
     {
         ++closeCalls;
