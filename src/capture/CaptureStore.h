@@ -261,7 +261,7 @@ public:
     void copyQuickPreviewItem(const QUuid &id);
     // Copies it and writes it as a PNG into the granted Downloads folder.
     void copyAndSaveQuickPreviewItem(const QUuid &id);
-    // Makes the item's file the editor's capture ("Opened recent capture."),
+    // Makes the item's file the editor's capture (clearing the status line),
     // shows the editor and drops the item from the shelf.
     void openQuickPreviewItem(const QUuid &id);
     // Deletes the item's capture file (only a capture file of ours), its

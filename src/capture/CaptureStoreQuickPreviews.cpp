@@ -262,9 +262,9 @@ void CaptureStore::openQuickPreviewItem(const QUuid &id)
         setStatus(QStringLiteral("Open failed: ") + *refusal);
         return;
     }
-    // The status line speaks of the capture the editor shows now, not of
-    // the one before it (its redaction count, say).
-    setStatus(QStringLiteral("Opened recent capture."));
+    // Opening says nothing on success, but the status line must not go on
+    // speaking of the capture before it (its redaction count, say).
+    setStatus(QString());
     if (m_services.editorPresenter)
         m_services.editorPresenter->showEditor();
     removeQuickPreviewItemFromShelf(id);

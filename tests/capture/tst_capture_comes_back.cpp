@@ -250,7 +250,7 @@ QString statusAfter(Road road)
     case Road::restoreFromCarousel:
         return QStringLiteral("Restored recent capture.");
     case Road::openShelfCard:
-        return QStringLiteral("Opened recent capture.");
+        return QString();
     case Road::openFromClipboardHistory:
         return QStringLiteral("Opened clipboard file.");
     }

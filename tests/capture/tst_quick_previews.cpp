@@ -128,9 +128,9 @@ private slots:
                 << notch << "copyAndSaveCompositionGone"
                 << (notch ? "Copied and saved to Downloads." : "That screenshot is no longer available.") << notch
                 << (notch ? 1 : 0) << 0 << true;
-            // A shelf card opens its capture and says so; a floating preview
-            // only shows the editor on the capture it already holds.
-            *row("edit") << notch << "edit" << (notch ? "Opened recent capture." : "") << false << 0 << 1 << true;
+            // A shelf card opens its capture and clears the status line; a
+            // floating preview only shows the editor on the capture it holds.
+            *row("edit") << notch << "edit" << "" << false << 0 << 1 << true;
             *row("delete") << notch << "delete" << "Deleted screenshot." << false << 0 << 0 << false;
         }
     }
