@@ -97,6 +97,8 @@ void CaptureStore::restore(const ClipboardHistoryItem &item)
 
 void CaptureStore::copyToClipboard(const CaptureItem &item)
 {
+    if (waitForReading(item.url, QStringLiteral("Copy"), [this, item] { copyToClipboard(item); }))
+        return;
     const QuickActionImageReferencePtr redacted = redactedHandOut(item.url);
     const QImage image = redacted ? quickActionImage(redacted) : loadImage(item.url);
     if (image.isNull()) {
@@ -112,6 +114,8 @@ void CaptureStore::copyToClipboard(const QuickCapturePreviewItem &item)
 {
     // The quick-action image while the entry is on the shelf, else the
     // capture file; a redacted capture's redacted picture only.
+    if (waitForReading(item.fileURL, QStringLiteral("Copy"), [this, item] { copyToClipboard(item); }))
+        return;
     const QImage image = quickPreviewImage(item);
     if (image.isNull()) {
         setStatus(unavailableHandOutText(quickPreviewReference(item)));
@@ -138,11 +142,26 @@ void CaptureStore::copyToClipboard(const ClipboardHistoryItem &item)
         done = QStringLiteral("Copied clipboard text.");
         what = QStringLiteral("text");
         break;
-    case ClipboardHistoryPayload::Kind::file:
-        taken = pasteboard && pasteboard->writeUrls({item.payload.file});
+    case ClipboardHistoryPayload::Kind::file: {
+        // A capture file of ours that is being read or was redacted is
+        // never handed out itself: its redacted picture goes instead.
+        const QUrl listed = listedCaptureURL(item.payload.file);
+        if (waitForReading(listed, QStringLiteral("Copy"), [this, item] { copyToClipboard(item); }))
+            return;
         done = QStringLiteral("Copied clipboard file.");
+        if (const QuickActionImageReferencePtr redacted = redactedHandOut(listed)) {
+            const QImage image = quickActionImage(redacted);
+            if (image.isNull()) {
+                setStatus(unavailableHandOutText(redacted));
+                return;
+            }
+            setStatus(copyToClipboard(image) ? done : copyFailedText());
+            return;
+        }
+        taken = pasteboard && pasteboard->writeUrls({item.payload.file});
         what = QStringLiteral("file");
         break;
+    }
     }
     // On X11 another program can refuse our write; that is told, never shown as done.
     setStatus(taken ? done : QStringLiteral("Copy failed: The clipboard did not accept the ") + what + QLatin1Char('.'));

@@ -35,6 +35,11 @@ QImage CaptureStore::quickActionImage(const QuickActionImageReferencePtr &refere
 
 QUrl CaptureStore::handOutDragFile(const QuickActionImageReferencePtr &reference, const QUrl &captureFile)
 {
+    // A drag takes its file as it starts and cannot wait for the reading.
+    if ((reference && reference->isBeingRead()) || isBeingRead(captureFile)) {
+        setStatus(dragWhileReadingText());
+        return QUrl();
+    }
     if (!reference || !reference->isRedacted())
         return captureFile;
     switch (reference->storage()) {
