@@ -293,6 +293,9 @@ public:
     // refused (the status says why).
     QUrl dragFile(const CaptureItem &item);
     QUrl dragFile(const QuickCapturePreviewItem &item);
+    // A file entry's file (a capture file of ours as its other hand-outs
+    // give it); empty for an entry that is no file.
+    QUrl dragFile(const ClipboardHistoryItem &item);
     // Take the entry out of its list; no file is deleted.
     void removeFromHistory(const CaptureItem &item);
     void removeFromClipboardHistory(const ClipboardHistoryItem &item);
@@ -463,6 +466,12 @@ private:
     QUrl listedCaptureURL(const QUrl &url) const;
     // Forgets the hand-out references of captures no list names any more.
     void forgetUnlistedRedactedHandOuts();
+    // The clipboard history as the lists show it: an entry naming a capture
+    // file of ours shows what that capture's history entry shows (nothing
+    // while it is being read, its redacted picture once it is redacted).
+    QList<ClipboardHistoryItem> shownClipboardHistory(QList<ClipboardHistoryItem> items) const;
+    // Shows the clipboard history anew when what its entries show changed.
+    void refreshShownClipboardHistory();
 
     // ---- Hand-outs that wait for the reading (CaptureStoreReadingWaits.cpp) ----
     // The automatic reading of the capture file for sensitive text is under way.

@@ -29,7 +29,7 @@ void CaptureStore::startClipboardHistoryMonitoring()
     if (!m_clipboardMonitor) {
         m_clipboardMonitor = new ClipboardHistory(*m_services.pasteboard, this);
         connect(m_clipboardMonitor, &ClipboardHistory::itemsChanged, this,
-                [this] { setClipboardHistory(m_clipboardMonitor->items()); });
+                [this] { setClipboardHistory(shownClipboardHistory(m_clipboardMonitor->items())); });
     }
     m_clipboardMonitor->start();
 }
@@ -203,4 +203,34 @@ void CaptureStore::removeFromQuickPreviews(const QuickCapturePreviewItem &item)
     if (m_quickPreviewItems.isEmpty() && m_dynamicQuickShelfController)
         m_dynamicQuickShelfController->dismiss(true, nullptr);
     setStatus(QStringLiteral("Removed recent preview."));
+}
+
+QList<ClipboardHistoryItem> CaptureStore::shownClipboardHistory(QList<ClipboardHistoryItem> items) const
+{
+    for (ClipboardHistoryItem &item : items) {
+        if (item.payload.kind != ClipboardHistoryPayload::Kind::file)
+            continue;
+        const QUrl listed = listedCaptureURL(item.payload.file);
+        const QuickActionImageReferencePtr reference = m_redactedHandOuts.value(listed);
+        if (!reference || (!reference->isBeingRead() && !reference->isRedacted()))
+            continue;
+        const auto entry = std::find_if(m_history.cbegin(), m_history.cend(),
+                                        [&listed](const CaptureItem &capture) { return capture.url == listed; });
+        item.preview = entry == m_history.cend() ? QImage() : entry->thumbnail;
+    }
+    return items;
+}
+
+void CaptureStore::refreshShownClipboardHistory()
+{
+    if (!m_clipboardMonitor)
+        return;
+    const QList<ClipboardHistoryItem> shown = shownClipboardHistory(m_clipboardMonitor->items());
+    const bool same = shown.size() == m_clipboardHistory.size()
+        && std::equal(shown.cbegin(), shown.cend(), m_clipboardHistory.cbegin(),
+                      [](const ClipboardHistoryItem &a, const ClipboardHistoryItem &b) {
+                          return a.id == b.id && a.preview.cacheKey() == b.preview.cacheKey();
+                      });
+    if (!same)
+        setClipboardHistory(shown);
 }

@@ -97,6 +97,7 @@ void CaptureStore::endReading(const QuickActionImageReferencePtr &reference, boo
         if (changed)
             setHistory(history);
     }
+    refreshShownClipboardHistory();
     QList<WaitingHandOut> waited;
     m_waitingHandOuts.removeIf([&reference, &waited](const WaitingHandOut &waiter) {
         if (waiter.reference != reference)

@@ -52,11 +52,14 @@ void captureAndHoldReading(Fixture &f)
     QCOMPARE(f.store->status(), QStringLiteral("Checking capture for sensitive text..."));
 }
 
-std::optional<CaptureHistoryCarouselItem> carouselEntry(const CaptureHistoryModel &model, const QUrl &url)
+// The carousel's entry of the file: its history entry, or its clipboard entry.
+std::optional<CaptureHistoryCarouselItem> carouselEntry(const CaptureHistoryModel &model, const QUrl &url,
+                                                        bool clipboard = false)
 {
     const QList<CaptureHistoryCarouselItem> entries = model.carouselItems();
-    const auto entry = std::find_if(entries.cbegin(), entries.cend(),
-                                    [&url](const CaptureHistoryCarouselItem &item) { return item.fileURL() == url; });
+    const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&](const CaptureHistoryCarouselItem &item) {
+        return item.fileURL() == url && (item.clipboard() != nullptr) == clipboard;
+    });
     return entry == entries.cend() ? std::nullopt : std::optional<CaptureHistoryCarouselItem>(*entry);
 }
 
@@ -76,6 +79,7 @@ private slots:
         QTest::newRow("clipboard history copy") << "clipboard copy" << "Copied clipboard file.";
         QTest::newRow("history drag") << "history drag" << "";
         QTest::newRow("carousel drag") << "carousel drag" << "";
+        QTest::newRow("clipboard history drag") << "clipboard drag" << "";
         QTest::newRow("editor copy") << "editor copy" << "Copied screenshot to clipboard.";
         QTest::newRow("editor pin") << "editor pin" << "Pinned screenshot above other windows.";
         QTest::newRow("editor save") << "editor save" << "Saved saved.png.";
@@ -97,7 +101,7 @@ private slots:
         StoreCaptureHistorySource source(f.store.get());
         CaptureHistoryModel carousel(true, &source, nullptr, {});
         std::optional<ClipboardHistoryItem> clipped;
-        if (road == QLatin1String("clipboard copy")) {
+        if (road.startsWith(QLatin1String("clipboard"))) {
             // The capture file itself went onto the clipboard (copied in a file manager).
             PasteboardContent offer;
             offer.urls = {entry.url};
@@ -121,7 +125,8 @@ private slots:
         const auto drag = [&] {
             if (road == QLatin1String("history drag"))
                 return f.store->dragFile(entry);
-            const std::optional<CaptureHistoryCarouselItem> item = carouselEntry(carousel, entry.url);
+            const std::optional<CaptureHistoryCarouselItem> item =
+                carouselEntry(carousel, entry.url, road.startsWith(QLatin1String("clipboard")));
             return item ? carousel.dragFile(*item) : QUrl();
         };
 
@@ -160,6 +165,16 @@ private slots:
             QVERIFY2(!isBare(picture), "the unredacted capture was handed out while it was read");
         // Nor is any picture of it shown while it is read.
         QVERIFY(f.store->history().first().thumbnail.isNull());
+        // What the clipboard history shows of the capture file now.
+        const auto clippedPreview = [&] {
+            for (const ClipboardHistoryItem &item : f.store->clipboardHistory()) {
+                if (item.id == clipped->id)
+                    return item.preview;
+            }
+            return QImage();
+        };
+        if (clipped)
+            QVERIFY(clippedPreview().isNull());
         QVERIFY(f.panels.overlays.isEmpty());
 
         f.recognizer.finish();
@@ -167,6 +182,11 @@ private slots:
         const QImage thumbnail = f.store->history().first().thumbnail;
         QVERIFY(!thumbnail.isNull());
         QCOMPARE(inkIn(thumbnail.scaled(captureWithAnAddress().size())), 0);
+        if (clipped) {
+            const QImage preview = clippedPreview();
+            QVERIFY(!preview.isNull());
+            QCOMPARE(inkIn(preview.scaled(captureWithAnAddress().size())), 0);
+        }
         QImage last;
         if (road.endsWith(QLatin1String("drag"))) {
             QVERIFY(QTest::qWaitFor([&] { return !drag().isEmpty(); }, 5000));
