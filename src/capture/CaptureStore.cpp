@@ -25,6 +25,7 @@
 #include "render/ImageProcessing.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
@@ -498,6 +499,10 @@ void CaptureStore::finishCaptureHousekeeping(const SystemCaptureResult &result, 
     // Its hand-outs go through this reference from now on (sealed once the
     // capture is redacted, automatically or by Redact).
     m_redactedHandOuts.insert(result.url, quickActionImage);
+    // Until its text has been read, nothing hands it out and the history
+    // shows a placeholder for it.
+    if (editorStateForAutoRedaction)
+        quickActionImage->beginReading();
     if (!result.underPointer.isEmpty()) {
         m_underPointer = result.underPointer;
         m_underPointerOwner = fullImage;
@@ -505,8 +510,10 @@ void CaptureStore::finishCaptureHousekeeping(const SystemCaptureResult &result, 
 
     const QDateTime date = now();
     QList<CaptureItem> history = m_history;
+    const QImage thumbnail =
+        quickActionImage->isBeingRead() ? QImage() : CaptureScaling::previewImage(quickPreview, 320);
     history.prepend(CaptureItem(rawValue(mode) + QLatin1Char(' ') + CaptureFiles::displayStamp(date), result.url,
-                                date, CaptureScaling::previewImage(quickPreview, 320), mode));
+                                date, thumbnail, mode));
     if (history.size() > maximumHistoryItems)
         history.erase(history.begin() + maximumHistoryItems, history.end());
     setHistory(history);
@@ -565,6 +572,10 @@ void CaptureStore::finishAutoRedaction(quint64 captureSerial, const SystemCaptur
                                        const QuickActionImageReferencePtr &quickActionImage,
                                        const SmartRedactionOutcome &outcome)
 {
+    // However this ends, the reading is over: what waited for it goes on.
+    const auto readingEnds = qScopeGuard([this, quickActionImage, &outcome, &result] {
+        endReading(quickActionImage, outcome.kind == SmartRedactionOutcome::Kind::failed, result.previewImage);
+    });
     // A failed run must not look like a redacted capture: no preview, no
     // stored composition, no sound; the user is told.
     if (outcome.kind == SmartRedactionOutcome::Kind::failed) {

@@ -293,6 +293,9 @@ public:
     // refused (the status says why).
     QUrl dragFile(const CaptureItem &item);
     QUrl dragFile(const QuickCapturePreviewItem &item);
+    // A file entry's file (a capture file of ours as its other hand-outs
+    // give it); empty for an entry that is no file.
+    QUrl dragFile(const ClipboardHistoryItem &item);
     // Take the entry out of its list; no file is deleted.
     void removeFromHistory(const CaptureItem &item);
     void removeFromClipboardHistory(const ClipboardHistoryItem &item);
@@ -465,6 +468,37 @@ private:
     QUrl listedCaptureURL(const QUrl &url) const;
     // Forgets the hand-out references of captures no list names any more.
     void forgetUnlistedRedactedHandOuts();
+    // The clipboard history as the lists show it: an entry naming a capture
+    // file of ours shows what that capture's history entry shows (nothing
+    // while it is being read, its redacted picture once it is redacted).
+    QList<ClipboardHistoryItem> shownClipboardHistory(QList<ClipboardHistoryItem> items) const;
+    // Shows the clipboard history anew when what its entries show changed.
+    void refreshShownClipboardHistory();
+
+    // ---- Hand-outs that wait for the reading (CaptureStoreReadingWaits.cpp) ----
+    // The automatic reading of the capture file for sensitive text is under way.
+    bool isBeingRead(const QUrl &captureFile) const;
+    // A hand-out of the capture file made while its reading is under way
+    // waits: true, and handOut runs once the reading has ended, or is refused
+    // when the reading failed (`action` names it in the status: "Copy",
+    // "Pin", "Save"). The status says that it waits once the wait is
+    // noticeably long. False when nothing is being read: hand out at once.
+    bool waitForReading(const QUrl &captureFile, const QString &action, std::function<void()> handOut);
+    // The editor's hand-outs of the current capture while it is being read:
+    // they wait, then run with what the editor holds then (without an editor
+    // state, `annotations` with the capture's redactions added), unless
+    // another picture has become current meanwhile.
+    bool waitForCurrentReading(const QString &action, const EditorState *editorState,
+                               const QList<AnnotationElement> &annotations,
+                               std::function<void(const EditorState *, const QList<AnnotationElement> &)> handOut);
+    // The reading of the capture `reference` stands for has ended (`failed`:
+    // its text could not be checked). Its history entries show `preview`
+    // unless it is sealed (they show its redacted picture) or its redacted
+    // picture could not be drawn (they keep the placeholder), and the
+    // hand-outs that waited for it run, or are refused when it failed.
+    void endReading(const QuickActionImageReferencePtr &reference, bool failed, const QImage &preview);
+    // The status of a drag refused while the capture is being read.
+    static QString dragWhileReadingText();
 
     // Writes the save of `rendered` (the export thread's render) to `saved`
     // on the export thread; `percent` is the export size of a still.
@@ -553,6 +587,17 @@ private:
     // Smart redaction and the clipboard history (children of the store).
     QPointer<SmartRedactor> m_smartRedactor;
     QPointer<ClipboardHistory> m_clipboardMonitor;
+
+    // Hand-outs made while their capture was being read, in the order made.
+    struct WaitingHandOut
+    {
+        quint64 ticket;
+        QuickActionImageReferencePtr reference;
+        QString action;
+        std::function<void()> handOut;
+    };
+    QList<WaitingHandOut> m_waitingHandOuts;
+    quint64 m_waitingTickets = 0;
 
     // Saves written on the export thread whose outcome has not come yet.
     int m_savesUnderWay = 0;

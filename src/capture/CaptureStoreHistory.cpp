@@ -29,7 +29,7 @@ void CaptureStore::startClipboardHistoryMonitoring()
     if (!m_clipboardMonitor) {
         m_clipboardMonitor = new ClipboardHistory(*m_services.pasteboard, this);
         connect(m_clipboardMonitor, &ClipboardHistory::itemsChanged, this,
-                [this] { setClipboardHistory(m_clipboardMonitor->items()); });
+                [this] { setClipboardHistory(shownClipboardHistory(m_clipboardMonitor->items())); });
     }
     m_clipboardMonitor->start();
 }
@@ -97,6 +97,8 @@ void CaptureStore::restore(const ClipboardHistoryItem &item)
 
 void CaptureStore::copyToClipboard(const CaptureItem &item)
 {
+    if (waitForReading(item.url, QStringLiteral("Copy"), [this, item] { copyToClipboard(item); }))
+        return;
     const QuickActionImageReferencePtr redacted = redactedHandOut(item.url);
     const QImage image = redacted ? quickActionImage(redacted) : loadImage(item.url);
     if (image.isNull()) {
@@ -112,6 +114,8 @@ void CaptureStore::copyToClipboard(const QuickCapturePreviewItem &item)
 {
     // The quick-action image while the entry is on the shelf, else the
     // capture file; a redacted capture's redacted picture only.
+    if (waitForReading(item.fileURL, QStringLiteral("Copy"), [this, item] { copyToClipboard(item); }))
+        return;
     const QImage image = quickPreviewImage(item);
     if (image.isNull()) {
         setStatus(unavailableHandOutText(quickPreviewReference(item)));
@@ -138,11 +142,26 @@ void CaptureStore::copyToClipboard(const ClipboardHistoryItem &item)
         done = QStringLiteral("Copied clipboard text.");
         what = QStringLiteral("text");
         break;
-    case ClipboardHistoryPayload::Kind::file:
-        taken = pasteboard && pasteboard->writeUrls({item.payload.file});
+    case ClipboardHistoryPayload::Kind::file: {
+        // A capture file of ours that is being read or was redacted is
+        // never handed out itself: its redacted picture goes instead.
+        const QUrl listed = listedCaptureURL(item.payload.file);
+        if (waitForReading(listed, QStringLiteral("Copy"), [this, item] { copyToClipboard(item); }))
+            return;
         done = QStringLiteral("Copied clipboard file.");
+        if (const QuickActionImageReferencePtr redacted = redactedHandOut(listed)) {
+            const QImage image = quickActionImage(redacted);
+            if (image.isNull()) {
+                setStatus(unavailableHandOutText(redacted));
+                return;
+            }
+            setStatus(copyToClipboard(image) ? done : copyFailedText());
+            return;
+        }
+        taken = pasteboard && pasteboard->writeUrls({item.payload.file});
         what = QStringLiteral("file");
         break;
+    }
     }
     // On X11 another program can refuse our write; that is told, never shown as done.
     setStatus(taken ? done : QStringLiteral("Copy failed: The clipboard did not accept the ") + what + QLatin1Char('.'));
@@ -184,4 +203,34 @@ void CaptureStore::removeFromQuickPreviews(const QuickCapturePreviewItem &item)
     if (m_quickPreviewItems.isEmpty() && m_dynamicQuickShelfController)
         m_dynamicQuickShelfController->dismiss(true, nullptr);
     setStatus(QStringLiteral("Removed recent preview."));
+}
+
+QList<ClipboardHistoryItem> CaptureStore::shownClipboardHistory(QList<ClipboardHistoryItem> items) const
+{
+    for (ClipboardHistoryItem &item : items) {
+        if (item.payload.kind != ClipboardHistoryPayload::Kind::file)
+            continue;
+        const QUrl listed = listedCaptureURL(item.payload.file);
+        const QuickActionImageReferencePtr reference = m_redactedHandOuts.value(listed);
+        if (!reference || (!reference->isBeingRead() && !reference->isRedacted()))
+            continue;
+        const auto entry = std::find_if(m_history.cbegin(), m_history.cend(),
+                                        [&listed](const CaptureItem &capture) { return capture.url == listed; });
+        item.preview = entry == m_history.cend() ? QImage() : entry->thumbnail;
+    }
+    return items;
+}
+
+void CaptureStore::refreshShownClipboardHistory()
+{
+    if (!m_clipboardMonitor)
+        return;
+    const QList<ClipboardHistoryItem> shown = shownClipboardHistory(m_clipboardMonitor->items());
+    const bool same = shown.size() == m_clipboardHistory.size()
+        && std::equal(shown.cbegin(), shown.cend(), m_clipboardHistory.cbegin(),
+                      [](const ClipboardHistoryItem &a, const ClipboardHistoryItem &b) {
+                          return a.id == b.id && a.preview.cacheKey() == b.preview.cacheKey();
+                      });
+    if (!same)
+        setClipboardHistory(shown);
 }

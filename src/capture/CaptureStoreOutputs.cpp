@@ -61,6 +61,11 @@ void CaptureStore::copyCurrentImage(const EditorState *editorState, const QList<
         setStatus(QStringLiteral("No screenshot to copy yet."));
         return;
     }
+    if (waitForCurrentReading(QStringLiteral("Copy"), editorState, annotations,
+                              [this](const EditorState *state, const QList<AnnotationElement> &covered) {
+                                  copyCurrentImage(state, covered);
+                              }))
+        return;
     if (const std::optional<QString> refusal = exportRefusal(editorState, annotations, std::nullopt)) {
         setStatus(QStringLiteral("Copy failed: ") + *refusal);
         return;
@@ -80,6 +85,11 @@ void CaptureStore::pinCurrentImage(const EditorState *editorState, const QList<A
         setStatus(QStringLiteral("No screenshot to pin yet."));
         return;
     }
+    if (waitForCurrentReading(QStringLiteral("Pin"), editorState, annotations,
+                              [this](const EditorState *state, const QList<AnnotationElement> &covered) {
+                                  pinCurrentImage(state, covered);
+                              }))
+        return;
     if (const std::optional<QString> refusal = exportRefusal(editorState, annotations, std::nullopt)) {
         setStatus(QStringLiteral("Pin failed: ") + *refusal);
         return;
@@ -203,6 +213,12 @@ void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *edit
         setStatus(QStringLiteral("No screenshot to save yet."));
         return;
     }
+    // The dialog opens once the capture has been read.
+    if (waitForCurrentReading(QStringLiteral("Save"), editorState, annotations,
+                              [this, format](const EditorState *state, const QList<AnnotationElement> &covered) {
+                                  saveCurrentImage(format, state, covered);
+                              }))
+        return;
     // An MP4 holds the rendered picture as it is; the other formats take the export size.
     const std::optional<double> percent =
         editorState && format != ExportFormat::mp4 ? std::optional<double>(editorState->exportSize()) : std::nullopt;

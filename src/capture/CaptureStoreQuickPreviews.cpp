@@ -245,6 +245,8 @@ void CaptureStore::copyShelfItem(const QUuid &id, bool andSave)
         copyQuickActionImage(QImage(), andSave, unavailableHandOutText(nullptr));
         return;
     }
+    if (waitForReading(found->fileURL, QStringLiteral("Copy"), [this, id, andSave] { copyShelfItem(id, andSave); }))
+        return;
     copyQuickActionImage(quickPreviewImage(*found), andSave, unavailableHandOutText(quickPreviewReference(*found)));
 }
 

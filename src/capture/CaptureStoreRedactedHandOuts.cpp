@@ -36,6 +36,11 @@ QImage CaptureStore::quickActionImage(const QuickActionImageReferencePtr &refere
 
 QUrl CaptureStore::handOutDragFile(const QuickActionImageReferencePtr &reference, const QUrl &captureFile)
 {
+    // A drag takes its file as it starts and cannot wait for the reading.
+    if ((reference && reference->isBeingRead()) || isBeingRead(captureFile)) {
+        setStatus(dragWhileReadingText());
+        return QUrl();
+    }
     if (!reference || !reference->isRedacted())
         return captureFile;
     switch (reference->storage()) {
@@ -92,6 +97,7 @@ void CaptureStore::sealRedactedHandOut(const QUrl &captureFile, const QuickActio
     }
     if (changed)
         setHistory(history);
+    refreshShownClipboardHistory();
     QList<QuickCapturePreviewItem> cards = m_quickPreviewItems;
     changed = false;
     for (QuickCapturePreviewItem &item : cards) {
@@ -234,6 +240,18 @@ QUrl CaptureStore::dragFile(const QuickCapturePreviewItem &item)
     if (const QuickActionImageReferencePtr sealed = redactedHandOut(item.fileURL))
         reference = sealed;
     return handOutDragFile(reference, item.fileURL);
+}
+
+QUrl CaptureStore::dragFile(const ClipboardHistoryItem &item)
+{
+    if (item.payload.kind != ClipboardHistoryPayload::Kind::file)
+        return QUrl();
+    const QUrl listed = listedCaptureURL(item.payload.file);
+    if (!m_redactedHandOuts.contains(listed))
+        return item.payload.file;
+    const QUrl handedOut = handOutDragFile(redactedHandOut(listed), listed);
+    // An unredacted capture goes under the name the clipboard gave it.
+    return handedOut == listed ? item.payload.file : handedOut;
 }
 
 void CaptureStore::forgetUnlistedRedactedHandOuts()

@@ -16,6 +16,8 @@
 // picture only, the image held here in memory until its file has been
 // written and that file afterwards, never the capture file. The redactions
 // that made it are kept too, so opening the capture again shows them.
+// While the capture's automatic reading for sensitive text is under way it
+// is being read: nothing hands it out or shows it until the reading ends.
 // Shared by the store and the previews it was made for; main thread.
 class QuickActionImageReference
 {
@@ -59,6 +61,10 @@ public:
             m_storage = Storage::failed;
     }
 
+    bool isBeingRead() const { return m_beingRead; }
+    void beginReading() { m_beingRead = true; }
+    void endReading() { m_beingRead = false; }
+
     bool isRedacted() const { return m_redacted; }
     // Seals the reference with the redacted picture (kept in memory until a
     // file of it is written) and the redactions it burns in.
@@ -88,6 +94,7 @@ private:
     QUrl m_url;
     Storage m_storage = Storage::none;
     int m_writes = 0;
+    bool m_beingRead = false;
     bool m_redacted = false;
     bool m_undrawn = false;
     QImage m_heldImage;

@@ -286,6 +286,8 @@ QUrl CaptureHistoryModel::dragFile(const CaptureHistoryCarouselItem &item) const
         return m_source->dragFile(*record);
     if (const auto *record = item.capture())
         return m_source->dragFile(*record);
+    if (const auto *record = item.clipboard())
+        return m_source->dragFile(*record);
     return item.fileURL();
 }
 

@@ -37,6 +37,11 @@ public:
     // the source says why). By default the entry's own file.
     virtual QUrl dragFile(const CaptureItem &item) { return item.url; }
     virtual QUrl dragFile(const QuickCapturePreviewItem &item) { return item.fileURL; }
+    // A file entry's file; empty for an entry that is no file.
+    virtual QUrl dragFile(const ClipboardHistoryItem &item)
+    {
+        return item.payload.kind == ClipboardHistoryPayload::Kind::file ? item.payload.file : QUrl();
+    }
 
 signals:
     void listsChanged();

@@ -90,3 +90,8 @@ QUrl StoreCaptureHistorySource::dragFile(const QuickCapturePreviewItem &item)
 {
     return m_store ? m_store->dragFile(item) : QUrl();
 }
+
+QUrl StoreCaptureHistorySource::dragFile(const ClipboardHistoryItem &item)
+{
+    return m_store ? m_store->dragFile(item) : QUrl();
+}

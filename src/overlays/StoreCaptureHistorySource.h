@@ -28,6 +28,7 @@ public:
     void removeFromClipboardHistory(const ClipboardHistoryItem &item) override;
     QUrl dragFile(const CaptureItem &item) override;
     QUrl dragFile(const QuickCapturePreviewItem &item) override;
+    QUrl dragFile(const ClipboardHistoryItem &item) override;
 
 private:
     QPointer<CaptureStore> m_store;

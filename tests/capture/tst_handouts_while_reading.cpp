@@ -1,0 +1,270 @@
+// A capture whose automatic reading for sensitive text is still under way
+// is handed out by every road the user has at that moment: the history's
+// and the carousel's copy and drag, the clipboard history's copy of its
+// file, and the editor's copy, pin, save and export. Nothing handed out at
+// any moment may be the unredacted capture: copies, pins and saves wait and
+// then hand out the redacted picture, drags are refused until it exists, and
+// the history shows no picture of it meanwhile. A reading that fails refuses
+// what waited for it. The store, the overlay's model, the redaction, the
+// rendering and the encoders are real; the recogniser answers when told.
+#include "RedactedCaptureFixture.h"
+
+#include "overlays/CaptureHistoryModel.h"
+#include "overlays/StoreCaptureHistorySource.h"
+
+using namespace redacted;
+
+namespace {
+
+// A clipboard that keeps every image and file it was given.
+class RecordingPasteboard : public FakePasteboard
+{
+public:
+    QList<QImage> images;
+
+    bool writeImage(const QImage &image) override
+    {
+        images.append(image);
+        return FakePasteboard::writeImage(image);
+    }
+    bool writeUrls(const QList<QUrl> &urls) override
+    {
+        for (const QUrl &url : urls)
+            images.append(QImage(url.toLocalFile()));
+        return FakePasteboard::writeUrls(urls);
+    }
+};
+
+bool isBare(const QImage &image)
+{
+    return !image.isNull() && image.convertToFormat(QImage::Format_RGB32) == captureWithAnAddress();
+}
+
+// Takes a capture and leaves its reading under way.
+void captureAndHoldReading(Fixture &f)
+{
+    f.store->capture(CaptureMode::area);
+    f.scheduler.advance(120);
+    QVERIFY(QTest::qWaitFor([&f] { return f.store->status() == QStringLiteral("Captured area."); }, 5000));
+    f.scheduler.runNextTurn();
+    f.scheduler.runNextTurn();
+    QCOMPARE(f.recognizer.pending(), 1);
+    QCOMPARE(f.store->status(), QStringLiteral("Checking capture for sensitive text..."));
+}
+
+// The carousel's entry of the file: its history entry, or its clipboard entry.
+std::optional<CaptureHistoryCarouselItem> carouselEntry(const CaptureHistoryModel &model, const QUrl &url,
+                                                        bool clipboard = false)
+{
+    const QList<CaptureHistoryCarouselItem> entries = model.carouselItems();
+    const auto entry = std::find_if(entries.cbegin(), entries.cend(), [&](const CaptureHistoryCarouselItem &item) {
+        return item.fileURL() == url && (item.clipboard() != nullptr) == clipboard;
+    });
+    return entry == entries.cend() ? std::nullopt : std::optional<CaptureHistoryCarouselItem>(*entry);
+}
+
+} // namespace
+
+class HandOutsWhileReadingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void handOutWhileReading_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("history copy") << "history copy" << "Copied area capture.";
+        QTest::newRow("carousel copy") << "carousel copy" << "Copied area capture.";
+        QTest::newRow("clipboard history copy") << "clipboard copy" << "Copied clipboard file.";
+        QTest::newRow("history drag") << "history drag" << "";
+        QTest::newRow("carousel drag") << "carousel drag" << "";
+        QTest::newRow("clipboard history drag") << "clipboard drag" << "";
+        QTest::newRow("editor copy") << "editor copy" << "Copied screenshot to clipboard.";
+        QTest::newRow("editor pin") << "editor pin" << "Pinned screenshot above other windows.";
+        QTest::newRow("editor save") << "editor save" << "Saved saved.png.";
+        QTest::newRow("export") << "export" << "Saved saved.tiff.";
+    }
+
+    void handOutWhileReading()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, done);
+        RecordingPasteboard clipboard;
+        Fixture f(false, &clipboard);
+        f.store->startClipboardHistoryMonitoring();
+        captureAndHoldReading(f);
+        if (QTest::currentTestFailed())
+            return;
+        const CaptureItem entry = f.store->history().first();
+
+        StoreCaptureHistorySource source(f.store.get());
+        CaptureHistoryModel carousel(true, &source, nullptr, {});
+        std::optional<ClipboardHistoryItem> clipped;
+        if (road.startsWith(QLatin1String("clipboard"))) {
+            // The capture file itself went onto the clipboard (copied in a file manager).
+            PasteboardContent offer;
+            offer.urls = {entry.url};
+            clipboard.offer(offer);
+            QTRY_VERIFY(!f.store->clipboardHistory().isEmpty());
+            clipped = f.store->clipboardHistory().first();
+            QCOMPARE(clipped->payload.file, entry.url);
+        }
+        const QString savedPath =
+            f.output.filePath(road == QLatin1String("export") ? QStringLiteral("saved.tiff") : QStringLiteral("saved.png"));
+        f.dialogs.saveAnswers = {savedPath};
+        // Every picture handed out, at whatever moment.
+        const auto handedOut = [&] {
+            QList<QImage> pictures = clipboard.images;
+            for (const auto &pin : f.pins.made())
+                pictures.append(pin.image.bitmap());
+            if (QFile::exists(savedPath))
+                pictures.append(QImage(savedPath));
+            return pictures;
+        };
+        const auto drag = [&] {
+            if (road == QLatin1String("history drag"))
+                return f.store->dragFile(entry);
+            const std::optional<CaptureHistoryCarouselItem> item =
+                carouselEntry(carousel, entry.url, road.startsWith(QLatin1String("clipboard")));
+            return item ? carousel.dragFile(*item) : QUrl();
+        };
+
+        const QString waiting = road.startsWith(QLatin1String("editor pin")) ? QStringLiteral("Pin")
+            : road == QLatin1String("editor save") || road == QLatin1String("export") ? QStringLiteral("Save")
+                                                                                       : QStringLiteral("Copy");
+        if (road.endsWith(QLatin1String("drag"))) {
+            QCOMPARE(drag(), QUrl());
+            QCOMPARE(f.store->status(), QStringLiteral("Drag failed: The screenshot is still being checked for "
+                                                       "sensitive text. Try again in a moment."));
+        } else {
+            if (road == QLatin1String("history copy")) {
+                f.store->copyToClipboard(entry);
+            } else if (road == QLatin1String("carousel copy")) {
+                const std::optional<CaptureHistoryCarouselItem> item = carouselEntry(carousel, entry.url);
+                QVERIFY(item && item->capture());
+                carousel.copy(*item);
+            } else if (road == QLatin1String("clipboard copy")) {
+                f.store->copyToClipboard(*clipped);
+            } else if (road == QLatin1String("editor copy")) {
+                f.store->copyCurrentImage(nullptr, f.editor.annotations());
+            } else if (road == QLatin1String("editor pin")) {
+                f.store->pinCurrentImage(nullptr, f.editor.annotations());
+            } else {
+                f.store->saveCurrentImage(road == QLatin1String("export") ? ExportFormat::tiff : ExportFormat::png,
+                                          nullptr, f.editor.annotations());
+            }
+            QTest::qWait(50);
+            QVERIFY(handedOut().isEmpty());
+            // A wait that lasts says so.
+            f.scheduler.advance(300);
+            QCOMPARE(f.store->status(),
+                     waiting + QStringLiteral(" waits until the screenshot is checked for sensitive text..."));
+        }
+        for (const QImage &picture : handedOut())
+            QVERIFY2(!isBare(picture), "the unredacted capture was handed out while it was read");
+        // Nor is any picture of it shown while it is read.
+        QVERIFY(f.store->history().first().thumbnail.isNull());
+        // What the clipboard history shows of the capture file now.
+        const auto clippedPreview = [&] {
+            for (const ClipboardHistoryItem &item : f.store->clipboardHistory()) {
+                if (item.id == clipped->id)
+                    return item.preview;
+            }
+            return QImage();
+        };
+        if (clipped)
+            QVERIFY(clippedPreview().isNull());
+        QVERIFY(f.panels.overlays.isEmpty());
+
+        f.recognizer.finish();
+        // The history shows the redacted picture from now on.
+        const QImage thumbnail = f.store->history().first().thumbnail;
+        QVERIFY(!thumbnail.isNull());
+        QCOMPARE(inkIn(thumbnail.scaled(captureWithAnAddress().size())), 0);
+        if (clipped) {
+            const QImage preview = clippedPreview();
+            QVERIFY(!preview.isNull());
+            QCOMPARE(inkIn(preview.scaled(captureWithAnAddress().size())), 0);
+        }
+        QImage last;
+        if (road.endsWith(QLatin1String("drag"))) {
+            QVERIFY(QTest::qWaitFor([&] { return !drag().isEmpty(); }, 5000));
+            QVERIFY(drag() != entry.url);
+            last = QImage(drag().toLocalFile());
+        } else {
+            QTRY_COMPARE(f.store->status(), done);
+            QVERIFY(!handedOut().isEmpty());
+            last = handedOut().last();
+        }
+        for (const QImage &picture : handedOut())
+            QVERIFY2(!isBare(picture), "the unredacted capture was handed out");
+        verifyRedacted(last);
+        // Handed out once, not once per press.
+        if (!road.endsWith(QLatin1String("drag")))
+            QCOMPARE(handedOut().size(), 1);
+    }
+
+    void failedReadingRefusesWhatWaited_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("history copy") << "history copy"
+                                      << "Copy failed: The screenshot could not be checked for sensitive text.";
+        QTest::newRow("editor pin") << "editor pin"
+                                    << "Pin failed: The screenshot could not be checked for sensitive text.";
+        QTest::newRow("editor save") << "editor save"
+                                     << "Save failed: The screenshot could not be checked for sensitive text.";
+    }
+
+    // The text could not be read: what waited for it hands out nothing, and
+    // no save dialog opens.
+    void failedReadingRefusesWhatWaited()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, refused);
+        Fixture f(false);
+        f.recognizer.setError(QStringLiteral("Tesseract could not start."));
+        captureAndHoldReading(f);
+        if (QTest::currentTestFailed())
+            return;
+        f.dialogs.saveAnswers = {f.output.filePath(QStringLiteral("saved.png"))};
+        if (road == QLatin1String("history copy"))
+            f.store->copyToClipboard(f.store->history().first());
+        else if (road == QLatin1String("editor pin"))
+            f.store->pinCurrentImage(nullptr, f.editor.annotations());
+        else
+            f.store->saveCurrentImage(ExportFormat::png, nullptr, f.editor.annotations());
+        f.recognizer.finish();
+        QCOMPARE(f.store->status(), refused);
+        QTest::qWait(50);
+        QCOMPARE(f.pasteboard.writes, 0);
+        QVERIFY(f.pins.made().isEmpty());
+        QCOMPARE(f.dialogs.saveAnswers.size(), 1);
+        QVERIFY(!QFile::exists(f.output.filePath(QStringLiteral("saved.png"))));
+    }
+
+    // A capture with nothing sensitive in it waits the same way, then hands
+    // out the capture as it is, and its history entry shows it from then on.
+    void nothingFoundHandsOutTheCapture()
+    {
+        Fixture f(false);
+        f.recognizer.setLines({});
+        captureAndHoldReading(f);
+        if (QTest::currentTestFailed())
+            return;
+        const CaptureItem entry = f.store->history().first();
+        QVERIFY(entry.thumbnail.isNull());
+        f.store->copyToClipboard(entry);
+        QCOMPARE(f.pasteboard.writes, 0);
+        f.recognizer.finish();
+        QCOMPARE(f.store->status(), QStringLiteral("Copied area capture."));
+        const QImage *copied = std::get_if<QImage>(&f.pasteboard.content);
+        QVERIFY(copied);
+        QCOMPARE(copied->convertToFormat(QImage::Format_RGB32), captureWithAnAddress());
+        QVERIFY(!f.store->history().first().thumbnail.isNull());
+    }
+};
+
+QTEST_MAIN(HandOutsWhileReadingTest)
+#include "tst_handouts_while_reading.moc"
