@@ -33,8 +33,8 @@ SidewaysStrip::SidewaysStrip(QWidget *parent)
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
 
-    m_back->setToolTip(tr("Show earlier controls"));
-    m_forward->setToolTip(tr("Show more controls"));
+    m_back->setToolTip(QStringLiteral("Show earlier controls"));
+    m_forward->setToolTip(QStringLiteral("Show more controls"));
     for (SymbolButton *chevron : {m_back, m_forward}) {
         // Pointing at the chevrons is enough; Tab walks the controls
         // themselves, and the strip follows the focus.
