@@ -1,33 +1,100 @@
 #include "canvas/SectionTitle.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/ElidedLabel.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
-// A label that wraps only when it must: it asks for the width of its text on
-// one line (a wrapping QLabel asks for less and breaks medium-long titles in
-// two even where there is room).
+// The room between the title and the trailing text.
+constexpr int gap = 6;
+
+// A title that wraps only when it must, at word breaks: it asks for the
+// width of its text on one line (a wrapping QLabel asks for less and breaks
+// medium-long titles in two even where there is room). Narrower than its
+// longest word, it shows one line cut short with an ellipsis, and the whole
+// title as its tooltip.
 class WrappingTitle : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    explicit WrappingTitle(QWidget *parent)
+        : QLabel(parent)
+    {
+        setWordWrap(true);
+    }
+
+    int oneLineWidth() const { return fontMetrics().horizontalAdvance(text()) + horizontalMargins(); }
+
+    // The narrowest width that shows every word whole.
+    int longestWordWidth() const
+    {
+        int widest = 0;
+        for (const QString &word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, fontMetrics().horizontalAdvance(word));
+        return widest + horizontalMargins();
+    }
+
+    bool cutAt(int width) const { return width < longestWordWidth(); }
 
     QSize sizeHint() const override
     {
-        const QMargins m = contentsMargins();
-        const int oneLine = fontMetrics().boundingRect(QRect(), Qt::TextSingleLine, text()).width() + 2 * margin()
-            + m.left() + m.right();
+        const int oneLine = oneLineWidth();
         return QSize(oneLine, heightForWidth(oneLine));
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const int ellipsis = fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) + horizontalMargins();
+        return QSize(std::min(ellipsis, oneLineWidth()), fontMetrics().height());
+    }
+
+    int heightForWidth(int width) const override
+    {
+        return cutAt(width) ? fontMetrics().height() + verticalMargins() : QLabel::heightForWidth(width);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        ElidedLabel::followElision(this, cutAt(width()), text());
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!cutAt(width())) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect area = contentsRect();
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+
+private:
+    int horizontalMargins() const
+    {
+        const QMargins m = contentsMargins();
+        return m.left() + m.right() + 2 * margin();
+    }
+
+    int verticalMargins() const
+    {
+        const QMargins m = contentsMargins();
+        return m.top() + m.bottom() + 2 * margin();
     }
 };
 
-QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, qreal opacity, QWidget *parent,
-              bool wraps = false)
+template<typename Label>
+Label *label(const QString &text, int pixelSize, QFont::Weight weight, qreal opacity, QWidget *parent)
 {
-    QLabel *l = wraps ? new WrappingTitle(parent) : new QLabel(parent);
+    auto *l = new Label(parent);
     l->setTextFormat(Qt::PlainText);
     l->setText(text);
     QFont f = l->font();
@@ -40,19 +107,21 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, qreal op
     return l;
 }
 
+const WrappingTitle *wrapping(const QLabel *title)
+{
+    return static_cast<const WrappingTitle *>(title);
+}
+
 } // namespace
 
 SectionTitle::SectionTitle(const QString &title, const std::optional<QString> &trailing, QWidget *parent)
     : QWidget(parent)
-    , m_title(label(title, ChromeLook::sectionTitleSize, QFont::DemiBold, ChromeLook::sectionTitleOpacity, this, true))
+    , m_title(label<WrappingTitle>(title, ChromeLook::sectionTitleSize, QFont::DemiBold,
+                                   ChromeLook::sectionTitleOpacity, this))
 {
-    // Where the row cannot hold the title beside the trailing text, the title
-    // goes on over a second line rather than being cut.
-    m_title->setWordWrap(true);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_title);
-    row->addStretch(1);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setTrailing(trailing);
 }
 
@@ -71,13 +140,81 @@ void SectionTitle::setTrailing(const std::optional<QString> &trailing)
     if (!trailing) {
         delete m_trailing;
         m_trailing = nullptr;
-        return;
+    } else {
+        if (!m_trailing) {
+            m_trailing = label<ElidedLabel>(QString(), ChromeLook::sectionTrailingSize, QFont::Medium,
+                                            ChromeLook::sectionTrailingOpacity, this);
+            m_trailing->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_trailing->show();
+        }
+        m_trailing->setText(*trailing);
     }
-    if (!m_trailing) {
-        m_trailing = label(QString(), ChromeLook::sectionTrailingSize, QFont::Medium,
-                           ChromeLook::sectionTrailingOpacity, this);
-        m_trailing->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-        layout()->addWidget(m_trailing);
+    updateGeometry();
+    arrange();
+}
+
+std::pair<int, int> SectionTitle::share(int width) const
+{
+    const WrappingTitle *title = wrapping(m_title);
+    if (!m_trailing)
+        return {width, 0};
+    const int trailing = m_trailing->sizeHint().width();
+    const int room = std::max(0, width - gap);
+    // Both whole, the title on one line or wrapped.
+    if (title->longestWordWidth() + trailing <= room)
+        return {std::min(title->oneLineWidth(), room - trailing), trailing};
+    // The trailing text is cut short first, down to its ellipsis; then the
+    // title.
+    const int least = std::min(m_trailing->minimumSizeHint().width(), trailing);
+    const int cutTrailing = std::clamp(room - title->longestWordWidth(), std::min(least, room), trailing);
+    return {room - cutTrailing, cutTrailing};
+}
+
+QSize SectionTitle::sizeHint() const
+{
+    const int trailing = m_trailing ? gap + m_trailing->sizeHint().width() : 0;
+    const int width = wrapping(m_title)->oneLineWidth() + trailing;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize SectionTitle::minimumSizeHint() const
+{
+    const int trailing = m_trailing ? gap + m_trailing->minimumSizeHint().width() : 0;
+    const int width = m_title->minimumSizeHint().width() + trailing;
+    return QSize(width, heightForWidth(width));
+}
+
+int SectionTitle::heightForWidth(int width) const
+{
+    const auto [title, trailing] = share(width);
+    const int trailingHeight = m_trailing ? m_trailing->sizeHint().height() : 0;
+    return std::max(m_title->heightForWidth(title), trailingHeight);
+}
+
+void SectionTitle::resizeEvent(QResizeEvent *)
+{
+    arrange();
+}
+
+bool SectionTitle::event(QEvent *event)
+{
+    // A text of the row asks for another size.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        arrange();
     }
-    m_trailing->setText(*trailing);
+    return QWidget::event(event);
+}
+
+void SectionTitle::arrange()
+{
+    const auto [title, trailing] = share(width());
+    m_title->setGeometry(0, 0, title, std::max(m_title->heightForWidth(title), 0));
+    if (m_trailing) {
+        // The trailing text keeps to the right edge, level with the title's
+        // first line.
+        const int lineHeight = m_trailing->sizeHint().height();
+        m_trailing->setGeometry(width() - trailing, std::max(0, (m_title->fontMetrics().height() - lineHeight) / 2),
+                                trailing, lineHeight);
+    }
 }

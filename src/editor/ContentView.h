@@ -32,7 +32,8 @@ class UpdateNowBanner;
 //
 // The window asks for 920 × 620; given less (tiling window managers decide
 // the size), the panes share what there is: the sidebar narrows first, so
-// that the bars keep their controls on screen (the top bar's strip scrolls),
+// that the bars keep their controls on screen (the top bar's rows scroll, with
+// a chevron at each end that brings the rest into view),
 // and the canvas fits the space left.
 //
 // Hooks: hidden → the permission polling ends; every activation of the

@@ -3,7 +3,8 @@
 #include <QAbstractButton>
 
 // A button drawn as one symbol, centred in a fixed frame (no text, no
-// chrome of its own; the panel look is put on it from outside).
+// chrome of its own; the panel look is put on it from outside), dimmed
+// while disabled.
 class SymbolButton : public QAbstractButton
 {
     Q_OBJECT

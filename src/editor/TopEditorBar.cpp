@@ -7,6 +7,7 @@
 #include "capture/CaptureStore.h"
 #include "editor/CaptureActions.h"
 #include "editor/ExportControls.h"
+#include "editor/SidewaysStrip.h"
 #include "editor/SymbolButton.h"
 #include "editor/TimerCaptureMenu.h"
 #include "editor/ToolStrengthSlider.h"
@@ -20,42 +21,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace {
-
-// A strip that scrolls sideways, without scroll bars; the wheel scrolls it too.
-class SidewaysStrip : public QScrollArea
-{
-public:
-    explicit SidewaysStrip(QWidget *parent)
-        : QScrollArea(parent)
-    {
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        // Transparent: the bar (or the panel under the strip) shows through.
-        QPalette clear = palette();
-        clear.setColor(QPalette::Window, Qt::transparent);
-        clear.setColor(QPalette::Base, Qt::transparent);
-        setPalette(clear);
-        setAutoFillBackground(false);
-        viewport()->setAutoFillBackground(false);
-    }
-
-protected:
-    void wheelEvent(QWheelEvent *event) override
-    {
-        const QPoint delta = event->angleDelta();
-        const int step = delta.x() != 0 ? delta.x() : delta.y();
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - step / 2);
-        event->accept();
-    }
-};
 
 // The capture group's padding at its ends.
 constexpr int captureGroupPadding = 7;
@@ -181,6 +149,9 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     stripRow->addStretch(1);
     m_strip = new SidewaysStrip(this);
     m_strip->setWidget(m_stripContent);
+    m_stripButtons = captures;
+    m_stripButtons << m_undo << m_clear;
+    m_strip->setStops(QList<QWidget *>(captures) << m_preview << m_history << m_undo << m_clear << m_slider);
     m_stripContent->setAutoFillBackground(false);
     m_strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_strip->setFixedHeight(m_stripContent->sizeHint().height());
@@ -224,6 +195,7 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     toolRow->addStretch(1);
     m_tools = new SidewaysStrip(this);
     m_tools->setWidget(toolContent);
+    m_tools->setStops(QList<QWidget *>(m_toolButtons.cbegin(), m_toolButtons.cend()));
     toolContent->setAutoFillBackground(false);
     m_tools->setFixedHeight(50);
     glassPanel(m_tools, 24, true);
@@ -278,11 +250,15 @@ int TopEditorBar::trailingWidth() const
 
 QSize TopEditorBar::minimumSizeHint() const
 {
-    // The strip keeps room for its first button (in its group's padding);
-    // it scrolls to the others.
-    const QWidget *first = m_captureButtons.value(CaptureModes::toolbarModes().constFirst());
-    const int strip = first ? first->sizeHint().width() + 2 * captureGroupPadding : 0;
-    return QSize(trailingWidth() + strip, sizeHint().height());
+    // The strip keeps room for its chevrons and its widest button, so each
+    // button comes into view whole (in a strip that narrow the local test
+    // buttons show their symbols only, narrower than the capture buttons);
+    // the strength slider, wider, is stepped through where the bar is
+    // narrower than it.
+    int widest = 0;
+    for (const QWidget *button : m_stripButtons)
+        widest = std::max(widest, button->sizeHint().width());
+    return QSize(trailingWidth() + SidewaysStrip::widthShowing(widest), sizeHint().height());
 }
 
 void TopEditorBar::resizeEvent(QResizeEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/SidewaysStrip.h"
 #include "model/AnnotationTool.h"
 #include "model/CaptureMode.h"
 
@@ -14,7 +15,6 @@ class EditorState;
 class ExportControls;
 class QHBoxLayout;
 class QLabel;
-class QScrollArea;
 class SettingsOpener;
 class StyledButton;
 class TimerCaptureMenu;
@@ -28,8 +28,9 @@ class ToolStrengthSlider;
 // squeezed, at the trailing edge); row 2 the tool strip of five labelled
 // tools, 118 points each. Where the strip's groups do not fit, the local
 // test group shows its buttons by their symbols only; in a bar narrower
-// still, the strip and the tool strip scroll while the gear and the export
-// controls stay whole.
+// still, the strip and the tool strip scroll, with a chevron at each end
+// that shows there is more and brings it into view, while the gear and the
+// export controls stay whole.
 // A tool press selects the tool, then runs the sensitive-text redaction for
 // Redact or writes the tool's instruction into the status line.
 class TopEditorBar : public QWidget
@@ -58,8 +59,8 @@ public:
     TimerCaptureMenu *timerMenu() const { return m_timer; }
     ExportControls *exportControls() const { return m_export; }
     ToolStrengthSlider *strengthSlider() const { return m_slider; }
-    QScrollArea *controlStrip() const { return m_strip; }
-    QScrollArea *toolStrip() const { return m_tools; }
+    SidewaysStrip *controlStrip() const { return m_strip; }
+    SidewaysStrip *toolStrip() const { return m_tools; }
 
     // Presses a tool button's action (as a click does).
     void chooseTool(AnnotationTool tool);
@@ -99,10 +100,12 @@ private:
     ToolStrengthSlider *m_slider = nullptr;
     ExportControls *m_export = nullptr;
     QHBoxLayout *m_row1 = nullptr;
-    QScrollArea *m_strip = nullptr;
-    QScrollArea *m_tools = nullptr;
+    SidewaysStrip *m_strip = nullptr;
+    SidewaysStrip *m_tools = nullptr;
     QWidget *m_stripContent = nullptr;
     QLabel *m_caption = nullptr;
+    // The strip's buttons of a fixed width (and the timer menu).
+    QList<QWidget *> m_stripButtons;
     // trailingWidth() when the strip was last fitted.
     int m_fittedTrailing = -1;
 };

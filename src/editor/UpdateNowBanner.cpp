@@ -1,6 +1,7 @@
 #include "editor/UpdateNowBanner.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/ElidedLabel.h"
 #include "canvas/PanelDecoration.h"
 #include "canvas/PanelShape.h"
 #include "canvas/SymbolIcon.h"
@@ -38,29 +39,9 @@ protected:
     }
 };
 
-// A one-line label that can be made narrower than its text: the text then
-// ends in an ellipsis.
-class ElidingLabel : public QLabel
+ElidedLabel *plainLabel(QWidget *parent, int pixelSize, QFont::Weight weight, qreal opacity)
 {
-public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        const QRect area = contentsRect();
-        painter.drawText(area, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
-
-QLabel *plainLabel(QWidget *parent, int pixelSize, QFont::Weight weight, qreal opacity)
-{
-    auto *label = new ElidingLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = new ElidedLabel(parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "canvas/ElidedLabel.h"
+
 #include <QFrame>
 
 class AppUpdateChecker;
-class QLabel;
 class QPushButton;
 
 // The floating offer of a newer version: a badge, the version label over a
@@ -25,8 +26,8 @@ public:
 
     static QString readyDetail();
 
-    QLabel *titleLabel() const { return m_title; }
-    QLabel *detailLabel() const { return m_detail; }
+    ElidedLabel *titleLabel() const { return m_title; }
+    ElidedLabel *detailLabel() const { return m_detail; }
     QPushButton *button() const { return m_button; }
 
     // Shows the checker's current state (its change signal calls it).
@@ -39,7 +40,7 @@ signals:
 
 private:
     AppUpdateChecker *m_checker;
-    QLabel *m_title;
-    QLabel *m_detail;
+    ElidedLabel *m_title;
+    ElidedLabel *m_detail;
     QPushButton *m_button;
 };

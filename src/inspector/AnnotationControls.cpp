@@ -1,11 +1,12 @@
 #include "inspector/AnnotationControls.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/ElidedLabel.h"
 #include "canvas/SectionTitle.h"
+#include "inspector/FitsWidthRow.h"
 #include "model/EditorState.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,7 +14,7 @@
 AnnotationControls::AnnotationControls(const InspectorContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
-    , m_toolLabel(new QLabel)
+    , m_toolLabel(new ElidedLabel)
     , m_undo(new QPushButton(QStringLiteral("Undo")))
     , m_clear(new QPushButton(QStringLiteral("Clear")))
 {
@@ -27,7 +28,8 @@ AnnotationControls::AnnotationControls(const InspectorContext &context, QWidget 
     body.setWeight(QFont::Medium);
 
     auto *toolRow = new QHBoxLayout;
-    auto *caption = new QLabel(QStringLiteral("Tool"));
+    // In a narrow column both texts end in an ellipsis rather than being cut.
+    auto *caption = new ElidedLabel(QStringLiteral("Tool"));
     caption->setFont(body);
     QPalette captionPalette = caption->palette();
     captionPalette.setColor(QPalette::WindowText, ChromeLook::white(0.52));
@@ -35,20 +37,16 @@ AnnotationControls::AnnotationControls(const InspectorContext &context, QWidget 
     QFont semibold = body;
     semibold.setWeight(QFont::DemiBold);
     m_toolLabel->setFont(semibold);
-    m_toolLabel->setTextFormat(Qt::PlainText);
+    m_toolLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     toolRow->addWidget(caption);
     toolRow->addStretch(1);
     toolRow->addWidget(m_toolLabel);
     column->addLayout(toolRow);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
     m_undo->setFont(body);
     m_clear->setFont(body);
-    buttons->addWidget(m_undo);
-    buttons->addWidget(m_clear);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    // Side by side, or one above the other in a column too narrow for both.
+    column->addWidget(new FitsWidthRow(m_undo, m_clear, 10, 6));
 
     if (EditorState *state = m_context.editorState) {
         connect(state, &EditorState::selectedToolChanged, this, &AnnotationControls::syncTool);

@@ -41,9 +41,18 @@ FitsWidthRow::FitsWidthRow(QWidget *first, QWidget *second, int horizontalSpacin
     setSizePolicy(policy);
 }
 
+void FitsWidthRow::setFirstShrinks(bool shrinks)
+{
+    m_firstShrinks = shrinks;
+    updateGeometry();
+    arrange();
+}
+
 int FitsWidthRow::sideBySideWidth() const
 {
-    return idealWidth(m_first) + m_horizontalSpacing + idealWidth(m_second);
+    const int first = m_firstShrinks ? std::min(m_first->minimumSizeHint().width(), idealWidth(m_first))
+                                     : idealWidth(m_first);
+    return first + m_horizontalSpacing + idealWidth(m_second);
 }
 
 int FitsWidthRow::heightForWidth(int width) const
@@ -55,7 +64,8 @@ int FitsWidthRow::heightForWidth(int width) const
 
 QSize FitsWidthRow::sizeHint() const
 {
-    const int width = sideBySideWidth();
+    const int width = m_firstShrinks ? idealWidth(m_first) + m_horizontalSpacing + idealWidth(m_second)
+                                     : sideBySideWidth();
     return QSize(width, heightForWidth(width));
 }
 
@@ -83,7 +93,13 @@ bool FitsWidthRow::event(QEvent *event)
 void FitsWidthRow::arrange()
 {
     const int w = width();
-    if (fitsSideBySide(w)) {
+    if (fitsSideBySide(w) && m_firstShrinks) {
+        // The first view takes what the second leaves.
+        const int b = idealWidth(m_second);
+        const int a = takenWidth(m_first, std::max(0, w - m_horizontalSpacing - b));
+        m_first->setGeometry(0, 0, a, m_first->sizeHint().height());
+        m_second->setGeometry(a + m_horizontalSpacing, 0, b, m_second->sizeHint().height());
+    } else if (fitsSideBySide(w)) {
         // The second view grows into what the first leaves.
         const QSize a(std::min(idealWidth(m_first), w), m_first->sizeHint().height());
         const int left = a.width() + m_horizontalSpacing;

@@ -16,6 +16,10 @@ public:
     FitsWidthRow(QWidget *first, QWidget *second, int horizontalSpacing, int verticalSpacing,
                  QWidget *parent = nullptr);
 
+    // Side by side also where the first view is narrower than it asks for,
+    // down to its minimum width: it takes what the second leaves.
+    void setFirstShrinks(bool shrinks);
+
     bool isSideBySide() const { return fitsSideBySide(width()); }
     // The width both need side by side.
     int sideBySideWidth() const;
@@ -37,4 +41,5 @@ private:
     QWidget *m_second;
     int m_horizontalSpacing;
     int m_verticalSpacing;
+    bool m_firstShrinks = false;
 };

@@ -7,11 +7,14 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr qreal symbolGap = 6;
+// The room the label keeps from either side.
+constexpr int padding = 8;
 
 } // namespace
 
@@ -34,6 +37,7 @@ void GlassButton::setSymbol(const QString &name)
     if (name == m_symbol)
         return;
     m_symbol = name;
+    refreshToolTip();
     updateGeometry();
     update();
 }
@@ -43,8 +47,40 @@ void GlassButton::setLabel(const QString &text)
     if (text == this->text())
         return;
     setText(text);
+    refreshToolTip();
     updateGeometry();
     update();
+}
+
+qreal GlassButton::textRoom() const
+{
+    const qreal symbolWidth = m_symbol.isEmpty() ? 0 : m_look.symbolSize + symbolGap;
+    return std::max<qreal>(0, width() - 2 * padding - symbolWidth);
+}
+
+bool GlassButton::isLabelCut() const
+{
+    return !text().isEmpty() && QFontMetricsF(labelFont()).horizontalAdvance(text()) > textRoom();
+}
+
+void GlassButton::refreshToolTip()
+{
+    // A cut label shows whole in the tooltip; a tooltip of the button's own
+    // stays.
+    const bool cut = isLabelCut();
+    if (cut && (toolTip().isEmpty() || m_toolTipIsLabel)) {
+        setToolTip(text());
+        m_toolTipIsLabel = true;
+    } else if (!cut && m_toolTipIsLabel) {
+        setToolTip(QString());
+        m_toolTipIsLabel = false;
+    }
+}
+
+void GlassButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    refreshToolTip();
 }
 
 QFont GlassButton::labelFont() const
@@ -66,7 +102,7 @@ QSize GlassButton::sizeHint() const
         width += m_look.symbolSize + (text().isEmpty() ? 0 : symbolGap);
         height = std::max<qreal>(height, m_look.symbolSize);
     }
-    return QSize(int(std::ceil(width)) + 16, int(std::ceil(height)) + 2 * m_look.verticalPadding);
+    return QSize(int(std::ceil(width)) + 2 * padding, int(std::ceil(height)) + 2 * m_look.verticalPadding);
 }
 
 QSize GlassButton::minimumSizeHint() const
@@ -87,18 +123,20 @@ void GlassButton::paintEvent(QPaintEvent *)
     }
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
-    const qreal textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text());
     const qreal symbolWidth = m_symbol.isEmpty() ? 0 : m_look.symbolSize + (text().isEmpty() ? 0 : symbolGap);
-    qreal x = (width() - textWidth - symbolWidth) / 2;
+    // A label longer than the button is cut short with an ellipsis.
+    const QString shown = text().isEmpty() ? QString() : metrics.elidedText(text(), Qt::ElideRight, textRoom());
+    const qreal textWidth = shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
+    qreal x = std::max<qreal>((width() - textWidth - symbolWidth) / 2, std::min<qreal>(padding, width() / 2.0));
     if (!m_symbol.isEmpty()) {
         const QPixmap icon = SymbolIcon::pixmap(m_symbol, m_look.symbolSize, color, devicePixelRatioF());
         painter.drawPixmap(QPointF(x, (height() - m_look.symbolSize) / 2.0), icon);
         x += symbolWidth;
     }
-    if (!text().isEmpty()) {
+    if (!shown.isEmpty()) {
         painter.setFont(font);
         painter.setPen(color);
         const qreal baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-        painter.drawText(QPointF(x, baseline), text());
+        painter.drawText(QPointF(x, baseline), shown);
     }
 }

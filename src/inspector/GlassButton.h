@@ -6,7 +6,9 @@
 // A button on the shared glass panel (interactive) whose label is a symbol,
 // a text, or a symbol before a text, centred, in white. Its height is the
 // label's plus the vertical padding; its width is fixed when given, else it
-// stretches. The text is shown as plain text.
+// stretches. The text is shown as plain text; in a button narrower than
+// its label it is cut short with an ellipsis, and the whole label is the
+// button's tooltip (unless the button has a tooltip of its own).
 class GlassButton : public QAbstractButton
 {
     Q_OBJECT
@@ -29,16 +31,24 @@ public:
     void setSymbol(const QString &name);
     void setLabel(const QString &text);
     QString label() const { return text(); }
+    // The label does not fit the button.
+    bool isLabelCut() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QFont labelFont() const;
+    // The width the label's text may take.
+    qreal textRoom() const;
+    void refreshToolTip();
 
     Look m_look;
     QString m_symbol;
+    // The tooltip is the cut label's whole text.
+    bool m_toolTipIsLabel = false;
 };

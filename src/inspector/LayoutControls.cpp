@@ -1,6 +1,7 @@
 #include "inspector/LayoutControls.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/ElidedCheckBox.h"
 #include "canvas/SectionTitle.h"
 #include "editor/DoubleSlider.h"
 #include "inspector/AlignmentGrid.h"
@@ -53,7 +54,7 @@ LayoutControls::LayoutControls(const InspectorContext &context, QWidget *parent)
     , m_inset(makeSlider(0, 80))
     , m_shadow(makeSlider(0, 120))
     , m_corners(makeSlider(0, 90))
-    , m_autoBalance(new QCheckBox(QStringLiteral("Auto-balance")))
+    , m_autoBalance(new ElidedCheckBox(QStringLiteral("Auto-balance")))
     , m_ratio(new QComboBox)
     , m_alignmentGrid(new AlignmentGrid(context.editorState))
 {

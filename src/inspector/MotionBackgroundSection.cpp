@@ -1,6 +1,7 @@
 #include "inspector/MotionBackgroundSection.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/ElidedCheckBox.h"
 #include "canvas/SectionTitle.h"
 #include "capture/CaptureStore.h"
 #include "inspector/GlassButton.h"
@@ -55,7 +56,7 @@ MotionBackgroundSection::MotionBackgroundSection(const InspectorContext &context
     , m_context(context)
     , m_load(load)
     , m_header(new SectionTitle(QStringLiteral("Motion background")))
-    , m_loop(new QCheckBox(QStringLiteral("Loop background video")))
+    , m_loop(new ElidedCheckBox(QStringLiteral("Loop background video")))
 {
     if (!m_context.cancelPendingVideoLoad)
         m_context.cancelPendingVideoLoad = [load] { load->cancelPendingVideoLoad(); };

@@ -3,6 +3,7 @@
 #include "account/VelmoraxBackend.h"
 #include "canvas/SymbolIcon.h"
 #include "capture/CaptureStore.h"
+#include "inspector/FitsWidthRow.h"
 #include "inspector/PresetAddButton.h"
 #include "inspector/PresetMenuButton.h"
 #include "inspector/QtPresetDialogs.h"
@@ -10,7 +11,7 @@
 #include "platform/SettingsOpener.h"
 #include "shortcuts/ShortcutSettings.h"
 
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QMenu>
 #include <QTimer>
 
@@ -38,11 +39,13 @@ PresetHeader::PresetHeader(const InspectorContext &context, QWidget *parent)
         m_ownDialogs = std::make_unique<QtPresetDialogs>(this);
         m_dialogs = m_ownDialogs.get();
     }
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->addWidget(m_menuButton, 1, Qt::AlignVCenter);
-    row->addWidget(m_addButton, 0, Qt::AlignVCenter);
+    // The menu button takes what the add button leaves; in a column too
+    // narrow for it beside the add button, the add button goes under it.
+    auto *row = new FitsWidthRow(m_menuButton, m_addButton, 10, 8);
+    row->setFirstShrinks(true);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(row);
 
     connect(m_addButton, &QAbstractButton::clicked, this, &PresetHeader::savePreset);
     if (VelmoraxBackend *backend = m_context.backend) {

@@ -1,6 +1,7 @@
 #include "inspector/PresetMenuButton.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/ElidedLabel.h"
 #include "canvas/PanelDecoration.h"
 #include "canvas/SymbolIcon.h"
 
@@ -32,6 +33,7 @@ void PresetMenuButton::setTitle(const QString &title)
     m_title = title;
     // Only the painted title shows it; the action text would read '&' as a mnemonic.
     setAccessibleName(title);
+    refreshToolTip();
     updateGeometry();
     update();
 }
@@ -50,6 +52,18 @@ QSize PresetMenuButton::sizeHint() const
     const qreal lineHeight = std::max<qreal>(metrics.height(), chevronSize);
     return QSize(int(std::ceil(2 * horizontalPadding + metrics.horizontalAdvance(m_title) + spacing + chevronSize)),
                  int(std::ceil(2 * verticalPadding + lineHeight)));
+}
+
+void PresetMenuButton::refreshToolTip()
+{
+    const qreal room = width() - 2 * horizontalPadding - spacing - chevronSize;
+    ElidedLabel::followElision(this, QFontMetricsF(titleFont()).horizontalAdvance(m_title) > room, m_title);
+}
+
+void PresetMenuButton::resizeEvent(QResizeEvent *event)
+{
+    QToolButton::resizeEvent(event);
+    refreshToolTip();
 }
 
 QSize PresetMenuButton::minimumSizeHint() const

@@ -5,7 +5,9 @@
 // The preset row's pull-down: its title (14 pt semibold, one line, shown as
 // plain text) at the leading edge and a chevron at the trailing edge, padded
 // 12 points across and 8 points down, on the interactive glass panel of
-// radius 12. Opens its menu on press; no tooltip, never disabled.
+// radius 12. Opens its menu on press; never disabled. A title too long for
+// the button ends in an ellipsis and is the button's tooltip; a title that
+// fits gives no tooltip.
 class PresetMenuButton : public QToolButton
 {
     Q_OBJECT
@@ -21,9 +23,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QFont titleFont() const;
+    void refreshToolTip();
 
     QString m_title;
 };

@@ -21,7 +21,7 @@ namespace {
 const char *const kViewSymbols[] = {
     "arrow.down.app", "arrow.down.app.fill", "arrow.clockwise", "arrow.clockwise.circle.fill",
     "arrow.triangle.2.circlepath", "arrow.up", "arrow.up.left.and.arrow.down.right", "arrow.uturn.backward",
-    "camera.filters", "checkmark", "checkmark.circle.fill", "checkmark.seal.fill", "chevron.down", "chevron.left",
+    "camera.filters", "checkmark", "checkmark.circle.fill", "checkmark.seal.fill", "chevron.down", "chevron.left", "chevron.right",
     "doc.on.clipboard", "doc.on.doc", "doc.on.doc.fill", "exclamationmark.triangle.fill", "film", "gearshape",
     "icloud.and.arrow.up.fill", "keyboard",
     "lock.shield", "magnifyingglass", "person.badge.plus", "person.crop.circle", "person.crop.circle.badge.checkmark",

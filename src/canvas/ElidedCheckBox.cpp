@@ -1,0 +1,46 @@
+#include "canvas/ElidedCheckBox.h"
+
+#include "canvas/ElidedLabel.h"
+
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+ElidedCheckBox::ElidedCheckBox(const QString &text, QWidget *parent)
+    : QCheckBox(text, parent)
+{
+}
+
+int ElidedCheckBox::textRoom() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).width();
+}
+
+bool ElidedCheckBox::isElided() const
+{
+    return fontMetrics().horizontalAdvance(text()) > textRoom();
+}
+
+QSize ElidedCheckBox::minimumSizeHint() const
+{
+    const QSize full = sizeHint();
+    const int least = full.width() - fontMetrics().horizontalAdvance(text())
+        + fontMetrics().horizontalAdvance(QStringLiteral("\u2026"));
+    return QSize(std::min(least, full.width()), full.height());
+}
+
+void ElidedCheckBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = fontMetrics().elidedText(text(), Qt::ElideRight, textRoom());
+    painter.drawControl(QStyle::CE_CheckBox, option);
+}
+
+void ElidedCheckBox::resizeEvent(QResizeEvent *event)
+{
+    QCheckBox::resizeEvent(event);
+    ElidedLabel::followElision(this, isElided(), text());
+}

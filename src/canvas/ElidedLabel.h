@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLabel>
+
+// A one-line plain-text label that can be made narrower than its text: the
+// text then ends in an ellipsis, and the label's tooltip gives the whole
+// text (it has no tooltip while the text is whole). It asks for the width of
+// its text, and can be squeezed down to the ellipsis.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(QWidget *parent = nullptr);
+    explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
+
+    // Hides QLabel::setText(): the tooltip follows the new text.
+    void setText(const QString &text);
+
+    // The text does not fit the label's width.
+    bool isElided() const;
+    // The text as it is drawn.
+    QString shownText() const;
+
+    QSize minimumSizeHint() const override;
+
+    // Gives `widget` the tooltip of a text it shows: the whole text where it
+    // is cut, none where it is whole.
+    static void followElision(QWidget *widget, bool elided, const QString &text);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refreshToolTip();
+};

@@ -1,0 +1,214 @@
+#include "editor/SidewaysStrip.h"
+
+#include "editor/SymbolButton.h"
+
+#include <QEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+// Room left beside a control the chevrons bring into view, so that the edge
+// of the panel around it shows too.
+constexpr int stopMargin = 7;
+
+} // namespace
+
+SidewaysStrip::SidewaysStrip(QWidget *parent)
+    : QScrollArea(parent)
+    , m_back(new SymbolButton(QStringLiteral("chevron.left"), 14, QSize(chevronWidth, 30), this))
+    , m_forward(new SymbolButton(QStringLiteral("chevron.right"), 14, QSize(chevronWidth, 30), this))
+{
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    // Transparent: the bar (or the panel under the strip) shows through.
+    QPalette clear = palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+
+    m_back->setToolTip(QStringLiteral("Show earlier controls"));
+    m_forward->setToolTip(QStringLiteral("Show more controls"));
+    for (SymbolButton *chevron : {m_back, m_forward}) {
+        // Pointing at the chevrons is enough; Tab walks the controls
+        // themselves, and the strip follows the focus.
+        chevron->setFocusPolicy(Qt::NoFocus);
+        chevron->hide();
+    }
+    connect(m_back, &QAbstractButton::clicked, this, &SidewaysStrip::scrollBack);
+    connect(m_forward, &QAbstractButton::clicked, this, &SidewaysStrip::scrollForward);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &SidewaysStrip::refreshChevrons);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &SidewaysStrip::refreshChevrons);
+}
+
+void SidewaysStrip::setStops(const QList<QWidget *> &stops)
+{
+    m_stops.clear();
+    for (QWidget *stop : stops)
+        m_stops.append(stop);
+}
+
+int SidewaysStrip::contentWidth() const
+{
+    const QWidget *content = widget();
+    if (!content)
+        return 0;
+    // What the scroll area lays the content out at: at least its minimum.
+    return std::max({content->minimumSizeHint().width(), content->minimumWidth(), 0});
+}
+
+bool SidewaysStrip::overflows() const
+{
+    return contentWidth() > width();
+}
+
+int SidewaysStrip::widthShowing(int stopWidth)
+{
+    return 2 * chevronWidth + stopWidth + 2 * stopMargin;
+}
+
+QSize SidewaysStrip::minimumSizeHint() const
+{
+    int widest = 0;
+    for (const QRect &place : stopPlaces())
+        widest = std::max(widest, place.width());
+    return QSize(widthShowing(widest), QScrollArea::minimumSizeHint().height());
+}
+
+QRect SidewaysStrip::visibleContent() const
+{
+    return QRect(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewport()->size());
+}
+
+QRect SidewaysStrip::placeInContent(const QWidget *control) const
+{
+    const QWidget *content = widget();
+    if (!content || !control || !content->isAncestorOf(control))
+        return QRect();
+    return QRect(control->mapTo(content, QPoint(0, 0)), control->size());
+}
+
+QList<QRect> SidewaysStrip::stopPlaces() const
+{
+    QList<QRect> places;
+    if (m_stops.isEmpty()) {
+        if (const QWidget *content = widget()) {
+            for (const QWidget *child : content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (!child->isHidden())
+                    places.append(child->geometry());
+            }
+        }
+    } else {
+        for (const QPointer<QWidget> &stop : m_stops) {
+            if (stop && !stop->isHidden())
+                places.append(placeInContent(stop));
+        }
+    }
+    std::sort(places.begin(), places.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    return places;
+}
+
+int SidewaysStrip::page() const
+{
+    // A step through a control wider than the strip keeps a quarter of what
+    // was in view, so no part of the control is skipped.
+    return std::max(1, viewport()->width() * 3 / 4);
+}
+
+void SidewaysStrip::scrollForward()
+{
+    QScrollBar *bar = horizontalScrollBar();
+    const int value = bar->value();
+    const int end = value + viewport()->width();
+    // The first stop that reaches past the trailing edge comes to the
+    // leading edge, with the controls after it following; a stop wider than
+    // the strip that is already under way moves on by a page.
+    int target = bar->maximum();
+    for (const QRect &place : stopPlaces()) {
+        if (place.right() + 1 + stopMargin <= end)
+            continue;
+        const int start = place.left() - stopMargin;
+        target = start > value ? start : std::min(value + page(), place.right() + 1 + stopMargin - viewport()->width());
+        if (target > value)
+            break;
+    }
+    bar->setValue(std::min(std::max(target, value + 1), bar->maximum()));
+}
+
+void SidewaysStrip::scrollBack()
+{
+    QScrollBar *bar = horizontalScrollBar();
+    const int value = bar->value();
+    const int width = viewport()->width();
+    // The last stop that begins before the leading edge comes to the
+    // trailing edge, with the controls before it following; a stop wider
+    // than the strip that is under way moves back by a page.
+    int target = 0;
+    const QList<QRect> places = stopPlaces();
+    for (auto it = places.crbegin(); it != places.crend(); ++it) {
+        const int start = it->left() - stopMargin;
+        if (start >= value)
+            continue;
+        const int endsAt = it->right() + 1 + stopMargin - width;
+        target = endsAt < value ? endsAt : std::max(value - page(), start);
+        if (target < value)
+            break;
+    }
+    bar->setValue(std::max(std::min(target, value - 1), bar->minimum()));
+}
+
+void SidewaysStrip::refreshChevrons()
+{
+    const bool more = overflows();
+    // The chevrons take columns of their own at the ends, so no control
+    // lies under them.
+    const int side = more ? chevronWidth : 0;
+    if (viewportMargins() != QMargins(side, 0, side, 0))
+        setViewportMargins(side, 0, side, 0);
+    const QScrollBar *bar = horizontalScrollBar();
+    m_back->setVisible(more);
+    m_forward->setVisible(more);
+    m_back->setEnabled(bar->value() > bar->minimum());
+    m_forward->setEnabled(bar->value() < bar->maximum());
+    const int top = (height() - m_back->height()) / 2;
+    m_back->move(0, top);
+    m_forward->move(width() - chevronWidth, top);
+}
+
+bool SidewaysStrip::event(QEvent *event)
+{
+    const bool handled = QScrollArea::event(event);
+    // The content asks for another width.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        refreshChevrons();
+    return handled;
+}
+
+bool SidewaysStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    // The scroll area watches its content already; the chevrons follow.
+    const bool handled = QScrollArea::eventFilter(watched, event);
+    if (watched == widget() && event->type() == QEvent::Resize)
+        refreshChevrons();
+    return handled;
+}
+
+void SidewaysStrip::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    refreshChevrons();
+}
+
+void SidewaysStrip::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    const int step = delta.x() != 0 ? delta.x() : delta.y();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - step / 2);
+    event->accept();
+}

@@ -1,0 +1,330 @@
+// The editor in narrow and small windows (a tiling window manager's columns,
+// a 1080p screen at twice the scale, a netbook screen): every control of the
+// top bar's two rows is either in view whole or brought into view whole by
+// the row's chevrons (pressed as a user presses them, no wheel), and then
+// does what it does (the strength slider, wider than a narrow row, comes
+// into view part by part, nothing skipped); a row that fits shows no
+// chevrons. The gear, the export
+// controls and the bottom bar's buttons stay whole in the window, and no
+// text of the editor is cut off: it fits, or it ends in an ellipsis and
+// its tooltip gives the whole text.
+#include "ProgramWindows.h"
+
+#include "canvas/ElidedCheckBox.h"
+#include "canvas/ElidedLabel.h"
+#include "canvas/SectionTitle.h"
+#include "canvas/StyledButton.h"
+#include "editor/BottomQuickBar.h"
+#include "editor/ExportControls.h"
+#include "editor/SidewaysStrip.h"
+#include "editor/SymbolButton.h"
+#include "editor/TimerCaptureMenu.h"
+#include "editor/ToolStrengthSlider.h"
+#include "editor/TopEditorBar.h"
+#include "inspector/GlassButton.h"
+#include "inspector/InspectorSidebar.h"
+#include "inspector/MotionBackgroundSection.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+
+Q_DECLARE_METATYPE(AnnotationTool)
+
+namespace {
+
+QRect placeIn(const QWidget *root, const QWidget *widget)
+{
+    return QRect(widget->mapTo(root, QPoint(0, 0)), widget->size());
+}
+
+// `control` shows whole: inside the window and inside every scroll area it
+// lies in, and it is what a click on its centre reaches.
+bool showsWhole(const QWidget *root, QWidget *control)
+{
+    if (!control->isVisibleTo(root))
+        return false;
+    const QRect place = placeIn(root, control);
+    if (!root->rect().contains(place))
+        return false;
+    for (QWidget *w = control->parentWidget(); w && w != root; w = w->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(w->parentWidget());
+        if (area && area->viewport() == w && !placeIn(root, w).contains(place))
+            return false;
+    }
+    QWidget *hit = root->childAt(place.center());
+    return hit == control || control->isAncestorOf(hit);
+}
+
+} // namespace
+
+class NarrowEditorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void everyControlOfTheRowsIsReachable_data();
+    void everyControlOfTheRowsIsReachable();
+    void cutTextsEndInAnEllipsisWithTheirTooltip_data();
+    void cutTextsEndInAnEllipsisWithTheirTooltip();
+
+private:
+    void showAt(const QSize &size);
+    // Presses `strip`'s chevrons until `control` shows whole: first back to
+    // the start (or forward to the end), then the other way. False when
+    // the chevrons never bring it.
+    bool reach(SidewaysStrip *strip, QWidget *control, bool fromTheEnd);
+    // Presses the control as a user does and checks what it did.
+    void pressAndCheck(QWidget *control);
+
+    std::unique_ptr<ProgramWindows> m_windows;
+};
+
+void NarrowEditorTest::init()
+{
+    m_windows = std::make_unique<ProgramWindows>();
+}
+
+void NarrowEditorTest::cleanup()
+{
+    m_windows.reset();
+}
+
+void NarrowEditorTest::showAt(const QSize &size)
+{
+    ContentView *editor = m_windows->editor.get();
+    editor->resize(size);
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    // The lower sidebar sections come on the next turn, and sizes travel up
+    // the layouts in posted events.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(editor->size(), size);
+}
+
+bool NarrowEditorTest::reach(SidewaysStrip *strip, QWidget *control, bool fromTheEnd)
+{
+    QWidget *root = m_windows->editor.get();
+    SymbolButton *toStart = fromTheEnd ? strip->forwardButton() : strip->backButton();
+    SymbolButton *toControl = fromTheEnd ? strip->backButton() : strip->forwardButton();
+    // A row that scrolls shows its chevrons, whole and where a click lands.
+    if (!strip->overflows())
+        return showsWhole(root, control);
+    if (!showsWhole(root, toStart) || !showsWhole(root, toControl))
+        return false;
+    for (int i = 0; i < 20 && toStart->isEnabled(); ++i)
+        QTest::mouseClick(toStart, Qt::LeftButton);
+    const QRect viewport = placeIn(root, strip->viewport());
+    if (control->width() <= viewport.width()) {
+        for (int i = 0; i < 20 && !showsWhole(root, control) && toControl->isEnabled(); ++i)
+            QTest::mouseClick(toControl, Qt::LeftButton);
+        return showsWhole(root, control);
+    }
+    // Wider than the strip: every part of it comes into view on the way,
+    // with nothing skipped between two presses.
+    QList<std::pair<int, int>> shown;
+    for (int i = 0; i < 40; ++i) {
+        const QRect part = placeIn(root, control).intersected(viewport).translated(-placeIn(root, control).topLeft());
+        if (!part.isEmpty())
+            shown.append({part.left(), part.right() + 1});
+        if (!toControl->isEnabled())
+            break;
+        QTest::mouseClick(toControl, Qt::LeftButton);
+    }
+    std::sort(shown.begin(), shown.end());
+    int reached = 0;
+    for (const auto &[from, to] : shown) {
+        if (from > reached)
+            return false;
+        reached = std::max(reached, to);
+    }
+    return reached >= control->width();
+}
+
+void NarrowEditorTest::pressAndCheck(QWidget *control)
+{
+    ProgramWindows &w = *m_windows;
+    TopEditorBar *bar = w.editor->topBar();
+    const auto press = [control] { QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center()); };
+    for (const CaptureMode mode : CaptureModes::toolbarModes()) {
+        if (mode != CaptureMode::timer && control == bar->captureButton(mode)) {
+            press();
+            QCOMPARE(w.actions.calls.value(w.actions.calls.size() - 1), QStringLiteral("capture ") + rawValue(mode));
+            return;
+        }
+    }
+    for (const AnnotationTool tool : AnnotationTools::toolbarTools()) {
+        if (control == bar->toolButton(tool)) {
+            w.state.selectTool(AnnotationTool::cursor);
+            press();
+            QCOMPARE(w.state.selectedTool(), tool);
+            return;
+        }
+    }
+    if (control == bar->previewButton() || control == bar->historyButton()) {
+        press();
+        QCOMPARE(w.actions.calls.value(w.actions.calls.size() - 1),
+                 control == bar->previewButton() ? QStringLiteral("simulateLocalCapture")
+                                                 : QStringLiteral("simulateLocalHistoryPopup"));
+    } else if (control == bar->undoButton() || control == bar->clearButton()) {
+        w.state.setAnnotations({});
+        for (int i = 0; i < 2; ++i)
+            w.state.appendAnnotation(AnnotationElement(AnnotationTool::rectangle, QRectF(0.1, 0.1, 0.2, 0.2),
+                                                       std::nullopt));
+        press();
+        QCOMPARE(w.state.annotations().size(), control == bar->undoButton() ? 1 : 0);
+    }
+    // The timer menu and the strength slider: in view whole is what counts
+    // (the menu's own test presses it).
+}
+
+void NarrowEditorTest::everyControlOfTheRowsIsReachable_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("480 wide, an i3 column of three") << QSize(480, 760);
+    QTest::newRow("640 wide, an i3 column of two") << QSize(640, 760);
+    QTest::newRow("960 x 540, 1920 x 1080 at twice the scale") << QSize(960, 540);
+    QTest::newRow("1024 x 600") << QSize(1024, 600);
+    QTest::newRow("1900 wide: all in view") << QSize(1900, 900);
+}
+
+void NarrowEditorTest::everyControlOfTheRowsIsReachable()
+{
+    QFETCH(QSize, size);
+    showAt(size);
+    ContentView *editor = m_windows->editor.get();
+    TopEditorBar *bar = editor->topBar();
+
+    QList<QWidget *> rowOne;
+    for (const CaptureMode mode : CaptureModes::toolbarModes())
+        rowOne.append(mode == CaptureMode::timer ? static_cast<QWidget *>(bar->timerMenu()) : bar->captureButton(mode));
+    rowOne << bar->previewButton() << bar->historyButton() << bar->undoButton() << bar->clearButton()
+           << bar->strengthSlider();
+    QList<QWidget *> tools;
+    for (const AnnotationTool tool : AnnotationTools::toolbarTools())
+        tools.append(bar->toolButton(tool));
+
+    for (const auto &[strip, controls] : {std::pair{bar->controlStrip(), rowOne}, std::pair{bar->toolStrip(), tools}}) {
+        // Chevrons exactly when something does not show whole unscrolled.
+        strip->horizontalScrollBar()->setValue(0);
+        bool allWhole = true;
+        for (QWidget *control : controls)
+            allWhole = allWhole && showsWhole(editor, control);
+        QCOMPARE(strip->overflows(), !allWhole);
+        QCOMPARE(strip->forwardButton()->isVisible(), !allWhole);
+        QCOMPARE(strip->backButton()->isVisible(), !allWhole);
+        if (!allWhole) {
+            QVERIFY(!strip->backButton()->isEnabled());
+            QVERIFY(strip->forwardButton()->isEnabled());
+        }
+        for (QWidget *control : controls) {
+            for (const bool fromTheEnd : {false, true}) {
+                QVERIFY2(reach(strip, control, fromTheEnd),
+                         qPrintable(QStringLiteral("%1 (%2) not brought into view%3")
+                                        .arg(QString::fromLatin1(control->metaObject()->className()),
+                                             control->toolTip(), fromTheEnd ? " from the end" : "")));
+            }
+            pressAndCheck(control);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // The bars' fixed controls: whole in the window.
+    QList<QWidget *> fixed{bar->settingsButton(), bar->exportControls()->exportButton(),
+                           bar->exportControls()->saveButton(), editor->bottomBar()->zoomMenu()};
+    for (QWidget *button : editor->bottomBar()->quickButtons())
+        fixed.append(button);
+    for (QWidget *control : fixed)
+        QVERIFY2(showsWhole(editor, control), control->metaObject()->className());
+}
+
+void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("480 wide") << QSize(480, 760);
+    QTest::newRow("640 wide") << QSize(640, 760);
+    QTest::newRow("960 x 540") << QSize(960, 540);
+}
+
+void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
+{
+    QFETCH(QSize, size);
+    ProgramWindows &w = *m_windows;
+    // The texts the sidebar shows with a video backdrop too.
+    w.state.setCustomBackgroundVideoPath(QStringLiteral("/videos/loop.mp4"));
+    showAt(size);
+    ContentView *editor = w.editor.get();
+
+    QStringList cut;
+    int elided = 0;
+    const auto check = [&](QWidget *widget, const QString &text, bool doesNotFit, bool endsInEllipsis) {
+        if (!doesNotFit)
+            return;
+        if (!endsInEllipsis || widget->toolTip() != text)
+            cut << QStringLiteral("%1 \"%2\" (%3 wide, tooltip \"%4\")")
+                       .arg(QString::fromLatin1(widget->metaObject()->className()), text)
+                       .arg(widget->width())
+                       .arg(widget->toolTip());
+        else
+            ++elided;
+    };
+    for (QWidget *widget : editor->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(editor) || widget->size().isEmpty())
+            continue;
+        if (auto *label = qobject_cast<ElidedLabel *>(widget)) {
+            check(label, label->text(), label->isElided(), label->shownText().endsWith(QChar(0x2026)));
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            if (label->text().isEmpty())
+                continue;
+            const QFontMetrics metrics(label->font());
+            if (label->wordWrap()) {
+                // Wrapped over more lines, or cut on one line when a word
+                // is longer than the label.
+                const bool wordTooLong = [&] {
+                    for (const QString &word : label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                        if (metrics.horizontalAdvance(word) > label->contentsRect().width())
+                            return true;
+                    }
+                    return false;
+                }();
+                const bool tooLow = !wordTooLong && label->heightForWidth(label->width()) > label->height();
+                check(label, label->text(), wordTooLong || tooLow, wordTooLong && !tooLow);
+            } else {
+                check(label, label->text(), label->minimumSizeHint().width() > label->width(), false);
+            }
+        } else if (auto *box = qobject_cast<ElidedCheckBox *>(widget)) {
+            check(box, box->text(), box->isElided(), true);
+        } else if (auto *button = qobject_cast<GlassButton *>(widget)) {
+            check(button, button->label(), button->isLabelCut(), true);
+        } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {
+            check(box, box->text(), box->minimumSizeHint().width() > box->width(), false);
+        } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            check(button, button->text(), button->fontMetrics().horizontalAdvance(button->text()) > room.width(),
+                  false);
+        }
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    // At 480 the sidebar is too narrow for some of its texts: they are the
+    // ones shortened above.
+    if (size.width() <= 480)
+        QVERIFY(elided > 0);
+}
+
+QTEST_MAIN(NarrowEditorTest)
+#include "tst_narroweditor.moc"
