@@ -237,9 +237,10 @@ QString AppUpdateInstaller::InstallError::errorDescription() const
     case Kind::downloadInterrupted:
         return QStringLiteral("The update download failed because %1.").arg(m_first);
     case Kind::downloadNotSaved:
-        return QStringLiteral("The update download could not be saved (%1).").arg(m_first);
+        return QStringLiteral("The update could not be installed: could not save the download (%1).").arg(m_first);
     case Kind::installerNotPrepared:
-        return QStringLiteral("Velmorax could not prepare the update installation (%1).").arg(m_first);
+        return QStringLiteral("The update could not be installed: could not prepare the installation (%1).")
+            .arg(m_first);
     }
     return {};
 }
