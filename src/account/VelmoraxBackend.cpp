@@ -8,6 +8,7 @@
 #include "platform/EditorPresenter.h"
 #include "platform/Environment.h"
 #include "platform/Keychain.h"
+#include "platform/NetworkFailure.h"
 #include "platform/RateFloor.h"
 
 #include <QNetworkAccessManager>
@@ -278,6 +279,11 @@ QString VelmoraxBackend::requestTimedOutText(std::chrono::milliseconds timeout)
     return QStringLiteral("Supabase sent nothing for %1.").arg(RateFloor::durationText(timeout));
 }
 
+QString VelmoraxBackend::connectionFailedText(QNetworkReply::NetworkError error, const QString &networkText)
+{
+    return NetworkFailure::reason(error, networkText, QStringLiteral("Supabase")) + QLatin1Char('.');
+}
+
 void VelmoraxBackend::send(const QNetworkRequest &request, const QByteArray &method,
                            const std::optional<QByteArray> &body, qint64 maxReplyBytes,
                            std::function<void(BytesResult)> done)
@@ -293,12 +299,12 @@ void VelmoraxBackend::send(const QNetworkRequest &request, const QByteArray &met
         case BoundedReply::Refusal::none:
             break;
         case BoundedReply::Refusal::tooLarge:
-            return done(BytesResult::failure(replyTooLargeText(limits.maxBytes)));
+            return done(BytesResult::transportFailure(replyTooLargeText(limits.maxBytes)));
         case BoundedReply::Refusal::pastDeadline:
         case BoundedReply::Refusal::tooSlow:
-            return done(BytesResult::failure(replyTooSlowText(limits.minimumBytes, limits.window)));
+            return done(BytesResult::transportFailure(replyTooSlowText(limits.minimumBytes, limits.window)));
         case BoundedReply::Refusal::timedOut:
-            return done(BytesResult::failure(requestTimedOutText(limits.idleTimeout)));
+            return done(BytesResult::transportFailure(requestTimedOutText(limits.idleTimeout)));
         }
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QNetworkReply::NetworkError error = reply->error();
@@ -308,7 +314,7 @@ void VelmoraxBackend::send(const QNetworkRequest &request, const QByteArray &met
         const bool transportFailure = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
         if (!statusAttribute.isValid() || transportFailure) {
             if (error != QNetworkReply::NoError)
-                return done(BytesResult::failure(reply->errorString()));
+                return done(BytesResult::transportFailure(connectionFailedText(error, reply->errorString())));
             return done(BytesResult::failure(QStringLiteral("Supabase returned an invalid response.")));
         }
         const int status = statusAttribute.toInt();
@@ -330,7 +336,7 @@ void VelmoraxBackend::sendAuthRequest(const QString &path, const QByteArray &bod
         return done(Result::failure(built.error));
     send(*built.value, "POST", body, m_replyLimits.authBytes, [done = std::move(done)](BytesResult reply) {
         if (!reply.ok())
-            return done(Result::failure(reply.error));
+            return done(Result::failureOf(reply));
         QString error;
         auto response = AuthResponse::fromJson(*reply.value, &error);
         if (!response)
@@ -414,8 +420,8 @@ void VelmoraxBackend::save(const VelmoraxAuthSession &session)
 
 // MARK: - Sign-up, sign-in, sign-out
 
-void VelmoraxBackend::performAuthAction(const QString &path, std::function<void(AuthResponse, Done)> onReply,
-                                        Done done)
+void VelmoraxBackend::performAuthAction(const QString &path, const QString &failurePrefix,
+                                        std::function<void(AuthResponse, Done)> onReply, Done done)
 {
     if (!isConfigured()) {
         setStatus(QStringLiteral("Add VELMORAX_SUPABASE_PUBLISHABLE_KEY to enable Supabase sign in."));
@@ -441,9 +447,9 @@ void VelmoraxBackend::performAuthAction(const QString &path, std::function<void(
         if (done)
             done();
     };
-    sendAuthRequest(path, body, [onReply, finish](BackendResult<AuthResponse> reply) {
+    sendAuthRequest(path, body, [onReply, finish, failurePrefix](BackendResult<AuthResponse> reply) {
         if (!reply.ok())
-            return finish(reply.error);
+            return finish(reply.transport ? failurePrefix + reply.error : reply.error);
         onReply(*reply.value, [finish] { finish(std::nullopt); });
     });
     // The request holds the credentials now; the form's copy and ours go.
@@ -455,7 +461,7 @@ void VelmoraxBackend::performAuthAction(const QString &path, std::function<void(
 void VelmoraxBackend::signUp(Done done)
 {
     performAuthAction(
-        QStringLiteral("/auth/v1/signup"),
+        QStringLiteral("/auth/v1/signup"), signUpFailedPrefix,
         [this](AuthResponse response, Done finished) {
             const auto session = response.session(now());
             if (!session) {
@@ -472,7 +478,7 @@ void VelmoraxBackend::signUp(Done done)
 void VelmoraxBackend::signIn(Done done)
 {
     performAuthAction(
-        QStringLiteral("/auth/v1/token?grant_type=password"),
+        QStringLiteral("/auth/v1/token?grant_type=password"), signInFailedPrefix,
         [this](AuthResponse response, Done finished) {
             const auto session = response.session(now());
             if (!session) {

@@ -13,6 +13,7 @@
 #include "shortcuts/VelmoraxShortcutSnapshot.h"
 
 #include <QList>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
@@ -140,6 +141,14 @@ public:
     const ReplyLimits &replyLimits() const { return m_replyLimits; }
     static QString replyTooLargeText(qint64 maxBytes);
     static QString replyTooSlowText(qint64 minimumBytes, std::chrono::milliseconds window);
+    // A request whose connection failed (refused, closed before the answer
+    // was whole, no network): what happened, in the program's words, with
+    // the network layer's text only as the detail of a failure they do not
+    // cover. Operations show it behind their own prefix; sign-in and
+    // sign-up behind signInFailedPrefix and signUpFailedPrefix.
+    static QString connectionFailedText(QNetworkReply::NetworkError error, const QString &networkText);
+    static inline const QString signInFailedPrefix = QStringLiteral("Could not sign in: ");
+    static inline const QString signUpFailedPrefix = QStringLiteral("Could not create the account: ");
 
 signals:
     // Emitted on every assignment, also of an equal value. A listener that
@@ -185,7 +194,10 @@ private:
                          const std::optional<QByteArray> &prefer, qint64 maxReplyBytes,
                          std::function<void(BytesResult)> done);
     void save(const VelmoraxAuthSession &session);
-    void performAuthAction(const QString &path, std::function<void(AuthResponse, Done)> onReply, Done done);
+    // failurePrefix goes before the text of a request that got no whole
+    // answer, which says only what became of the connection.
+    void performAuthAction(const QString &path, const QString &failurePrefix,
+                           std::function<void(AuthResponse, Done)> onReply, Done done);
     void patchPreset(const QString &id, const StrictJson::OrderedJsonObject &body,
                      std::function<void(BackendResult<QList<VelmoraxCloudPreset>>)> done);
 

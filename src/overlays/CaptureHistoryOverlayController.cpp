@@ -209,10 +209,14 @@ bool CaptureHistoryOverlayController::handle(const KeyDown &key)
         close();
         return true;
     case KeyCodes::vkDelete:
-    case KeyCodes::vkForwardDelete:
-        // A correction in the search field must never cost a capture.
-        if (searchFieldIsTypedIn() && !key.modifiers.testFlag(Qt::ControlModifier))
+        // Backspace corrects the search text while there is text to correct:
+        // a correction must never cost a capture. With the field empty (as
+        // it is when the history opens) it removes, as does Control with it.
+        if (searchFieldHoldsText() && !key.modifiers.testFlag(Qt::ControlModifier))
             return false;
+        post(CaptureHistoryNotifications::removeSelection);
+        return true;
+    case KeyCodes::vkForwardDelete:
         post(CaptureHistoryNotifications::removeSelection);
         return true;
     case KeyCodes::vkLeft:
@@ -229,10 +233,10 @@ bool CaptureHistoryOverlayController::handle(const KeyDown &key)
     }
 }
 
-bool CaptureHistoryOverlayController::searchFieldIsTypedIn() const
+bool CaptureHistoryOverlayController::searchFieldHoldsText() const
 {
     const auto *classic = qobject_cast<const ClassicCaptureHistoryView *>(m_view);
-    return classic && classic->searchField()->hasFocus();
+    return classic && classic->searchField()->hasFocus() && !classic->searchField()->text().isEmpty();
 }
 
 void CaptureHistoryOverlayController::fadeTo(qreal alpha, int msecs)

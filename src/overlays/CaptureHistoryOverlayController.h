@@ -29,9 +29,10 @@ class QWidget;
 // notification, then close; Delete and forward Delete post the remove
 // notification; the arrows post the move notification (Left/Up previous,
 // Right/Down next). Other keys pass on (to the classic search field).
-// While the classic search field has the focus, Delete and forward Delete
-// edit its text and remove nothing; with Control held they remove the
-// selected capture there. The notch form has no text field: the two keys
+// While the classic search field has the focus and holds text, Backspace
+// edits that text and removes nothing; with Control held it removes. With
+// the field empty, Backspace removes too. Forward Delete always removes,
+// whatever the field holds. The notch form has no text field: both keys
 // always remove.
 //
 // Closing: close() finishes at once in the classic form and collapses the
@@ -75,7 +76,7 @@ private:
     void installKeyMonitor();
     void removeKeyMonitor();
     bool handle(const KeyDown &key);
-    bool searchFieldIsTypedIn() const;
+    bool searchFieldHoldsText() const;
     void fadeTo(qreal alpha, int msecs);
     void finishClose();
     void notifyClose();

@@ -1,5 +1,6 @@
 #include "platform/DialogLayer.h"
 
+#include "platform/DialogPlacement.h"
 #include "platform/DisplayFlush.h"
 #include "platform/TrayIconWindow.h"
 #include "platform/X11WindowHints.h"
@@ -97,6 +98,8 @@ bool DialogLayer::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Show:
         if (isDialog(watched))
             dialogShowing(static_cast<QWidget *>(watched));
+        else if (!m_awaitingMap.isEmpty() && watched->isWindowType())
+            windowShowing(static_cast<QWindow *>(watched));
         break;
     case QEvent::Expose:
         if (!m_awaitingMap.isEmpty() && watched->isWindowType())
@@ -135,6 +138,9 @@ void DialogLayer::dialogShowing(QWidget *dialog)
     m_heldKeys.clear();
     m_pressedHere.clear();
     noteKeysDown();
+    // Its frame centred on its owner's, before Qt would centre its client
+    // area (a dialog given a place skips that).
+    DialogPlacement::centreOverOwner(dialog);
     // Before the map, which the Show event precedes: Qt keeps the state it
     // finds when it maps the window, and the window manager places the
     // window in its layer as it takes it in.
@@ -143,6 +149,19 @@ void DialogLayer::dialogShowing(QWidget *dialog)
     m_awaitingMap.removeAll(dialog);
     m_awaitingMap.removeAll(nullptr);
     m_awaitingMap.append(dialog);
+}
+
+void DialogLayer::windowShowing(QWindow *window)
+{
+    // Its window is about to be mapped, with the size the dialog's own
+    // showing gave it (a message box fits itself to its text then): it is
+    // centred for that size.
+    for (const QPointer<QWidget> &dialog : std::as_const(m_awaitingMap)) {
+        if (dialog && dialog->windowHandle() == window) {
+            DialogPlacement::centreOverOwner(dialog);
+            return;
+        }
+    }
 }
 
 void DialogLayer::windowExposed(QWindow *window)
@@ -154,6 +173,9 @@ void DialogLayer::windowExposed(QWindow *window)
         QWidget *dialog = m_awaitingMap.at(i);
         if (dialog && dialog->windowHandle() == window && window->isExposed()) {
             m_awaitingMap.removeAt(i);
+            // Its own decorations are known now: where they differ from its
+            // owner's, the frame is centred again.
+            DialogPlacement::centreOverOwner(dialog);
             raiseDialogs();
             // Without a window of ours under it, nothing keeps it in front
             // or gives it the keyboard: it asks for both itself.

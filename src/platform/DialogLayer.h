@@ -28,8 +28,10 @@ class QWindow;
 //
 // Owner: a dialog belongs to the window it was opened from, the one the user
 // works in (ownerForNewDialog()): its parent, so the window manager keeps it
-// above that window (also above a full-screen one), centres it there and
-// hands it the keyboard. A dialog opened with none of those windows in use
+// above that window (also above a full-screen one) and hands it the
+// keyboard. Its frame is centred on that window's frame (DialogPlacement) as
+// it shows, and again once mapped if its decorations differ from the
+// owner's. A dialog opened with none of those windows in use
 // (from a quick preview or the tray while the editor is hidden) stands on
 // its own: once mapped it is raised and given the keyboard. A window manager
 // may take its owner out of full screen to show it (i3 does, when Qt asks it
@@ -78,6 +80,7 @@ protected:
 
 private:
     void dialogShowing(QWidget *dialog);
+    void windowShowing(QWindow *window);
     void windowExposed(QWindow *window);
     void dialogHidden();
     // Puts the owner of a dialog that has closed back in full screen when

@@ -3,6 +3,7 @@
 #include "settings/VelmoraxSettingsView.h"
 
 #include <QAction>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 SettingsWindow::SettingsWindow(const SettingsServices &services, QWidget *parent)
@@ -36,4 +37,13 @@ void SettingsWindow::openSettings()
     show();
     raise();
     activateWindow();
+}
+
+void SettingsWindow::showEvent(QShowEvent *event)
+{
+    // The stock controls (the tabs) ring their focus only once the keyboard
+    // has moved it in this window; a keyboard user who has just opened it
+    // must see where it is too.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QWidget::showEvent(event);
 }

@@ -10,7 +10,9 @@ class VelmoraxSettingsView;
 // The settings window: the settings view at its fixed 680 × 660. Opening
 // shows it, or brings it to the front when it is already open; closing (its
 // close button, Escape or Ctrl+W) hides it (the panes see that as going
-// away) and keeps it for the next opening.
+// away) and keeps it for the next opening. It opens with the keyboard in it
+// (in the address field when signed out, else on the tabs) and its ring
+// shows where from the start, not only once a key has moved the focus.
 class SettingsWindow : public QWidget, public SettingsOpener
 {
     Q_OBJECT
@@ -23,6 +25,9 @@ public:
     VelmoraxSettingsView *view() const { return m_view; }
 
     void openSettings() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     VelmoraxSettingsView *m_view;

@@ -184,6 +184,21 @@ AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::downloadCance
     return InstallError(Kind::downloadCancelled);
 }
 
+AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::downloadInterrupted(const QString &reason)
+{
+    return InstallError(Kind::downloadInterrupted, reason);
+}
+
+AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::downloadNotSaved(const QString &systemReason)
+{
+    return InstallError(Kind::downloadNotSaved, systemReason);
+}
+
+AppUpdateInstaller::InstallError AppUpdateInstaller::InstallError::installerNotPrepared(const QString &systemReason)
+{
+    return InstallError(Kind::installerNotPrepared, systemReason);
+}
+
 QString AppUpdateInstaller::InstallError::errorDescription() const
 {
     switch (m_kind) {
@@ -219,6 +234,13 @@ QString AppUpdateInstaller::InstallError::errorDescription() const
                  RateFloor::durationText(std::chrono::milliseconds(m_second.toLongLong())));
     case Kind::downloadCancelled:
         return QStringLiteral("The update download was cancelled.");
+    case Kind::downloadInterrupted:
+        return QStringLiteral("The update download failed because %1.").arg(m_first);
+    case Kind::downloadNotSaved:
+        return QStringLiteral("The update could not be installed: could not save the download (%1).").arg(m_first);
+    case Kind::installerNotPrepared:
+        return QStringLiteral("The update could not be installed: could not prepare the installation (%1).")
+            .arg(m_first);
     }
     return {};
 }
@@ -311,12 +333,12 @@ void AppUpdateInstaller::install(const VelmoraxUpdateManifest &manifest)
     // that are the user's alone as well.
     QString folderError;
     if (!PrivateFolder::make(m_services.workRoot, m_services.ownRoot, &folderError)) {
-        fail(folderError);
+        fail(InstallError::installerNotPrepared(folderError));
         return;
     }
     m_workDir = std::make_unique<QTemporaryDir>(m_services.workRoot + QStringLiteral("/install-XXXXXX"));
     if (!m_workDir->isValid()) {
-        fail(m_workDir->errorString());
+        fail(InstallError::installerNotPrepared(m_workDir->errorString()));
         return;
     }
     // A later start leaves the folder alone while this lock is held.
@@ -374,8 +396,11 @@ void AppUpdateInstaller::downloadFinished(const UpdateDownload::Outcome &outcome
     case UpdateDownload::Result::digestMismatch:
         fail(InstallError::checksumMismatch(m_manifest->sha256->toLower(), outcome.sha256));
         return;
+    case UpdateDownload::Result::connectionFailed:
+        fail(InstallError::downloadInterrupted(outcome.reason));
+        return;
     case UpdateDownload::Result::failed:
-        fail(outcome.reason.isEmpty() ? InstallError::downloadFailed().errorDescription() : outcome.reason);
+        fail(outcome.reason.isEmpty() ? InstallError::downloadFailed() : InstallError::downloadNotSaved(outcome.reason));
         return;
     }
 }
@@ -392,14 +417,14 @@ void AppUpdateInstaller::launchReplacementScript()
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".sh"));
     QSaveFile script(scriptPath);
     if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size() || !script.commit()) {
-        fail(script.errorString());
+        fail(InstallError::installerNotPrepared(script.errorString()));
         return;
     }
     const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
         | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
     QFile scriptFile(scriptPath);
     if (!scriptFile.setPermissions(mode)) {
-        fail(scriptFile.errorString());
+        fail(InstallError::installerNotPrepared(scriptFile.errorString()));
         return;
     }
 

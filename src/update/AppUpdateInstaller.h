@@ -145,6 +145,13 @@ public:
             downloadTooSlow,
             // The user stopped the download.
             downloadCancelled,
+            // The download's connection failed, or the package could not be
+            // written; the reason in plain words, or the system's.
+            downloadInterrupted,
+            downloadNotSaved,
+            // The folder or the script for the installation could not be
+            // made; the system's reason.
+            installerNotPrepared,
         };
 
         static InstallError checksumMismatch(const QString &expected, const QString &actual);
@@ -159,6 +166,10 @@ public:
         // minimumBytes arrived in no window of windowMs.
         static InstallError downloadTooSlow(qint64 minimumBytes, int windowMs);
         static InstallError downloadCancelled();
+        // reason: a clause (NetworkFailure::reason).
+        static InstallError downloadInterrupted(const QString &reason);
+        static InstallError downloadNotSaved(const QString &systemReason);
+        static InstallError installerNotPrepared(const QString &systemReason);
 
         Kind kind() const { return m_kind; }
         QString errorDescription() const;
@@ -170,7 +181,7 @@ public:
         }
 
         Kind m_kind;
-        QString m_first;  // expected digest, the folder's path, the size limit, or the floor's bytes
+        QString m_first;  // expected digest, the folder's path, the size limit, the floor's bytes, or a reason
         QString m_second; // actual digest, "manifest" for the manifest's size, or the floor's window
     };
 

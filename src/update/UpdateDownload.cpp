@@ -1,6 +1,7 @@
 #include "update/UpdateDownload.h"
 
 #include "platform/MemoryPolicy.h"
+#include "platform/NetworkFailure.h"
 #include "platform/RateFloor.h"
 #include "platform/WriteFailure.h"
 
@@ -152,7 +153,8 @@ void Transfer::replyFinished()
         return;
     }
     if (m_reply->error() != QNetworkReply::NoError) {
-        end({UpdateDownload::Result::failed, m_reply->errorString(), {}, 0});
+        end({UpdateDownload::Result::connectionFailed,
+             NetworkFailure::reason(m_reply->error(), m_reply->errorString(), QStringLiteral("the server")), {}, 0});
         return;
     }
     // Only http(s) is ever fetched here: an answer without a status did not

@@ -70,7 +70,11 @@ public:
         timedOut,
         // The package's digest is not the expected one.
         digestMismatch,
-        // A transport or file error; reason says which.
+        // The connection failed; reason says how, in plain words
+        // (NetworkFailure::reason).
+        connectionFailed,
+        // The package could not be written or kept; reason is the system's
+        // words.
         failed,
         // stop() was called.
         stopped,
@@ -79,7 +83,7 @@ public:
     struct Outcome
     {
         Result result = Result::failed;
-        // The system's or the network's words for a failure.
+        // Why it failed: see Result.
         QString reason;
         // The digest of the bytes received, 64 lower-case hex digits (also
         // for a mismatch).

@@ -297,8 +297,8 @@ void TestBackendWire::transportFailures_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
-    QTest::newRow("closed port") << "closed" << "Connection refused";
-    QTest::newRow("dropped connection") << "dropped" << "Connection closed";
+    QTest::newRow("closed port") << "closed" << "Supabase refused the connection.";
+    QTest::newRow("dropped connection") << "dropped" << "Supabase closed the connection before its answer was complete.";
     QTest::newRow("time-out") << "stalled" << VelmoraxBackend::requestTimedOutText(300ms);
     // The bounds of these rows are set small in the test.
     QTest::newRow("endless list") << "endless" << VelmoraxBackend::replyTooLargeText(64 * 1024);
@@ -672,7 +672,7 @@ void TestBackendWire::signOutOffline()
     VelmoraxBackend &backend = f.make();
     backend.setAuthEmail("a@b.c");
     QVERIFY(await([&](auto done) { backend.signOut(done); }));
-    QCOMPARE(backend.status(), QString("Signed out locally. Remote sign out failed: Connection refused"));
+    QCOMPARE(backend.status(), QString("Signed out locally. Remote sign out failed: Supabase refused the connection."));
     QVERIFY(!backend.isSignedIn());
     QVERIFY(backend.presets().isEmpty());
     QVERIFY(!backend.defaultPresetID());

@@ -1,7 +1,8 @@
 // The editor from the keyboard: the control Tab moves to wears the chrome's
 // focus ring (drawn round the program's own buttons, sliders and rows, which
 // draw none themselves), a control focused by a click wears none, and the
-// settings window's controls keep the ring they draw themselves (never two).
+// settings window's controls keep the ring they draw themselves (never two);
+// the settings window shows where the keyboard is from the moment it opens.
 #include "ProgramWindows.h"
 
 #include "app/KeyboardFocusFrame.h"
@@ -11,9 +12,13 @@
 #include "inspector/RecentCaptureRow.h"
 #include "settings/AccountSettingsPane.h"
 #include "settings/SettingsButton.h"
+#include "settings/SettingsWindow.h"
 #include "settings/VelmoraxSettingsView.h"
+#include "support/FakeKeychain.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -26,12 +31,10 @@ KeyboardFocusFrame *focusFrame()
     return qApp->findChild<KeyboardFocusFrame *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-// Ring-blue pixels of `window` in the band just round `control`.
-int ringPixelsRound(QWidget *window, QWidget *control)
+// Ring-blue pixels of `window` in `outer`, leaving out `inner`.
+int ringPixelsIn(QWidget *window, const QRect &outer, const QRect &inner = {})
 {
     const QImage picture = window->grab().toImage();
-    const QRect inner(control->mapTo(window, QPoint(0, 0)), control->size());
-    const QRect outer = inner.adjusted(-5, -5, 5, 5);
     const QColor ring = ChromeLook::focusRing();
     int count = 0;
     for (int y = outer.top(); y <= outer.bottom(); ++y) {
@@ -45,6 +48,13 @@ int ringPixelsRound(QWidget *window, QWidget *control)
         }
     }
     return count;
+}
+
+// Ring-blue pixels of `window` in the band just round `control`.
+int ringPixelsRound(QWidget *window, QWidget *control)
+{
+    const QRect inner(control->mapTo(window, QPoint(0, 0)), control->size());
+    return ringPixelsIn(window, inner.adjusted(-5, -5, 5, 5), inner);
 }
 
 // Presses Tab until `matches` holds for the focused widget; that widget, or null.
@@ -176,6 +186,53 @@ private slots:
         QWidget *signIn = settings->view()->accountPane()->signInButton();
         QVERIFY(tabTo(settings, [&](QWidget *w) { return w == signIn; }));
         QVERIFY(!focusFrame()->ringed());
+    }
+
+    // Settings opens with the keyboard in it and shows where, before any
+    // key is pressed: signed out in the address field, signed in on the
+    // tabs, the current one ringed.
+    void settingsShowsWhereTheFocusIsWhenItOpens_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("signed in") << true;
+    }
+
+    void settingsShowsWhereTheFocusIsWhenItOpens()
+    {
+        QFETCH(bool, signedIn);
+        ProgramWindows &w = *m_windows;
+        testsupport::FakeKeychain keychain;
+        if (signedIn) {
+            const VelmoraxAuthSession session{QStringLiteral("at-live"), QStringLiteral("rt"),
+                                              QDateTime::currentDateTimeUtc().addDays(1),
+                                              {QStringLiteral("u1"), QStringLiteral("ada@example.com")}};
+            keychain.items.insert({QStringLiteral("com.velmorax.auth"), QStringLiteral("supabase-session")},
+                                  session.toJson().toJson());
+        }
+        testsupport::TempSettings defaults;
+        VelmoraxBackend backend(
+            VelmoraxBackend::Dependencies{&w.info, &w.environment, &keychain, defaults.settings(), &w.clock, nullptr});
+        QTRY_COMPARE(backend.isSignedIn(), signedIn);
+        SettingsWindow settings(SettingsServices{w.shortcuts.get(), &backend, w.updates.get(), w.permission.store.get(),
+                                                 &w.settingsStore, &w.keys, nullptr});
+        settings.openSettings();
+        QVERIFY(QTest::qWaitForWindowActive(&settings));
+
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && settings.isAncestorOf(focus));
+        QRect place(focus->mapTo(&settings, QPoint(0, 0)), focus->size());
+        if (signedIn) {
+            auto *tabs = qobject_cast<QTabBar *>(focus);
+            QVERIFY2(tabs, focus->metaObject()->className());
+            place = tabs->tabRect(tabs->currentIndex()).translated(place.topLeft());
+        } else {
+            QCOMPARE(focus, settings.view()->accountPane()->emailField());
+        }
+        const int pixels = ringPixelsIn(&settings, place.adjusted(-5, -5, 5, 5));
+        if (const QString dir = qEnvironmentVariable("VELMORAX_SHOTS"); !dir.isEmpty())
+            settings.grab().save(dir + QStringLiteral("/settings-focus-%1.png").arg(signedIn ? "signed-in" : "signed-out"));
+        QVERIFY2(pixels >= place.width() + place.height(), qPrintable(QString::number(pixels)));
     }
 
 private:

@@ -1,7 +1,7 @@
 // The program's own dialogs on the real X server under the window manager:
-// each belongs to the window it is opened from (transient for it, centred on
-// it, in front with the keyboard) or, opened with none of ours in use, comes
-// up in front with the keyboard on its own; a dialog opened while a pin or a
+// each belongs to the window it is opened from (transient for it, its frame
+// centred on that window's frame, in front with the keyboard) or, opened
+// with none of ours in use, comes up in front with the keyboard on its own; a dialog opened while a pin or a
 // quick preview floats comes up above it (the stacking read from the server),
 // and the Downloads folder chooser that a preview's "Copy and save" click
 // opens waits for the user, even with a key held down since before the click
@@ -96,6 +96,13 @@ void runDialog(OwnDialog kind)
     }
 }
 
+// Whether a frame's centre is on another's: a pixel either way for the half
+// pixel an odd difference of sizes leaves, and for QRect's centre.
+bool centredOn(QPoint centre, QPoint other)
+{
+    return std::abs(centre.x() - other.x()) <= 1 && std::abs(centre.y() - other.y()) <= 1;
+}
+
 // The window a window's WM_TRANSIENT_FOR names; none without one.
 xcb_window_t transientFor(X11Desktop &x, xcb_window_t window)
 {
@@ -182,7 +189,13 @@ private slots:
             const xcb_window_t id = xcb_window_t(dialog->winId());
             QTRY_VERIFY(x.isViewable(id));
             owner = transientFor(x, id);
-            dialogCentre = x.rootGeometry(x.topLevelOf(id)).center();
+            // The frames, title bars included, as the window manager put
+            // them (it may take a moment to settle after the map).
+            const QPoint openerCentre = x.rootGeometry(x.topLevelOf(xcb_window_t(opener->winId()))).center();
+            QTest::qWaitFor([&] {
+                dialogCentre = x.rootGeometry(x.topLevelOf(id)).center();
+                return centredOn(dialogCentre, openerCentre);
+            }, 5000);
             const xcb_window_t below = front != XCB_NONE ? front : xcb_window_t(opener->winId());
             inFront = QTest::qWaitFor([&] { return x.stackedAbove(id, below); }, 5000);
             hasKeyboard = QTest::qWaitFor([&] { return dialog->isActiveWindow(); }, 5000);
@@ -199,7 +212,7 @@ private slots:
         }
         QCOMPARE(owner, xcb_window_t(opener->winId()));
         const QPoint openerCentre = x.rootGeometry(x.topLevelOf(xcb_window_t(opener->winId()))).center();
-        QVERIFY2((dialogCentre - openerCentre).manhattanLength() < 60,
+        QVERIFY2(centredOn(dialogCentre, openerCentre),
                  qPrintable(QStringLiteral("dialog centred at %1,%2, its window at %3,%4")
                                 .arg(dialogCentre.x())
                                 .arg(dialogCentre.y())

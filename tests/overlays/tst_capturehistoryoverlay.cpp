@@ -116,8 +116,8 @@ private slots:
     void returnRestoresBeforeClosing();
     void keysDuringCollapseAreNotHandled();
     void lettersReachTheSearchField();
-    void deletionKeysSpareTheSearchText_data();
-    void deletionKeysSpareTheSearchText();
+    void deletionKeysAndTheSearchText_data();
+    void deletionKeysAndTheSearchText();
     void classicBody();
     void classicTrashVersusDelete();
     void notchBodyLayoutAndScroll();
@@ -286,14 +286,16 @@ void TestCaptureHistoryOverlay::keyTable_data()
                                   << QStringList{"Velmorax.captureHistoryRestoreSelection"} << true;
     QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
                                   << QStringList{"Velmorax.captureHistoryRestoreSelection"} << true;
-    // The classic search field has the focus: the deletion keys edit it,
-    // Control with them removes (deletionKeysSpareTheSearchText).
-    QTest::newRow("backspace edits") << int(Qt::Key_Backspace) << 0 << QStringList{} << false;
-    QTest::newRow("control backspace") << int(Qt::Key_Backspace) << int(Qt::ControlModifier)
-                                       << QStringList{"Velmorax.captureHistoryRemoveSelection"} << false;
-    QTest::newRow("forward delete edits") << int(Qt::Key_Delete) << 0 << QStringList{} << false;
-    QTest::newRow("control forward delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier)
-                                            << QStringList{"Velmorax.captureHistoryRemoveSelection"} << false;
+    // The classic search field has the focus and is empty, as when the
+    // history opens: the deletion keys remove (with text in the field,
+    // deletionKeysAndTheSearchText).
+    const QString remove = "Velmorax.captureHistoryRemoveSelection";
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << QStringList{remove} << false;
+    QTest::newRow("control backspace") << int(Qt::Key_Backspace) << int(Qt::ControlModifier) << QStringList{remove}
+                                       << false;
+    QTest::newRow("forward delete") << int(Qt::Key_Delete) << 0 << QStringList{remove} << false;
+    QTest::newRow("control forward delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier) << QStringList{remove}
+                                            << false;
     QTest::newRow("left") << int(Qt::Key_Left) << 0 << QStringList{move + " previous"} << false;
     QTest::newRow("option left") << int(Qt::Key_Left) << int(Qt::AltModifier) << QStringList{move + " previous"}
                                  << false;
@@ -384,7 +386,7 @@ void TestCaptureHistoryOverlay::lettersReachTheSearchField()
     QVERIFY(f.source->calls.isEmpty());
 }
 
-void TestCaptureHistoryOverlay::deletionKeysSpareTheSearchText_data()
+void TestCaptureHistoryOverlay::deletionKeysAndTheSearchText_data()
 {
     QTest::addColumn<bool>("notch");
     QTest::addColumn<QString>("typed");
@@ -396,34 +398,39 @@ void TestCaptureHistoryOverlay::deletionKeysSpareTheSearchText_data()
 
     const int control = int(Qt::ControlModifier);
     const QStringList none;
-    // The cursor stands between the typed letters: each deletion key has a
-    // letter to take. "tw" leaves only capture two in the list.
-    QTest::newRow("classic backspace in text") << false << "tw" << true << int(Qt::Key_Backspace) << 0 << "w" << none;
-    QTest::newRow("classic delete in text") << false << "tw" << true << int(Qt::Key_Delete) << 0 << "t" << none;
-    QTest::newRow("classic backspace, empty field") << false << "" << true << int(Qt::Key_Backspace) << 0 << ""
-                                                    << none;
-    QTest::newRow("classic delete, empty field") << false << "" << true << int(Qt::Key_Delete) << 0 << "" << none;
-    QTest::newRow("classic shift backspace") << false << "tw" << true << int(Qt::Key_Backspace)
-                                             << int(Qt::ShiftModifier) << "w" << none;
-    QTest::newRow("classic control backspace") << false << "tw" << true << int(Qt::Key_Backspace) << control << "tw"
-                                               << QStringList{"remove capture two"};
-    QTest::newRow("classic control delete") << false << "tw" << true << int(Qt::Key_Delete) << control << "tw"
-                                            << QStringList{"remove capture two"};
-    QTest::newRow("classic control backspace, empty field")
-        << false << "" << true << int(Qt::Key_Backspace) << control << "" << QStringList{"remove capture one"};
-    QTest::newRow("classic backspace, field not focused")
-        << false << "tw" << false << int(Qt::Key_Backspace) << 0 << "tw" << QStringList{"remove capture two"};
-    QTest::newRow("classic delete, field not focused")
-        << false << "" << false << int(Qt::Key_Delete) << 0 << "" << QStringList{"remove capture one"};
-    QTest::newRow("notch backspace") << true << "" << false << int(Qt::Key_Backspace) << 0 << ""
-                                     << QStringList{"remove capture one"};
-    QTest::newRow("notch delete") << true << "" << false << int(Qt::Key_Delete) << 0 << ""
-                                  << QStringList{"remove capture one"};
-    QTest::newRow("notch control backspace") << true << "" << false << int(Qt::Key_Backspace) << control << ""
-                                             << QStringList{"remove capture one"};
+    const QStringList one{"remove capture one"};
+    // "tw" leaves only capture two in the list; the cursor stands between
+    // the typed letters, so each deletion key has a letter it could take.
+    const QStringList two{"remove capture two"};
+    struct Key
+    {
+        const char *name;
+        int key;
+        int modifiers;
+    };
+    const Key keys[] = {{"delete", Qt::Key_Delete, 0},
+                        {"backspace", Qt::Key_Backspace, 0},
+                        {"control delete", Qt::Key_Delete, control},
+                        {"control backspace", Qt::Key_Backspace, control}};
+    // The field holds the focus, as it does from the moment the history
+    // opens. Empty, every deletion key removes. With text, Backspace edits
+    // it; forward Delete and Control with either key remove.
+    for (const Key &k : keys) {
+        QTest::addRow("empty search, %s", k.name) << false << "" << true << k.key << k.modifiers << "" << one;
+        const bool edits = k.key == Qt::Key_Backspace && k.modifiers == 0;
+        QTest::addRow("search with text, %s", k.name)
+            << false << "tw" << true << k.key << k.modifiers << (edits ? "w" : "tw") << (edits ? none : two);
+    }
+    QTest::newRow("search with text, shift backspace")
+        << false << "tw" << true << int(Qt::Key_Backspace) << int(Qt::ShiftModifier) << "w" << none;
+    QTest::newRow("search with text not focused, backspace")
+        << false << "tw" << false << int(Qt::Key_Backspace) << 0 << "tw" << two;
+    QTest::newRow("notch backspace") << true << "" << false << int(Qt::Key_Backspace) << 0 << "" << one;
+    QTest::newRow("notch delete") << true << "" << false << int(Qt::Key_Delete) << 0 << "" << one;
+    QTest::newRow("notch control backspace") << true << "" << false << int(Qt::Key_Backspace) << control << "" << one;
 }
 
-void TestCaptureHistoryOverlay::deletionKeysSpareTheSearchText()
+void TestCaptureHistoryOverlay::deletionKeysAndTheSearchText()
 {
     QFETCH(bool, notch);
     QFETCH(QString, typed);

@@ -62,10 +62,10 @@ struct Fixture
         otherField->setFocus();
     }
 
-    CaptureHistoryOverlayController *history()
+    CaptureHistoryOverlayController *history(const QList<const char *> &titles = {"one", "two", "three"})
     {
         auto *source = new FakeCaptureHistorySource;
-        for (const char *title : {"one", "two", "three"})
+        for (const char *title : titles)
             source->historyList.append(
                 FakeCaptureHistorySource::capture(title, CaptureMode::area, QString(title) + ".png", int(qstrlen(title))));
         return new CaptureHistoryOverlayController(source, services, [this] { log << "history closed"; });
@@ -143,7 +143,7 @@ void TestHistoryOverlaysX11::historyTakesTheKeyboardOverAnotherWindow()
 {
     Fixture f;
     QVERIFY(QTest::qWaitForWindowActive(&f.other));
-    QPointer<CaptureHistoryOverlayController> history = f.history();
+    QPointer<CaptureHistoryOverlayController> history = f.history({"one", "two", "three", "four"});
     QVERIFY(!history->usesDynamicNotch());
     history->show();
     QVERIFY(QTest::qWaitForWindowActive(history->panel()));
@@ -158,14 +158,20 @@ void TestHistoryOverlaysX11::historyTakesTheKeyboardOverAnotherWindow()
     xdotool({"key", "Down"});
     QTRY_COMPARE(history->model()->selectedItem()->title, QString("three"));
     xdotool({"key", "ctrl+BackSpace"});
-    QTRY_COMPARE(history->model()->items().size(), 2);
+    QTRY_COMPARE(history->model()->items().size(), 3);
     QCOMPARE(view->searchField()->text(), QString("T"));
     QVERIFY(f.otherField->text().isEmpty());
     // BackSpace alone corrects the search text and removes nothing.
     xdotool({"key", "BackSpace"});
     QTRY_COMPARE(view->searchField()->text(), QString());
     QTest::qWait(100);
-    QCOMPARE(history->model()->items().size(), 2);
+    QCOMPARE(history->model()->items().size(), 3);
+    // With nothing left to correct, BackSpace removes, and so does Delete
+    // (X 119, virtual 117).
+    xdotool({"key", "BackSpace"});
+    QTRY_COMPARE(history->model()->items().size(), 2);
+    xdotool({"key", "Delete"});
+    QTRY_COMPARE(history->model()->items().size(), 1);
     // Escape (X 9; virtual 9 would be "v") closes.
     xdotool({"key", "Escape"});
     QTRY_COMPARE(f.log, QStringList{"history closed"});

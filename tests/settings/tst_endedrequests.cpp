@@ -1,7 +1,9 @@
 // Requests that end without their answer, as a user meets them: a server on
-// 127.0.0.1 sends part of an answer, or none, and then nothing more. Each
-// ends by its own time-out in the program's own words, in the line its pane
-// shows, and none of them says that the user cancelled anything. The
+// 127.0.0.1 sends part of an answer, or none, and then nothing more, or
+// closes the connection. Each ends in the program's own words, in the line
+// its pane shows: a quiet server by the request's own time-out, a dropped
+// connection at once, saying what failed; none of them says that the user
+// cancelled anything, and none shows only the network layer's words. The
 // time-outs are made short here; nothing waits for the real minute.
 #include "BackendFixture.h"
 
@@ -31,10 +33,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// What the stalling server sends of the answer: its head and the first
-// bytes of the body, or nothing at all (-1).
-StubReply stalled(const QByteArray &body, qsizetype sentBytes)
+// What the server sends of the answer: its head and the first bytes of the
+// body, or nothing at all (-1); then it goes quiet, or it closes the
+// connection (drops).
+StubReply ended(const QByteArray &body, qsizetype sentBytes, bool drops)
 {
+    if (drops)
+        return sentBytes < 0 ? StubReply::dropped() : StubReply::partThenDrop(200, body, sentBytes);
     return sentBytes < 0 ? StubReply::stalled() : StubReply::partThenStall(200, body, sentBytes);
 }
 
@@ -61,8 +66,8 @@ private slots:
     void endsInTheProgramsWords();
 
 private:
-    void updateEnds(const QString &request, qsizetype sentBytes, const QString &shown);
-    void accountRequestEnds(const QString &request, qsizetype sentBytes, const QString &shown);
+    void updateEnds(const QString &request, qsizetype sentBytes, bool drops, const QString &shown);
+    void accountRequestEnds(const QString &request, qsizetype sentBytes, bool drops, const QString &shown);
 
     StubHttpServer m_server;
 };
@@ -76,37 +81,57 @@ void TestEndedRequests::endsInTheProgramsWords_data()
 {
     QTest::addColumn<QString>("request");
     QTest::addColumn<qsizetype>("sentBytes");
+    QTest::addColumn<bool>("drops");
     QTest::addColumn<QString>("shown");
 
     // The download's floor is 1 KB a second here (60 KB a minute in the
     // program): a download that goes quiet brought less than that.
     const QString download = "The update download was stopped because it slowed to less than 1 KB in 1 second.";
-    QTest::newRow("update download, quiet after 340,000 bytes") << "download" << qsizetype(340000) << download;
-    QTest::newRow("update download, quiet after its head") << "download" << qsizetype(0) << download;
-    QTest::newRow("update download, no answer") << "download" << qsizetype(-1) << download;
+    QTest::newRow("update download, quiet after 340,000 bytes") << "download" << qsizetype(340000) << false << download;
+    QTest::newRow("update download, quiet after its head") << "download" << qsizetype(0) << false << download;
+    QTest::newRow("update download, no answer") << "download" << qsizetype(-1) << false << download;
+    const QString downloadDropped = "The update download failed because the server closed the connection before its "
+                                    "answer was complete.";
+    QTest::newRow("update download, dropped after 340,000 bytes")
+        << "download" << qsizetype(340000) << true << downloadDropped;
+    QTest::newRow("update download, dropped after its head") << "download" << qsizetype(0) << true << downloadDropped;
     const QString manifest = "Could not check for updates right now.";
-    QTest::newRow("release manifest, quiet after part of it") << "manifest" << qsizetype(40) << manifest;
-    QTest::newRow("release manifest, no answer") << "manifest" << qsizetype(-1) << manifest;
+    QTest::newRow("release manifest, quiet after part of it") << "manifest" << qsizetype(40) << false << manifest;
+    QTest::newRow("release manifest, no answer") << "manifest" << qsizetype(-1) << false << manifest;
+    QTest::newRow("release manifest, dropped after part of it") << "manifest" << qsizetype(40) << true << manifest;
     const QString account = "Supabase sent nothing for 1 second.";
+    const QString accountDropped = "Supabase closed the connection before its answer was complete.";
     QTest::newRow("preset list, quiet after part of it")
-        << "presets" << qsizetype(40) << "Could not load presets: " + account;
-    QTest::newRow("shortcut sync, no answer") << "sync" << qsizetype(-1) << "Could not sync shortcuts: " + account;
-    QTest::newRow("sign-in, no answer") << "sign-in" << qsizetype(-1) << account;
+        << "presets" << qsizetype(40) << false << "Could not load presets: " + account;
+    QTest::newRow("preset list, dropped after part of it")
+        << "presets" << qsizetype(40) << true << "Could not load presets: " + accountDropped;
+    QTest::newRow("shortcut sync, no answer")
+        << "sync" << qsizetype(-1) << false << "Could not sync shortcuts: " + account;
+    QTest::newRow("shortcut sync, dropped after its head")
+        << "sync" << qsizetype(0) << true << "Could not sync shortcuts: " + accountDropped;
+    QTest::newRow("sign-in, no answer") << "sign-in" << qsizetype(-1) << false << "Could not sign in: " + account;
+    QTest::newRow("sign-in, dropped after its head")
+        << "sign-in" << qsizetype(0) << true << "Could not sign in: " + accountDropped;
+    QTest::newRow("sign-up, dropped after part of it")
+        << "sign-up" << qsizetype(40) << true << "Could not create the account: " + accountDropped;
+    QTest::newRow("sign-out, dropped after its head")
+        << "sign-out" << qsizetype(0) << true << "Signed out locally. Remote sign out failed: " + accountDropped;
 }
 
 void TestEndedRequests::endsInTheProgramsWords()
 {
     QFETCH(QString, request);
     QFETCH(qsizetype, sentBytes);
+    QFETCH(bool, drops);
     QFETCH(QString, shown);
     m_server.clearRequests();
     if (request == "download" || request == "manifest")
-        updateEnds(request, sentBytes, shown);
+        updateEnds(request, sentBytes, drops, shown);
     else
-        accountRequestEnds(request, sentBytes, shown);
+        accountRequestEnds(request, sentBytes, drops, shown);
 }
 
-void TestEndedRequests::updateEnds(const QString &request, qsizetype sentBytes, const QString &shown)
+void TestEndedRequests::updateEnds(const QString &request, qsizetype sentBytes, bool drops, const QString &shown)
 {
     // An install of 1.0 (build 1) in a folder of its own.
     QTemporaryDir dir;
@@ -128,8 +153,8 @@ void TestEndedRequests::updateEnds(const QString &request, qsizetype sentBytes, 
     const QByteArray manifest = manifestJson(m_server.baseUrl() + "/Velmorax-update-5.tar.gz", package);
     m_server.setHandler([&](const RecordedRequest &asked) {
         if (asked.path() == "/latest.json")
-            return request == "manifest" ? stalled(manifest, sentBytes) : StubReply::json(200, manifest);
-        return stalled(package, sentBytes);
+            return request == "manifest" ? ended(manifest, sentBytes, drops) : StubReply::json(200, manifest);
+        return ended(package, sentBytes, drops);
     });
     StaticBundleInfo info;
     info.setValue("CFBundleShortVersionString", "1.0");
@@ -166,17 +191,18 @@ void TestEndedRequests::updateEnds(const QString &request, qsizetype sentBytes, 
     QVERIFY(checker.isUpdateAvailable());
 }
 
-void TestEndedRequests::accountRequestEnds(const QString &request, qsizetype sentBytes, const QString &shown)
+void TestEndedRequests::accountRequestEnds(const QString &request, qsizetype sentBytes, bool drops,
+                                           const QString &shown)
 {
     BackendFixture f(m_server.baseUrl());
-    if (request != "sign-in")
+    if (request != "sign-in" && request != "sign-up")
         f.storeSession(session("at-live", QDateTime::currentDateTimeUtc().addDays(1)));
     VelmoraxBackend &backend = f.make();
     backend.setRequestTimeout(1000);
     AccountSettingsPane pane(&backend);
     // Part of a preset list that would decode whole.
     const QByteArray list = R"([{"id":"p1","user_id":"u1","name":"Kept","settings":{}}])";
-    m_server.setHandler([&](const RecordedRequest &) { return stalled(list, sentBytes); });
+    m_server.setHandler([&](const RecordedRequest &) { return ended(list, sentBytes, drops); });
 
     if (request == "presets") {
         QVERIFY(await([&](auto done) { backend.loadPresets(done); }, 30000));
@@ -187,10 +213,17 @@ void TestEndedRequests::accountRequestEnds(const QString &request, qsizetype sen
             done();
         }); }, 30000));
         QVERIFY(!saved);
+    } else if (request == "sign-out") {
+        QVERIFY(await([&](auto done) { backend.signOut(done); }, 30000));
+        QVERIFY(!backend.isSignedIn());
+        QVERIFY(!backend.isBusy());
     } else {
         backend.setAuthEmail("ada@example.com");
         backend.setAuthPassword("password-a");
-        QVERIFY(await([&](auto done) { backend.signIn(done); }, 30000));
+        if (request == "sign-up")
+            QVERIFY(await([&](auto done) { backend.signUp(done); }, 30000));
+        else
+            QVERIFY(await([&](auto done) { backend.signIn(done); }, 30000));
         QVERIFY(!backend.isSignedIn());
         QVERIFY(!backend.isBusy());
     }

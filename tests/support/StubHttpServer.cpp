@@ -118,6 +118,7 @@ void StubHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
     case StubReply::Action::endless:
     case StubReply::Action::trickle:
     case StubReply::Action::part:
+    case StubReply::Action::partThenDrop:
         stream(socket, reply);
         return;
     case StubReply::Action::respond:
@@ -151,10 +152,13 @@ void StubHttpServer::stream(QTcpSocket *socket, const StubReply &reply)
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     socket->write(head + "Connection: close\r\n\r\n");
     QPointer<QTcpSocket> target(socket);
-    if (reply.action == StubReply::Action::part) {
-        // The connection stays open with the rest of the body never sent.
+    if (reply.action == StubReply::Action::part || reply.action == StubReply::Action::partThenDrop) {
+        // The rest of the body is never sent: the connection stays open, or
+        // is closed once what was sent has gone out.
         socket->write(reply.body.left(reply.sentBytes));
         m_streamed += qMin(reply.sentBytes, reply.body.size());
+        if (reply.action == StubReply::Action::partThenDrop)
+            socket->disconnectFromHost();
         return;
     }
     ++m_streaming;

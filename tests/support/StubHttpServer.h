@@ -37,6 +37,7 @@ struct StubReply
         endless, // status, then the body again and again without a length, until the client hangs up
         trickle, // status and the length of body, then body one byte every delayMs
         part,    // status and the length of body, then its first sentBytes, then nothing (a server that stalls)
+        partThenDrop, // as part, then the connection is closed (a server that drops it)
     };
 
     int status = 200;
@@ -56,6 +57,10 @@ struct StubReply
     static StubReply partThenStall(int status, const QByteArray &body, qsizetype sentBytes)
     {
         return {status, body, Action::part, 0, sentBytes};
+    }
+    static StubReply partThenDrop(int status, const QByteArray &body, qsizetype sentBytes)
+    {
+        return {status, body, Action::partThenDrop, 0, sentBytes};
     }
 };
 

@@ -354,7 +354,8 @@ void TestUpdateHousekeeping::downloadOntoAFullDisk()
     AppUpdateInstaller installer(AppUpdateInstaller::Services{m_locator.get(), m_launcher.get(), m_terminator.get(),
                                                               disk.path() + QStringLiteral("/Velmorax/Updates"),
                                                               disk.path() + QStringLiteral("/Velmorax")});
-    QCOMPARE(installAndWait(installer, manifestFor(package, 7)), QStringLiteral("No space left on device"));
+    QCOMPARE(installAndWait(installer, manifestFor(package, 7)),
+             QStringLiteral("The update could not be installed: could not save the download (No space left on device)."));
     QVERIFY(m_launcher->program.isEmpty());
     QCOMPARE(entriesOf(disk.path() + QStringLiteral("/Velmorax/Updates")), QStringList());
 }

@@ -165,7 +165,8 @@ void TestUpdateInstaller::refusesBeforeStartingTheScript_data()
     QTest::newRow("file URL") << "file url" << AppUpdateInstaller::InstallError::untrustedDownload().errorDescription() << 0;
     QTest::newRow("redirect to plain http elsewhere") << "bad redirect" << AppUpdateInstaller::InstallError::untrustedDownload().errorDescription() << 1;
     QTest::newRow("404") << "404" << "The update download could not be completed." << 1;
-    QTest::newRow("connection refused") << "refused" << "Connection refused" << 0;
+    QTest::newRow("connection refused") << "refused"
+                                        << "The update download failed because the server refused the connection." << 0;
     QTest::newRow("not an install folder") << "not an install" << "Velmorax cannot replace %2 because it is not a Velmorax install folder." << 0;
     QTest::newRow("not an install folder, shared copy present") << "not an install, shared copy"
         << "Velmorax cannot replace %2 because it is not a Velmorax install folder." << 0;
