@@ -88,7 +88,10 @@ ClassicCaptureHistoryView::ClassicCaptureHistoryView(CaptureHistoryModel *model,
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(outerPadding, outerPadding, outerPadding, outerPadding);
     m_card = new QWidget;
-    m_card->setFixedSize(cardSize);
+    // As large as the card is drawn, or as the view lets it be where its
+    // screen shows less: the capture's picture then gives way first.
+    m_card->setMaximumSize(cardSize);
+    m_card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     outer->addWidget(m_card, 0, Qt::AlignCenter);
     // Nothing glassy exists here to stand behind the text: the card takes the
     // panels' material so it stays readable over any background.
