@@ -18,6 +18,8 @@ SettingsWindow::SettingsWindow(const SettingsServices &services, QWidget *parent
     scroll->setObjectName(QStringLiteral("settingsScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setAlignment(Qt::AlignCenter);
+    // Not a stop of its own for the keyboard: Tab goes from the panes to the tabs.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(m_view);
     layout->addWidget(scroll);
     setMinimumSize(m_view->size());
