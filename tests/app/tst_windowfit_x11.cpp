@@ -42,6 +42,9 @@
 
 #include <cstdio>
 
+using testsupport::pointAt;
+using testsupport::shown;
+
 namespace {
 
 struct Monitor
@@ -65,18 +68,6 @@ const Monitor *const monitors[] = {&narrow, &narrowOther, &big, &mid, &small, &o
 const QSize desktopSize(11030, 1800);
 
 enum class Shown { editor, settings, history };
-
-QString shown(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-bool pointAt(QPoint device)
-{
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QString::number(device.x()), QString::number(device.y())})
-        == 0;
-}
 
 // Moves the window's frame as the window manager moves it on a drag.
 bool moveFrameTo(xcb_window_t frame, QPoint device)
@@ -121,18 +112,37 @@ class WindowFitTest : public QObject
         return QRectF(client.topLeft() + inWindow.topLeft() * ratio, inWindow.size() * ratio).toAlignedRect();
     }
 
-    struct Editor
+    // The program's windows with the presenter following the screens, as
+    // the program has them, and the editor window round the editor's content.
+    struct Shell
     {
-        explicit Editor(ProgramWindows &windows)
+        explicit Shell(const ScreenInfo &screens) : presenter(&activation, &hub)
         {
-            window.setWindowTitle(QStringLiteral("Velmorax"));
+            presenter.followScreens(screens);
+            editor.setWindowTitle(QStringLiteral("Velmorax"));
             content = windows.editor.get();
-            window.setCentralWidget(windows.editor.release());
-            window.resize(1280, 820);
+            editor.setCentralWidget(windows.editor.release());
+            editor.resize(1280, 820);
+            presenter.addWindow(&editor);
             // Statuses show under the canvas.
             windows.store->setStatus(QStringLiteral("Copied screenshot."));
         }
-        QMainWindow window;
+
+        // Settings, as the program opens it.
+        QWidget *openSettings()
+        {
+            QWidget *window = windows.settingsWindow.get();
+            WindowPlacement::openOnPointerScreen(window);
+            windows.settingsWindow->openSettings();
+            WindowPlacement::keepInsideWhileMapping(window);
+            return window;
+        }
+
+        ProgramWindows windows;
+        QtAppActivation activation;
+        NotificationHub hub;
+        WindowPresenter presenter;
+        QMainWindow editor;
         ContentView *content;
     };
 
@@ -171,13 +181,7 @@ private slots:
     {
         QFETCH(const Monitor *, monitor);
         QFETCH(Shown, which);
-        ProgramWindows windows;
-        QtAppActivation activation;
-        NotificationHub hub;
-        WindowPresenter presenter(&activation, &hub);
-        presenter.followScreens(screens);
-        Editor editor(windows);
-        presenter.addWindow(&editor.window);
+        Shell shell(screens);
         QVERIFY(pointAt(monitor->rect.center()));
 
         X11Desktop desktop;
@@ -189,33 +193,19 @@ private slots:
         QList<QWidget *> bottom;
         switch (which) {
         case Shown::editor:
-            presenter.showEditor();
-            window = &editor.window;
-            bottom = {editor.content->bottomBar(), editor.content->workspace()->statusLine()};
+            shell.presenter.showEditor();
+            window = &shell.editor;
+            bottom = {shell.content->bottomBar(), shell.content->workspace()->statusLine()};
             break;
         case Shown::settings:
-            // As the program opens it.
-            window = windows.settingsWindow.get();
-            WindowPlacement::openOnPointerScreen(window);
-            windows.settingsWindow->openSettings();
-            WindowPlacement::keepInsideWhileMapping(window);
+            window = shell.openSettings();
             break;
         case Shown::history: {
             // It opens on the screen of the window in front.
-            presenter.showEditor();
-            QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
-            QTRY_VERIFY(editor.window.isActiveWindow());
-            OverlayServices services = windows.overlayServices;
-            services.screens = &screens;
-            auto *source = new FakeCaptureHistorySource;
-            source->historyList.append(
-                FakeCaptureHistorySource::capture(QStringLiteral("Area"), CaptureMode::area, "Area.png", 1));
-            auto *controller = new CaptureHistoryOverlayController(source, services, [] {});
-            windows.overlays.append(controller);
-            controller->show();
-            windows.scheduler.runNextTurn();
-            windows.scheduler.advance(1000);
-            window = controller->panel();
+            shell.presenter.showEditor();
+            QVERIFY(QTest::qWaitForWindowExposed(&shell.editor));
+            QTRY_VERIFY(shell.editor.isActiveWindow());
+            window = shell.windows.showHistoryOn(&screens);
             auto *view = window->findChild<ClassicCaptureHistoryView *>();
             QVERIFY(view);
             bottom = {view->openButton(), view->copyButton(), view->trashButton()};
@@ -268,24 +258,15 @@ private slots:
         QFETCH(Shown, which);
         QFETCH(const Monitor *, from);
         QFETCH(const Monitor *, to);
-        ProgramWindows windows;
-        QtAppActivation activation;
-        NotificationHub hub;
-        WindowPresenter presenter(&activation, &hub);
-        presenter.followScreens(screens);
-        Editor editor(windows);
-        presenter.addWindow(&editor.window);
+        Shell shell(screens);
         QVERIFY(pointAt(from->rect.center()));
 
         QWidget *window = nullptr;
         if (which == Shown::editor) {
-            presenter.showEditor();
-            window = &editor.window;
+            shell.presenter.showEditor();
+            window = &shell.editor;
         } else {
-            window = windows.settingsWindow.get();
-            WindowPlacement::openOnPointerScreen(window);
-            windows.settingsWindow->openSettings();
-            WindowPlacement::keepInsideWhileMapping(window);
+            window = shell.openSettings();
         }
         QVERIFY(QTest::qWaitForWindowExposed(window));
         X11Desktop desktop;
@@ -311,32 +292,27 @@ private slots:
 
     void editorNarrowsToTheRemainingMonitor()
     {
-        ProgramWindows windows;
-        QtAppActivation activation;
-        NotificationHub hub;
-        WindowPresenter presenter(&activation, &hub);
-        presenter.followScreens(screens);
-        Editor editor(windows);
-        presenter.addWindow(&editor.window);
+        Shell shell(screens);
+        QMainWindow &editor = shell.editor;
         QVERIFY(pointAt(narrowOther.rect.center()));
-        presenter.showEditor();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor.window));
+        shell.presenter.showEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
         X11Desktop desktop;
         QVERIFY(desktop.connected());
-        QTRY_VERIFY2(narrowOther.rect.contains(frameOf(desktop, &editor.window)),
-                     qPrintable(shown(frameOf(desktop, &editor.window))));
+        QTRY_VERIFY2(narrowOther.rect.contains(frameOf(desktop, &editor)),
+                     qPrintable(shown(frameOf(desktop, &editor))));
         QTest::qWait(2500);
 
         QVERIFY(testsupport::deleteMonitor(QString::fromLatin1(narrowOther.name)));
         QTRY_COMPARE(screens.screens().size(), int(std::size(monitors)) - 1);
-        QTRY_VERIFY2_WITH_TIMEOUT(narrow.rect.contains(frameOf(desktop, &editor.window)),
-                                  qPrintable(shown(frameOf(desktop, &editor.window))), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(narrow.rect.contains(frameOf(desktop, &editor)),
+                                  qPrintable(shown(frameOf(desktop, &editor))), 10000);
         QTest::qWait(500);
-        QVERIFY2(narrow.rect.contains(frameOf(desktop, &editor.window)),
-                 qPrintable(shown(frameOf(desktop, &editor.window))));
-        QVERIFY(editor.window.width() <= narrow.rect.width() / narrow.scale);
-        for (QWidget *control : {static_cast<QWidget *>(editor.content->bottomBar()),
-                                 static_cast<QWidget *>(editor.content->workspace()->statusLine())})
+        QVERIFY2(narrow.rect.contains(frameOf(desktop, &editor)),
+                 qPrintable(shown(frameOf(desktop, &editor))));
+        QVERIFY(editor.width() <= narrow.rect.width() / narrow.scale);
+        for (QWidget *control : {static_cast<QWidget *>(shell.content->bottomBar()),
+                                 static_cast<QWidget *>(shell.content->workspace()->statusLine())})
             QVERIFY2(narrow.rect.contains(drawnOf(desktop, control)), qPrintable(shown(drawnOf(desktop, control))));
     }
 };
