@@ -86,8 +86,12 @@ void WindowFit::fitMinimum(QScreen *screen)
     const QSize room = roomOn(screen);
     if (room.isEmpty())
         return;
+    // Where the minimum it asks for fits, the window keeps its own (its
+    // layout goes on setting it); otherwise, and from then on, it is given
+    // the bounded one.
     const QSize minimum = minimumFor(m_wanted, room);
-    if (minimum != m_window->minimumSize())
+    m_bounded = m_bounded || minimum != m_wanted;
+    if (m_bounded && minimum != m_window->minimumSize())
         m_window->setMinimumSize(minimum);
     // Follow the screen the window stands on: its visible frame can change
     // (a panel comes, the monitor is made smaller).

@@ -64,5 +64,7 @@ private:
     // A change of screen is being answered: sizes the window system gives
     // meanwhile are not the user's.
     bool m_pending = false;
+    // The window's minimum is the one given here, not its own.
+    bool m_bounded = false;
     QPointer<QScreen> m_screen;
 };
