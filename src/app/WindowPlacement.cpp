@@ -1,5 +1,7 @@
 #include "app/WindowPlacement.h"
 
+#include "app/WindowFit.h"
+
 #include "platform/ScreenInfo.h"
 
 #include <QEvent>
@@ -8,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <cmath>
 
 namespace WindowPlacement {
 
@@ -50,8 +54,10 @@ private:
         QScreen *screen = handle->screen();
         if (!screen)
             return;
+        // The decorations are known now: the minimum follows them.
+        WindowFit::of(m_window)->fitMinimum(screen);
         const QRect frame = handle->frameGeometry();
-        const QRect area = QtScreenInfo::visibleFrameOf(screen);
+        const QRect area = fittingArea(screen);
         if (area.isEmpty() || area.contains(frame))
             return;
         // A window manager that keeps putting it back wins after a few tries.
@@ -70,6 +76,15 @@ private:
 };
 
 } // namespace
+
+QRect fittingArea(const QScreen *screen)
+{
+    const QRect area = QtScreenInfo::visibleFrameOf(screen);
+    if (!screen || area.isEmpty())
+        return area;
+    const qreal ratio = screen->devicePixelRatio();
+    return ratio == std::floor(ratio) ? area : area.adjusted(0, 0, -1, -1);
+}
 
 QScreen *screenUnderPointer()
 {
@@ -142,7 +157,9 @@ void openOnPointerScreen(QWidget *window)
     QScreen *screen = screenUnderPointer();
     if (!screen)
         return;
-    const QRect area = QtScreenInfo::visibleFrameOf(screen);
+    const QRect area = fittingArea(screen);
+    // A minimum larger than the screen shows would keep it larger.
+    WindowFit::of(window)->fitMinimum(screen);
     const QRect frame = window->geometry().marginsAdded(decorations(window));
     const QRect placed = clearOfBorders(openingFrame(frame, area), area);
     if (placed == frame)

@@ -20,6 +20,12 @@ inline constexpr int titleBarGuess = 32;
 // window managers draw a few pixels there (a bottom handle of five, for one).
 inline constexpr int borderGuess = 6;
 
+// The visible frame of `screen` (QtScreenInfo) that a window's frame is
+// fitted into. On a screen whose scale is not whole, less one point at the
+// right and the bottom: the window manager's frame and the window are each
+// rounded to whole pixels, and together they can pass the frame by a pixel.
+QRect fittingArea(const QScreen *screen);
+
 // The screen under the pointer; the primary screen when the pointer is on
 // none (or cannot be read).
 QScreen *screenUnderPointer();

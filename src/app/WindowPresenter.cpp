@@ -1,5 +1,6 @@
 #include "app/WindowPresenter.h"
 
+#include "app/WindowFit.h"
 #include "app/WindowPlacement.h"
 
 #include "platform/AppActivation.h"
@@ -128,6 +129,23 @@ void WindowPresenter::showEditor()
 void WindowPresenter::followScreens(const ScreenInfo &screens)
 {
     screens.watchChanges(this, [this] { keepWindowsOnScreens(); });
+    // Each ordinary window, as it shows, asks for no more than its screen
+    // shows and follows its own moves between screens.
+    qApp->installEventFilter(this);
+    for (QWidget *window : TrayIconWindow::programWindows()) {
+        if (window->isVisible() && ordinaryWindow(window))
+            WindowFit::of(window)->fitMinimum();
+    }
+}
+
+bool WindowPresenter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *window = static_cast<QWidget *>(watched);
+        if (window->isWindow() && ordinaryWindow(window))
+            WindowFit::of(window);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void WindowPresenter::keepWindowsOnScreens()
@@ -140,6 +158,7 @@ void WindowPresenter::keepWindowsOnScreens()
         // stood on a monitor that went away (only partly back on, as
         // openbox does) after the screens have changed for the program.
         const bool presented = m_windows.contains(window);
+        WindowFit::of(window)->fitMinimum();
         WindowPlacement::keepInsideWhileMapping(window, presented ? WindowPlacement::InsideRule(editorInside)
                                                                   : WindowPlacement::InsideRule(WindowPlacement::movedInside));
     }
@@ -152,12 +171,14 @@ void WindowPresenter::placeVisibly(QWidget *window)
     QScreen *screen = window->isVisible() ? window->screen() : WindowPlacement::screenUnderPointer();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const std::optional<QRectF> visible = screen ? std::optional<QRectF>(QRectF(QtScreenInfo::visibleFrameOf(screen)))
+    const std::optional<QRectF> visible = screen ? std::optional<QRectF>(QRectF(WindowPlacement::fittingArea(screen)))
                                                  : std::nullopt;
     // The decorated frame is what must fit. It is placed through the client
     // geometry: a frame position given to a hidden window was applied without
     // its decorations by the window manager once the window had been moved
     // there by the user (title bar above the screen).
+    // The minimum it asks for yields to what this screen shows.
+    WindowFit::of(window)->fitMinimum(screen);
     const QRect frame = window->geometry().marginsAdded(WindowPlacement::decorations(window));
     QRect target = keepWindowVisible(QRectF(frame), visible).toRect();
     // Before it maps, its borders are not known yet: keep room for them.

@@ -57,7 +57,9 @@ public:
     // windows on its own after the change. The floating panels and pins
     // follow the screens themselves; a window a tiling window manager tiles
     // is left where it puts it, as are minimised, maximised and full-screen
-    // windows.
+    // windows. Every ordinary window of the program asks for no larger a
+    // minimum than its screen's visible frame and keeps its size in points
+    // when it comes onto a screen of another scale (WindowFit).
     void followScreens(const ScreenInfo &screens);
     // What followScreens() does on each change, once.
     void keepWindowsOnScreens();
@@ -68,6 +70,9 @@ public:
     // bottom edges, then it is moved inside (right, then left; top, then
     // bottom). Without a visible area the frame comes back unchanged.
     static QRectF keepWindowVisible(const QRectF &frame, const std::optional<QRectF> &visibleArea);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void placeVisibly(QWidget *window);

@@ -76,8 +76,10 @@ QRectF CaptureHistoryOverlayController::placement() const
     if (!m_usesDynamicNotch) {
         // The card's own size, in points: not the one a window that the
         // window system moved to a screen of another scale is left with (the
-        // same pixels, so twice as many points from scale 2 to 1).
-        const QSizeF size = classicSize;
+        // same pixels, so twice as many points from scale 2 to 1). A screen
+        // that shows less gets a smaller card.
+        const QSizeF size = m_services.screens ? ClassicOverlayGeometry::historySize(*m_services.screens, classicSize)
+                                               : classicSize;
         return QRectF(m_services.screens ? ClassicOverlayGeometry::historyOrigin(*m_services.screens, size) : QPointF(),
                       size);
     }

@@ -48,6 +48,14 @@ private:
     int m_inset;
 };
 
+// The card: drawn at its own size where there is room, smaller where the
+// view is (centred either way).
+class Card : public QWidget
+{
+public:
+    QSize sizeHint() const override { return ClassicCaptureHistoryView::cardSize; }
+};
+
 QPixmap symbolPixmap(const QString &name, int size, qreal opacity)
 {
     return SymbolIcon::pixmap(name, size, OverlayLook::white(opacity));
@@ -87,8 +95,10 @@ ClassicCaptureHistoryView::ClassicCaptureHistoryView(CaptureHistoryModel *model,
     // The card sits 8 points inside the view on every side (676 × 536).
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(outerPadding, outerPadding, outerPadding, outerPadding);
-    m_card = new QWidget;
-    m_card->setFixedSize(cardSize);
+    m_card = new Card;
+    // As large as the card is drawn, or as the view lets it be where its
+    // screen shows less: the capture's picture then gives way first.
+    m_card->setMaximumSize(cardSize);
     outer->addWidget(m_card, 0, Qt::AlignCenter);
     // Nothing glassy exists here to stand behind the text: the card takes the
     // panels' material so it stays readable over any background.

@@ -18,7 +18,9 @@ class QVBoxLayout;
 // header ("Captures", the count, the search field, the close button), then
 // either an empty state or the list of saved captures (254 wide) beside the
 // selected capture's detail with "Open", "Copy" and the trash button. The
-// card has 8 points of clear space around it: the view is 676 × 536.
+// card has 8 points of clear space around it: the view is 676 × 536. A view
+// given less (a screen that shows less) makes the card smaller, the capture's
+// picture and the list first; the buttons stay.
 //
 // On first show it selects the newest visible capture and puts the keyboard
 // focus in the search field. A row click only selects; "Open" and "Copy" act

@@ -50,6 +50,17 @@ QPointF historyOrigin(const ScreenInfo &screens, const QSizeF &panelSize)
     return QPointF(vf.center().x() - panelSize.width() / 2, vf.top() + historyTopDistance);
 }
 
+QSizeF historySize(const ScreenInfo &screens, const QSizeF &panelSize)
+{
+    const QRectF vf = mainVisibleFrame(screens);
+    if (vf.isEmpty())
+        return panelSize;
+    const qreal width = vf.width() - 2 * historyEdgeDistance;
+    const qreal height = vf.height() - historyTopDistance - historyEdgeDistance;
+    return QSizeF(std::max(std::min(panelSize.width(), width), 1.0),
+                  std::max(std::min(panelSize.height(), height), 1.0));
+}
+
 QPointF launcherOrigin(const ScreenInfo &screens, const QSizeF &panelSize)
 {
     const QRectF vf = mainVisibleFrame(screens);

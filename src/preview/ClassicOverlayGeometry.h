@@ -22,6 +22,8 @@ inline const QSizeF quickPreviewSize{356, 189};
 inline constexpr qreal quickPreviewGap = 8;
 inline constexpr qreal quickPreviewStackStep = 197; // height plus gap
 inline constexpr qreal historyTopDistance = 76;
+// Kept clear below and beside a history panel that its screen shows smaller.
+inline constexpr qreal historyEdgeDistance = 24;
 inline constexpr qreal launcherBottomDistance = 34;
 inline constexpr qreal launcherDropMargin = 12;
 
@@ -42,6 +44,10 @@ QRectF mainVisibleFrame(const ScreenInfo &screens);
 // Centred horizontally, its top edge 76 below the top of the main screen's
 // visible frame.
 QPointF historyOrigin(const ScreenInfo &screens, const QSizeF &panelSize);
+// The history panel's size: `panelSize`, made smaller where the main
+// screen's visible frame shows less, keeping 24 clear beside it and below
+// it (under the 76 above it).
+QSizeF historySize(const ScreenInfo &screens, const QSizeF &panelSize);
 // Centred horizontally, its bottom edge 34 above the bottom of the main
 // screen's visible frame.
 QPointF launcherOrigin(const ScreenInfo &screens, const QSizeF &panelSize);

@@ -3,6 +3,7 @@
 #include "settings/VelmoraxSettingsView.h"
 
 #include <QAction>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -12,8 +13,19 @@ SettingsWindow::SettingsWindow(const SettingsServices &services, QWidget *parent
     setWindowTitle(windowTitleText);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    setFixedSize(m_view->size());
+    // The view keeps its size; a window made smaller than it (a screen
+    // that shows less) scrolls it.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignCenter);
+    // Not a stop of its own for the keyboard: Tab goes from the panes to the tabs.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(m_view);
+    layout->addWidget(scroll);
+    setMinimumSize(m_view->size());
+    setMaximumSize(m_view->size());
+    resize(m_view->size());
 
     // Escape and the desktop's close keys (Ctrl+W) close it from anywhere in
     // it. While a shortcut is being recorded the recorder sees every key

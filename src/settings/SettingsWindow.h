@@ -7,7 +7,9 @@
 
 class VelmoraxSettingsView;
 
-// The settings window: the settings view at its fixed 680 × 660. Opening
+// The settings window: the settings view at its fixed 680 × 660, as large
+// as the window may be. A window that its screen shows smaller (the
+// program's windows never ask for more than that) scrolls the view. Opening
 // shows it, or brings it to the front when it is already open; closing (its
 // close button, Escape or Ctrl+W) hides it (the panes see that as going
 // away) and keeps it for the next opening. It opens with the keyboard in it

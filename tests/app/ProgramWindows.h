@@ -97,6 +97,23 @@ struct ProgramWindows : SidebarFixture
         return controller->panel();
     }
 
+    // The classic history overlay with one capture, on `onScreens` (a real
+    // desktop's), shown and opened to the end.
+    QWidget *showHistoryOn(const ScreenInfo *onScreens)
+    {
+        OverlayServices services = overlayServices;
+        services.screens = onScreens;
+        auto *source = new FakeCaptureHistorySource;
+        source->historyList.append(
+            FakeCaptureHistorySource::capture(QStringLiteral("Area"), CaptureMode::area, "Area.png", 1));
+        auto *controller = new CaptureHistoryOverlayController(source, services, [] {});
+        overlays.append(controller);
+        controller->show();
+        scheduler.runNextTurn();
+        scheduler.advance(1000);
+        return controller->panel();
+    }
+
     QWidget *showLauncher()
     {
         auto *controller = new CaptureLauncherOverlayController(overlayServices, [](CaptureMode) {}, [] {});

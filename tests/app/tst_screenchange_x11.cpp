@@ -44,17 +44,15 @@
 #include <cstdio>
 #include <vector>
 
+using testsupport::pointAt;
+using testsupport::shown;
+
 namespace {
 
 const QRect monitorA(0, 0, 1920, 1080);
 const QRect monitorB(1920, 0, 2880, 1800);
 
 enum class Shown { editor, settings, dialogOverEditor, history, launcher, pin };
-
-QString shown(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
 
 // How many monitors i3 works with.
 int activeOutputs(const testsupport::OwnDesktop &desktop)
@@ -64,13 +62,6 @@ int activeOutputs(const testsupport::OwnDesktop &desktop)
     for (const QJsonValue &output : outputs)
         active += output.toObject().value("active").toBool() ? 1 : 0;
     return active;
-}
-
-bool pointAt(QPoint device)
-{
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QString::number(device.x()), QString::number(device.y())})
-        == 0;
 }
 
 } // namespace
@@ -179,15 +170,7 @@ private slots:
             break;
         case Shown::history: {
             QTRY_VERIFY(editor.isActiveWindow());
-            auto *source = new FakeCaptureHistorySource;
-            source->historyList.append(
-                FakeCaptureHistorySource::capture(QStringLiteral("Area"), CaptureMode::area, "Area.png", 1));
-            auto *controller = new CaptureHistoryOverlayController(source, services, [] {});
-            windows.overlays.append(controller);
-            controller->show();
-            windows.scheduler.runNextTurn();
-            windows.scheduler.advance(1000);
-            window = controller->panel();
+            window = windows.showHistoryOn(&screens);
             panelSize = ClassicCaptureHistoryView::naturalSize;
             break;
         }

@@ -7,6 +7,7 @@
 // area; and they move onto the remaining monitor when theirs goes away.
 #include "support/ManualScheduler.h"
 #include "support/OwnDesktop.h"
+#include "support/RandrMonitors.h"
 #include "support/TestSupport.h"
 #include "support/X11Desktop.h"
 
@@ -28,6 +29,9 @@
 
 #include <cstdio>
 #include <memory>
+
+using testsupport::pointAt;
+using testsupport::shown;
 
 namespace {
 
@@ -75,18 +79,6 @@ QStringList i3Outputs()
     }
     names.sort();
     return names;
-}
-
-QString shown(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-bool pointAt(QPoint device)
-{
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QString::number(device.x()), QString::number(device.y())})
-        == 0;
 }
 
 QImage picture()

@@ -47,6 +47,8 @@ private slots:
     void stackStaysOnItsMonitor_data();
     void stackStaysOnItsMonitor();
     void historyAndLauncherOrigins();
+    void historySize_data();
+    void historySize();
     void launcherDrop_data();
     void launcherDrop();
     void panelScreen_data();
@@ -253,6 +255,30 @@ void TestNotchGeometry::historyAndLauncherOrigins()
     QCOMPARE(C::launcherOrigin(info, QSizeF(318, 68)), QPointF(1440 + 640 - 159, 900 - 34 - 68));
     FakeScreenInfo noMain = twoScreens(QPointF(2000, 400), 5);
     QCOMPARE(C::historyOrigin(noMain, QSizeF(660, 520)), QPointF(720 - 330, 25 + 76));
+}
+
+void TestNotchGeometry::historySize_data()
+{
+    QTest::addColumn<QRectF>("frame");
+    QTest::addColumn<QSizeF>("size");
+    QTest::newRow("room for the whole card") << QRectF(0, 0, 1440, 900) << QSizeF(660, 520);
+    QTest::newRow("1920 x 1080 at scale 2, 25-point panel")
+        << QRectF(0, 0, 960, 540) << QSizeF(660, 540 - 25 - 76 - 24);
+    QTest::newRow("narrower than the card") << QRectF(100, 0, 640, 900) << QSizeF(640 - 2 * 24, 520);
+    QTest::newRow("just the card's height") << QRectF(0, 0, 1440, 25 + 76 + 520 + 24) << QSizeF(660, 520);
+}
+
+void TestNotchGeometry::historySize()
+{
+    QFETCH(QRectF, frame);
+    QFETCH(QSizeF, size);
+    FakeScreenInfo info;
+    info.screenList = {FakeScreenInfo::screen(frame, 25)};
+    info.mainIndex = 0;
+    QCOMPARE(C::historySize(info, QSizeF(660, 520)), size);
+    // Placed there, it lies inside the visible frame.
+    const QRectF placed(C::historyOrigin(info, size), size);
+    QVERIFY(info.screenList.first().visibleFrame.contains(placed));
 }
 
 void TestNotchGeometry::launcherDrop_data()

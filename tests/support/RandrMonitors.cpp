@@ -35,4 +35,16 @@ bool deleteMonitor(const QString &name)
     return xrandr({QStringLiteral("--delmonitor"), name});
 }
 
+bool pointAt(QPoint device)
+{
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(device.x()), QString::number(device.y())})
+        == 0;
+}
+
+QString shown(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 } // namespace testsupport

@@ -14,4 +14,11 @@ namespace testsupport {
 bool setMonitor(const QString &name, const QRect &rect, bool takesOutput);
 bool deleteMonitor(const QString &name);
 
+// Moves the pointer to a device pixel of the screen (xdotool), as the user
+// moves it onto a monitor; whether it went.
+bool pointAt(QPoint device);
+
+// "x,y wxh", for messages.
+QString shown(const QRect &r);
+
 } // namespace testsupport

@@ -1,0 +1,349 @@
+// The program's windows fit the screen they are on, on a desktop of the
+// suite's own under openbox: RandR monitors of different sizes and scales on
+// one Xvfb screen (made with xrandr; QT_SCREEN_SCALE_FACTORS by name).
+//
+// - On 1920 x 1080 at scale 2, 1366 x 768 at 1.25 and 1024 x 600 at 1, the
+//   editor, Settings and the capture history open inside the monitor,
+//   decorations included, with their bottom controls on it (the editor's
+//   bottom bar and status line, the history's buttons; Settings scrolls what
+//   it cannot show).
+// - Moved from a monitor at scale 1 to one at scale 2 and back, as the
+//   window manager moves a dragged window, the editor and Settings keep their
+//   size in points.
+// - When the monitor under the editor goes and the remaining one is
+//   narrower than the editor's minimum of 920 points (960 pixels at 1.5),
+//   the editor is made as narrow as that monitor.
+#include "ProgramWindows.h"
+
+#include "app/WindowPlacement.h"
+#include "app/WindowPresenter.h"
+#include "editor/BottomQuickBar.h"
+#include "editor/CanvasWorkspace.h"
+#include "overlays/ClassicCaptureHistoryView.h"
+#include "platform/AppActivation.h"
+#include "platform/NotificationHub.h"
+#include "platform/ScreenInfo.h"
+
+#include "support/FakeCaptureHistorySource.h"
+#include "support/OwnDesktop.h"
+#include "support/RandrMonitors.h"
+#include "support/TestSupport.h"
+#include "support/X11Desktop.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include <cstdio>
+
+using testsupport::pointAt;
+using testsupport::shown;
+
+namespace {
+
+struct Monitor
+{
+    const char *name;
+    QRect rect; // device pixels on the X screen
+    qreal scale;
+};
+
+// The first takes the screen's output over. The two narrow ones at 1.5 come
+// first so that the remaining one is the primary screen, where Qt puts the
+// windows of a monitor that goes.
+const Monitor narrow{"NARROW", QRect(0, 0, 960, 800), 1.5};
+const Monitor narrowOther{"NARROWB", QRect(960, 0, 960, 800), 1.5};
+const Monitor big{"BIG", QRect(1920, 0, 1920, 1080), 2};
+const Monitor mid{"MID", QRect(3840, 0, 1366, 768), 1.25};
+const Monitor small{"SMALL", QRect(5206, 0, 1024, 600), 1};
+const Monitor one{"ONE", QRect(6230, 0, 1920, 1080), 1};
+const Monitor two{"TWO", QRect(8150, 0, 2880, 1800), 2};
+const Monitor *const monitors[] = {&narrow, &narrowOther, &big, &mid, &small, &one, &two};
+const QSize desktopSize(11030, 1800);
+
+enum class Shown { editor, settings, history };
+
+// Moves the window's frame as the window manager moves it on a drag.
+bool moveFrameTo(xcb_window_t frame, QPoint device)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(frame),
+                                                         QString::number(device.x()), QString::number(device.y())})
+        == 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Shown)
+Q_DECLARE_METATYPE(const Monitor *)
+
+class WindowFitTest : public QObject
+{
+    Q_OBJECT
+
+    QtScreenInfo screens;
+
+    // The window's client area on the server, in device pixels.
+    QRect clientOf(X11Desktop &desktop, const QWidget *window)
+    {
+        return desktop.rootGeometry(xcb_window_t(window->winId()));
+    }
+
+    // The window manager's frame round it (or the window itself).
+    QRect frameOf(X11Desktop &desktop, const QWidget *window)
+    {
+        const xcb_window_t id = xcb_window_t(window->winId());
+        const xcb_window_t top = desktop.topLevelOf(id);
+        return desktop.rootGeometry(top != XCB_NONE ? top : id);
+    }
+
+    // Where a widget inside a window is drawn on the server, in device pixels.
+    QRect drawnOf(X11Desktop &desktop, const QWidget *widget)
+    {
+        const QWidget *window = widget->window();
+        const qreal ratio = window->windowHandle()->devicePixelRatio();
+        const QRectF inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        const QRect client = clientOf(desktop, window);
+        return QRectF(client.topLeft() + inWindow.topLeft() * ratio, inWindow.size() * ratio).toAlignedRect();
+    }
+
+    // The program's windows with the presenter following the screens, as
+    // the program has them, and the editor window round the editor's content.
+    struct Shell
+    {
+        explicit Shell(const ScreenInfo &screens) : presenter(&activation, &hub)
+        {
+            presenter.followScreens(screens);
+            editor.setWindowTitle(QStringLiteral("Velmorax"));
+            content = windows.editor.get();
+            editor.setCentralWidget(windows.editor.release());
+            editor.resize(1280, 820);
+            presenter.addWindow(&editor);
+            // Statuses show under the canvas.
+            windows.store->setStatus(QStringLiteral("Copied screenshot."));
+        }
+
+        // Settings, as the program opens it.
+        QWidget *openSettings()
+        {
+            QWidget *window = windows.settingsWindow.get();
+            WindowPlacement::openOnPointerScreen(window);
+            windows.settingsWindow->openSettings();
+            WindowPlacement::keepInsideWhileMapping(window);
+            return window;
+        }
+
+        ProgramWindows windows;
+        QtAppActivation activation;
+        NotificationHub hub;
+        WindowPresenter presenter;
+        QMainWindow editor;
+        ContentView *content;
+    };
+
+private slots:
+    void init()
+    {
+        VELMORAX_REQUIRE_X11();
+        QVERIFY(testsupport::OwnDesktop::current());
+        QTRY_COMPARE(screens.screens().size(), int(std::size(monitors)));
+    }
+
+    void cleanup()
+    {
+        if (testsupport::OwnDesktop::current() && screens.screens().size() < int(std::size(monitors))) {
+            QVERIFY(testsupport::setMonitor(QString::fromLatin1(narrowOther.name), narrowOther.rect, false));
+            QTRY_COMPARE(screens.screens().size(), int(std::size(monitors)));
+        }
+    }
+
+    void windowFitsItsScreen_data()
+    {
+        QTest::addColumn<const Monitor *>("monitor");
+        QTest::addColumn<Shown>("which");
+        for (const Monitor *monitor : {&big, &mid, &small}) {
+            const QString at = QStringLiteral("%1x%2 at %3")
+                                   .arg(monitor->rect.width())
+                                   .arg(monitor->rect.height())
+                                   .arg(monitor->scale);
+            QTest::addRow("the editor, %s", qPrintable(at)) << monitor << Shown::editor;
+            QTest::addRow("Settings, %s", qPrintable(at)) << monitor << Shown::settings;
+            QTest::addRow("the capture history, %s", qPrintable(at)) << monitor << Shown::history;
+        }
+    }
+
+    void windowFitsItsScreen()
+    {
+        QFETCH(const Monitor *, monitor);
+        QFETCH(Shown, which);
+        Shell shell(screens);
+        QVERIFY(pointAt(monitor->rect.center()));
+
+        X11Desktop desktop;
+        QVERIFY(desktop.connected());
+        const QRect area = monitor->rect;
+        const auto inside = [&](const QRect &r) { return area.contains(r); };
+        QWidget *window = nullptr;
+        // What must be on the monitor besides the frame.
+        QList<QWidget *> bottom;
+        switch (which) {
+        case Shown::editor:
+            shell.presenter.showEditor();
+            window = &shell.editor;
+            bottom = {shell.content->bottomBar(), shell.content->workspace()->statusLine()};
+            break;
+        case Shown::settings:
+            window = shell.openSettings();
+            break;
+        case Shown::history: {
+            // It opens on the screen of the window in front.
+            shell.presenter.showEditor();
+            QVERIFY(QTest::qWaitForWindowExposed(&shell.editor));
+            QTRY_VERIFY(shell.editor.isActiveWindow());
+            window = shell.windows.showHistoryOn(&screens);
+            auto *view = window->findChild<ClassicCaptureHistoryView *>();
+            QVERIFY(view);
+            bottom = {view->openButton(), view->copyButton(), view->trashButton()};
+            break;
+        }
+        }
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const auto frame = [&] {
+            const OverlayPanel *panel = qobject_cast<const OverlayPanel *>(window);
+            // A panel's window keeps clear room round what it draws.
+            return panel ? clientOf(desktop, window).marginsRemoved(panel->frameMargins()) : frameOf(desktop, window);
+        };
+        QTRY_VERIFY2(inside(frame()), qPrintable(shown(frame()) + " on " + shown(area)));
+        // Once the window manager is done with it.
+        QTest::qWait(500);
+        QVERIFY2(inside(frame()), qPrintable(shown(frame()) + " on " + shown(area)));
+        for (QWidget *control : std::as_const(bottom)) {
+            QVERIFY(control && control->isVisible());
+            QVERIFY2(inside(drawnOf(desktop, control)),
+                     qPrintable(control->metaObject()->className() + QStringLiteral(" at ")
+                                + shown(drawnOf(desktop, control)) + " on " + shown(area)));
+        }
+        if (which == Shown::settings) {
+            // What the window cannot show, it scrolls to.
+            auto *scroll = window->findChild<QScrollArea *>();
+            QVERIFY(scroll);
+            const QWidget *view = scroll->widget();
+            QVERIFY(inside(drawnOf(desktop, scroll->viewport())));
+            if (scroll->viewport()->height() < view->height())
+                QVERIFY(scroll->verticalScrollBar()->isVisible());
+            if (scroll->viewport()->width() < view->width())
+                QVERIFY(scroll->horizontalScrollBar()->isVisible());
+        }
+    }
+
+    void windowKeepsItsSizeInPoints_data()
+    {
+        QTest::addColumn<Shown>("which");
+        QTest::addColumn<const Monitor *>("from");
+        QTest::addColumn<const Monitor *>("to");
+        QTest::newRow("the editor, from scale 1 to 2") << Shown::editor << &one << &two;
+        QTest::newRow("the editor, from scale 2 to 1") << Shown::editor << &two << &one;
+        QTest::newRow("Settings, from scale 1 to 2") << Shown::settings << &one << &two;
+        QTest::newRow("Settings, from scale 2 to 1") << Shown::settings << &two << &one;
+    }
+
+    void windowKeepsItsSizeInPoints()
+    {
+        QFETCH(Shown, which);
+        QFETCH(const Monitor *, from);
+        QFETCH(const Monitor *, to);
+        Shell shell(screens);
+        QVERIFY(pointAt(from->rect.center()));
+
+        QWidget *window = nullptr;
+        if (which == Shown::editor) {
+            shell.presenter.showEditor();
+            window = &shell.editor;
+        } else {
+            window = shell.openSettings();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        X11Desktop desktop;
+        QVERIFY(desktop.connected());
+        QTRY_VERIFY(from->rect.contains(frameOf(desktop, window)));
+        QTest::qWait(2500);
+        const QSize points = window->size();
+        QTRY_COMPARE(clientOf(desktop, window).size(), points * from->scale);
+
+        // Dragged across: the frame now stands on the other monitor.
+        const xcb_window_t top = desktop.topLevelOf(xcb_window_t(window->winId()));
+        QVERIFY(top != XCB_NONE);
+        QVERIFY(moveFrameTo(top, to->rect.topLeft() + QPoint(100, 100)));
+        QTRY_COMPARE(window->windowHandle()->devicePixelRatio(), to->scale);
+        QTRY_COMPARE_WITH_TIMEOUT(clientOf(desktop, window).size(), points * to->scale, 10000);
+        QTRY_COMPARE(window->size(), points);
+        QTRY_VERIFY2(to->rect.contains(frameOf(desktop, window)), qPrintable(shown(frameOf(desktop, window))));
+        // And it stays so once the window manager is done with it.
+        QTest::qWait(500);
+        QCOMPARE(window->size(), points);
+        QCOMPARE(clientOf(desktop, window).size(), points * to->scale);
+    }
+
+    void editorNarrowsToTheRemainingMonitor()
+    {
+        Shell shell(screens);
+        QMainWindow &editor = shell.editor;
+        QVERIFY(pointAt(narrowOther.rect.center()));
+        shell.presenter.showEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        X11Desktop desktop;
+        QVERIFY(desktop.connected());
+        QTRY_VERIFY2(narrowOther.rect.contains(frameOf(desktop, &editor)),
+                     qPrintable(shown(frameOf(desktop, &editor))));
+        QTest::qWait(2500);
+
+        QVERIFY(testsupport::deleteMonitor(QString::fromLatin1(narrowOther.name)));
+        QTRY_COMPARE(screens.screens().size(), int(std::size(monitors)) - 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(narrow.rect.contains(frameOf(desktop, &editor)),
+                                  qPrintable(shown(frameOf(desktop, &editor))), 10000);
+        QTest::qWait(500);
+        QVERIFY2(narrow.rect.contains(frameOf(desktop, &editor)),
+                 qPrintable(shown(frameOf(desktop, &editor))));
+        QVERIFY(editor.width() <= narrow.rect.width() / narrow.scale);
+        for (QWidget *control : {static_cast<QWidget *>(shell.content->bottomBar()),
+                                 static_cast<QWidget *>(shell.content->workspace()->statusLine())})
+            QVERIFY2(narrow.rect.contains(drawnOf(desktop, control)), qPrintable(shown(drawnOf(desktop, control))));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    bool fatal = false;
+    auto desktop = testsupport::startOwnDesktopForMain({testsupport::OwnDesktop::Manager::openbox, desktopSize}, &fatal);
+    if (fatal)
+        return 1;
+    testsupport::OwnDesktop::setCurrent(desktop.get());
+    if (desktop) {
+        // The monitors are named, and their scales given, before the
+        // application connects.
+        QStringList factors;
+        for (const Monitor *monitor : monitors) {
+            if (!testsupport::setMonitor(QString::fromLatin1(monitor->name), monitor->rect, monitor == &narrow)) {
+                std::fprintf(stderr, "monitor %s could not be set up\n", monitor->name);
+                return 1;
+            }
+            factors << QStringLiteral("%1=%2").arg(QString::fromLatin1(monitor->name)).arg(monitor->scale);
+        }
+        qputenv("QT_SCREEN_SCALE_FACTORS", factors.join(QLatin1Char(';')).toLatin1());
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    WindowFitTest tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    const int result = QTest::qExec(&tc, argc, argv);
+    testsupport::OwnDesktop::setCurrent(nullptr);
+    return result;
+}
+
+#include "tst_windowfit_x11.moc"
