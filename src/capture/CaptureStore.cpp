@@ -71,6 +71,9 @@ CaptureStore::CaptureStore(const Services &services, QObject *parent)
 {
     if (m_services.cacheRoot.isEmpty())
         m_services.cacheRoot = CaptureFiles::defaultCacheRoot();
+    // Previews of a monitor that went join the stack of the one they move to.
+    if (m_services.screenInfo)
+        m_services.screenInfo->watchChanges(this, [this] { restackQuickOverlays(false); });
 }
 
 CaptureStore::~CaptureStore() = default;

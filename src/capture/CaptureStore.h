@@ -396,7 +396,10 @@ private:
     // ---- Quick previews, the store's side of the panels (CaptureStoreQuickPreviews.cpp) ----
     void showQuickOverlay(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
     void showDynamicQuickShelf(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
-    void restackQuickOverlays();
+    void restackQuickOverlays(bool animated = true);
+    // Each floating preview's place in the stack of its own screen, in the
+    // order of m_quickOverlayControllers: 0 for the oldest on a screen.
+    QList<int> quickOverlayPlaces() const;
     // Copies `image` (and saves it into Downloads); a null image is refused
     // with `unavailable` as the status.
     void copyQuickActionImage(const QImage &image, bool andSave, const QString &unavailable);

@@ -28,12 +28,17 @@ public:
 
     using QObject::QObject;
 
-    // Places the panel at stack place index (0 = lowest) and shows it without
-    // taking the focus.
+    // Places the panel at stack place index (0 = lowest) of its screen's
+    // stack and shows it without taking the focus.
     virtual void show(int index) = 0;
     virtual void moveToStackPosition(int index, bool animated) = 0;
     // Hides the panel without closing it, so that a capture does not show it;
     // show() brings it back.
     virtual void hideForCapture() = 0;
     virtual void close() = 0;
+    // The screen whose stack the panel is in (an index into the screens):
+    // the one it stands on, or, before it is first shown, the one it will be
+    // shown on; -1 when there is no screen. Each screen stacks its own
+    // previews.
+    virtual int stackScreen() const = 0;
 };
