@@ -319,6 +319,9 @@ public:
     // there instead and one out of sight is left as it is (without, they are
     // hidden like the others).
     static void hideOwnWindows(TiledWindowCovers *covers = nullptr);
+    // Closes the program's tooltip, menus and other popups at once, before
+    // a capture: unlike the panels they do not come back after it.
+    static void closeOwnPopups();
 
 signals:
     // Emitted before every write of a property, with the old value in place.
