@@ -28,7 +28,7 @@ class QWidget;
 //   largestSlot on either side: Qt keeps a picture of the whole window in
 //   memory and paints all of it, and a slot of 30000 x 30000 pixels would
 //   take gigabytes and keep the program busy painting. The window's part
-//   beyond that shows the tray;
+//   beyond that is left unpainted;
 // - the window is painted here instead of by Qt: clear, with the icon drawn
 //   from its source at the largest square the slot holds, in device pixels,
 //   in the middle. (A window Qt gives an opaque background, one that shows

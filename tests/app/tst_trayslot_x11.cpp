@@ -7,75 +7,22 @@
 //
 // The icon is tray_icon_child's checked pattern, in a process of its own at
 // the row's scale.
+#include "TrayIconChild.h"
+
 #include "platform/TrayIconSlot.h"
 #include "support/TestSupport.h"
 #include "support/X11Desktop.h"
 #include "support/XEmbedTrayHost.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
 // A program that stays below this has no picture of a huge slot.
 constexpr qint64 memoryBound = 300ll * 1024 * 1024;
-
-QImage rootPixels(X11Desktop &desktop, const QRect &rect)
-{
-    xcb_get_image_reply_t *reply = xcb_get_image_reply(
-        desktop.connection(),
-        xcb_get_image(desktop.connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, desktop.root(), qint16(rect.x()),
-                      qint16(rect.y()), quint16(rect.width()), quint16(rect.height()), ~0u),
-        nullptr);
-    if (!reply)
-        return {};
-    QImage image;
-    if (xcb_get_image_data_length(reply) >= rect.width() * rect.height() * 4) {
-        image = QImage(xcb_get_image_data(reply), rect.width(), rect.height(), rect.width() * 4,
-                       QImage::Format_RGB32)
-                    .copy();
-    }
-    std::free(reply);
-    return image;
-}
-
-// Empty when `area` shows the child's icon as a square `side` pixels wide
-// in its middle (its clear top row and the rest of the area the tray's
-// colour, red on the icon's right and bottom edges, checked inside);
-// otherwise the first pixel that differs.
-QString iconFault(const QImage &area, int side, QRgb tray)
-{
-    if (area.isNull())
-        return QStringLiteral("the slot could not be read");
-    const QRect icon(QPoint((area.width() - side) / 2, (area.height() - side) / 2), QSize(side, side));
-    for (int y = 0; y < area.height(); ++y) {
-        for (int x = 0; x < area.width(); ++x) {
-            const int ix = x - icon.x();
-            const int iy = y - icon.y();
-            const QRgb expected = !icon.contains(x, y) || iy == 0 ? tray | 0xff000000u
-                : ix == side - 1 || iy == side - 1                ? qRgb(220, 20, 20)
-                : (ix + iy) % 2                                    ? qRgb(30, 60, 200)
-                                                                   : qRgb(230, 200, 40);
-            const QRgb seen = area.pixel(x, y) | 0xff000000u;
-            if (seen != expected) {
-                return QStringLiteral("%1x%2 area, icon %3 px: pixel %4,%5 is #%6, not #%7")
-                    .arg(area.width())
-                    .arg(area.height())
-                    .arg(side)
-                    .arg(x)
-                    .arg(y)
-                    .arg(seen & 0xffffffu, 6, 16, QLatin1Char('0'))
-                    .arg(expected & 0xffffffu, 6, 16, QLatin1Char('0'));
-            }
-        }
-    }
-    return {};
-}
 
 } // namespace
 
@@ -121,12 +68,7 @@ private slots:
         QVERIFY(host.ok());
 
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(TRAY_ICON_CHILD), {});
+        trayiconchild::start(child, scale);
         QVERIFY(child.waitForStarted());
         const auto end = qScopeGuard([&] {
             child.kill();
@@ -152,7 +94,7 @@ private slots:
                         fault = QStringLiteral("the slot is %1x%2").arg(host.slot().width()).arg(host.slot().height());
                         return false;
                     }
-                    fault = iconFault(rootPixels(desktop, area), side, tray);
+                    fault = trayiconchild::iconFault(desktop.rootPixels(area), side, tray);
                     return fault.isEmpty();
                 },
                 20000);
@@ -174,6 +116,7 @@ private slots:
         }
         QVERIFY2(line.startsWith("peak "), line.constData());
         const qint64 peak = line.mid(5).toLongLong();
+        qInfo("the program's resident peak: %lld MB", static_cast<long long>(peak >> 20));
         QVERIFY2(peak > 0 && peak < memoryBound, qPrintable(QStringLiteral("%1 MB").arg(peak >> 20)));
     }
 };

@@ -114,7 +114,8 @@ struct RealPanels : CapturePanelFactory
     QList<QPointer<QuickCaptureOverlayController>> previews;
 };
 
-// A capture store on a notched fake screen whose shelf is the real one.
+// A capture store with the real panels, on a notched fake screen unless the
+// test sets other screens.
 struct ShelfFixture
 {
     ShelfFixture() : panels(screens, scheduler)
@@ -201,23 +202,14 @@ private slots:
     // the previews of a monitor that goes join the stack they move to.
     void stacksPerMonitor()
     {
-        FakeScreenInfo screens;
+        ShelfFixture f;
+        FakeScreenInfo &screens = f.screens;
+        RealPanels &panels = f.panels;
         screens.screenList = {FakeScreenInfo::screen(QRectF(0, 0, 1280, 800), 24, 0, QStringLiteral("LEFT")),
                               FakeScreenInfo::screen(QRectF(1280, 0, 1280, 800), 24, 0, QStringLiteral("RIGHT"))};
-        ManualScheduler scheduler;
-        RealPanels panels(screens, scheduler);
-        QTemporaryDir cache;
-        CaptureStore::Services services;
-        services.scheduler = &scheduler;
-        services.screenInfo = &screens;
-        services.panels = &panels;
-        services.cacheRoot = cache.path();
-        services.hideWindows = [] {};
-        CaptureStore store(services);
         for (const QPointF pointer : {QPointF(640, 400), QPointF(700, 300), QPointF(1900, 400)}) {
             screens.pointerLocation = pointer;
-            store.simulateCapture();
-            scheduler.advance(500);
+            f.captures(1);
         }
         QCOMPARE(panels.previews.size(), 3);
         const auto place = [](qreal left, int index) { return QRectF(left + 18, 800 - 18 - 189 - index * 197, 356, 189); };
