@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QThreadPool>
+#include <QToolTip>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -85,6 +86,9 @@ CaptureStore::CaptureStore(const Services &services, QObject *parent)
 {
     if (m_services.cacheRoot.isEmpty())
         m_services.cacheRoot = CaptureFiles::defaultCacheRoot();
+    // Previews of a monitor that went join the stack of the one they move to.
+    if (m_services.screenInfo)
+        m_services.screenInfo->watchChanges(this, [this] { restackQuickOverlays(false); });
 }
 
 CaptureStore::~CaptureStore() = default;
@@ -325,8 +329,29 @@ void CaptureStore::hideOwnWindows(TiledWindowCovers *covers)
     flushDisplay();
 }
 
+void CaptureStore::closeOwnPopups()
+{
+    // Open menus (a submenu above its menu) and other popups: the topmost
+    // is closed first.
+    for (int open = 0; open < 16; ++open) {
+        QWidget *popup = QApplication::activePopupWidget();
+        if (!popup)
+            break;
+        popup->close();
+    }
+    // A tooltip told to hide stays a moment longer to fade: it is closed
+    // at once, before the pause that precedes the shot.
+    QToolTip::hideText();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible() && window->windowType() == Qt::ToolTip)
+            window->close();
+    }
+}
+
 void CaptureStore::prepareForSystemCapture(std::function<void()> completion)
 {
+    closeOwnPopups();
     if (m_services.hideWindows)
         m_services.hideWindows();
     else

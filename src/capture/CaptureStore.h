@@ -322,6 +322,9 @@ public:
     // there instead and one out of sight is left as it is (without, they are
     // hidden like the others).
     static void hideOwnWindows(TiledWindowCovers *covers = nullptr);
+    // Closes the program's tooltip, menus and other popups at once, before
+    // a capture: unlike the panels they do not come back after it.
+    static void closeOwnPopups();
 
 signals:
     // Emitted before every write of a property, with the old value in place.
@@ -399,7 +402,10 @@ private:
     // ---- Quick previews, the store's side of the panels (CaptureStoreQuickPreviews.cpp) ----
     void showQuickOverlay(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
     void showDynamicQuickShelf(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
-    void restackQuickOverlays();
+    void restackQuickOverlays(bool animated = true);
+    // Each floating preview's place in the stack of its own screen, in the
+    // order of m_quickOverlayControllers: 0 for the oldest on a screen.
+    QList<int> quickOverlayPlaces() const;
     // Copies `image` (and saves it into Downloads); a null image is refused
     // with `unavailable` as the status.
     void copyQuickActionImage(const QImage &image, bool andSave, const QString &unavailable);

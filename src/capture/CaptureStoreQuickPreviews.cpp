@@ -13,6 +13,7 @@
 #include "platform/ScreenInfo.h"
 
 #include <QFile>
+#include <QHash>
 
 void CaptureStore::hideQuickOverlaysForCapture(std::function<void()> completion)
 {
@@ -30,10 +31,20 @@ void CaptureStore::revealQuickOverlays()
     // Newest first: after a capture that is the one the user waits for, and
     // each earlier preview takes a few milliseconds to come back. Their
     // stacking follows their levels, not the order they are shown in.
+    const QList<int> places = quickOverlayPlaces();
     for (qsizetype i = m_quickOverlayControllers.size() - 1; i >= 0; --i) {
         if (QuickCaptureOverlay *overlay = m_quickOverlayControllers.at(i))
-            overlay->show(int(i));
+            overlay->show(places.at(i));
     }
+}
+
+QList<int> CaptureStore::quickOverlayPlaces() const
+{
+    QList<int> places;
+    QHash<int, int> taken; // previews per screen so far
+    for (const QPointer<QuickCaptureOverlay> &overlay : m_quickOverlayControllers)
+        places.append(overlay ? taken[overlay->stackScreen()]++ : 0);
+    return places;
 }
 
 
@@ -116,11 +127,12 @@ void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
     revealQuickOverlays();
 }
 
-void CaptureStore::restackQuickOverlays()
+void CaptureStore::restackQuickOverlays(bool animated)
 {
+    const QList<int> places = quickOverlayPlaces();
     for (int i = 0; i < m_quickOverlayControllers.size(); ++i) {
         if (QuickCaptureOverlay *overlay = m_quickOverlayControllers.at(i))
-            overlay->moveToStackPosition(i, true);
+            overlay->moveToStackPosition(places.at(i), animated);
     }
 }
 

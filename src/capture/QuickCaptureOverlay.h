@@ -29,8 +29,8 @@ public:
 
     using QObject::QObject;
 
-    // Places the panel at stack place index (0 = lowest) and shows it without
-    // taking the focus.
+    // Places the panel at stack place index (0 = lowest) of its screen's
+    // stack and shows it without taking the focus.
     virtual void show(int index) = 0;
     virtual void moveToStackPosition(int index, bool animated) = 0;
     // Hides the panel without closing it, so that a capture does not show it;
@@ -41,4 +41,9 @@ public:
     // with (its capture, now sealed with its redactions), and drags it out
     // as the drag image.
     virtual void setImage(const QImage &image) = 0;
+    // The screen whose stack the panel is in (an index into the screens):
+    // the one it stands on, or, before it is first shown, the one it will be
+    // shown on; -1 when there is no screen. Each screen stacks its own
+    // previews.
+    virtual int stackScreen() const = 0;
 };

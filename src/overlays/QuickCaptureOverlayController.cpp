@@ -87,6 +87,13 @@ int QuickCaptureOverlayController::panelScreen() const
     return DynamicNotchOverlayGeometry::panelScreen(m_screens, m_panel->frame(), m_panel->hasBeenShown());
 }
 
+int QuickCaptureOverlayController::stackScreen() const
+{
+    // The screen both styles place the panel on: its own, else the one
+    // under the pointer, the main one or the first.
+    return m_panel ? DynamicNotchOverlayGeometry::targetScreen(m_screens, panelScreen()) : -1;
+}
+
 QRectF QuickCaptureOverlayController::frameFor(int index) const
 {
     if (m_usesDynamicNotch) {

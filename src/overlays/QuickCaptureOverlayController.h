@@ -19,6 +19,8 @@ class ScreenInfo;
 // under the pointer:
 // - classic: a 356 × 189 card, index i at 18 + i × 197 points above the
 //   lower-left corner of the visible frame, level floating + i; shown at once.
+// The index is the place in the stack of the panel's own screen: each screen
+// has a stack of its own.
 // - notch: a 500 × 212 panel hanging from the top centre of its screen, index
 //   i 222 points lower each, level status bar + i; it grows out of the pill on
 //   the next turn after show() and closes 0.28 s after close(), ignoring
@@ -48,6 +50,7 @@ public:
     void hideForCapture() override;
     void close() override;
     void setImage(const QImage &image) override;
+    int stackScreen() const override;
 
     bool usesDynamicNotch() const { return m_usesDynamicNotch; }
     bool isClosing() const { return m_isClosing; }

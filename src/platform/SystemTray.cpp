@@ -289,6 +289,8 @@ bool QtSystemTray::checkDocked()
         m_redocked = true;
         m_icon->hide();
         m_icon->show();
+        // The new window is held to a bounded slot from its first size on.
+        TrayIconSlot::attach(xembedIconWidget(), m_shownIcon);
     } else {
         repeatSizeHints(c, window);
     }

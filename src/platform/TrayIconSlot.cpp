@@ -1,7 +1,9 @@
 #include "platform/TrayIconSlot.h"
 
+#include "platform/X11WindowHints.h"
 #include "platform/XcbSupport.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -52,6 +54,25 @@ SizeHints sizeHints(xcb_connection_t *c, xcb_window_t window)
     return hints;
 }
 
+// Whether the tray lays its icons out in a column
+// (_NET_SYSTEM_TRAY_ORIENTATION of the tray's window is 1); a tray that does
+// not say is a row.
+bool verticalTray(xcb_connection_t *c)
+{
+    const xcb_atom_t selection = xcb_atom_t(X11WindowHints::screenSelection("_NET_SYSTEM_TRAY_"));
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    const Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    const xcb_atom_t orientation = XcbSupport::atom(c, "_NET_SYSTEM_TRAY_ORIENTATION", true);
+    if (!owner || owner->owner == XCB_NONE || orientation == XCB_ATOM_NONE)
+        return false;
+    const Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, owner->owner, orientation, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    return value && value->format == 32 && xcb_get_property_value_length(value.get()) >= 4
+        && *static_cast<const quint32 *>(xcb_get_property_value(value.get())) == 1;
+}
+
 // Gives the window's size hints `side` x `side` as its smallest (and base)
 // size, the rest as it was, unless they say so already (the host read them
 // then, and keeps a size of its own).
@@ -86,6 +107,8 @@ TrayIconSlot *TrayIconSlot::attach(QWidget *iconWindow, const QIcon &icon)
 TrayIconSlot::TrayIconSlot(QWidget *iconWindow) : QObject(iconWindow), m_window(iconWindow)
 {
     iconWindow->installEventFilter(this);
+    if (XcbSupport::qtConnection())
+        QCoreApplication::instance()->installNativeEventFilter(this);
     fit();
 }
 
@@ -102,7 +125,7 @@ void TrayIconSlot::fit()
     if (!m_window || !c || !m_window->internalWinId())
         return;
     const xcb_window_t window = xcb_window_t(m_window->internalWinId());
-    const QSize size = windowSize(c, window);
+    const QSize size = windowSize(c, window).boundedTo(QSize(largestSlot, largestSlot));
     if (size != m_slot) {
         m_slot = size;
         m_window->update();
@@ -110,7 +133,24 @@ void TrayIconSlot::fit()
     if (size.width() < smallestSlot || size.height() < smallestSlot || size.width() == size.height())
         return;
     if (inHost(c, window))
-        askForSquare(c, window, std::min(size.width(), size.height()));
+        askForSquare(c, window, verticalTray(c) ? size.width() : size.height());
+}
+
+bool TrayIconSlot::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (!m_window || eventType != "xcb_generic_event_t")
+        return false;
+    auto *event = static_cast<xcb_generic_event_t *>(message);
+    // The host's own change and the copy it sends of it (XEmbed hosts tell
+    // the window its size with a sent ConfigureNotify too).
+    if ((event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY)
+        return false;
+    auto *configure = reinterpret_cast<xcb_configure_notify_event_t *>(event);
+    if (configure->window != xcb_window_t(m_window->internalWinId()))
+        return false;
+    configure->width = std::min<uint16_t>(configure->width, largestSlot);
+    configure->height = std::min<uint16_t>(configure->height, largestSlot);
+    return false;
 }
 
 bool TrayIconSlot::eventFilter(QObject *watched, QEvent *event)

@@ -1,7 +1,9 @@
 // Shows an icon on the desktop's XEmbed tray through the program's own tray
 // (QtSystemTray), at the scale the environment gives this process
 // (QT_SCALE_FACTOR), and prints "docked <window>" (the icon window's X id,
-// decimal) once the host has taken it in. It runs until it is ended.
+// decimal) once the host has taken it in. It runs until it is ended; to each
+// line "peak" on its input it answers "peak <bytes>", the most it has held in
+// memory so far (an answer that does not come: its main thread is stuck).
 //
 // The icon is a checked pattern of single device pixels in two colours,
 // under a clear top row and edged in red on its right and bottom, drawn at
@@ -11,17 +13,21 @@
 // larger and cut, nor beside a strip of the tray's background), and shows
 // the tray's background where the icon is clear.
 #include "platform/SystemTray.h"
+#include "support/ResidentPeak.h"
 
 #include <QApplication>
 #include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -63,7 +69,27 @@ public:
 
 int main(int argc, char *argv[])
 {
+    testsupport::ResidentPeak resident;
     QApplication app(argc, argv);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray asked;
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[64];
+        const ssize_t length = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (length <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        asked.append(buffer, length);
+        while (asked.contains('\n')) {
+            const QByteArray line = asked.left(asked.indexOf('\n')).trimmed();
+            asked.remove(0, asked.indexOf('\n') + 1);
+            if (line == "peak") {
+                std::printf("peak %lld\n", static_cast<long long>(resident.peak()));
+                std::fflush(stdout);
+            }
+        }
+    });
     QtSystemTray tray;
     tray.show(QIcon(new CheckedIconEngine), QStringLiteral("Velmorax"), nullptr);
     QTimer poll;

@@ -3,6 +3,8 @@
 // and when the whole program is hidden and shown again. Qt shows the icon
 // through a top-level window of its own that the host takes in; hiding that
 // window takes the icon off the tray for good.
+#include "TrayIconChild.h"
+
 #include "app/EditorCaptureReturn.h"
 #include "app/WindowPresenter.h"
 #include "capture/CaptureStoreFixture.h"
@@ -16,66 +18,17 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QWidget>
 
-#include <cstdlib>
+#include <algorithm>
 
 namespace {
 
 enum class Hiding { capture, editorToTray, wholeProgram };
-
-// What the X server shows in `rect` of the root window.
-QImage rootPixels(X11Desktop &desktop, const QRect &rect)
-{
-    xcb_get_image_reply_t *reply = xcb_get_image_reply(
-        desktop.connection(),
-        xcb_get_image(desktop.connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, desktop.root(), qint16(rect.x()),
-                      qint16(rect.y()), quint16(rect.width()), quint16(rect.height()), ~0u),
-        nullptr);
-    if (!reply)
-        return {};
-    QImage image;
-    if (xcb_get_image_data_length(reply) >= rect.width() * rect.height() * 4) {
-        image = QImage(xcb_get_image_data(reply), rect.width(), rect.height(), rect.width() * 4,
-                       QImage::Format_RGB32)
-                    .copy();
-    }
-    std::free(reply);
-    return image;
-}
-
-// Empty when `slot` shows the child's icon (tray_icon_child.cpp) filling
-// it: the tray's colour in its clear top row, red on its right and bottom
-// edges, checked inside; otherwise what differs.
-QString checkedIconFault(const QImage &slot, QRgb tray)
-{
-    if (slot.isNull())
-        return QStringLiteral("the slot could not be read");
-    for (int y = 0; y < slot.height(); ++y) {
-        for (int x = 0; x < slot.width(); ++x) {
-            const QRgb expected = y == 0                                         ? tray | 0xff000000u
-                : x == slot.width() - 1 || y == slot.height() - 1 ? qRgb(220, 20, 20)
-                : (x + y) % 2                                     ? qRgb(30, 60, 200)
-                                                                  : qRgb(230, 200, 40);
-            const QRgb seen = slot.pixel(x, y) | 0xff000000u;
-            if (seen != expected) {
-                return QStringLiteral("%1x%2 slot: pixel %3,%4 is #%5, not the icon's #%6")
-                    .arg(slot.width())
-                    .arg(slot.height())
-                    .arg(x)
-                    .arg(y)
-                    .arg(seen & 0xffffffu, 6, 16, QLatin1Char('0'))
-                    .arg(expected & 0xffffffu, 6, 16, QLatin1Char('0'));
-            }
-        }
-    }
-    return {};
-}
 
 } // namespace
 
@@ -189,12 +142,7 @@ private slots:
             QSKIP("needs trayer (scripts/install-deps)");
 
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QStringLiteral(TRAY_ICON_CHILD), {});
+        trayiconchild::start(child, scale);
         QVERIFY(child.waitForStarted());
         const auto end = qScopeGuard([&] {
             child.terminate();
@@ -217,9 +165,11 @@ private slots:
                     return false;
                 }
                 // The tray's own colour: its panel's, just above the slot.
-                const QImage panel = rootPixels(desktop, QRect(slot.x(), slot.y() - 1, 1, 1));
+                const QImage panel = desktop.rootPixels(QRect(slot.x(), slot.y() - 1, 1, 1));
                 fault = panel.isNull() ? QStringLiteral("the tray could not be read")
-                                       : checkedIconFault(rootPixels(desktop, slot), panel.pixel(0, 0));
+                                       : trayiconchild::iconFault(desktop.rootPixels(slot),
+                                                                  std::min(slot.width(), slot.height()),
+                                                                  panel.pixel(0, 0));
                 return fault.isEmpty();
             },
             10000);

@@ -64,7 +64,8 @@ QImage picture(QSize size, QColor color)
     return image;
 }
 
-// A capture store on a notched fake screen whose shelf is the real one.
+// A capture store with the real panels, on a notched fake screen unless the
+// test sets other screens.
 struct ShelfFixture
 {
     ShelfFixture() : panels(screens, scheduler)
@@ -142,6 +143,50 @@ private slots:
         QCOMPARE(previews.at(2)->panel()->frameAnimation()->duration(), 160);
         QCOMPARE(previews.at(2)->panel()->frameAnimation()->endValue().toRect(), QRect(18, 396, 356, 189));
         saveShot(previews.at(0)->view(), QStringLiteral("classic-card"));
+    }
+
+    // Each monitor stacks its own previews, from the lower-left corner of
+    // its own visible frame: two captures on the left monitor and one on
+    // the right leave the right one's preview at the bottom of its stack. A
+    // preview that closes lowers only those above it on its monitor, and
+    // the previews of a monitor that goes join the stack they move to.
+    void stacksPerMonitor()
+    {
+        ShelfFixture f;
+        FakeScreenInfo &screens = f.screens;
+        RealPanels &panels = f.panels;
+        screens.screenList = {FakeScreenInfo::screen(QRectF(0, 0, 1280, 800), 24, 0, QStringLiteral("LEFT")),
+                              FakeScreenInfo::screen(QRectF(1280, 0, 1280, 800), 24, 0, QStringLiteral("RIGHT"))};
+        for (const QPointF pointer : {QPointF(640, 400), QPointF(700, 300), QPointF(1900, 400)}) {
+            screens.pointerLocation = pointer;
+            f.captures(1);
+        }
+        QCOMPARE(panels.previews.size(), 3);
+        const auto place = [](qreal left, int index) { return QRectF(left + 18, 800 - 18 - 189 - index * 197, 356, 189); };
+        const auto panel = [&](int i) { return panels.previews.at(i)->panel(); };
+        QCOMPARE(panel(0)->frame(), place(0, 0));
+        QCOMPARE(panel(1)->frame(), place(0, 1));
+        QCOMPARE(panel(2)->frame(), place(1280, 0));
+        QCOMPARE(panel(2)->level(), 3);
+
+        // The lowest on the left closes: the other one there moves down, the
+        // right one stays.
+        panels.previews.at(0)->close();
+        QVERIFY(panel(1)->frameAnimation());
+        QCOMPARE(panel(1)->frameAnimation()->endValue().toRectF(), place(0, 0));
+        QCOMPARE(panel(1)->level(), 3);
+        QVERIFY(!panel(2)->frameAnimation()
+                || panel(2)->frameAnimation()->endValue().toRectF() == place(1280, 0));
+        settle(panel(1));
+        QTRY_COMPARE(panel(1)->frame(), place(0, 0));
+
+        // The right monitor goes: its preview stands above the left one's.
+        screens.screenList.removeLast();
+        screens.pointerLocation = QPointF(640, 400);
+        screens.notifyChanged();
+        QCOMPARE(panel(1)->frame(), place(0, 0));
+        QCOMPARE(panel(2)->frame(), place(0, 1));
+        QCOMPARE(panel(2)->level(), 4);
     }
 
     // A notch-style preview: opens on the next turn, closes 0.28 s after the

@@ -19,6 +19,7 @@
 #include "overlays/QuickCaptureOverlayView.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenInfo.h"
+#include "platform/XcbScreenGrabber.h"
 #include "model/EditorState.h"
 #include "preview/ScreenshotFileDragSource.h"
 #include "preview/SymbolActionButton.h"
@@ -29,6 +30,10 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QToolTip>
 #include <QPainter>
 #include <QScreen>
 #include <QMimeData>
@@ -447,6 +452,105 @@ private slots:
         QTest::qWait(600);
         const QString name = scene == "stack" ? scene : QStringLiteral("shelf-%1").arg(captures);
         saveScreens(name, panels.shown);
+    }
+
+    void captureLeavesOurPopupsOut_data()
+    {
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("a preview button's tooltip") << "tooltip";
+        QTest::newRow("an open menu") << "menu";
+    }
+
+    // Nothing of ours is in a capture: a tooltip shown over a preview's
+    // delete button, or an open menu, when the full-screen capture starts is
+    // closed with the previews hidden, and the real grab shows none of it.
+    // (The popup is painted in a colour nothing else here has.)
+    void captureLeavesOurPopupsOut()
+    {
+        QFETCH(QString, popup);
+        const QRgb marker = qRgb(255, 0, 255);
+        const auto moveTo = [](QPoint global) {
+            return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"),
+                                                                  QString::number(global.x()),
+                                                                  QString::number(global.y())})
+                == 0;
+        };
+        QVERIFY(moveTo(QPoint(900, 100)));
+        QtScreenInfo screens;
+        QtScheduler scheduler;
+        ServerPanels panels(screens, scheduler);
+        XcbScreenGrabber grabber;
+        QTemporaryDir cache;
+        CaptureStore::Services services;
+        services.scheduler = &scheduler;
+        services.screenInfo = &screens;
+        services.panels = &panels;
+        services.screenGrabber = &grabber;
+        services.cacheRoot = cache.path();
+        services.hideWindows = [] {};
+        CaptureStore store(services);
+        store.simulateCapture();
+        QTRY_COMPARE(panels.previews.size(), 1);
+        QuickCaptureOverlayController *preview = panels.previews.first();
+        QVERIFY(QTest::qWaitForWindowExposed(preview->panel()));
+
+        QWidget *shown = nullptr;
+        QMenu menu;
+        const QPalette oldTips = QToolTip::palette();
+        const auto restoreTips = qScopeGuard([&] { QToolTip::setPalette(oldTips); });
+        if (popup == QLatin1String("tooltip")) {
+            QPalette tips = oldTips;
+            tips.setColor(QPalette::ToolTipBase, QColor(marker));
+            QToolTip::setPalette(tips);
+            // Over the thumbnail the buttons come; the pointer stays on the
+            // delete button until its tooltip shows.
+            QuickCaptureOverlayView *view = preview->view();
+            QVERIFY(moveTo(preview->panel()->mapToGlobal(view->thumbnailRect().center().toPoint())));
+            QTRY_COMPARE(view->hoverProgress(), 1.0);
+            QWidget *remove = nullptr;
+            for (QWidget *button : view->buttons()) {
+                if (button->toolTip() == QLatin1String("Delete screenshot"))
+                    remove = button;
+            }
+            QVERIFY(remove);
+            QVERIFY(moveTo(remove->mapToGlobal(remove->rect().center())));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (QWidget *window : QApplication::topLevelWidgets()) {
+                        auto *label = qobject_cast<QLabel *>(window);
+                        if (label && window->windowType() == Qt::ToolTip && window->isVisible()
+                            && label->text() == QLatin1String("Delete screenshot")) {
+                            shown = window;
+                            return true;
+                        }
+                    }
+                    return false;
+                }(),
+                15000);
+        } else {
+            menu.setStyleSheet(QStringLiteral("QMenu { background: #ff00ff; }"));
+            menu.addAction(QStringLiteral("Capture Full Screen"));
+            menu.popup(QPoint(700, 300));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+            shown = &menu;
+        }
+        const QRect where = shown->frameGeometry();
+        const auto markerPixels = [&](const QImage &image) {
+            int count = 0;
+            for (int y = where.top(); y <= where.bottom(); ++y) {
+                for (int x = where.left(); x <= where.right(); ++x)
+                    count += image.valid(x, y) && (image.pixel(x, y) | 0xff000000u) == marker;
+            }
+            return count;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(markerPixels(grabber.grab(QString(), false).image) > 0, 10000);
+
+        store.capture(CaptureMode::fullscreen);
+        QTRY_VERIFY_WITH_TIMEOUT(!store.isCapturing(), 30000);
+        QCOMPARE(store.status(), QStringLiteral("Captured full screen."));
+        const QImage shot(store.currentURL().toLocalFile());
+        QVERIFY(!shot.isNull());
+        QCOMPARE(markerPixels(shot), 0);
     }
 
     void dragOutIntoAnotherProgram_data()

@@ -55,6 +55,7 @@ public:
         shownAt.append(index);
     }
     void moveToStackPosition(int index, bool) override { shownAt.append(index); }
+    int stackScreen() const override { return screen; }
     void hideForCapture() override
     {
         visible = false;
@@ -83,6 +84,8 @@ public:
 
     int closeDelayMs = 0;
     Scheduler *scheduler = nullptr;
+    // The screen whose stack it is in.
+    int screen = 0;
     int closeCalls = 0;
     bool closing = false;
     bool closed = false;

@@ -20,6 +20,8 @@ public:
 
     // Stops sampling; the peak in bytes.
     qint64 end();
+    // The peak so far, in bytes, sampling on.
+    qint64 peak() const { return m_peak.load(); }
 
     // What this process holds in memory now, in bytes (-1 when unknown).
     static qint64 residentBytes();

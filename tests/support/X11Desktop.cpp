@@ -134,6 +134,25 @@ QRect X11Desktop::rootGeometry(xcb_window_t window)
     return rect;
 }
 
+QImage X11Desktop::rootPixels(const QRect &rect)
+{
+    auto *reply = xcb_get_image_reply(m_c,
+                                      xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, qint16(rect.x()),
+                                                    qint16(rect.y()), quint16(rect.width()), quint16(rect.height()),
+                                                    ~0u),
+                                      nullptr);
+    if (!reply)
+        return {};
+    QImage image;
+    if (xcb_get_image_data_length(reply) >= rect.width() * rect.height() * 4) {
+        image = QImage(xcb_get_image_data(reply), rect.width(), rect.height(), rect.width() * 4,
+                       QImage::Format_RGB32)
+                    .copy();
+    }
+    std::free(reply);
+    return image;
+}
+
 xcb_window_t X11Desktop::topLevelOf(xcb_window_t window)
 {
     while (window != XCB_NONE) {

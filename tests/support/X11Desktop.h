@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QImage>
 #include <QRect>
 #include <QStringList>
 
@@ -53,6 +54,9 @@ public:
     bool overrideRedirect(xcb_window_t window);
     // The window's rectangle in root coordinates.
     QRect rootGeometry(xcb_window_t window);
+    // What the server shows in `rect` of the root window (24-bit colour); null
+    // when it cannot be read.
+    QImage rootPixels(const QRect &rect);
 
     // The root's child that holds the window: the window itself, or the frame
     // a reparenting window manager put it in. XCB_NONE when it has none.

@@ -1,0 +1,125 @@
+// The tray icon in whatever slot an XEmbed tray gives it (a tray of the
+// suite's own, tests/support/XEmbedTrayHost): a row thicker than the icon
+// asked for gets an icon as high as the row; a slot the tray keeps taller than
+// wide shows the icon centred in it; and a slot of any size, 30000 pixels on a
+// side too, leaves the program's memory bounded and its main thread
+// answering, the icon drawn no larger than a few hundred device pixels.
+//
+// The icon is tray_icon_child's checked pattern, in a process of its own at
+// the row's scale.
+#include "TrayIconChild.h"
+
+#include "platform/TrayIconSlot.h"
+#include "support/TestSupport.h"
+#include "support/X11Desktop.h"
+#include "support/XEmbedTrayHost.h"
+
+#include <QScopeGuard>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+// A program that stays below this has no picture of a huge slot.
+constexpr qint64 memoryBound = 300ll * 1024 * 1024;
+
+} // namespace
+
+class TraySlotTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { VELMORAX_REQUIRE_X11(); }
+
+    void iconKeepsToItsSlot_data()
+    {
+        QTest::addColumn<QSize>("fixedSlot"); // invalid: a row of `thickness` that follows the size hints
+        QTest::addColumn<int>("thickness");
+        QTest::addColumn<bool>("alphaVisual");
+        QTest::addColumn<QString>("scale");
+        // The slot the icon ends in; invalid: nothing to look at.
+        QTest::addColumn<QSize>("slot");
+        QTest::newRow("48-px row at 1") << QSize() << 48 << false << "1" << QSize(48, 48);
+        QTest::newRow("48-px row at 1.5") << QSize() << 48 << false << "1.5" << QSize(48, 48);
+        QTest::newRow("48-px row, clear icons") << QSize() << 48 << true << "1" << QSize(48, 48);
+        QTest::newRow("kept taller than wide") << QSize(22, 48) << 0 << false << "1" << QSize(22, 48);
+        QTest::newRow("kept wider than high, at 2") << QSize(60, 24) << 0 << true << "2" << QSize(60, 24);
+        QTest::newRow("huge") << QSize(30000, 30000) << 0 << true << "1" << QSize(30000, 30000);
+        QTest::newRow("huge, without clear icons") << QSize(30000, 30000) << 0 << false << "1" << QSize(30000, 30000);
+        QTest::newRow("22 x 30000") << QSize(22, 30000) << 0 << true << "1" << QSize(22, 30000);
+        QTest::newRow("1 x 1") << QSize(1, 1) << 0 << true << "1" << QSize();
+    }
+
+    void iconKeepsToItsSlot()
+    {
+        QFETCH(QSize, fixedSlot);
+        QFETCH(int, thickness);
+        QFETCH(bool, alphaVisual);
+        QFETCH(QString, scale);
+        QFETCH(QSize, slot);
+
+        XEmbedTrayHost::Layout layout;
+        layout.fixedSlot = fixedSlot;
+        layout.thickness = thickness;
+        layout.alphaVisual = alphaVisual;
+        XEmbedTrayHost host(layout);
+        QVERIFY(host.ok());
+
+        QProcess child;
+        trayiconchild::start(child, scale);
+        QVERIFY(child.waitForStarted());
+        const auto end = qScopeGuard([&] {
+            child.kill();
+            child.waitForFinished(10000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(host.icon() != XCB_NONE, 20000);
+
+        X11Desktop desktop;
+        QVERIFY(desktop.connected());
+        if (slot.isValid()) {
+            // What the program draws: the slot up to the largest one it
+            // paints, from the slot's top-left; the icon the largest square
+            // in it. Without a 32-bit visual the icon's clear parts show the
+            // tray; with one, and no compositor, they come out black.
+            const QRect area(host.slot().topLeft(),
+                             slot.boundedTo(QSize(TrayIconSlot::largestSlot, TrayIconSlot::largestSlot)));
+            const int side = std::min(area.width(), area.height());
+            const QRgb tray = alphaVisual ? qRgb(0, 0, 0) : layout.colour;
+            QString fault = QStringLiteral("not looked at");
+            const bool drawn = QTest::qWaitFor(
+                [&] {
+                    if (host.slot().size() != slot) {
+                        fault = QStringLiteral("the slot is %1x%2").arg(host.slot().width()).arg(host.slot().height());
+                        return false;
+                    }
+                    fault = trayiconchild::iconFault(desktop.rootPixels(area), side, tray);
+                    return fault.isEmpty();
+                },
+                20000);
+            QVERIFY2(drawn, qPrintable(fault));
+        } else {
+            // Time for the program to do what it does with such a slot.
+            QTest::qWait(2000);
+        }
+
+        // The program answers, and never held a picture of a huge slot.
+        child.write("peak\n");
+        QTRY_VERIFY2_WITH_TIMEOUT(child.canReadLine(), "the program does not answer", 60000);
+        QByteArray line = child.readLine().trimmed();
+        while (line.startsWith("docked ") && child.canReadLine())
+            line = child.readLine().trimmed();
+        if (line.startsWith("docked ")) {
+            QTRY_VERIFY2_WITH_TIMEOUT(child.canReadLine(), "the program does not answer", 60000);
+            line = child.readLine().trimmed();
+        }
+        QVERIFY2(line.startsWith("peak "), line.constData());
+        const qint64 peak = line.mid(5).toLongLong();
+        qInfo("the program's resident peak: %lld MB", static_cast<long long>(peak >> 20));
+        QVERIFY2(peak > 0 && peak < memoryBound, qPrintable(QStringLiteral("%1 MB").arg(peak >> 20)));
+    }
+};
+
+QTEST_MAIN(TraySlotTest)
+#include "tst_trayslot_x11.moc"
