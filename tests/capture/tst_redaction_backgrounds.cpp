@@ -70,6 +70,10 @@ struct Sheet
     QRect band;
     QColor bandColour;
     QColor bandInk;
+    // Text drawn with subpixel smoothing, as most desktops draw it: the
+    // three channels of a pixel are samples a third of a pixel apart
+    // (FreeType's default filter), so strokes have colour fringes.
+    bool subpixel = false;
 };
 
 // A settings form. Label lines ("IBAN", "Token", "Password:") take the line
@@ -118,6 +122,23 @@ Sheet savedCards(int pixelSize, int bandHeight, int baselineInRow = 0, int bandT
             Qt::white};
 }
 
+// A plain window in small ordinary text (`pixelSize` pixels at 1×): an
+// e-mail address and a card number on the line under it.
+Sheet smallPlainLines(int pixelSize, bool subpixel)
+{
+    const int pitch = pixelSize * 2;
+    return {QSize(420, 140),
+            "DejaVu Sans",
+            {
+                {"Email: jane.doe@example.com", {20, 45}, pixelSize, true},
+                {"Card: 4111 1111 1111 1111", {20, 45 + pitch}, pixelSize, true},
+            },
+            {},
+            {},
+            {},
+            subpixel};
+}
+
 // A code editor filling a 2880 × 1800 screen, 25-pixel fixed-width text 42
 // pixels a line. Its current line, highlighted across the editor, declares a
 // token (a label line with its value beside it); the line right under it
@@ -157,17 +178,45 @@ void paintBackdrop(QPainter &painter, const Backdrop &backdrop, const QSize &siz
     painter.fillRect(area, gradient);
 }
 
+// A picture drawn three times as wide, its samples filtered as FreeType
+// filters them for subpixel smoothing and handed out a third of a pixel
+// apart: red, green and blue of each pixel.
+QImage subpixelSmoothed(const QImage &wide)
+{
+    constexpr int taps[5] = {8, 77, 86, 77, 8};
+    QImage image(wide.width() / 3, wide.height(), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(wide.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            int channels[3][3] = {};
+            for (int c = 0; c < 3; ++c) {
+                for (int t = -2; t <= 2; ++t) {
+                    const QRgb sample = in[std::clamp(3 * x + c + t, 0, wide.width() - 1)];
+                    channels[c][0] += taps[t + 2] * qRed(sample);
+                    channels[c][1] += taps[t + 2] * qGreen(sample);
+                    channels[c][2] += taps[t + 2] * qBlue(sample);
+                }
+            }
+            out[x] = qRgb(std::min(255, channels[0][0] / 256), std::min(255, channels[1][1] / 256),
+                          std::min(255, channels[2][2] / 256));
+        }
+    }
+    return image;
+}
+
 // The backdrop and band of `sheet` with its lines [first, last) drawn on
 // them, `ink` for those off the band.
 QImage paintedPage(const Backdrop &backdrop, const Sheet &sheet, double scale, const QColor &ink, qsizetype first,
                    qsizetype last)
 {
-    QImage image(int(std::lround(sheet.size.width() * scale)), int(std::lround(sheet.size.height() * scale)),
+    const int samples = sheet.subpixel ? 3 : 1;
+    QImage image(int(std::lround(sheet.size.width() * scale)) * samples, int(std::lround(sheet.size.height() * scale)),
                  QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(scale, scale);
+    painter.scale(scale * samples, scale);
     paintBackdrop(painter, backdrop, sheet.size);
     if (!sheet.band.isNull())
         painter.fillRect(sheet.band, sheet.bandColour);
@@ -179,7 +228,8 @@ QImage paintedPage(const Backdrop &backdrop, const Sheet &sheet, double scale, c
         painter.setPen(line.onBand ? sheet.bandInk : ink);
         painter.drawText(line.origin, QString::fromLatin1(line.text));
     }
-    return image;
+    painter.end();
+    return sheet.subpixel ? subpixelSmoothed(image) : image;
 }
 
 // The picture with every line, as the screen shows it at `scale`, and the
@@ -296,6 +346,13 @@ private slots:
             << QColor(40, 40, 40) << listFace << 0.8 << savedCards(12, 14);
         QTest::addRow("white 13 px at the top of a saturated blue row lower in the list, 0.80x")
             << QColor(40, 40, 40) << listFace << 0.8 << savedCards(13, 16, 11, 82);
+        // Small dark text on a plain light window, as most windows show it,
+        // drawn with and without subpixel smoothing.
+        for (bool subpixel : {false, true})
+            for (double scale : {0.8, 1.0, 1.25})
+                QTest::addRow("black 11 px on white%s, %.2fx", subpixel ? ", subpixel smoothing" : "", scale)
+                    << QColor(0, 0, 0) << Backdrop{QColor(255, 255, 255), {}, 0} << scale
+                    << smallPlainLines(11, subpixel);
         // Only the token's line is covered: the closing line under it, the
         // line above it and the rest of the code are not.
         QTest::addRow("token on an editor's highlighted line above a closing line, 1.00x")

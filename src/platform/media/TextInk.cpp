@@ -78,6 +78,56 @@ inline std::uint8_t inkOf(int red, int green, int blue, const Colour &background
     return std::uint8_t(difference >= 255 ? 0 : 255 - difference);
 }
 
+// The ink of a pixel by its brightness alone: how far the mean of its
+// channels lies from the background's.
+inline std::uint8_t brightnessInkOf(int red, int green, int blue, const Colour &background, int gain)
+{
+    const int difference =
+        std::abs(red - background[0] + green - background[1] + blue - background[2]) * gain / 3;
+    return std::uint8_t(difference >= 255 ? 0 : 255 - difference);
+}
+
+// Which way the ink of an area leans, channel by channel: the sum of its
+// inked pixels' signed differences from their background. Text drawn for a
+// screen with subpixel smoothing has colour fringes along its strokes, a
+// channel left behind on one side of a stem and ahead on the other; judged
+// by its largest channel, each fringe counts as ink as dark as the stroke,
+// and small text comes out bold, its digits running together (a "1" read as
+// a "2", a "4" lost). The fringes of neutral text (black, grey or white on
+// a neutral or coloured ground alike) cancel out over an area, so its
+// channels lean alike; those of coloured text do not.
+struct InkLean
+{
+    std::array<std::int64_t, 3> sums{};
+
+    // A pixel at least this far from its background (its largest channel)
+    // is ink for the lean; fainter shading (a gradient, a soft edge) is left
+    // out.
+    static constexpr int inked = 64;
+
+    void add(int red, int green, int blue, const Colour &background)
+    {
+        const int r = red - background[0];
+        const int g = green - background[1];
+        const int b = blue - background[2];
+        if (std::max({std::abs(r), std::abs(g), std::abs(b)}) < inked)
+            return;
+        sums[0] += r;
+        sums[1] += g;
+        sums[2] += b;
+    }
+
+    // Whether the channels lean alike: they spread by at most a quarter of
+    // the strongest lean. Such ink is judged by its brightness.
+    bool neutral() const
+    {
+        const std::int64_t strongest = std::max({std::abs(sums[0]), std::abs(sums[1]), std::abs(sums[2])});
+        const std::int64_t spread =
+            std::max({sums[0], sums[1], sums[2]}) - std::min({sums[0], sums[1], sums[2]});
+        return strongest > 0 && spread * 4 <= strongest;
+    }
+};
+
 // The page's background is measured on patches of at most a tile, as the
 // median of their pixels, but a patch does not reach across the edge of an
 // area: of a band of another colour narrower than a tile (a selected row, a
@@ -478,6 +528,8 @@ void page(const QImage &pixels, GreyPlane ink)
         }
     }
 
+    std::vector<std::uint8_t> byBrightness(std::size_t(width) * std::size_t(height));
+    std::vector<InkLean> leans(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
     std::vector<std::size_t> downAt(static_cast<std::size_t>(columns), 0);
     std::size_t band = 0;
     for (int y = 0; y < height; ++y) {
@@ -502,9 +554,29 @@ void page(const QImage &pixels, GreyPlane ink)
                 const Colour background =
                     backgroundOf(vertical, left, right, horizontal, bands[band], bands[band + 1]);
                 const int stop = std::min(right, horizontal.end);
-                for (; x < stop; ++x)
-                    out[x] = inkOf(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), background, pageGain);
+                InkLean &tileLean = leans[std::size_t(y / pageTile) * std::size_t(columns) + std::size_t(column)];
+                std::uint8_t *bright = byBrightness.data() + std::size_t(y) * std::size_t(width);
+                for (; x < stop; ++x) {
+                    const int red = qRed(line[x]), green = qGreen(line[x]), blue = qBlue(line[x]);
+                    out[x] = inkOf(red, green, blue, background, pageGain);
+                    bright[x] = brightnessInkOf(red, green, blue, background, pageGain);
+                    tileLean.add(red, green, blue, background);
+                }
             }
+        }
+    }
+
+    // Tiles of neutral ink are judged by brightness (see InkLean).
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (!leans[std::size_t(row) * std::size_t(columns) + std::size_t(column)].neutral())
+                continue;
+            const int left = column * pageTile;
+            const int right = std::min(width, left + pageTile);
+            for (int y = row * pageTile; y < std::min(height, (row + 1) * pageTile); ++y)
+                std::copy(byBrightness.data() + std::size_t(y) * std::size_t(width) + std::size_t(left),
+                          byBrightness.data() + std::size_t(y) * std::size_t(width) + std::size_t(right),
+                          ink.bits + std::ptrdiff_t(y) * ink.bytesPerLine + left);
         }
     }
 }
@@ -659,10 +731,14 @@ QImage line(const QImage &pixels)
         blends[std::size_t(x)] = {std::size_t(first), std::size_t(second), std::clamp(position - first, 0.0, 1.0)};
     }
 
-    QImage result(width, height, QImage::Format_Grayscale8);
+    // Each pixel's ink both ways, by its largest channel and by its
+    // brightness; which of them the line takes depends on its lean.
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    std::vector<std::uint8_t> byChannel(count);
+    std::vector<std::uint8_t> byBrightness(count);
+    InkLean lean;
     for (int y = 0; y < height; ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-        uchar *out = result.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const Blend &blend = blends[std::size_t(x)];
             const Colour &a = backgrounds[blend.first][std::size_t(y)];
@@ -670,9 +746,18 @@ QImage line(const QImage &pixels)
             Colour background;
             for (std::size_t c = 0; c < 3; ++c)
                 background[c] = int(std::lround(a[c] * (1 - blend.t) + b[c] * blend.t));
-            out[x] = inkOf(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), background, lineGain);
+            const std::size_t at = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            const int red = qRed(row[x]), green = qGreen(row[x]), blue = qBlue(row[x]);
+            byChannel[at] = inkOf(red, green, blue, background, lineGain);
+            byBrightness[at] = brightnessInkOf(red, green, blue, background, lineGain);
+            lean.add(red, green, blue, background);
         }
     }
+
+    QImage result(width, height, QImage::Format_Grayscale8);
+    const std::vector<std::uint8_t> &ink = lean.neutral() ? byBrightness : byChannel;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(ink.data() + std::size_t(y) * std::size_t(width), width, result.scanLine(y));
     return result;
 }
 

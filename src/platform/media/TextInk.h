@@ -22,7 +22,10 @@
 // at the edges of areas, so a band narrower than it (a selected row, a
 // highlighted line) is measured against its own colour and its small text
 // comes out as ink; the edge itself shows as a line at most a row or column
-// of mixed colour wide.
+// of mixed colour wide. Where the ink of a tile of the page, or of a line,
+// is neutral (black, grey or white text, its channels leaning alike), it is
+// judged by brightness instead of its largest channel, so the colour
+// fringes of text drawn with subpixel smoothing do not make it bold.
 namespace TextInk {
 
 // Rows of 8-bit grey pixels, one byte each, left to right.
