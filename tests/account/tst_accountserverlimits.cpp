@@ -85,6 +85,7 @@ private slots:
     void connectionCapsRefuseCleanly_data();
     void connectionCapsRefuseCleanly();
     void largeListDoesNotHoldUpOthers();
+    void unreadRepliesEndAtTheirDeadline();
     void refusesValuesItCannotStore_data();
     void refusesValuesItCannotStore();
 
@@ -200,6 +201,16 @@ void TestAccountServerLimits::connectionCapsRefuseCleanly()
 
 void TestAccountServerLimits::largeListDoesNotHoldUpOthers()
 {
+    // Here the clients that do not read stay for the whole test: whatever
+    // the others get, they get while those hold their replies.
+    m_server = std::make_unique<LoopbackAccountServer>([](AccountServer::Options &options) {
+        options.replyDeadlineMs = 600000;
+        options.maxConnections = 6;
+        options.maxConnectionsPerAddress = 3;
+        options.signInAttemptsPerMinute = 1000;
+    });
+    QVERIFY(m_server->opened);
+
     // A user with 60 presets of 200 KiB settings, and one with a single small one.
     const QByteArray heavy = signUp("heavy@example.com");
     const QByteArray light = signUp("light@example.com");
@@ -216,36 +227,66 @@ void TestAccountServerLimits::largeListDoesNotHoldUpOthers()
                                       R"({"name":"small","settings":{}})").status,
              201);
 
-    // Two clients of the heavy user ask for the whole list and do not read it.
+    // Two clients of the heavy user ask for the whole list and do not read
+    // it; the server has begun both replies.
     const QByteArray list = get("/rest/v1/velmorax_presets?select=*&order=updated_at.desc", heavy);
     std::vector<std::unique_ptr<Client>> stalled;
     for (int i = 0; i < 2; ++i) {
         stalled.push_back(std::make_unique<Client>(m_server->port, QHostAddress("127.0.0.2")));
+        QVERIFY(stalled.back()->connected);
         stalled.back()->socket.setReadBufferSize(1);
         stalled.back()->socket.write(list);
     }
-    QTest::qWait(100);
+    for (const auto &client : stalled)
+        QTRY_VERIFY(client->socket.bytesAvailable() > 0);
 
-    // The other user's small list comes at once.
-    QElapsedTimer timer;
-    timer.start();
+    // The other user's small list comes while they hold theirs.
     Client small(m_server->port);
     small.socket.write(get("/rest/v1/velmorax_presets?select=name", light));
-    QCOMPARE(small.status(), 200);
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(small.status(120000), 200);
     QCOMPARE(QJsonDocument::fromJson(dechunked(small.body())).array(), QJsonArray({QJsonObject{{"name", "small"}}}));
 
     // A client that reads gets the whole list.
     Client reader(m_server->port);
     reader.socket.write(list);
-    QCOMPARE(reader.status(), 200);
+    QCOMPARE(reader.status(120000), 200);
     const QJsonArray rows = QJsonDocument::fromJson(dechunked(reader.body())).array();
     QCOMPARE(rows.size(), 60);
     QCOMPARE(rows.first()["name"].toString(), QString("p59"));
     QCOMPARE(rows.last()["settings"]["blob"].toString().size(), 200 * 1024);
 
-    // The clients that never read are dropped at the reply deadline.
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->server->openConnections(), 0, 10000);
+    // All the while the two were held, not dropped to make room.
+    for (const auto &client : stalled)
+        QCOMPARE(client->socket.state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(m_server->server->openConnections(), 2);
+}
+
+void TestAccountServerLimits::unreadRepliesEndAtTheirDeadline()
+{
+    // Two clients ask for a list too large for the socket buffers and never
+    // read it: each is dropped at the reply deadline, and nothing of either
+    // is held after.
+    const QByteArray heavy = signUp("heavy@example.com");
+    const QString heavyId = m_server->database.userByEmail("heavy@example.com")->id;
+    const QString bulk = QStringLiteral("{\"blob\":\"%1\"}").arg(QString(200 * 1024, QLatin1Char('x')));
+    for (int i = 0; i < 60; ++i) {
+        bool conflict = false;
+        QVERIFY(m_server->database.insert(AccountDatabase::presetsTable(),
+                                          {{"user_id", heavyId}, {"name", QStringLiteral("p%1").arg(i)}, {"settings", bulk}},
+                                          false, false, &conflict));
+    }
+    const QByteArray list = get("/rest/v1/velmorax_presets?select=*&order=updated_at.desc", heavy);
+    std::vector<std::unique_ptr<Client>> stalled;
+    for (int i = 0; i < 2; ++i) {
+        stalled.push_back(std::make_unique<Client>(m_server->port, QHostAddress("127.0.0.2")));
+        QVERIFY(stalled.back()->connected);
+        stalled.back()->socket.setReadBufferSize(1);
+        stalled.back()->socket.write(list);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->server->openConnections(), 0, 120000);
+    for (const auto &client : stalled)
+        QTRY_COMPARE_WITH_TIMEOUT(client->socket.state(), QAbstractSocket::UnconnectedState, 120000);
+    QCOMPARE(m_server->server->bufferedBytes(), qint64(0));
 }
 
 void TestAccountServerLimits::refusesValuesItCannotStore_data()
