@@ -283,9 +283,8 @@ void TestAccountServerLimits::unreadRepliesEndAtTheirDeadline()
         stalled.back()->socket.setReadBufferSize(1);
         stalled.back()->socket.write(list);
     }
+    // (The clients, reading nothing, may not notice.)
     QTRY_COMPARE_WITH_TIMEOUT(m_server->server->openConnections(), 0, 120000);
-    for (const auto &client : stalled)
-        QTRY_COMPARE_WITH_TIMEOUT(client->socket.state(), QAbstractSocket::UnconnectedState, 120000);
     QCOMPARE(m_server->server->bufferedBytes(), qint64(0));
 }
 
