@@ -91,6 +91,8 @@ private slots:
 
 private:
     QByteArray signUp(const QByteArray &email);
+    // Stores 60 presets of 200 KiB settings, "p0" to "p59", for the user.
+    bool giveSixtyLargePresets(const QString &email);
     std::unique_ptr<LoopbackAccountServer> m_server;
 };
 
@@ -113,6 +115,20 @@ QByteArray TestAccountServerLimits::signUp(const QByteArray &email)
     const auto reply = m_server->server->handle("POST", QUrl("http://127.0.0.1/auth/v1/signup"), {{"apikey", "test-key"}},
                                                 R"({"email":")" + email + R"(","password":"password-1"})");
     return QJsonDocument::fromJson(reply.body).object()["access_token"].toString().toUtf8();
+}
+
+bool TestAccountServerLimits::giveSixtyLargePresets(const QString &email)
+{
+    const QString id = m_server->database.userByEmail(email)->id;
+    const QString bulk = QStringLiteral("{\"blob\":\"%1\"}").arg(QString(200 * 1024, QLatin1Char('x')));
+    for (int i = 0; i < 60; ++i) {
+        bool conflict = false;
+        if (!m_server->database.insert(AccountDatabase::presetsTable(),
+                                       {{"user_id", id}, {"name", QStringLiteral("p%1").arg(i)}, {"settings", bulk}},
+                                       false, false, &conflict))
+            return false;
+    }
+    return true;
 }
 
 void TestAccountServerLimits::dripFedRequestsEndAtTheirDeadline_data()
@@ -214,14 +230,7 @@ void TestAccountServerLimits::largeListDoesNotHoldUpOthers()
     // A user with 60 presets of 200 KiB settings, and one with a single small one.
     const QByteArray heavy = signUp("heavy@example.com");
     const QByteArray light = signUp("light@example.com");
-    const QString heavyId = m_server->database.userByEmail("heavy@example.com")->id;
-    const QString bulk = QStringLiteral("{\"blob\":\"%1\"}").arg(QString(200 * 1024, QLatin1Char('x')));
-    for (int i = 0; i < 60; ++i) {
-        bool conflict = false;
-        QVERIFY(m_server->database.insert(AccountDatabase::presetsTable(),
-                                          {{"user_id", heavyId}, {"name", QStringLiteral("p%1").arg(i)}, {"settings", bulk}},
-                                          false, false, &conflict));
-    }
+    QVERIFY(giveSixtyLargePresets("heavy@example.com"));
     QCOMPARE(m_server->server->handle("POST", QUrl("http://127.0.0.1/rest/v1/velmorax_presets"),
                                       {{"apikey", "test-key"}, {"Authorization", "Bearer " + light}},
                                       R"({"name":"small","settings":{}})").status,
@@ -267,14 +276,7 @@ void TestAccountServerLimits::unreadRepliesEndAtTheirDeadline()
     // read it: each is dropped at the reply deadline, and nothing of either
     // is held after.
     const QByteArray heavy = signUp("heavy@example.com");
-    const QString heavyId = m_server->database.userByEmail("heavy@example.com")->id;
-    const QString bulk = QStringLiteral("{\"blob\":\"%1\"}").arg(QString(200 * 1024, QLatin1Char('x')));
-    for (int i = 0; i < 60; ++i) {
-        bool conflict = false;
-        QVERIFY(m_server->database.insert(AccountDatabase::presetsTable(),
-                                          {{"user_id", heavyId}, {"name", QStringLiteral("p%1").arg(i)}, {"settings", bulk}},
-                                          false, false, &conflict));
-    }
+    QVERIFY(giveSixtyLargePresets("heavy@example.com"));
     const QByteArray list = get("/rest/v1/velmorax_presets?select=*&order=updated_at.desc", heavy);
     std::vector<std::unique_ptr<Client>> stalled;
     for (int i = 0; i < 2; ++i) {
