@@ -46,6 +46,18 @@ struct Client
     QByteArray reply;
 };
 
+// Two clients from 127.0.0.2 that send `request` and read nothing of the reply.
+std::vector<std::unique_ptr<Client>> askWithoutReading(quint16 port, const QByteArray &request)
+{
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 2; ++i) {
+        clients.push_back(std::make_unique<Client>(port, QHostAddress("127.0.0.2")));
+        clients.back()->socket.setReadBufferSize(1);
+        clients.back()->socket.write(request);
+    }
+    return clients;
+}
+
 QByteArray get(const QByteArray &target, const QByteArray &token)
 {
     return "GET " + target + " HTTP/1.1\r\napikey: test-key\r\n"
@@ -239,13 +251,9 @@ void TestAccountServerLimits::largeListDoesNotHoldUpOthers()
     // Two clients of the heavy user ask for the whole list and do not read
     // it; the server has begun both replies.
     const QByteArray list = get("/rest/v1/velmorax_presets?select=*&order=updated_at.desc", heavy);
-    std::vector<std::unique_ptr<Client>> stalled;
-    for (int i = 0; i < 2; ++i) {
-        stalled.push_back(std::make_unique<Client>(m_server->port, QHostAddress("127.0.0.2")));
-        QVERIFY(stalled.back()->connected);
-        stalled.back()->socket.setReadBufferSize(1);
-        stalled.back()->socket.write(list);
-    }
+    const std::vector<std::unique_ptr<Client>> stalled = askWithoutReading(m_server->port, list);
+    for (const auto &client : stalled)
+        QVERIFY(client->connected);
     for (const auto &client : stalled)
         QTRY_VERIFY(client->socket.bytesAvailable() > 0);
 
@@ -278,13 +286,9 @@ void TestAccountServerLimits::unreadRepliesEndAtTheirDeadline()
     const QByteArray heavy = signUp("heavy@example.com");
     QVERIFY(giveSixtyLargePresets("heavy@example.com"));
     const QByteArray list = get("/rest/v1/velmorax_presets?select=*&order=updated_at.desc", heavy);
-    std::vector<std::unique_ptr<Client>> stalled;
-    for (int i = 0; i < 2; ++i) {
-        stalled.push_back(std::make_unique<Client>(m_server->port, QHostAddress("127.0.0.2")));
-        QVERIFY(stalled.back()->connected);
-        stalled.back()->socket.setReadBufferSize(1);
-        stalled.back()->socket.write(list);
-    }
+    const std::vector<std::unique_ptr<Client>> stalled = askWithoutReading(m_server->port, list);
+    for (const auto &client : stalled)
+        QVERIFY(client->connected);
     // (The clients, reading nothing, may not notice.)
     QTRY_COMPARE_WITH_TIMEOUT(m_server->server->openConnections(), 0, 120000);
     QCOMPARE(m_server->server->bufferedBytes(), qint64(0));
