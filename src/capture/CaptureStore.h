@@ -149,6 +149,8 @@ public:
     bool isCapturing() const { return m_isCapturing; }
     int timerDuration() const { return m_timerDuration; }
     void setTimerDuration(int value);
+    // The pictures of the pins that are open, in pin order; a pin the user
+    // closes gives its picture and its window back.
     const QList<Picture> &pinnedImages() const { return m_pinnedImages; }
 
     // ---- Hooks (set by the application once; each may stay unset) ----
@@ -362,6 +364,8 @@ private:
     void setQuickPreviewItems(const QList<QuickCapturePreviewItem> &value);
     void setIsCapturing(bool value);
     void setPinnedImages(const QList<Picture> &value);
+    // The user closed pin `number`: its picture and window go.
+    void pinClosed(quint64 number);
     // Makes `image` (the file `url`) the editor's capture: sets currentImage,
     // the inset colour from insetSource (the image itself when null) and
     // currentURL. The editor's annotations are not touched; every road but
@@ -539,8 +543,18 @@ private:
     bool m_isCapturing = false;
     int m_timerDuration = 5;
     QList<Picture> m_pinnedImages;
-    // Every pin window of this run, kept alive when closed.
-    std::vector<std::unique_ptr<PinWindow>> m_pinControllers;
+    // The window of each open pin, in the order of m_pinnedImages (null when
+    // none could be made), and its number for the window's close report.
+    struct OpenPin
+    {
+        quint64 number = 0;
+        std::unique_ptr<PinWindow> window;
+    };
+    std::vector<OpenPin> m_pinControllers;
+    quint64 m_nextPinNumber = 1;
+    // Windows the user closed, deleted on the next turn (not inside their
+    // own close).
+    std::vector<std::unique_ptr<PinWindow>> m_closedPins;
 
     // Panels the store owns.
     QList<QPointer<QuickCaptureOverlay>> m_quickOverlayControllers;

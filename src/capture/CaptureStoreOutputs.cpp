@@ -102,13 +102,41 @@ void CaptureStore::pinCurrentImage(const EditorState *editorState, const QList<A
     QList<Picture> pinned = m_pinnedImages;
     pinned.append(rendered);
     setPinnedImages(pinned);
+    const quint64 number = m_nextPinNumber++;
+    m_pinControllers.push_back({number, nullptr});
     if (m_services.pinWindows) {
-        if (std::unique_ptr<PinWindow> window = m_services.pinWindows->makePinWindow(rendered)) {
-            m_pinControllers.push_back(std::move(window));
-            m_pinControllers.back()->present();
+        QPointer<CaptureStore> self(this);
+        std::unique_ptr<PinWindow> window = m_services.pinWindows->makePinWindow(rendered, [self, number] {
+            if (self)
+                self->pinClosed(number);
+        });
+        if (window) {
+            m_pinControllers.back().window = std::move(window);
+            m_pinControllers.back().window->present();
         }
     }
     setStatus(QStringLiteral("Pinned screenshot above other windows."));
+}
+
+void CaptureStore::pinClosed(quint64 number)
+{
+    const auto pin = std::find_if(m_pinControllers.begin(), m_pinControllers.end(),
+                                  [number](const OpenPin &open) { return open.number == number; });
+    if (pin == m_pinControllers.end())
+        return;
+    QList<Picture> pinned = m_pinnedImages;
+    pinned.removeAt(pin - m_pinControllers.begin());
+    // The window is still closing: it goes on the next turn.
+    if (pin->window) {
+        m_closedPins.push_back(std::move(pin->window));
+        if (m_closedPins.size() == 1)
+            m_services.scheduler->nextTurn(this, [this] {
+                const std::vector<std::unique_ptr<PinWindow>> closed = std::move(m_closedPins);
+                m_closedPins.clear();
+            });
+    }
+    m_pinControllers.erase(pin);
+    setPinnedImages(pinned);
 }
 
 QString CaptureStore::fileExtension(ExportFormat format)

@@ -5,6 +5,7 @@
 #include "platform/ScreenInfo.h"
 #include "preview/DynamicNotchOverlayGeometry.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -130,6 +131,13 @@ void FloatingPinWindow::present()
     show();
     raise();
     activateWindow();
+}
+
+void FloatingPinWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
 }
 
 void FloatingPinWindow::keyPressEvent(QKeyEvent *event)

@@ -23,8 +23,8 @@ class ScreenInfo;
 // screen's left edge never cover it on opening. Escape and Ctrl+W close a
 // focused pin. Dragging the content moves the window, dragging near an edge
 // resizes it (through the window manager, or by hand where it cannot).
-// Closing hides the window; it is not deleted, and its owner keeps it for the
-// rest of the run. Without a compositing manager the window is cut to its
+// Closing it (the button, a key or the window manager) hides it and emits
+// closed(); the owner then deletes it, and the image with it. Without a compositing manager the window is cut to its
 // rounded rectangle (PanelCutout), so the corners show what lies behind
 // rather than black.
 //
@@ -57,7 +57,13 @@ public:
     // Edges of the window within this distance resize it.
     static constexpr int kResizeMargin = 6;
 
+signals:
+    // The user closed the window; hiding it (with the program's other
+    // windows) does not count.
+    void closed();
+
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -93,9 +99,12 @@ public:
         : m_screens(screens), m_compositor(compositor)
     {
     }
-    std::unique_ptr<PinWindow> makePinWindow(const Picture &image) override
+    std::unique_ptr<PinWindow> makePinWindow(const Picture &image, std::function<void()> onClose) override
     {
-        return std::make_unique<FloatingPinWindow>(image, m_screens, m_compositor);
+        auto window = std::make_unique<FloatingPinWindow>(image, m_screens, m_compositor);
+        if (onClose)
+            QObject::connect(window.get(), &FloatingPinWindow::closed, window.get(), std::move(onClose));
+        return window;
     }
 
 private:

@@ -46,6 +46,18 @@ struct Client
     QByteArray reply;
 };
 
+// Two clients from 127.0.0.2 that send `request` and read nothing of the reply.
+std::vector<std::unique_ptr<Client>> askWithoutReading(quint16 port, const QByteArray &request)
+{
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 2; ++i) {
+        clients.push_back(std::make_unique<Client>(port, QHostAddress("127.0.0.2")));
+        clients.back()->socket.setReadBufferSize(1);
+        clients.back()->socket.write(request);
+    }
+    return clients;
+}
+
 QByteArray get(const QByteArray &target, const QByteArray &token)
 {
     return "GET " + target + " HTTP/1.1\r\napikey: test-key\r\n"
@@ -85,11 +97,14 @@ private slots:
     void connectionCapsRefuseCleanly_data();
     void connectionCapsRefuseCleanly();
     void largeListDoesNotHoldUpOthers();
+    void unreadRepliesEndAtTheirDeadline();
     void refusesValuesItCannotStore_data();
     void refusesValuesItCannotStore();
 
 private:
     QByteArray signUp(const QByteArray &email);
+    // Stores 60 presets of 200 KiB settings, "p0" to "p59", for the user.
+    bool giveSixtyLargePresets(const QString &email);
     std::unique_ptr<LoopbackAccountServer> m_server;
 };
 
@@ -112,6 +127,20 @@ QByteArray TestAccountServerLimits::signUp(const QByteArray &email)
     const auto reply = m_server->server->handle("POST", QUrl("http://127.0.0.1/auth/v1/signup"), {{"apikey", "test-key"}},
                                                 R"({"email":")" + email + R"(","password":"password-1"})");
     return QJsonDocument::fromJson(reply.body).object()["access_token"].toString().toUtf8();
+}
+
+bool TestAccountServerLimits::giveSixtyLargePresets(const QString &email)
+{
+    const QString id = m_server->database.userByEmail(email)->id;
+    const QString bulk = QStringLiteral("{\"blob\":\"%1\"}").arg(QString(200 * 1024, QLatin1Char('x')));
+    for (int i = 0; i < 60; ++i) {
+        bool conflict = false;
+        if (!m_server->database.insert(AccountDatabase::presetsTable(),
+                                       {{"user_id", id}, {"name", QStringLiteral("p%1").arg(i)}, {"settings", bulk}},
+                                       false, false, &conflict))
+            return false;
+    }
+    return true;
 }
 
 void TestAccountServerLimits::dripFedRequestsEndAtTheirDeadline_data()
@@ -200,52 +229,69 @@ void TestAccountServerLimits::connectionCapsRefuseCleanly()
 
 void TestAccountServerLimits::largeListDoesNotHoldUpOthers()
 {
+    // Here the clients that do not read stay for the whole test: whatever
+    // the others get, they get while those hold their replies.
+    m_server = std::make_unique<LoopbackAccountServer>([](AccountServer::Options &options) {
+        options.replyDeadlineMs = 600000;
+        options.maxConnections = 6;
+        options.maxConnectionsPerAddress = 3;
+        options.signInAttemptsPerMinute = 1000;
+    });
+    QVERIFY(m_server->opened);
+
     // A user with 60 presets of 200 KiB settings, and one with a single small one.
     const QByteArray heavy = signUp("heavy@example.com");
     const QByteArray light = signUp("light@example.com");
-    const QString heavyId = m_server->database.userByEmail("heavy@example.com")->id;
-    const QString bulk = QStringLiteral("{\"blob\":\"%1\"}").arg(QString(200 * 1024, QLatin1Char('x')));
-    for (int i = 0; i < 60; ++i) {
-        bool conflict = false;
-        QVERIFY(m_server->database.insert(AccountDatabase::presetsTable(),
-                                          {{"user_id", heavyId}, {"name", QStringLiteral("p%1").arg(i)}, {"settings", bulk}},
-                                          false, false, &conflict));
-    }
+    QVERIFY(giveSixtyLargePresets("heavy@example.com"));
     QCOMPARE(m_server->server->handle("POST", QUrl("http://127.0.0.1/rest/v1/velmorax_presets"),
                                       {{"apikey", "test-key"}, {"Authorization", "Bearer " + light}},
                                       R"({"name":"small","settings":{}})").status,
              201);
 
-    // Two clients of the heavy user ask for the whole list and do not read it.
+    // Two clients of the heavy user ask for the whole list and do not read
+    // it; the server has begun both replies.
     const QByteArray list = get("/rest/v1/velmorax_presets?select=*&order=updated_at.desc", heavy);
-    std::vector<std::unique_ptr<Client>> stalled;
-    for (int i = 0; i < 2; ++i) {
-        stalled.push_back(std::make_unique<Client>(m_server->port, QHostAddress("127.0.0.2")));
-        stalled.back()->socket.setReadBufferSize(1);
-        stalled.back()->socket.write(list);
-    }
-    QTest::qWait(100);
+    const std::vector<std::unique_ptr<Client>> stalled = askWithoutReading(m_server->port, list);
+    for (const auto &client : stalled)
+        QVERIFY(client->connected);
+    for (const auto &client : stalled)
+        QTRY_VERIFY(client->socket.bytesAvailable() > 0);
 
-    // The other user's small list comes at once.
-    QElapsedTimer timer;
-    timer.start();
+    // The other user's small list comes while they hold theirs.
     Client small(m_server->port);
     small.socket.write(get("/rest/v1/velmorax_presets?select=name", light));
-    QCOMPARE(small.status(), 200);
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(small.status(120000), 200);
     QCOMPARE(QJsonDocument::fromJson(dechunked(small.body())).array(), QJsonArray({QJsonObject{{"name", "small"}}}));
 
     // A client that reads gets the whole list.
     Client reader(m_server->port);
     reader.socket.write(list);
-    QCOMPARE(reader.status(), 200);
+    QCOMPARE(reader.status(120000), 200);
     const QJsonArray rows = QJsonDocument::fromJson(dechunked(reader.body())).array();
     QCOMPARE(rows.size(), 60);
     QCOMPARE(rows.first()["name"].toString(), QString("p59"));
     QCOMPARE(rows.last()["settings"]["blob"].toString().size(), 200 * 1024);
 
-    // The clients that never read are dropped at the reply deadline.
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->server->openConnections(), 0, 10000);
+    // All the while the two were held, not dropped to make room.
+    for (const auto &client : stalled)
+        QCOMPARE(client->socket.state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(m_server->server->openConnections(), 2);
+}
+
+void TestAccountServerLimits::unreadRepliesEndAtTheirDeadline()
+{
+    // Two clients ask for a list too large for the socket buffers and never
+    // read it: each is dropped at the reply deadline, and nothing of either
+    // is held after.
+    const QByteArray heavy = signUp("heavy@example.com");
+    QVERIFY(giveSixtyLargePresets("heavy@example.com"));
+    const QByteArray list = get("/rest/v1/velmorax_presets?select=*&order=updated_at.desc", heavy);
+    const std::vector<std::unique_ptr<Client>> stalled = askWithoutReading(m_server->port, list);
+    for (const auto &client : stalled)
+        QVERIFY(client->connected);
+    // (The clients, reading nothing, may not notice.)
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->server->openConnections(), 0, 120000);
+    QCOMPARE(m_server->server->bufferedBytes(), qint64(0));
 }
 
 void TestAccountServerLimits::refusesValuesItCannotStore_data()

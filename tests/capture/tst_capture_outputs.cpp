@@ -304,6 +304,55 @@ private slots:
         }
     }
 
+    // A pin the user closes gives back its picture and, on the next turn,
+    // its window; the open pins keep theirs. A second close report of the
+    // same pin changes nothing.
+    void closedPinsLetGo_data()
+    {
+        QTest::addColumn<QList<int>>("closes"); // pins closed, in this order
+        QTest::addColumn<QList<int>>("open");   // pins still open afterwards
+        QTest::newRow("the middle one") << QList<int>{1} << QList<int>{0, 2};
+        QTest::newRow("the first one") << QList<int>{0} << QList<int>{1, 2};
+        QTest::newRow("the last one, twice") << QList<int>{2, 2} << QList<int>{0, 1};
+        QTest::newRow("all, last first") << QList<int>{2, 0, 1} << QList<int>{};
+    }
+    void closedPinsLetGo()
+    {
+        QFETCH(QList<int>, closes);
+        QFETCH(QList<int>, open);
+        OutputsFixture f;
+        for (const QColor color : {Qt::red, Qt::green, Qt::blue}) {
+            QImage bitmap(64, 48, QImage::Format_RGB32);
+            bitmap.fill(color);
+            f.capture(bitmap);
+            f.store->pinCurrentImage(nullptr);
+        }
+        QCOMPARE(f.pins.made().size(), 3);
+        f.scheduler.runAll();
+
+        for (const int index : closes)
+            f.pins.close(index);
+        const QList<Picture> &pinned = f.store->pinnedImages();
+        QCOMPARE(pinned.size(), open.size());
+        for (qsizetype i = 0; i < open.size(); ++i)
+            QVERIFY(pinned.at(i).isSameObject(f.pins.made().at(open.at(i)).image));
+        // Not inside its own close: the window goes on the next turn.
+        for (const int index : closes)
+            QVERIFY(!f.pins.made().at(index).destroyed);
+        f.scheduler.runAll();
+        for (int index = 0; index < 3; ++index)
+            QCOMPARE(f.pins.made().at(index).destroyed, !open.contains(index));
+        QCOMPARE(f.store->status(), QStringLiteral("Pinned screenshot above other windows."));
+
+        // A new pin after the closes is kept like the others.
+        f.store->pinCurrentImage(nullptr);
+        QCOMPARE(f.store->pinnedImages().size(), open.size() + 1);
+        f.pins.close(3);
+        f.scheduler.runAll();
+        QVERIFY(f.pins.made().at(3).destroyed);
+        QCOMPARE(f.store->pinnedImages().size(), open.size());
+    }
+
     // A failed crop leaves the very same picture, so the canvas keeps its
     // annotations; a crop changes the picture and its inset colour, not the
     // capture's file.

@@ -1,13 +1,23 @@
 // The pin window: how it opens, where, what it shows, and what its close
-// button and drags do.
+// button and drags do; pins closed in a real capture store give their
+// memory back.
 #include "overlays/FloatingPinWindow.h"
 
+#include "capture/CaptureStore.h"
+#include "model/BackdropPreset.h"
+#include "model/ClipboardHistoryItem.h"
+#include "model/EditorState.h"
+#include "platform/Scheduler.h"
+
 #include "support/FakeScreenInfo.h"
+#include "support/ResidentPeak.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -58,6 +68,23 @@ void drag(QWidget &window, QPoint from, QPoint to)
     }
     xdotool({"mouseup", "1"});
 }
+
+// The real pin windows, each one also kept in `made` while it lives.
+class WatchedPinWindows : public PinWindowFactory
+{
+public:
+    explicit WatchedPinWindows(const ScreenInfo &screens) : m_real(screens) {}
+    std::unique_ptr<PinWindow> makePinWindow(const Picture &image, std::function<void()> onClose) override
+    {
+        std::unique_ptr<PinWindow> window = m_real.makePinWindow(image, std::move(onClose));
+        made.append(static_cast<FloatingPinWindow *>(window.get()));
+        return window;
+    }
+    QList<QPointer<FloatingPinWindow>> made;
+
+private:
+    FloatingPinWindowFactory m_real;
+};
 
 } // namespace
 
@@ -137,14 +164,23 @@ private slots:
             shot.save(out + QStringLiteral("/pin-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
     }
 
+    // The close button hides the window and reports the close; the window
+    // does not delete itself (its owner does). Hidden with the program's
+    // windows, it reports nothing.
     void closeButtonHidesWithoutDeleting()
     {
         const FakeScreenInfo screens = oneScreen(1440, 900);
         QPointer<FloatingPinWindow> pin = new FloatingPinWindow(solid(64, 64, Qt::red), screens);
+        QSignalSpy closed(pin.data(), &FloatingPinWindow::closed);
+        pin->present();
+        QVERIFY(QTest::qWaitForWindowExposed(pin));
+        pin->hide();
+        QCOMPARE(closed.count(), 0);
         pin->present();
         QVERIFY(QTest::qWaitForWindowExposed(pin));
         QTest::mouseClick(pin, Qt::LeftButton, {}, pin->closeButtonRect().center());
         QTRY_VERIFY(!pin->isVisible());
+        QCOMPARE(closed.count(), 1);
         QCoreApplication::processEvents();
         QVERIFY(pin);
         // Shown again later, it is the same window.
@@ -166,6 +202,7 @@ private slots:
         QFETCH(QString, keys);
         const FakeScreenInfo screens = oneScreen(1440, 900);
         QPointer<FloatingPinWindow> pin = new FloatingPinWindow(solid(64, 64, Qt::red), screens);
+        QSignalSpy closed(pin.data(), &FloatingPinWindow::closed);
         pin->present();
         QVERIFY(QTest::qWaitForWindowActive(pin));
         if (testsupport::onX11()) {
@@ -175,6 +212,7 @@ private slots:
             QTest::keySequence(pin, sequence);
         }
         QTRY_VERIFY(!pin->isVisible());
+        QCOMPARE(closed.count(), 1);
         QCoreApplication::processEvents();
         QVERIFY(pin);
         delete pin;
@@ -211,6 +249,80 @@ private slots:
         QVERIFY(QRect(QPoint(), screen).contains(button));
         // Cards 356 wide, 18 from the left edge: the stack's column.
         QVERIFY2(button.left() > 18 + 356, qPrintable(QString::number(button.left())));
+    }
+
+    // A user pins a full-screen capture on its backdrop again and again and
+    // closes each pin, while the first one stays open: the store keeps the
+    // open pin's picture and window only, and what each closed pin held
+    // goes back, so the memory stays within a few pins of where it began
+    // (kept, 24 pins would hold 24 pictures).
+    void closedPinsGiveTheirMemoryBack()
+    {
+        QTemporaryDir cache;
+        const FakeScreenInfo screens = oneScreen(1920, 1080);
+        QtScheduler scheduler;
+        WatchedPinWindows windows(screens);
+        CaptureStore::Services services;
+        services.scheduler = &scheduler;
+        services.screenInfo = &screens;
+        services.cacheRoot = cache.path();
+        services.hideWindows = [] {};
+        services.pinWindows = &windows;
+        CaptureStore store(services);
+        QImage capture(1920, 1080, QImage::Format_RGB32);
+        capture.fill(QColor(40, 90, 160));
+        store.restore(ClipboardHistoryItem(QStringLiteral("capture"), QDateTime::currentDateTime(), QImage(),
+                                           ClipboardHistoryPayload::fromImage(capture)));
+        QVERIFY(!store.currentImage().isNull());
+        // On a backdrop every pin is a picture of its own.
+        EditorState editor(nullptr);
+        editor.setSelectedPreset(BackdropPreset::plain(QStringLiteral("Test"), Qt::white));
+        editor.setPadding(40);
+
+        store.pinCurrentImage(&editor);
+        QCOMPARE(store.pinnedImages().size(), 1);
+        const Picture kept = store.pinnedImages().first();
+        const qint64 onePin = kept.bitmap().sizeInBytes();
+        QVERIFY(onePin > 1920 * 1080 * 4);
+        QPointer<FloatingPinWindow> first = windows.made.first();
+        QVERIFY(QTest::qWaitForWindowExposed(first));
+
+        // One pin opened and closed before measuring: what the first close
+        // sets up for good is not counted.
+        const auto pinAndClose = [&] {
+            store.pinCurrentImage(&editor);
+            QCOMPARE(store.pinnedImages().size(), 2);
+            QPointer<FloatingPinWindow> pin = windows.made.last();
+            QVERIFY(pin && pin != first);
+            QVERIFY(QTest::qWaitForWindowExposed(pin));
+            QTest::keyClick(pin, Qt::Key_Escape);
+            QCOMPARE(store.pinnedImages().size(), 1);
+            QTRY_VERIFY(pin.isNull());
+        };
+        pinAndClose();
+        if (QTest::currentTestFailed())
+            return;
+        const qint64 before = testsupport::ResidentPeak::residentBytes();
+        testsupport::ResidentPeak peak;
+        for (int i = 0; i < 24 && !QTest::currentTestFailed(); ++i)
+            pinAndClose();
+        if (QTest::currentTestFailed())
+            return;
+        const qint64 most = peak.end();
+        const qint64 after = testsupport::ResidentPeak::residentBytes();
+
+        // The open pin is untouched.
+        QCOMPARE(store.pinnedImages().size(), 1);
+        QVERIFY(store.pinnedImages().first().isSameObject(kept));
+        QVERIFY(first && first->isVisible());
+        QVERIFY(first->image().isSameObject(kept));
+        if (before < 0)
+            QSKIP("this system does not tell the memory a process holds");
+        const QString grew = QStringLiteral("%1 MB at most and %2 MB after 24 pins of %3 MB each")
+                                 .arg((most - before) >> 20).arg((after - before) >> 20).arg(onePin >> 20);
+        qInfo("%s", qPrintable(grew));
+        QVERIFY2(after - before < 3 * onePin, qPrintable(grew));
+        QVERIFY2(most - before < 4 * onePin, qPrintable(grew));
     }
 
     void dragsMoveAndResize()

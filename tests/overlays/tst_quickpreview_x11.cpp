@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDir>
+#include <QDrag>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -37,9 +38,11 @@
 #include <QPainter>
 #include <QScreen>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -186,29 +189,72 @@ private:
     QProcess m_process;
 };
 
-// A press on `from`, a few moves to `to` with pauses for the target's
-// answers, and the release there, as a person drags (xdotool, real pointer
-// events). Returns when the gesture is done.
+// A press on `from`, moves to `to` and the release there, as a person drags
+// (xdotool, real pointer events): the pointer goes on only once the drag has
+// begun, and lets go once the program under it has taken up the offer (the
+// drag's action has become a copy, as its cursor shows), not after a pause
+// of a fixed length. Returns whether the gesture was done with the offer
+// taken up.
 bool dragWithThePointer(const QPoint &from, const QPoint &to)
 {
-    const auto at = [](const QPoint &point) { return QStringList{QString::number(point.x()), QString::number(point.y())}; };
-    const QString pause = QStringLiteral("0.3");
-    QStringList steps{QStringLiteral("mousemove")};
-    steps << at(from) << QStringLiteral("sleep") << pause << QStringLiteral("mousedown") << QStringLiteral("1")
-          << QStringLiteral("sleep") << pause << QStringLiteral("mousemove") << at(from + QPoint(4, 0))
-          << QStringLiteral("sleep") << pause << QStringLiteral("mousemove") << at((from + to) / 2)
-          << QStringLiteral("sleep") << pause << QStringLiteral("mousemove") << at(to) << QStringLiteral("sleep")
-          << pause << QStringLiteral("mousemove") << at(to + QPoint(3, 2)) << QStringLiteral("sleep") << pause
-          << QStringLiteral("mouseup") << QStringLiteral("1");
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), steps);
-    if (!xdotool.waitForStarted())
-        return false;
-    // The drag runs a loop of its own inside this process: events go on
-    // being handled while xdotool works.
-    if (!QTest::qWaitFor([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 15000))
-        return false;
-    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    const auto xdotool = [](const QStringList &arguments) {
+        return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+    };
+    const auto moveTo = [&xdotool](const QPoint &point) {
+        return xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y())});
+    };
+    const QList<QDrag *> earlier = qApp->findChildren<QDrag *>(QString(), Qt::FindDirectChildrenOnly);
+    QPointer<QDrag> drag;
+    enum class Step { starting, overTarget, released } step = Step::starting;
+    bool offered = false;
+    bool ok = moveTo(from) && xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}) && moveTo(from + QPoint(4, 0));
+    int polls = 0;
+    // The drag runs a loop of its own inside this process: the steps are
+    // taken from a timer, which goes on firing inside that loop.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        ++polls;
+        // Given up after a generous while: the button is let go all the same.
+        const bool late = polls > 3000;
+        if (step == Step::starting) {
+            for (QDrag *candidate : qApp->findChildren<QDrag *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!earlier.contains(candidate))
+                    drag = candidate;
+            }
+            if (drag) {
+                QObject::connect(drag, &QDrag::actionChanged, drag,
+                                 [&offered](Qt::DropAction action) { offered = action == Qt::CopyAction; });
+                offered = false;
+                ok = moveTo((from + to) / 2) && moveTo(to) && ok;
+                step = Step::overTarget;
+                polls = 0;
+                return;
+            } else if (late) {
+                ok = false;
+            } else if (polls % 50 == 0) {
+                ok = moveTo(from + QPoint(4 + polls / 50, 0)) && ok;
+            }
+        } else if (step == Step::overTarget) {
+            if (!offered && !late && drag) {
+                // A small move asks the target again where one went unanswered.
+                if (polls % 50 == 0)
+                    ok = moveTo(to + QPoint((polls / 50) % 2, 0)) && ok;
+                return;
+            }
+            ok = offered && ok;
+        }
+        if (step != Step::released && (step == Step::overTarget || !ok)) {
+            ok = xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}) && ok;
+            step = Step::released;
+            poll.stop();
+        }
+    });
+    poll.start();
+    (void)QTest::qWaitFor([&step] { return step == Step::released; }, 120000);
+    if (step != Step::released)
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    return ok && offered;
 }
 
 // Saves what the server shows (no compositor: clear parts come out black)

@@ -4,7 +4,8 @@
 
 #include <QList>
 
-// Records every pin window made and how often each was presented.
+// Records every pin window made and how often each was presented; close()
+// closes one as its user would.
 class RecordingPinWindowFactory : public PinWindowFactory
 {
 public:
@@ -13,14 +14,21 @@ public:
         Picture image;
         int presented = 0;
         bool destroyed = false;
+        std::function<void()> onClose;
     };
 
-    std::unique_ptr<PinWindow> makePinWindow(const Picture &image) override
+    std::unique_ptr<PinWindow> makePinWindow(const Picture &image, std::function<void()> onClose) override
     {
-        m_records.append({image, 0, false});
+        m_records.append({image, 0, false, std::move(onClose)});
         return std::make_unique<Window>(&m_records, m_records.size() - 1);
     }
     const QList<Record> &made() const { return m_records; }
+    // The user closes window `index` (the window stays until its owner lets it go).
+    void close(qsizetype index)
+    {
+        if (const std::function<void()> onClose = m_records.at(index).onClose)
+            onClose();
+    }
 
 private:
     class Window : public PinWindow
