@@ -192,7 +192,9 @@ private slots:
             // The frames, title bars included, as the window manager put
             // them (it may take a moment to settle after the map).
             const QPoint openerCentre = x.rootGeometry(x.topLevelOf(xcb_window_t(opener->winId()))).center();
-            QTest::qWaitFor([&] {
+            // Not a check of its own: the one after the dialog closes says
+            // where it settled.
+            (void)QTest::qWaitFor([&] {
                 dialogCentre = x.rootGeometry(x.topLevelOf(id)).center();
                 return centredOn(dialogCentre, openerCentre);
             }, 5000);
