@@ -30,6 +30,12 @@ ShortcutSettingsView::ShortcutSettingsView(ShortcutSettings *shortcuts, Velmorax
     column->setSpacing(paneSpacing);
     column->addWidget(header(QStringLiteral("Shortcuts"), 30,
                              QStringLiteral("Choose the keys Velmorax uses for screenshots.")));
+    // The rows show modifiers as symbols; this says which key each one is
+    // here (CaptureShortcut: control, option, shift, command are Ctrl, Alt,
+    // Shift and Super).
+    QLabel *legend = label(modifierLegend(), 12, QFont::Medium, white(0.55), true);
+    legend->setObjectName(QStringLiteral("modifierLegend"));
+    column->addWidget(legend);
 
     auto *panel = new QWidget;
     auto *rows = new QVBoxLayout(panel);
@@ -76,6 +82,11 @@ ShortcutSettingsView::ShortcutSettingsView(ShortcutSettings *shortcuts, Velmorax
                         &VelmoraxBackend::sessionChanged, &VelmoraxBackend::statusChanged})
         connect(m_backend, signal, this, &ShortcutSettingsView::showState);
     showState();
+}
+
+QString ShortcutSettingsView::modifierLegend()
+{
+    return QStringLiteral("Keys: \u2303 Ctrl, \u2325 Alt, \u21E7 Shift, \u2318 Super (the Windows key).");
 }
 
 ShortcutSettingsView::~ShortcutSettingsView()
