@@ -8,6 +8,10 @@
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -61,6 +65,29 @@ std::unique_ptr<QSettings> settingsInMemory()
     return std::make_unique<QSettings>(QStringLiteral("/dev/null/Velmorax.ini"), QSettings::IniFormat);
 }
 
+// True when the file at path reads as the settings QSettings writes: UTF-8
+// text without control characters but tabs and line ends, in lines the INI
+// reader takes. Random or binary bytes are mostly read without a word, as a
+// few stray keys or none.
+bool isSettingsText(const QString &path)
+{
+    RegularFile::Refusal refusal = RegularFile::Refusal::missing;
+    const std::optional<QByteArray> bytes = RegularFile::read(path, SettingsFile::maximumBytes, &refusal);
+    if (!bytes)
+        return false;
+    const bool controls = std::any_of(bytes->begin(), bytes->end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7f;
+    });
+    if (controls)
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = utf8(*bytes);
+    if (utf8.hasError())
+        return false;
+    return QSettings(path, QSettings::IniFormat).status() != QSettings::FormatError;
+}
+
 } // namespace
 
 SettingsFile::SettingsFile(QString path)
@@ -79,6 +106,17 @@ SettingsFile::SettingsFile(QString path)
         qCWarning(lcSettingsFile, "Velmorax: %s %s; using the built-in settings for this run and leaving the file as it"
                   " is (changes made in this run are not kept).",
                   qPrintable(shown), RegularFile::describe(*refusal));
+        m_usesFile = false;
+        m_settings = settingsInMemory();
+        return;
+    }
+    // A file of other bytes (random, binary, or text with a line the INI
+    // reader cannot take) reads as empty or in part, and the first change
+    // would write over it: it is left alone as well, and the run says so.
+    if (exists && !isSettingsText(path)) {
+        qCWarning(lcSettingsFile, "Velmorax: %s is not a settings file; using the built-in settings for this run and"
+                  " leaving the file as it is (changes made in this run are not kept).",
+                  qPrintable(shown));
         m_usesFile = false;
         m_settings = settingsInMemory();
         return;

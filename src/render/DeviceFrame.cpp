@@ -69,11 +69,22 @@ void paintDrawnAbove(QPainter &p, const DrawnFrameGeometry &g)
     }
 }
 
+// The empty screen reaches a little under the device's body: the overlay's
+// opening and a fill of the same outline would each cover their shared edge
+// pixels only in part, and the two parts together leave those pixels
+// see-through, a thin ring round the capture. Grown by a few of the
+// overlay's pixels (and at least two of the output's, for an overlay drawn
+// smaller than its own size), the edge lies under the opaque bezel, which is
+// over ten overlay pixels wide all round the screen on every device.
 void paintArtworkBelow(QPainter &p, const ArtworkGeometry &g)
 {
+    const qreal overlayPixel = g.scale;
+    const QTransform toDevice = toDevicePixels(p);
+    const qreal pointsPerPixel = toDevice.m11() > 0 && toDevice.type() <= QTransform::TxScale ? 1 / toDevice.m11() : 0;
+    const qreal grow = std::min(std::max(3 * overlayPixel, 2 * pointsPerPixel), 8 * overlayPixel);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgbF(0.06f, 0.07f, 0.08f));
-    p.drawPath(roundedRect(g.screenRect, g.screenRadius));
+    p.drawPath(roundedRect(g.screenRect.adjusted(-grow, -grow, grow, grow), g.screenRadius + grow));
 }
 
 // The overlay picture over the frame's exact size: it is see-through at its

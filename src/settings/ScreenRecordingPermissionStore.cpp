@@ -17,18 +17,18 @@ const QString titleReady = QStringLiteral("Ready to capture");
 const QString statusReady = QStringLiteral("Screen Recording is on. You can take screenshots now.");
 const QString titleFinishing = QStringLiteral("Finishing setup");
 const QString statusFinishingRefresh =
-    QStringLiteral("macOS shows Screen Recording as on. Velmorax is confirming capture access.");
+    QStringLiteral("Screen Recording shows as on. Velmorax is confirming capture access.");
 const QString statusFinishingRequest = QStringLiteral("Approval received. Velmorax is confirming capture access.");
 const QString titleAllow = QStringLiteral("Allow Screen Recording");
 const QString statusAllowRefresh = QStringLiteral(
     "Turn on Velmorax in System Settings, then return here. Velmorax will detect it automatically.");
-const QString statusAllowRequest = QStringLiteral(
-    "Approve the macOS prompt if you see one, or enable Velmorax in Screen Recording settings.");
+const QString statusAllowRequest =
+    QStringLiteral("The screen could not be read: Velmorax needs an X11 desktop session.");
 const QString statusAllowNoDisplay = QStringLiteral("Turn on Velmorax in System Settings, then return here.");
 const QString statusAllowFailed = QStringLiteral("Turn on Velmorax in Screen Recording settings, then return here.");
 const QString titleRestart = QStringLiteral("Restart Velmorax");
 const QString statusRestart =
-    QStringLiteral("Screen Recording is on in macOS, but Velmorax needs a quick restart to use it.");
+    QStringLiteral("Screen Recording is on, but Velmorax needs a quick restart to use it.");
 
 } // namespace
 

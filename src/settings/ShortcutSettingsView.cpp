@@ -28,8 +28,25 @@ ShortcutSettingsView::ShortcutSettingsView(ShortcutSettings *shortcuts, Velmorax
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(panePadding, panePadding, panePadding, panePadding);
     column->setSpacing(paneSpacing);
-    column->addWidget(header(QStringLiteral("Shortcuts"), 30,
-                             QStringLiteral("Choose the keys Velmorax uses for screenshots.")));
+    QWidget *head = header(QStringLiteral("Shortcuts"), 30,
+                           QStringLiteral("Choose the keys Velmorax uses for screenshots."));
+    // The rows show modifiers as symbols; this says which key each one is
+    // here (CaptureShortcut: control, option, shift, command are Ctrl, Alt,
+    // Shift and Super). It stands at the end of the title's line, where it
+    // takes no height from the rows.
+    QLabel *legend = label(modifierLegend(), 12, QFont::Medium, white(0.55));
+    legend->setObjectName(QStringLiteral("modifierLegend"));
+    auto *headColumn = static_cast<QVBoxLayout *>(head->layout());
+    auto *titleLine = new QHBoxLayout;
+    titleLine->setContentsMargins(0, 0, 0, 0);
+    if (QLayoutItem *title = headColumn->takeAt(0)) {
+        titleLine->addWidget(title->widget());
+        delete title;
+    }
+    titleLine->addStretch(1);
+    titleLine->addWidget(legend, 0, Qt::AlignRight | Qt::AlignVCenter);
+    headColumn->insertLayout(0, titleLine);
+    column->addWidget(head);
 
     auto *panel = new QWidget;
     auto *rows = new QVBoxLayout(panel);
@@ -76,6 +93,11 @@ ShortcutSettingsView::ShortcutSettingsView(ShortcutSettings *shortcuts, Velmorax
                         &VelmoraxBackend::sessionChanged, &VelmoraxBackend::statusChanged})
         connect(m_backend, signal, this, &ShortcutSettingsView::showState);
     showState();
+}
+
+QString ShortcutSettingsView::modifierLegend()
+{
+    return QStringLiteral("Keys: \u2303 Ctrl, \u2325 Alt, \u21E7 Shift, \u2318 Super (the Windows key).");
 }
 
 ShortcutSettingsView::~ShortcutSettingsView()

@@ -38,6 +38,9 @@ class ShortcutSettingsView : public QWidget
 
 public:
     static inline const QString modifierNotice = QStringLiteral("Use a shortcut with at least one modifier key.");
+    // What the modifier symbols of the rows stand for on this keyboard,
+    // shown under the pane's header.
+    static QString modifierLegend();
 
     // keys: the program's key monitor; diversion may be null (no hot keys
     // to divert).

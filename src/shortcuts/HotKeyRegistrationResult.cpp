@@ -6,7 +6,8 @@ QString HotKeyRegistrationResult::displayMessage() const
         return *message;
     const QString targetTitle = title(target).toLower();
     if (statusCode == alreadyUsedStatus) {
-        return shortcut.displayText() + QStringLiteral(" is already used by macOS or another app. Choose a different shortcut for ")
+        return shortcut.displayText()
+            + QStringLiteral(" is already used by the desktop or another program. Choose a different shortcut for ")
             + targetTitle + QLatin1Char('.');
     }
     return QStringLiteral("Velmorax could not register ") + shortcut.displayText() + QStringLiteral(" for ") + targetTitle

@@ -2,8 +2,10 @@
 
 #include "platform/BoundedReply.h"
 #include "platform/BundleInfo.h"
+#include "platform/NetworkFailure.h"
 #include "platform/RateFloor.h"
 #include "update/AppUpdateInstaller.h"
+#include "update/RedirectTrail.h"
 
 #include <QMetaType>
 #include <QNetworkAccessManager>
@@ -115,6 +117,12 @@ QString AppUpdateChecker::manifestTooSlowStatus(std::chrono::milliseconds deadli
 {
     return QStringLiteral("Could not check for updates because the release manifest did not arrive within %1.")
         .arg(RateFloor::durationText(deadline));
+}
+
+QString AppUpdateChecker::redirectFailedStatus(QNetworkReply::NetworkError error, const QString &networkText)
+{
+    return QStringLiteral("Could not check for updates because %1.")
+        .arg(NetworkFailure::reason(error, networkText, QStringLiteral("the release server")));
 }
 
 AppUpdateChecker::~AppUpdateChecker() = default;
@@ -235,20 +243,32 @@ void AppUpdateChecker::refresh(std::function<void()> onFinished)
     // however slowly it comes (the time-out only notices a silent server).
     auto *bounded = new BoundedReply(reply, {maxManifestBytes, m_checkDeadline, 0, {}, m_requestTimeout});
 
-    // A redirect must meet the same rule as the address it came from.
+    // A redirect must meet the same rule as the address it came from, and
+    // lead somewhere new: a loop is given up at its first turn (the network
+    // layer would end it with no answer of the server's).
     auto refused = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::redirected, this, [reply, refused](const QUrl &target) {
-        if (AppUpdateInstaller::isTrustedDownloadURL(target)) {
-            emit reply->redirectAllowed();
-        } else {
+    auto looped = std::make_shared<bool>(false);
+    auto trail = std::make_shared<RedirectTrail>(m_manifestURL);
+    connect(reply, &QNetworkReply::redirected, this, [reply, refused, looped, trail](const QUrl &target) {
+        if (!AppUpdateInstaller::isTrustedDownloadURL(target)) {
             *refused = true;
             reply->abort();
+        } else if (!trail->follow(target)) {
+            *looped = true;
+            reply->abort();
+        } else {
+            emit reply->redirectAllowed();
         }
     });
-    connect(bounded, &BoundedReply::finished, this, [this, reply, bounded, wasAvailable, refused] {
+    connect(bounded, &BoundedReply::finished, this, [this, reply, bounded, wasAvailable, refused, looped] {
         reply->deleteLater();
         if (*refused) {
             checkEnded(wasAvailable, untrustedManifestStatus(), false);
+            return;
+        }
+        if (*looped) {
+            checkEnded(wasAvailable,
+                       redirectFailedStatus(QNetworkReply::TooManyRedirectsError, RedirectTrail::loopText()), false);
             return;
         }
         switch (bounded->refusal()) {
@@ -266,8 +286,20 @@ void AppUpdateChecker::refresh(std::function<void()> onFinished)
             checkEnded(wasAvailable, QStringLiteral("Could not check for updates right now."), false);
             return;
         }
-        // A reply with an HTTP status is judged by it (a 404 also carries an
-        // error); only a reply without one failed in transport.
+        // A failure of the connection itself comes first, even with a status
+        // line: the status of a hop of a redirect chain the network layer
+        // gave up was never the server's answer.
+        const QNetworkReply::NetworkError error = reply->error();
+        if (error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError) {
+            checkEnded(wasAvailable, redirectFailedStatus(error, reply->errorString()), false);
+            return;
+        }
+        if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
+            checkEnded(wasAvailable, QStringLiteral("Could not check for updates right now."), false);
+            return;
+        }
+        // Any other reply with an HTTP status is judged by it (a 404 also
+        // carries an error); only a reply without one failed in transport.
         const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (code.isValid() && (code.toInt() < 200 || code.toInt() > 299)) {
             checkEnded(wasAvailable, QStringLiteral("Update check failed with status %1.").arg(code.toInt()), false);

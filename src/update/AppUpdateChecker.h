@@ -3,6 +3,7 @@
 #include "update/VelmoraxUpdateManifest.h"
 
 #include <QList>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -135,6 +136,11 @@ public:
     // come whole by the deadline.
     static QString manifestTooLargeStatus();
     static QString manifestTooSlowStatus(std::chrono::milliseconds deadline);
+    // The status of a check whose request was sent on from address to
+    // address without end, or to an address not followed: in the words
+    // sign-in uses (NetworkFailure::reason), networkText the network
+    // layer's own ("Too many redirects").
+    static QString redirectFailedStatus(QNetworkReply::NetworkError error, const QString &networkText);
 
 signals:
     // Announced on every write of a published value (changed or not), and

@@ -4,6 +4,7 @@
 #include "platform/NetworkFailure.h"
 #include "platform/RateFloor.h"
 #include "platform/WriteFailure.h"
+#include "update/RedirectTrail.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -50,6 +51,7 @@ private:
     RateFloor *m_floor = nullptr;
     QTimer *m_idle = nullptr;
     std::unique_ptr<QFile> m_file;
+    std::unique_ptr<RedirectTrail> m_trail;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     QByteArray m_chunk;
     qint64 m_received = 0;
@@ -95,11 +97,18 @@ void Transfer::begin()
         QObject::connect(m_reply, &QNetworkReply::readyRead, this, moved);
     }
 
+    // A redirect back to an address already asked is a loop, given up at
+    // its first turn (the network layer would end it with no answer).
+    m_trail = std::make_unique<RedirectTrail>(m_request.url);
     QObject::connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
-        if (m_request.redirectAllowed && m_request.redirectAllowed(target))
-            emit m_reply->redirectAllowed();
-        else
+        if (!m_request.redirectAllowed || !m_request.redirectAllowed(target))
             stop(UpdateDownload::Result::redirectRefused);
+        else if (!m_trail->follow(target))
+            stop(UpdateDownload::Result::connectionFailed,
+                 NetworkFailure::reason(QNetworkReply::TooManyRedirectsError, RedirectTrail::loopText(),
+                                        QStringLiteral("the server")));
+        else
+            emit m_reply->redirectAllowed();
     });
     QObject::connect(m_reply, &QNetworkReply::readyRead, this, [this] { take(); });
     QObject::connect(m_reply, &QNetworkReply::finished, this, [this] { replyFinished(); });
@@ -145,14 +154,18 @@ void Transfer::replyFinished()
         end(*m_stopped);
         return;
     }
-    // A reply with an HTTP status is judged by it (a 404 also carries an
-    // error); only a reply without one failed in transport.
+    // A failure of the connection itself comes first, even with a status
+    // line (a redirect loop ends with whatever status came last); any other
+    // reply with an HTTP status is judged by it (a 404 also carries an
+    // error).
+    const QNetworkReply::NetworkError error = m_reply->error();
     const QVariant code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (code.isValid() && (code.toInt() < 200 || code.toInt() > 299)) {
+    const bool transportFailure = error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+    if (!transportFailure && code.isValid() && (code.toInt() < 200 || code.toInt() > 299)) {
         end({UpdateDownload::Result::badStatus, {}, {}, 0});
         return;
     }
-    if (m_reply->error() != QNetworkReply::NoError) {
+    if (error != QNetworkReply::NoError) {
         end({UpdateDownload::Result::connectionFailed,
              NetworkFailure::reason(m_reply->error(), m_reply->errorString(), QStringLiteral("the server")), {}, 0});
         return;

@@ -25,7 +25,7 @@ private slots:
         QTest::addColumn<bool>("hasTray");
         QTest::addColumn<QString>("status");
         using O = SystemScreenshotTool::Result::Outcome;
-        const QString cancelled = "Capture failed: The capture was cancelled or macOS denied screen access.";
+        const QString cancelled = "Capture failed: The capture was cancelled or the screen could not be read.";
         QTest::newRow("capture taken") << int(O::exited) << 0 << true << false << "Captured area.";
         QTest::newRow("pick abandoned") << int(O::exited) << 1 << false << false << cancelled;
         QTest::newRow("capture failed") << int(O::failedToStart) << 0 << false << false

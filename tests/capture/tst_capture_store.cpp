@@ -285,7 +285,7 @@ void CaptureStoreTest::failures_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("attention");
     using O = SystemScreenshotTool::Result::Outcome;
-    const QString cancelled = "Capture failed: The capture was cancelled or macOS denied screen access.";
+    const QString cancelled = "Capture failed: The capture was cancelled or the screen could not be read.";
     const QString noImage = "Capture failed: The screenshot file could not be read.";
     QTest::newRow("area abandoned") << int(CaptureMode::area) << int(O::exited) << 1 << false << cancelled << false;
     QTest::newRow("window abandoned") << int(CaptureMode::window) << int(O::exited) << 1 << false << cancelled << false;
@@ -686,7 +686,7 @@ void CaptureStoreTest::failureDuringCountdownKeepsCapturing()
     f.store->capture(CaptureMode::area);
     f.scheduler.advance(120);
     QTRY_COMPARE(f.store->status(),
-                 QStringLiteral("Capture failed: The capture was cancelled or macOS denied screen access."));
+                 QStringLiteral("Capture failed: The capture was cancelled or the screen could not be read."));
     // The countdown still counts.
     QVERIFY(f.store->isCapturing());
     f.scheduler.advance(1880); // t = 2000

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +73,16 @@ QByteArray iniOfSize(qint64 size)
         text += line;
     text += QByteArray(size - text.size() - 1, ';') + "\n";
     return text;
+}
+
+// The same bytes on every run, in no order.
+QByteArray randomBytes(int size)
+{
+    QRandomGenerator generator(20261215);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &byte : bytes)
+        byte = char(generator.bounded(256));
+    return bytes;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -250,6 +261,10 @@ private slots:
         // run looked like a first start and forgot everything.
         QTest::newRow("mode 000") << "unreadable" << "cannot be read";
         QTest::newRow("writable but not readable (mode 200)") << "write-only" << "cannot be read";
+        // Read by QSettings as empty (or as a few stray keys), and written
+        // over by the first change.
+        QTest::newRow("random bytes") << "random" << "is not a settings file";
+        QTest::newRow("a section that never closes") << "unclosed" << "is not a settings file";
     }
 
     void unusableFileIsLeftAlone()
@@ -267,6 +282,10 @@ private slots:
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
         else if (kind == "oversized")
             writeFile(path, iniOfSize(SettingsFile::maximumBytes + 1));
+        else if (kind == "random")
+            writeFile(path, randomBytes(4096));
+        else if (kind == "unclosed")
+            writeFile(path, "[General\nkey=from the file\n");
         else
             writeFile(path, iniOfSize(200));
         std::optional<ModeFor> mode;

@@ -14,6 +14,7 @@
 #include "render/Pens.h"
 #include "render/PointPainting.h"
 #include "render/RenderedImage.h"
+#include "support/TestSupport.h"
 
 #include <QPainter>
 #include <QScopeGuard>
@@ -22,6 +23,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 Q_DECLARE_METATYPE(DeviceFrameStyle)
 
@@ -152,6 +154,96 @@ QString seeThroughEdges(const QImage &image, int q)
     return {};
 }
 
+// Where a framed picture must be opaque: inside the frame's outer edge,
+// less about one output pixel of it for the antialiased outline. For a
+// photographic frame that is the overlay's opaque body together with its
+// screen opening; for a drawn frame, the shell's rounded rectangle.
+class FrameInterior
+{
+public:
+    FrameInterior(const DeviceFrame::FrameLayout &layout, const QImage &overlay) : m_layout(layout)
+    {
+        if (!layout.artwork)
+            return;
+        const QImage body = overlay.convertToFormat(QImage::Format_ARGB32);
+        m_width = body.width();
+        m_height = body.height();
+        const qreal perPixel = layout.artworkGeometry.scale; // points per overlay pixel
+        const QRectF screen(layout.artworkGeometry.screenRect.topLeft() / perPixel,
+                            layout.artworkGeometry.screenRect.size() / perPixel);
+        const qreal radius = layout.artworkGeometry.screenRadius / perPixel;
+        // The opening with its edge pixels, which the overlay covers in part.
+        const QPainterPath opening = PointPainting::roundedRect(screen.adjusted(-1, -1, 1, 1), radius + 1);
+        m_sums.assign(size_t(m_width + 1) * size_t(m_height + 1), 0);
+        for (int y = 0; y < m_height; ++y) {
+            int rowSum = 0;
+            for (int x = 0; x < m_width; ++x) {
+                const bool inside = qAlpha(pixel(body, x, y)) == 255 || opening.contains(QPointF(x + 0.5, y + 0.5));
+                rowSum += inside ? 1 : 0;
+                sum(x + 1, y + 1) = sum(x + 1, y) + rowSum;
+            }
+        }
+    }
+
+    // Whether the output pixel covering `points` (the frame's points) lies
+    // inside, with a margin of one output pixel.
+    bool contains(const QRectF &points) const
+    {
+        const qreal margin = points.width();
+        if (!m_layout.artwork) {
+            const QRectF frame(QPointF(0, 0), m_layout.frameSize);
+            return PointPainting::roundedRect(frame, m_layout.drawnGeometry.frameRadius)
+                .contains(points.adjusted(-margin, -margin, margin, margin));
+        }
+        // In overlay pixels, grown for the overlay's own antialiasing and its
+        // smoothing when drawn smaller or larger.
+        const qreal perPixel = m_layout.artworkGeometry.scale;
+        const qreal grow = margin / perPixel + 1.5;
+        const QRectF r(points.topLeft() / perPixel, points.size() / perPixel);
+        const int x0 = int(std::floor(r.left() - grow)), y0 = int(std::floor(r.top() - grow));
+        const int x1 = int(std::ceil(r.right() + grow)), y1 = int(std::ceil(r.bottom() + grow));
+        if (x0 < 0 || y0 < 0 || x1 > m_width || y1 > m_height)
+            return false;
+        const qint64 inside = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+        return inside == qint64(x1 - x0) * (y1 - y0);
+    }
+
+private:
+    qint64 &sum(int x, int y) { return m_sums[size_t(y) * size_t(m_width + 1) + size_t(x)]; }
+    qint64 at(int x, int y) const { return m_sums[size_t(y) * size_t(m_width + 1) + size_t(x)]; }
+
+    DeviceFrame::FrameLayout m_layout;
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<qint64> m_sums; // inside pixels above and left of each corner
+};
+
+// The first pixel of `image` inside the frame (its top-left at `origin`,
+// `pixelsPerPoint` output pixels to a frame point) that is not opaque, and
+// how many there are; empty when there is none.
+QString seeThroughInside(const QImage &image, const FrameInterior &interior, const QPoint &origin,
+                         qreal pixelsPerPoint, int *checked)
+{
+    int count = 0;
+    QString first;
+    *checked = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRectF points(QPointF(x - origin.x(), y - origin.y()) / pixelsPerPoint,
+                                QSizeF(1, 1) / pixelsPerPoint);
+            if (!interior.contains(points))
+                continue;
+            ++*checked;
+            if (qAlpha(row[x]) == 255)
+                continue;
+            if (count++ == 0)
+                first = QStringLiteral("alpha %1 at %2,%3").arg(qAlpha(row[x])).arg(x).arg(y);
+        }
+    }
+    return count == 0 ? QString() : QStringLiteral("%1 see-through pixels, the first %2").arg(count).arg(first);
+}
+
 } // namespace
 
 class ExportRendererTest : public QObject
@@ -167,6 +259,8 @@ private slots:
     void translucentOutlineMatchesDirectStroke();
     void bandsPaintTheSamePixels_data();
     void bandsPaintTheSamePixels();
+    void deviceFramesAreOpaqueInside_data();
+    void deviceFramesAreOpaqueInside();
 };
 
 void ExportRendererTest::layersLandWhereTheLayoutPutsThem_data()
@@ -552,6 +646,58 @@ void ExportRendererTest::bandsPaintTheSamePixels()
                 where = QPoint(x, y);
             }
     QVERIFY2(largest <= 1, qPrintable(QStringLiteral("%1 levels at %2,%3").arg(largest).arg(where.x()).arg(where.y())));
+}
+
+void ExportRendererTest::deviceFramesAreOpaqueInside_data()
+{
+    QTest::addColumn<DeviceFrameStyle>("frame");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<qreal>("scale");
+    // Overlays drawn larger and smaller than their own size, at whole and
+    // fractional scales, and the drawn frame.
+    QTest::newRow("laptop, full screen") << DeviceFrameStyle::macBook << QSize(1920, 1080) << 1.0;
+    QTest::newRow("laptop, odd size") << DeviceFrameStyle::macBook << QSize(1283, 777) << 1.0;
+    QTest::newRow("laptop, two pixels a point") << DeviceFrameStyle::macBook << QSize(2880, 1800) << 2.0;
+    QTest::newRow("phone, 1.25 pixels a point") << DeviceFrameStyle::iPhone << QSize(643, 1181) << 1.25;
+    QTest::newRow("phone, small") << DeviceFrameStyle::iPhone << QSize(390, 844) << 1.0;
+    QTest::newRow("tablet") << DeviceFrameStyle::iPad << QSize(1027, 1365) << 1.0;
+    QTest::newRow("tablet, tiny capture") << DeviceFrameStyle::iPad << QSize(300, 200) << 1.0;
+    QTest::newRow("browser, 1.5 pixels a point") << DeviceFrameStyle::browser << QSize(1367, 901) << 1.5;
+}
+
+void ExportRendererTest::deviceFramesAreOpaqueInside()
+{
+    QFETCH(DeviceFrameStyle, frame);
+    QFETCH(QSize, pixels);
+    QFETCH(qreal, scale);
+
+    // The overlays this build drew.
+    ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(testsupport::runtimeDir()));
+    const auto restoreRoots = qScopeGuard([] { ResourceLocator::overrideRoots(std::nullopt); });
+    const QImage overlay = DeviceFrame::overlayPicture(frame);
+    if (artwork(frame))
+        QVERIFY2(!overlay.isNull(), "the device overlay pictures are not found");
+    const Picture capture = patterned(pixels.width(), pixels.height(), scale, true);
+    Look l = lookOf(frame, Backdrop::none, 0, 0);
+    l.look.padding = 0;
+    l.look.shadow = 0;
+    const CompositionLayout layout = CompositionLayout::of(capture.size(), l.look, QColor(), !overlay.isNull());
+    const FrameInterior interior(layout.frame, overlay);
+
+    // The export as saved, and the framed picture the canvas and the
+    // export made step by step draw the same way.
+    const Picture exported = ExportRenderer::render(capture, {}, l.look, QColor(), {});
+    const qreal outer = DeviceFrame::framedScale(layout.frame.frameSize, scale);
+    const QPointF origin = layout.framedRect.topLeft() * outer;
+    int checked = 0;
+    QString found = seeThroughInside(exported.bitmap(), interior,
+                                     QPoint(int(std::round(origin.x())), int(std::round(origin.y()))), scale, &checked);
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("export: ") + found));
+    QVERIFY2(checked > exported.bitmap().width() * exported.bitmap().height() / 4, "too little of the frame is checked");
+
+    const Picture framed = DeviceFrame::applyDeviceFrame(capture, frame);
+    found = seeThroughInside(framed.bitmap(), interior, QPoint(0, 0), scale, &checked);
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("framed picture: ") + found));
 }
 
 QTEST_MAIN(ExportRendererTest)

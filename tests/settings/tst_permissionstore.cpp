@@ -17,7 +17,7 @@ const QString titleAllow = QStringLiteral("Allow Screen Recording");
 const QString titleRestart = QStringLiteral("Restart Velmorax");
 const QString statusReady = QStringLiteral("Screen Recording is on. You can take screenshots now.");
 const QString statusRestart =
-    QStringLiteral("Screen Recording is on in macOS, but Velmorax needs a quick restart to use it.");
+    QStringLiteral("Screen Recording is on, but Velmorax needs a quick restart to use it.");
 
 enum class Probe { none, listsDisplay, listsNothing, fails };
 
@@ -71,7 +71,7 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("status");
         QTest::newRow("not ready, preflight yes") << false << true << titleFinishing
-            << "macOS shows Screen Recording as on. Velmorax is confirming capture access.";
+            << "Screen Recording shows as on. Velmorax is confirming capture access.";
         QTest::newRow("not ready, preflight no") << false << false << titleAllow
             << "Turn on Velmorax in System Settings, then return here. Velmorax will detect it automatically.";
         QTest::newRow("ready, preflight yes") << true << true << titleReady << statusReady;
@@ -173,7 +173,7 @@ private slots:
         QTest::newRow("granted") << true << false << 0 << titleFinishing << finishing;
         QTest::newRow("refused, preflight yes") << false << true << 1 << titleFinishing << finishing;
         QTest::newRow("refused, preflight no") << false << false << 1 << titleAllow
-            << "Approve the macOS prompt if you see one, or enable Velmorax in Screen Recording settings.";
+            << "The screen could not be read: Velmorax needs an X11 desktop session.";
     }
 
     void requestAsksThePreflightOnlyWhenRefused()

@@ -3,6 +3,7 @@
 #include "support/FakeHotKeyRegistrar.h"
 #include "support/TestSupport.h"
 
+#include "capture/CaptureError.h"
 #include "shortcuts/GlobalHotKeyManager.h"
 #include "shortcuts/HotKeyDiversion.h"
 #include "shortcuts/ShortcutSettings.h"
@@ -36,6 +37,8 @@ class TestHotKeyManager : public QObject
     Q_OBJECT
 
 private slots:
+    void textsSayWhatIsTrueHere_data();
+    void textsSayWhatIsTrueHere();
     void defaultsRegisterSevenHotKeys();
     void registeringAgainReplacesEverything();
     void takenCombinationFailsAlone();
@@ -81,6 +84,30 @@ void TestHotKeyManager::registeringAgainReplacesEverything()
     QTRY_COMPARE(f.pressed, QList<T>{T::area});
 }
 
+void TestHotKeyManager::textsSayWhatIsTrueHere_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    HotKeyRegistrationResult taken;
+    taken.target = T::area;
+    taken.shortcut = CaptureShortcut::defaultArea();
+    taken.statusCode = HotKeyRegistrationResult::alreadyUsedStatus;
+    QTest::newRow("hot key taken") << taken.displayMessage()
+                                   << "⌃⇧4 is already used by the desktop or another program. Choose a different "
+                                      "shortcut for selected area screenshot.";
+    QTest::newRow("capture cancelled") << errorDescription(CaptureError::cancelled)
+                                       << "The capture was cancelled or the screen could not be read.";
+}
+
+// Texts a user meets on this desktop name no other system.
+void TestHotKeyManager::textsSayWhatIsTrueHere()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(text, expected);
+    QVERIFY2(!text.contains(QLatin1String("mac"), Qt::CaseInsensitive), qPrintable(text));
+}
+
 void TestHotKeyManager::takenCombinationFailsAlone()
 {
     Fixture f;
@@ -90,7 +117,7 @@ void TestHotKeyManager::takenCombinationFailsAlone()
     QCOMPARE(results[1].success, false);
     QCOMPARE(results[1].statusCode, -9878);
     QCOMPARE(results[1].displayMessage(),
-             QStringLiteral("⌃⇧6 is already used by macOS or another app. Choose a different shortcut for app screenshot."));
+             QStringLiteral("⌃⇧6 is already used by the desktop or another program. Choose a different shortcut for app screenshot."));
     QCOMPARE(results[4].statusCode, HotKeyRegistrationResult::refusedStatus);
     for (int i : {0, 2, 3, 5, 6})
         QVERIFY(results[i].success);

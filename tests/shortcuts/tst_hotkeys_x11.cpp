@@ -163,7 +163,7 @@ void TestHotKeysX11::combinationHeldByAnotherClientIsTaken()
     QCOMPARE(results[0].success, false);
     QCOMPARE(results[0].statusCode, -9878);
     QCOMPARE(f.store.applyRegistrationResults(results),
-             QStringLiteral("System-wide shortcut issue: ⌃⇧4 is already used by macOS or another app. Choose a "
+             QStringLiteral("System-wide shortcut issue: ⌃⇧4 is already used by the desktop or another program. Choose a "
                             "different shortcut for selected area screenshot."));
     for (int i = 1; i < 7; ++i)
         QVERIFY2(results[i].success, qPrintable(results[i].displayMessage()));

@@ -430,7 +430,7 @@ void TestShortcutSettings::displayMessages()
 {
     using T = ScreenshotShortcutTarget;
     QCOMPARE(failure(T::area, CaptureShortcut::defaultArea()).displayMessage(),
-             QStringLiteral("⌃⇧4 is already used by macOS or another app. Choose a different shortcut for selected "
+             QStringLiteral("⌃⇧4 is already used by the desktop or another program. Choose a different shortcut for selected "
                             "area screenshot."));
     QCOMPARE((HotKeyRegistrationResult{T::launcher, CaptureShortcut::defaultLauncher(), false, -50, {}}).displayMessage(),
              QStringLiteral("Velmorax could not register ⌃⇧Space for capture launcher. OSStatus -50."));
@@ -448,7 +448,7 @@ void TestShortcutSettings::registrationNotices_data()
     using T = ScreenshotShortcutTarget;
     const QList<HotKeyRegistrationResult> allGood = {success(T::area, CaptureShortcut::defaultArea()),
                                                      success(T::app, CaptureShortcut::defaultApp())};
-    const QString issue = QStringLiteral("System-wide shortcut issue: ⌃⇧4 is already used by macOS or another app. "
+    const QString issue = QStringLiteral("System-wide shortcut issue: ⌃⇧4 is already used by the desktop or another program. "
                                          "Choose a different shortcut for selected area screenshot.");
     QTest::newRow("successes keep a notice") << "Shortcuts reset." << allGood << "Shortcuts reset."
                                              << std::optional<QString>();
@@ -487,7 +487,7 @@ void TestShortcutSettings::failedRegistrationNoticeIsKept_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<bool>("registrationFails");
     QTest::addColumn<QString>("notice");
-    const QString issue = QStringLiteral("System-wide shortcut issue: ⌘K is already used by macOS or another app. "
+    const QString issue = QStringLiteral("System-wide shortcut issue: ⌘K is already used by the desktop or another program. "
                                          "Choose a different shortcut for timer screenshot.");
     QTest::newRow("set, failing") << "set" << true << issue;
     QTest::newRow("set, working") << "set" << false << "Timer screenshot uses ⌘K.";

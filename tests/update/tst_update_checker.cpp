@@ -275,6 +275,10 @@ void TestUpdateChecker::failedChecksKeepTheLastManifest_data()
     QTest::newRow("manifest without release notes") << "incomplete" << "Could not check for updates right now.";
     QTest::newRow("time-out") << "stall" << "Could not check for updates right now.";
     QTest::newRow("connection refused") << "refused" << "Could not check for updates right now.";
+    // Named as sign-in names it, never as the status the last hop had.
+    QTest::newRow("redirect loop") << "loop"
+                                   << "Could not check for updates because the release server sent it on to another "
+                                      "address that was not followed (Too many redirects).";
 }
 
 void TestUpdateChecker::failedChecksKeepTheLastManifest()
@@ -303,6 +307,9 @@ void TestUpdateChecker::failedChecksKeepTheLastManifest()
         // Far longer than the time-out, however late a busy machine fires it.
         m_server->setResponse(path,
                               ReleaseServer::Response{200, manifestJson("3.0", 6), "application/json", {}, 120000});
+    } else if (failure == QLatin1String("loop")) {
+        m_server->setResponse(
+            path, ReleaseServer::Response{302, {}, "text/plain", {{"Location", m_server->url(path).toEncoded()}}, 0});
     } else if (failure == QLatin1String("refused")) {
         m_info.setValue(QStringLiteral("VelmoraxUpdateManifestURL"),
                         ReleaseServer::closedPortUrl(path).toString());

@@ -165,6 +165,11 @@ void TestUpdateInstaller::refusesBeforeStartingTheScript_data()
     QTest::newRow("file URL") << "file url" << AppUpdateInstaller::InstallError::untrustedDownload().errorDescription() << 0;
     QTest::newRow("redirect to plain http elsewhere") << "bad redirect" << AppUpdateInstaller::InstallError::untrustedDownload().errorDescription() << 1;
     QTest::newRow("404") << "404" << "The update download could not be completed." << 1;
+    // Given up where it turns back to an address already asked.
+    QTest::newRow("redirect loop") << "loop"
+                                   << "The update download failed because the server sent it on to another address that "
+                                      "was not followed (Too many redirects)."
+                                   << 1;
     QTest::newRow("connection refused") << "refused"
                                         << "The update download failed because the server refused the connection." << 0;
     QTest::newRow("not an install folder") << "not an install" << "Velmorax cannot replace %2 because it is not a Velmorax install folder." << 0;
@@ -206,6 +211,11 @@ void TestUpdateInstaller::refusesBeforeStartingTheScript()
         m_server->setResponse(QStringLiteral("/Velmorax-update-7.tar.gz"), redirect);
     } else if (fault == QLatin1String("404")) {
         m_server->setResponse(QStringLiteral("/Velmorax-update-7.tar.gz"), ReleaseServer::Response{404, "Not Found", "text/plain", {}, 0});
+    } else if (fault == QLatin1String("loop")) {
+        ReleaseServer::Response redirect;
+        redirect.status = 302;
+        redirect.headers = {{"Location", manifest.downloadURL.toEncoded()}};
+        m_server->setResponse(QStringLiteral("/Velmorax-update-7.tar.gz"), redirect);
     } else if (fault == QLatin1String("refused")) {
         manifest.downloadURL = ReleaseServer::closedPortUrl(QStringLiteral("/Velmorax-update-7.tar.gz"));
     } else if (fault.startsWith(QLatin1String("not an install"))) {
