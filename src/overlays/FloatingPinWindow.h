@@ -5,12 +5,14 @@
 
 #include <QPainterPath>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 class AskedPlacement;
 class CompositorWatch;
 class PanelCutout;
+class QWindow;
 class ScreenInfo;
 
 // One pinned image: a frameless window titled "Pinned Velmorax" that stays
@@ -104,7 +106,7 @@ private:
     QSize m_points;
     qreal m_ratio = 1;
     bool m_screenChanging = false;
-    QWindow *m_watchedHandle = nullptr;
+    QPointer<QWindow> m_watchedHandle;
 };
 
 // The real pin windows, placed on the given screens.
