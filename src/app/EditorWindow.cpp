@@ -72,7 +72,7 @@ void EditorWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     if (m_trayAvailable && m_trayAvailable())
-        m_presenter->hideEditorToMenuBar();
+        m_presenter->closeEditorToMenuBar();
     else
         showMinimized();
 }

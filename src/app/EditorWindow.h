@@ -11,8 +11,8 @@ class WindowPresenter;
 
 // The editor's window: its root view in the middle and the "Velmorax" and
 // File menus (between them, everything the tray menu offers). Its close button never closes it: with a tray it goes back to
-// the tray with the other windows; without one it is minimised, since it is
-// then the only way back into the program.
+// the tray with the other windows (the pins stay on screen); without one it
+// is minimised, since it is then the only way back into the program.
 class EditorWindow : public QMainWindow
 {
     Q_OBJECT

@@ -3,6 +3,8 @@
 #include "app/WindowFit.h"
 #include "app/WindowPlacement.h"
 
+#include "overlays/FloatingPinWindow.h"
+
 #include "platform/AppActivation.h"
 #include "platform/MemoryPolicy.h"
 #include "platform/NotificationHub.h"
@@ -16,6 +18,8 @@
 #include <QImage>
 #include <QScreen>
 #include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -75,11 +79,28 @@ void WindowPresenter::addWindow(QWidget *window)
 
 void WindowPresenter::hideEditorToMenuBar()
 {
+    hideWindows(false);
+}
+
+void WindowPresenter::closeEditorToMenuBar()
+{
+    hideWindows(true);
+}
+
+void WindowPresenter::hideWindows(bool keepPins)
+{
     for (QWidget *window : TrayIconWindow::programWindows()) {
-        if (window->windowTitle() == quickCaptureTitle)
+        if (window->windowTitle() == quickCaptureTitle || !window->isVisible())
             continue;
-        if (window->isVisible())
-            window->hide();
+        if (window->windowTitle() == FloatingPinWindow::windowTitleText) {
+            if (keepPins)
+                continue;
+            // A pin can be closed only while shown: it comes back with the
+            // editor rather than stay hidden for the rest of the run.
+            if (!m_hiddenPins.contains(window))
+                m_hiddenPins.append(window);
+        }
+        window->hide();
     }
     m_activation->setPolicy(AppActivation::Policy::accessory);
     m_hub->post(didEnterMenuBarMode);
@@ -97,6 +118,14 @@ void WindowPresenter::showEditor()
     m_activation->unhide();
     m_activation->activate();
     m_hub->post(didLeaveMenuBarMode);
+
+    // The pins come back where they were, before the editor takes the
+    // keyboard.
+    const QList<QPointer<QWidget>> pins = std::exchange(m_hiddenPins, {});
+    for (const QPointer<QWidget> &pin : pins) {
+        if (pin)
+            pin->show();
+    }
 
     QWidget *chosen = nullptr;
     for (const QPointer<QWidget> &window : std::as_const(m_windows)) {

@@ -37,11 +37,17 @@ public:
 
     // Hides every top-level window except the quick-preview panels (titled
     // exactly "Velmorax Quick Capture"), switches to the tray policy and
-    // announces it.
+    // announces it. The pins it hides come back with the next showEditor().
     void hideEditorToMenuBar();
+    // What closing the editor does (its close button, the window manager's
+    // close): as hideEditorToMenuBar(), but open pins stay on screen, as
+    // the quick previews do; the user pinned them to keep them in sight
+    // while working elsewhere.
+    void closeEditorToMenuBar();
     // hideEditorToMenuBar(), then hides the program.
     void prepareForBackgroundUse();
-    // Switches to the regular policy, announces it, and brings the first
+    // Switches to the regular policy, announces it, shows again the pins
+    // that hiding took away, and brings the first
     // window that can take the keyboard to the front, at least 920 × 620 and
     // inside its screen's available area, title bar and borders included
     // (checked again while the window manager places it). A window that a
@@ -75,9 +81,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void hideWindows(bool keepPins);
     void placeVisibly(QWidget *window);
 
     AppActivation *m_activation;
     NotificationHub *m_hub;
     QList<QPointer<QWidget>> m_windows;
+    // Pins hidden with the editor, shown again with it. Pins the user closes
+    // meanwhile are deleted and drop out by themselves.
+    QList<QPointer<QWidget>> m_hiddenPins;
 };

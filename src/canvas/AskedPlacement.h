@@ -39,6 +39,8 @@ public:
     explicit AskedPlacement(QWidget *window);
 
     void release();
+    // Whether a window system's change to the window now would be undone.
+    bool isHolding() const;
     // How often the window has been put back since its last placement.
     int corrections() const { return m_corrections; }
 
@@ -47,7 +49,6 @@ protected:
 
 private:
     void hold();
-    bool isHolding() const;
     void watchHandle();
     void correct();
 

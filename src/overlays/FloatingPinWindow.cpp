@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -66,12 +68,13 @@ FloatingPinWindow::FloatingPinWindow(const Picture &image, const ScreenInfo &scr
     , m_cutout(new PanelCutout(this, compositor))
     , m_placement(new AskedPlacement(this))
 {
-    setWindowTitle(QStringLiteral("Pinned Velmorax"));
+    setWindowTitle(windowTitleText);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setGeometry(initialGeometry(screens));
+    m_points = size();
     m_cutout->setOutline([this] { return outline(); });
     screens.watchChanges(this, [this] { followScreens(); });
 }
@@ -108,7 +111,52 @@ QPainterPath FloatingPinWindow::outline() const
 void FloatingPinWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    const QWindow *handle = windowHandle();
+    if (!m_screenChanging && (!handle || handle->devicePixelRatio() == m_ratio))
+        m_points = size();
     m_cutout->refresh();
+}
+
+void FloatingPinWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QWindow *handle = windowHandle();
+    if (handle && handle != m_watchedHandle) {
+        m_watchedHandle = handle;
+        m_ratio = handle->devicePixelRatio();
+        connect(handle, &QWindow::screenChanged, this, &FloatingPinWindow::screenChanged);
+    }
+}
+
+void FloatingPinWindow::screenChanged()
+{
+    m_screenChanging = true;
+    // Qt hands the window its size on the new scale right after the signal:
+    // the size is answered on the next turn.
+    QTimer::singleShot(0, this, &FloatingPinWindow::keepSizeInPoints);
+}
+
+void FloatingPinWindow::keepSizeInPoints()
+{
+    if (!m_screenChanging)
+        return;
+    m_screenChanging = false;
+    const QWindow *handle = windowHandle();
+    if (!handle || handle->devicePixelRatio() == m_ratio)
+        return;
+    m_ratio = handle->devicePixelRatio();
+    if (size() == m_points || !isVisible())
+        return;
+    const QRectF wanted(geometry().topLeft(), QSizeF(m_points));
+    const QRectF area = visibleFrameFor(m_screens, wanted);
+    const QSizeF fitted = area.isEmpty() ? wanted.size() : wanted.size().boundedTo(area.size());
+    // A place the program asked for a moment ago stays held at the new
+    // size; a pin the user is moving is left to the user.
+    const bool held = m_placement->isHolding();
+    setGeometry(movedInside(QRectF(wanted.topLeft(), fitted), area).toRect());
+    m_points = wanted.size().toSize();
+    if (!held)
+        m_placement->release();
 }
 
 QRect FloatingPinWindow::initialGeometry(const ScreenInfo &screens)

@@ -5,12 +5,14 @@
 
 #include <QPainterPath>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 
 class AskedPlacement;
 class CompositorWatch;
 class PanelCutout;
+class QWindow;
 class ScreenInfo;
 
 // One pinned image: a frameless window titled "Pinned Velmorax" that stays
@@ -31,12 +33,17 @@ class ScreenInfo;
 // It is a utility window (_NET_WM_WINDOW_TYPE_UTILITY), which window
 // managers keep floating, a tiling one included. When the screens change, a
 // pin that sticks out of the visible frame of its screen moves inside it; one
-// whose screen went away, inside the main screen.
+// whose screen went away, inside the main screen. It keeps its size in points
+// on every monitor: moved onto one of another scale, it takes the size it
+// had there, in the new scale's pixels (the window system would leave it its
+// pixels, half or twice the points).
 class FloatingPinWindow : public QWidget, public PinWindow
 {
     Q_OBJECT
 
 public:
+    static inline const QString windowTitleText = QStringLiteral("Pinned Velmorax");
+
     FloatingPinWindow(const Picture &image, const ScreenInfo &screens, CompositorWatch *compositor = nullptr,
                       QWidget *parent = nullptr);
     ~FloatingPinWindow() override;
@@ -71,12 +78,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     Qt::Edges edgesAt(const QPoint &point) const;
     void updateHover(const QPoint &point);
     // A shown pin on no screen any more goes inside the main one.
     void followScreens();
+    // Its screen changed: on a new scale it takes its size in points again.
+    void screenChanged();
+    void keepSizeInPoints();
 
     Picture m_image;
     const ScreenInfo &m_screens;
@@ -89,6 +100,13 @@ private:
     Qt::Edges m_dragEdges;
     QPoint m_dragStart;
     QRect m_dragGeometry;
+    // Its size in points, as the user last had it, on a screen of scale
+    // m_ratio; sizes the window system gives while a change of screen is
+    // answered are not the user's.
+    QSize m_points;
+    qreal m_ratio = 1;
+    bool m_screenChanging = false;
+    QPointer<QWindow> m_watchedHandle;
 };
 
 // The real pin windows, placed on the given screens.

@@ -3,7 +3,6 @@
 #include "settings/VelmoraxSettingsView.h"
 
 #include <QAction>
-#include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -13,19 +12,12 @@ SettingsWindow::SettingsWindow(const SettingsServices &services, QWidget *parent
     setWindowTitle(windowTitleText);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The view keeps its size; a window made smaller than it (a screen
-    // that shows less) scrolls it.
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("settingsScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setAlignment(Qt::AlignCenter);
-    // Not a stop of its own for the keyboard: Tab goes from the panes to the tabs.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidget(m_view);
-    layout->addWidget(scroll);
-    setMinimumSize(m_view->size());
-    setMaximumSize(m_view->size());
-    resize(m_view->size());
+    // The window asks for the view's size; made smaller than that (a screen
+    // that shows less), the view keeps its tabs in view and scrolls the pane.
+    layout->addWidget(m_view);
+    setMinimumSize(m_view->maximumSize());
+    setMaximumSize(m_view->maximumSize());
+    resize(m_view->maximumSize());
 
     // Escape and the desktop's close keys (Ctrl+W) close it from anywhere in
     // it. While a shortcut is being recorded the recorder sees every key
@@ -57,5 +49,9 @@ void SettingsWindow::showEvent(QShowEvent *event)
     // has moved it in this window; a keyboard user who has just opened it
     // must see where it is too.
     setAttribute(Qt::WA_KeyboardFocusChange);
+    // Each opening starts at the top of its pane, wherever the last one
+    // was scrolled to.
+    if (!event->spontaneous())
+        m_view->scrollPanesToStart();
     QWidget::showEvent(event);
 }

@@ -8,8 +8,10 @@
 class VelmoraxSettingsView;
 
 // The settings window: the settings view at its fixed 680 × 660, as large
-// as the window may be. A window that its screen shows smaller (the
-// program's windows never ask for more than that) scrolls the view. Opening
+// as the window may be. In a window that its screen shows smaller (the
+// program's windows never ask for more than that) the tabs stay at the top
+// and the pane below them scrolls; each opening starts at the top of the
+// pane. Opening
 // shows it, or brings it to the front when it is already open; closing (its
 // close button, Escape or Ctrl+W) hides it (the panes see that as going
 // away) and keeps it for the next opening. It opens with the keyboard in it

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 class AccountSettingsPane;
+class QScrollArea;
 class PermissionsSettingsPane;
 class PrivacySettingsPane;
 class ShortcutSettingsView;
@@ -15,6 +16,10 @@ class UpdateSettingsPane;
 // text with its symbol. Choosing a tab shows its pane and hides the one
 // before, which is how the panes learn that they appear and go away. The
 // first tab is current at the start; nothing else chooses a tab.
+//
+// Made smaller than that (a screen that shows less), the tabs stay in view
+// at the top and only the pane below them scrolls, once it has less room
+// than its content needs.
 class VelmoraxSettingsView : public QTabWidget
 {
     Q_OBJECT
@@ -27,6 +32,11 @@ public:
     ShortcutSettingsView *shortcutsPane() const { return m_shortcuts; }
     PermissionsSettingsPane *permissionsPane() const { return m_permissions; }
     UpdateSettingsPane *updatesPane() const { return m_updates; }
+
+    // The scroll area that holds the pane of tab `index`.
+    QScrollArea *paneScroller(int index) const;
+    // Every pane back at its top (and left) edge.
+    void scrollPanesToStart();
 
 private:
     void addPane(QWidget *pane, const QString &title, const QString &symbol);

@@ -4,12 +4,18 @@
 #include "AccountServer.h"
 
 #include "account/VelmoraxBackend.h"
+#include "app/EditorWindow.h"
+#include "app/ShellActions.h"
 #include "app/VelmoraxServices.h"
+#include "app/WindowPresenter.h"
 #include "capture/CaptureStore.h"
 #include "model/EditorState.h"
+#include "overlays/FloatingPinWindow.h"
+#include "platform/AppActivation.h"
 #include "platform/BundleInfo.h"
 #include "platform/EditorPresenter.h"
 #include "platform/Environment.h"
+#include "platform/NotificationHub.h"
 #include "settings/ScreenRecordingPermissionStore.h"
 #include "shortcuts/ShortcutSettings.h"
 #include "support/FakeCaptureOverlays.h"
@@ -29,6 +35,7 @@
 #include "update/AppUpdateChecker.h"
 #include "update/AppUpdateInstaller.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -38,6 +45,7 @@
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -92,6 +100,7 @@ struct Harness
         d.capture.pasteboard = pasteboard;
         d.capture.cacheRoot = dir.path();
         d.capture.hideWindows = [] {};
+        d.capture.pinWindows = pinWindows;
         services = std::make_unique<VelmoraxServices>(d);
         return *services;
     }
@@ -128,6 +137,8 @@ struct Harness
     FakeCapturePanels panels;
     // Null: no clipboard history.
     FakePasteboard *pasteboard = nullptr;
+    // Null: pins open no window.
+    PinWindowFactory *pinWindows = nullptr;
     std::unique_ptr<VelmoraxServices> services;
 };
 
@@ -555,6 +566,75 @@ private slots:
         QCOMPARE(h.presenter.shown, 1);
         QVERIFY(!checker->isInstallingUpdate());
         QVERIFY(checker->isUpdateAvailable());
+    }
+
+    // Closing the editor with a tray (its close button, the window
+    // manager's close) leaves the pins on screen; "Hide to Menu Bar" may
+    // take them along, and "Open Velmorax" brings them back. A pin is never
+    // left hidden where the user can neither see nor close it.
+    void pinsStayWithTheUser_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("shownWhileHidden");
+        QTest::newRow("the close button") << "close button" << true;
+        QTest::newRow("the window manager's close") << "window manager" << true;
+        QTest::newRow("Hide to Menu Bar") << "hide to menu bar" << false;
+    }
+
+    void pinsStayWithTheUser()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, shownWhileHidden);
+        Harness h(url());
+        FloatingPinWindowFactory pinWindows(h.screens);
+        h.pinWindows = &pinWindows;
+        VelmoraxServices &services = h.make();
+        QtAppActivation activation;
+        NotificationHub hub;
+        WindowPresenter presenter(&activation, &hub);
+        ShellActions actions(&services, &presenter, nullptr, {});
+        EditorWindow editor(&services, &actions, &presenter, [] { return true; });
+        presenter.addWindow(&editor);
+        actions.run(ShellCommand::openEditor);
+        QVERIFY(editor.isVisible());
+
+        services.simulateLocalCapture();
+        CaptureStore *store = services.captureStore();
+        QVERIFY(waitFor([&] {
+            h.scheduler.runNextTurn();
+            return !store->currentImage().isNull();
+        }));
+        store->pinCurrentImage(services.editorState());
+        store->pinCurrentImage(services.editorState());
+        QVERIFY2(waitFor([&] {
+            h.scheduler.runNextTurn();
+            return store->pinnedImages().size() == 2;
+        }), qPrintable(store->status()));
+        QList<QWidget *> pins;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->windowTitle() == FloatingPinWindow::windowTitleText && window->isVisible())
+                pins << window;
+        }
+        QCOMPARE(pins.size(), 2);
+
+        if (road == QLatin1String("close button"))
+            editor.close();
+        else if (road == QLatin1String("window manager"))
+            editor.windowHandle()->close(); // as the window system's close request arrives
+        else
+            actions.run(ShellCommand::hideToMenuBar);
+        QVERIFY(!editor.isVisible());
+        for (QWidget *pin : std::as_const(pins))
+            QCOMPARE(pin->isVisible(), shownWhileHidden);
+
+        actions.run(ShellCommand::openEditor);
+        QVERIFY(editor.isVisible());
+        for (QWidget *pin : std::as_const(pins))
+            QVERIFY(pin->isVisible());
+        // And the user can close them there.
+        for (QWidget *pin : std::as_const(pins))
+            pin->close();
+        QVERIFY(store->pinnedImages().isEmpty());
     }
 
 private:

@@ -5,11 +5,12 @@
 // - On 1920 x 1080 at scale 2, 1366 x 768 at 1.25 and 1024 x 600 at 1, the
 //   editor, Settings and the capture history open inside the monitor,
 //   decorations included, with their bottom controls on it (the editor's
-//   bottom bar and status line, the history's buttons; Settings scrolls what
-//   it cannot show).
+//   bottom bar and status line, the history's buttons). Settings keeps its
+//   tabs in view however far its pane scrolls, and opens again at the top of
+//   the pane.
 // - Moved from a monitor at scale 1 to one at scale 2 and back, as the
-//   window manager moves a dragged window, the editor and Settings keep their
-//   size in points.
+//   window manager moves a dragged window, the editor, Settings and a pin
+//   keep their size in points (a pin its 420 x 280).
 // - When the monitor under the editor goes and the remaining one is
 //   narrower than the editor's minimum of 920 points (960 pixels at 1.5),
 //   the editor is made as narrow as that monitor.
@@ -20,9 +21,11 @@
 #include "editor/BottomQuickBar.h"
 #include "editor/CanvasWorkspace.h"
 #include "overlays/ClassicCaptureHistoryView.h"
+#include "overlays/FloatingPinWindow.h"
 #include "platform/AppActivation.h"
 #include "platform/NotificationHub.h"
 #include "platform/ScreenInfo.h"
+#include "settings/VelmoraxSettingsView.h"
 
 #include "support/FakeCaptureHistorySource.h"
 #include "support/OwnDesktop.h"
@@ -34,8 +37,10 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
@@ -67,7 +72,15 @@ const Monitor two{"TWO", QRect(8150, 0, 2880, 1800), 2};
 const Monitor *const monitors[] = {&narrow, &narrowOther, &big, &mid, &small, &one, &two};
 const QSize desktopSize(11030, 1800);
 
-enum class Shown { editor, settings, history };
+enum class Shown { editor, settings, history, pin };
+
+const QScreen *screenNamed(const char *name)
+{
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen->name() == QLatin1String(name))
+            return screen;
+    return nullptr;
+}
 
 // Moves the window's frame as the window manager moves it on a drag.
 bool moveFrameTo(xcb_window_t frame, QPoint device)
@@ -211,6 +224,8 @@ private slots:
             bottom = {view->openButton(), view->copyButton(), view->trashButton()};
             break;
         }
+        case Shown::pin:
+            QFAIL("pins have rows of their own");
         }
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -230,15 +245,46 @@ private slots:
                                 + shown(drawnOf(desktop, control)) + " on " + shown(area)));
         }
         if (which == Shown::settings) {
-            // What the window cannot show, it scrolls to.
-            auto *scroll = window->findChild<QScrollArea *>();
-            QVERIFY(scroll);
-            const QWidget *view = scroll->widget();
-            QVERIFY(inside(drawnOf(desktop, scroll->viewport())));
-            if (scroll->viewport()->height() < view->height())
-                QVERIFY(scroll->verticalScrollBar()->isVisible());
-            if (scroll->viewport()->width() < view->width())
-                QVERIFY(scroll->horizontalScrollBar()->isVisible());
+            // Every monitor here is lower than Settings: scrolled to the end
+            // of each pane, the tabs stay in full view and on the monitor.
+            auto *settings = static_cast<SettingsWindow *>(window);
+            VelmoraxSettingsView *view = settings->view();
+            QTabBar *tabs = view->tabBar();
+            const auto tabsInView = [&] {
+                return tabs->visibleRegion().boundingRect() == tabs->rect() && inside(drawnOf(desktop, tabs));
+            };
+            const auto scrollers = [&] {
+                QList<QScrollArea *> shown;
+                for (QScrollArea *scroll : window->findChildren<QScrollArea *>())
+                    if (scroll->isVisible())
+                        shown << scroll;
+                return shown;
+            };
+            bool scrolled = false;
+            for (int tab = 0; tab < view->count(); ++tab) {
+                view->setCurrentIndex(tab);
+                QTest::qWait(20);
+                for (QScrollArea *scroll : scrollers()) {
+                    QVERIFY(inside(drawnOf(desktop, scroll->viewport())));
+                    QScrollBar *bar = scroll->verticalScrollBar();
+                    if (scroll->viewport()->height() < scroll->widget()->minimumSizeHint().height())
+                        QVERIFY(bar->isVisible());
+                    scrolled = scrolled || bar->maximum() > 0;
+                    bar->setValue(bar->maximum());
+                }
+                QTest::qWait(20);
+                QVERIFY2(tabsInView(), qPrintable(QStringLiteral("tab %1: tabs at ").arg(tab)
+                                                  + shown(drawnOf(desktop, tabs))));
+            }
+            QVERIFY(scrolled);
+            // Closed scrolled down, it opens again at the top.
+            settings->close();
+            QTRY_VERIFY(!settings->isVisible());
+            shell.openSettings();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            for (QScrollArea *scroll : window->findChildren<QScrollArea *>())
+                QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->minimum());
+            QVERIFY(tabsInView());
         }
     }
 
@@ -251,6 +297,8 @@ private slots:
         QTest::newRow("the editor, from scale 2 to 1") << Shown::editor << &two << &one;
         QTest::newRow("Settings, from scale 1 to 2") << Shown::settings << &one << &two;
         QTest::newRow("Settings, from scale 2 to 1") << Shown::settings << &two << &one;
+        QTest::newRow("a pin, from scale 1 to 2") << Shown::pin << &one << &two;
+        QTest::newRow("a pin, from scale 2 to 1") << Shown::pin << &two << &one;
     }
 
     void windowKeepsItsSizeInPoints()
@@ -262,9 +310,19 @@ private slots:
         QVERIFY(pointAt(from->rect.center()));
 
         QWidget *window = nullptr;
+        std::unique_ptr<FloatingPinWindow> pin;
         if (which == Shown::editor) {
             shell.presenter.showEditor();
             window = &shell.editor;
+        } else if (which == Shown::pin) {
+            QImage image(1200, 800, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0x3A, 0x6E, 0xA5));
+            pin = std::make_unique<FloatingPinWindow>(Picture(image), screens);
+            const QScreen *screen = screenNamed(from->name);
+            QVERIFY(screen);
+            pin->move(screen->geometry().topLeft() + QPoint(100, 100));
+            pin->present();
+            window = pin.get();
         } else {
             window = shell.openSettings();
         }
@@ -274,6 +332,8 @@ private slots:
         QTRY_VERIFY(from->rect.contains(frameOf(desktop, window)));
         QTest::qWait(2500);
         const QSize points = window->size();
+        if (which == Shown::pin)
+            QCOMPARE(points, QSize(420, 280));
         QTRY_COMPARE(clientOf(desktop, window).size(), points * from->scale);
 
         // Dragged across: the frame now stands on the other monitor.
