@@ -9,6 +9,7 @@
 class CaptureHistoryCarouselCard;
 class CaptureHistoryModel;
 class DragStarter;
+class QLabel;
 class QVariantAnimation;
 
 // The top-centre form of the capture-history overlay: a notch shell that
@@ -66,6 +67,12 @@ public:
     // The viewport in view coordinates.
     QRectF viewportRect() const;
     bool showsEmptyState() const;
+    // The model's notice about a Copy that is not done, over the cards'
+    // lower part; hidden while there is none.
+    QLabel *noticeLabel() const { return m_notice; }
+    // A list change that came while the pointer was over the carousel and
+    // waits for it to leave (the cards keep their places meanwhile).
+    bool holdsListChange() const { return m_heldChange; }
 
 protected:
     void paintContent(QPainter &painter, const QRectF &shellRect) override;
@@ -74,9 +81,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void rebuildCards();
+    // The pointer is over the carousel: nothing may move under it.
+    bool pointerIsOver() const;
+    // The cards shown keep their places; each shows its entry as it is now.
+    void refreshHeldCards();
+    // Each card shows its bar when the pointer is over it now (cards that
+    // moved under a still pointer get no enter or leave of their own).
+    void followPointer();
+    void refreshNotice();
     void layoutCards();
     void updateLayerVisibility();
     QRectF expandedShellRect() const;
@@ -100,4 +116,6 @@ private:
     qreal m_layoutProgress = 1;
     QVariantAnimation *m_layoutAnimation;
     bool m_appeared = false;
+    bool m_heldChange = false;
+    QLabel *m_notice;
 };
