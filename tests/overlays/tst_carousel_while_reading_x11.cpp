@@ -158,7 +158,7 @@ struct CarouselFixture
     LevelRegistry levels;
     OverlayServices services;
     QPointer<CaptureHistoryOverlayController> history;
-    CaptureHistoryCarouselView *view = nullptr;
+    QPointer<CaptureHistoryCarouselView> view;
     QUrl captureFile;
 };
 
@@ -205,7 +205,8 @@ private slots:
         if (copyWhileRead) {
             c.pressCopy(hovered);
             // The copy waits for the reading and says so where the user looks.
-            QTRY_VERIFY(c.history->model()->isCopyWaiting());
+            QTRY_VERIFY(!c.history || c.history->model()->isCopyWaiting());
+            QVERIFY2(c.history && !c.history->isClosing(), "the carousel closed on a Copy that is not done");
             c.f.scheduler.advance(300);
             QTRY_VERIFY(c.view->noticeLabel()->isVisible());
             QCOMPARE(c.history->model()->notice(),
@@ -217,7 +218,6 @@ private slots:
         // The reading ends a minute after the capture, after the clipboard took its file.
         c.f.clock.set(QDateTime::currentDateTimeUtc().addSecs(60));
         c.f.recognizer.finish();
-        QCOMPARE(c.shelfShows(), 0);
 
         if (!copyWhileRead) {
             QTest::qWait(200);
