@@ -46,7 +46,7 @@ CaptureHistoryCarouselView::CaptureHistoryCarouselView(CaptureHistoryModel *mode
     m_notice->setFont(OverlayLook::font(11, QFont::Medium));
     m_notice->setAlignment(Qt::AlignCenter);
     m_notice->setStyleSheet(QStringLiteral("#carouselNotice { color: rgba(255, 255, 255, 235); "
-                                           "background: rgba(0, 0, 0, 200); border-radius: 11px; "
+                                           "background: rgba(0, 0, 0, 200); border-radius: 9px; "
                                            "padding: 0px 12px; }"));
     m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_notice->hide();
@@ -298,7 +298,8 @@ void CaptureHistoryCarouselView::layoutCards()
     if (m_notice->isVisible()) {
         const QRectF area = viewportRect();
         const int width = std::min(int(area.width()) - 16, m_notice->sizeHint().width());
-        m_notice->setGeometry(qRound(area.center().x() - width / 2.0), qRound(area.bottom()) - 30, width, 22);
+        // Just above the cards, below the housing: the cards' bars stay clear.
+        m_notice->setGeometry(qRound(area.center().x() - width / 2.0), qRound(area.top()) - 20, width, 18);
         m_notice->raise();
     }
     if (!m_strip->isVisible())

@@ -31,6 +31,12 @@ class QVariantAnimation;
 // change that comes animated (a removal) slides the remaining cards to their
 // new places while the removed card leaves and inserted ones arrive, over the
 // change's duration; selection changes animate each card.
+//
+// Nothing moves under the pointer: a list change the user did not make here
+// (a capture's reading ended, the clipboard changed) while the pointer is
+// over the carousel updates the cards in place and takes its order once the
+// pointer leaves; the hover bar follows the pointer when cards move under
+// it (a scroll).
 class CaptureHistoryCarouselView : public DynamicNotchShellView
 {
     Q_OBJECT
@@ -67,8 +73,8 @@ public:
     // The viewport in view coordinates.
     QRectF viewportRect() const;
     bool showsEmptyState() const;
-    // The model's notice about a Copy that is not done, over the cards'
-    // lower part; hidden while there is none.
+    // The model's notice about a Copy that is not done, in a line just
+    // above the cards; hidden while there is none.
     QLabel *noticeLabel() const { return m_notice; }
     // A list change that came while the pointer was over the carousel and
     // waits for it to leave (the cards keep their places meanwhile).
