@@ -94,6 +94,11 @@ VelmoraxServices::VelmoraxServices(const Dependencies &dependencies, QObject *pa
     m_captureStore->autoRedactEditorState = [self]() -> EditorState * {
         return self ? self->m_editorState.get() : nullptr;
     };
+    // The shelf and the history hang in the same place: while the history
+    // is open, or its opening waits for the shelf to close, the shelf stays shut.
+    m_captureStore->quickShelfHeldBack = [self] {
+        return self && (self->m_captureHistoryController || self->m_captureHistoryRequested);
+    };
 
     // The shortcut set goes to the account 650 ms after the last change.
     connect(m_shortcutSettings.get(), &ShortcutSettings::changed, this, [this] {
@@ -299,9 +304,12 @@ void VelmoraxServices::showCaptureHistory()
         return;
     }
     QPointer<VelmoraxServices> self(this);
+    m_captureHistoryRequested = true;
     m_captureStore->dismissDynamicQuickShelfForReplacement(true, [self] {
-        if (self)
-            self->presentCaptureHistory();
+        if (!self)
+            return;
+        self->m_captureHistoryRequested = false;
+        self->presentCaptureHistory();
     });
 }
 

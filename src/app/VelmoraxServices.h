@@ -136,5 +136,7 @@ private:
     std::unique_ptr<GlobalHotKeyManager> m_hotKeyManager;
     QPointer<CaptureLauncherOverlay> m_launcherController;
     QPointer<CaptureHistoryOverlay> m_captureHistoryController;
+    // The history was asked for and opens once the shelf has closed.
+    bool m_captureHistoryRequested = false;
     Scheduler::Ticket m_shortcutUploadTicket = 0;
 };

@@ -172,6 +172,11 @@ public:
     std::function<void(EditorState *editorState, const Picture &image,
                        std::function<void(const SmartRedactionOutcome &)> done)>
         applySmartRedactions;
+    // Whether the top-centre shelf stays closed for now (unset: never): the
+    // capture history is open, or about to open, where the shelf would
+    // hang. A capture that arrives meanwhile joins the shelf's list (the
+    // history lists it) without opening the shelf over the history.
+    std::function<bool()> quickShelfHeldBack;
 
     // ---- Operations ----
     // A real capture of `mode`; the planned modes only set their sentence.
@@ -287,10 +292,14 @@ public:
     void restore(const CaptureItem &item);
     void restore(const QuickCapturePreviewItem &item);
     void restore(const ClipboardHistoryItem &item);
-    // Puts the entry on the clipboard.
-    void copyToClipboard(const CaptureItem &item);
-    void copyToClipboard(const QuickCapturePreviewItem &item);
-    void copyToClipboard(const ClipboardHistoryItem &item);
+    // Puts the entry on the clipboard. `copied`, when given, is called once
+    // the copy is over: true when the clipboard took it, false when it was
+    // refused (the status says why). A copy that waits for the capture's
+    // reading calls it when the reading has ended; a reading that fails
+    // refuses it through the status alone.
+    void copyToClipboard(const CaptureItem &item, std::function<void(bool copied)> copied = {});
+    void copyToClipboard(const QuickCapturePreviewItem &item, std::function<void(bool copied)> copied = {});
+    void copyToClipboard(const ClipboardHistoryItem &item, std::function<void(bool copied)> copied = {});
     // The file a drag-out of the entry carries; empty when the drag is
     // refused (the status says why).
     QUrl dragFile(const CaptureItem &item);
@@ -422,6 +431,8 @@ private:
     QuickActionImageReferencePtr quickPreviewReference(const QuickCapturePreviewItem &item) const;
     // A shelf card's copy (and save); an id no card has finds nothing.
     void copyShelfItem(const QUuid &id, bool andSave);
+    // Says how a copy of a history entry ended, in the status and to `copied`.
+    void reportCopy(const std::function<void(bool copied)> &copied, bool taken, const QString &sentence);
     // Deletes one capture: its file when it is a capture file of ours, its
     // history entries, and the editor moves on when it showed it.
     void deleteCapture(const QUrl &fileURL);
@@ -563,6 +574,9 @@ private:
     QPointer<QuickCaptureShelf> m_dynamicQuickShelfController;
     // The store has asked the shelf to close; a capture now opens a new one.
     bool m_dynamicQuickShelfClosing = false;
+    // The shelf's list as its last close found it, for a close that keeps it.
+    QList<QuickCapturePreviewItem> m_closedShelfItems;
+    QHash<QUuid, QuickActionImageReferencePtr> m_closedShelfActionImages;
     QHash<QUuid, QuickActionImageReferencePtr> m_quickPreviewActionImages;
     // The hand-out reference of each capture, by capture file, while a list
     // (history, shelf) or the editor still names the capture; sealed once

@@ -95,36 +95,40 @@ void CaptureStore::restore(const ClipboardHistoryItem &item)
     }
 }
 
-void CaptureStore::copyToClipboard(const CaptureItem &item)
+void CaptureStore::copyToClipboard(const CaptureItem &item, std::function<void(bool copied)> copied)
 {
-    if (waitForReading(item.url, QStringLiteral("Copy"), [this, item] { copyToClipboard(item); }))
+    if (waitForReading(item.url, QStringLiteral("Copy"),
+                       [this, item, copied] { copyToClipboard(item, copied); }))
         return;
     const QuickActionImageReferencePtr redacted = redactedHandOut(item.url);
     const QImage image = redacted ? quickActionImage(redacted) : loadImage(item.url);
     if (image.isNull()) {
-        setStatus(unavailableHandOutText(redacted));
+        reportCopy(copied, false, unavailableHandOutText(redacted));
         return;
     }
-    setStatus(copyToClipboard(image)
-                  ? QStringLiteral("Copied ") + rawValue(item.mode).toLower() + QStringLiteral(" capture.")
-                  : copyFailedText());
+    const bool taken = copyToClipboard(image);
+    reportCopy(copied, taken,
+               taken ? QStringLiteral("Copied ") + rawValue(item.mode).toLower() + QStringLiteral(" capture.")
+                     : copyFailedText());
 }
 
-void CaptureStore::copyToClipboard(const QuickCapturePreviewItem &item)
+void CaptureStore::copyToClipboard(const QuickCapturePreviewItem &item, std::function<void(bool copied)> copied)
 {
     // The quick-action image while the entry is on the shelf, else the
     // capture file; a redacted capture's redacted picture only.
-    if (waitForReading(item.fileURL, QStringLiteral("Copy"), [this, item] { copyToClipboard(item); }))
+    if (waitForReading(item.fileURL, QStringLiteral("Copy"),
+                       [this, item, copied] { copyToClipboard(item, copied); }))
         return;
     const QImage image = quickPreviewImage(item);
     if (image.isNull()) {
-        setStatus(unavailableHandOutText(quickPreviewReference(item)));
+        reportCopy(copied, false, unavailableHandOutText(quickPreviewReference(item)));
         return;
     }
-    setStatus(copyToClipboard(image) ? QStringLiteral("Copied recent capture.") : copyFailedText());
+    const bool taken = copyToClipboard(image);
+    reportCopy(copied, taken, taken ? QStringLiteral("Copied recent capture.") : copyFailedText());
 }
 
-void CaptureStore::copyToClipboard(const ClipboardHistoryItem &item)
+void CaptureStore::copyToClipboard(const ClipboardHistoryItem &item, std::function<void(bool copied)> copied)
 {
     Pasteboard *pasteboard = m_services.pasteboard;
     bool taken = false;
@@ -146,16 +150,17 @@ void CaptureStore::copyToClipboard(const ClipboardHistoryItem &item)
         // A capture file of ours that is being read or was redacted is
         // never handed out itself: its redacted picture goes instead.
         const QUrl listed = listedCaptureURL(item.payload.file);
-        if (waitForReading(listed, QStringLiteral("Copy"), [this, item] { copyToClipboard(item); }))
+        if (waitForReading(listed, QStringLiteral("Copy"), [this, item, copied] { copyToClipboard(item, copied); }))
             return;
         done = QStringLiteral("Copied clipboard file.");
         if (const QuickActionImageReferencePtr redacted = redactedHandOut(listed)) {
             const QImage image = quickActionImage(redacted);
             if (image.isNull()) {
-                setStatus(unavailableHandOutText(redacted));
+                reportCopy(copied, false, unavailableHandOutText(redacted));
                 return;
             }
-            setStatus(copyToClipboard(image) ? done : copyFailedText());
+            taken = copyToClipboard(image);
+            reportCopy(copied, taken, taken ? done : copyFailedText());
             return;
         }
         taken = pasteboard && pasteboard->writeUrls({item.payload.file});
@@ -164,7 +169,16 @@ void CaptureStore::copyToClipboard(const ClipboardHistoryItem &item)
     }
     }
     // On X11 another program can refuse our write; that is told, never shown as done.
-    setStatus(taken ? done : QStringLiteral("Copy failed: The clipboard did not accept the ") + what + QLatin1Char('.'));
+    reportCopy(copied, taken,
+               taken ? done : QStringLiteral("Copy failed: The clipboard did not accept the ") + what + QLatin1Char('.'));
+}
+
+void CaptureStore::reportCopy(const std::function<void(bool copied)> &copied, bool taken, const QString &sentence)
+{
+    // The sentence first: whoever asked reads it when told of a refusal.
+    setStatus(sentence);
+    if (copied)
+        copied(taken);
 }
 
 void CaptureStore::removeFromHistory(const CaptureItem &item)

@@ -146,6 +146,10 @@ void CaptureStore::showDynamicQuickShelf(const QImage &image, const QUrl &fileUR
     while (items.size() > maximumQuickShelfItems)
         m_quickPreviewActionImages.remove(items.takeLast().id);
     setQuickPreviewItems(items);
+    // Where the history hangs (or is about to) the shelf stays closed: the
+    // history lists the capture, and the next capture shows the shelf.
+    if (quickShelfHeldBack && quickShelfHeldBack())
+        return;
     // A shelf that is closing finishes alone; this capture opens a new one
     // (showing the closing one again would be undone by its pending close).
     if ((!m_dynamicQuickShelfController || m_dynamicQuickShelfClosing) && m_services.panels) {
@@ -185,6 +189,10 @@ void CaptureStore::showDynamicQuickShelf(const QImage &image, const QUrl &fileUR
                 return;
             self->m_dynamicQuickShelfController = nullptr;
             self->m_dynamicQuickShelfClosing = false;
+            // What a close that keeps the items puts back: the list as it is
+            // now, with a capture that joined it while the shelf closed.
+            self->m_closedShelfItems = self->m_quickPreviewItems;
+            self->m_closedShelfActionImages = self->m_quickPreviewActionImages;
             self->setQuickPreviewItems({});
             self->m_quickPreviewActionImages.clear();
         };
@@ -351,16 +359,20 @@ void CaptureStore::dismissDynamicQuickShelfForReplacement(bool preservingQuickIt
             completion();
         return;
     }
-    const QList<QuickCapturePreviewItem> items = m_quickPreviewItems;
-    const QHash<QUuid, QuickActionImageReferencePtr> actionImages = m_quickPreviewActionImages;
     QPointer<CaptureStore> self(this);
     m_dynamicQuickShelfClosing = true;
-    m_dynamicQuickShelfController->dismiss(true, [self, preservingQuickItems, items, actionImages, completion] {
+    m_closedShelfItems.clear();
+    m_closedShelfActionImages.clear();
+    m_dynamicQuickShelfController->dismiss(true, [self, preservingQuickItems, completion] {
         // The items go back only when no new shelf took over meanwhile (a
         // new shelf already lists them).
         if (preservingQuickItems && self && !self->m_dynamicQuickShelfController) {
-            self->setQuickPreviewItems(items);
-            self->m_quickPreviewActionImages = actionImages;
+            self->m_quickPreviewActionImages = self->m_closedShelfActionImages;
+            self->setQuickPreviewItems(self->m_closedShelfItems);
+        }
+        if (self) {
+            self->m_closedShelfItems.clear();
+            self->m_closedShelfActionImages.clear();
         }
         if (completion)
             completion();

@@ -9,7 +9,9 @@
 #include "preview/DynamicNotchPresentationState.h"
 #include "preview/DynamicNotchShape.h"
 
+#include <QCursor>
 #include <QEasingCurve>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -38,8 +40,17 @@ CaptureHistoryCarouselView::CaptureHistoryCarouselView(CaptureHistoryModel *mode
                                                        QWidget *parent)
     : DynamicNotchShellView(state, DynamicNotchOverlayGeometry::historyCarouselSize, 28, parent), m_model(model),
       m_drags(drags), m_strip(new QWidget(this)), m_scrollAnimation(new QVariantAnimation(this)),
-      m_layoutAnimation(new QVariantAnimation(this))
+      m_layoutAnimation(new QVariantAnimation(this)), m_notice(new QLabel(this))
 {
+    m_notice->setObjectName(QStringLiteral("carouselNotice"));
+    m_notice->setFont(OverlayLook::font(11, QFont::Medium));
+    m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setStyleSheet(QStringLiteral("#carouselNotice { color: rgba(255, 255, 255, 235); "
+                                           "background: rgba(0, 0, 0, 200); border-radius: 9px; "
+                                           "padding: 0px 12px; }"));
+    m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_notice->hide();
+    connect(m_model, &CaptureHistoryModel::noticeChanged, this, &CaptureHistoryCarouselView::refreshNotice);
     m_scrollAnimation->setDuration(scrollAnimationMs);
     m_scrollAnimation->setEasingCurve(SmoothAnimation::curve());
     connect(m_scrollAnimation, &QVariantAnimation::valueChanged, this,
@@ -127,11 +138,34 @@ QList<qreal> CaptureHistoryCarouselView::displayedPositions() const
     return positions;
 }
 
+bool CaptureHistoryCarouselView::pointerIsOver() const
+{
+    return isVisible() && underMouse() && rect().contains(mapFromGlobal(QCursor::pos()));
+}
+
+void CaptureHistoryCarouselView::refreshHeldCards()
+{
+    for (CaptureHistoryCarouselCard *card : std::as_const(m_cards)) {
+        if (const std::optional<CaptureHistoryCarouselItem> entry = m_model->entry(card->item().id()))
+            card->setItem(*entry);
+    }
+}
+
 void CaptureHistoryCarouselView::rebuildCards()
 {
     // A change made as one animated step (a removal) slides the row and
     // plays the cards' insertion and removal; any other is shown at once.
     const int msecs = m_appeared ? m_model->listAnimationMs() : 0;
+    // A change that nobody here asked for (a capture's reading ended, the
+    // clipboard changed) moves no card under the pointer: the cards show
+    // their entries as they are now, and the new order waits until the
+    // pointer leaves. The user's own removal plays at once.
+    if (m_appeared && msecs == 0 && pointerIsOver()) {
+        m_heldChange = true;
+        refreshHeldCards();
+        return;
+    }
+    m_heldChange = false;
     QHash<CaptureHistoryCarouselCard *, qreal> current;
     for (CaptureHistoryCarouselCard *card : std::as_const(m_cards))
         current.insert(card, mix(m_fromX.value(card), m_toX.value(card), m_layoutProgress));
@@ -224,6 +258,11 @@ void CaptureHistoryCarouselView::updateLayerVisibility()
     const bool open = isFullyOpen();
     const bool hasCards = !m_cards.isEmpty() || !m_leaving.isEmpty();
     m_strip->setVisible(open && hasCards);
+    const bool notice = open && !m_model->notice().isEmpty();
+    if (notice != m_notice->isVisible()) {
+        m_notice->setVisible(notice);
+        layoutCards();
+    }
 }
 
 void CaptureHistoryCarouselView::layoutCards()
@@ -255,8 +294,46 @@ void CaptureHistoryCarouselView::layoutCards()
         if (card->isSelected())
             card->raise();
     }
+    followPointer();
+    if (m_notice->isVisible()) {
+        const QRectF area = viewportRect();
+        const int width = std::min(int(area.width()) - 16, m_notice->sizeHint().width());
+        // Just above the cards, below the housing: the cards' bars stay clear.
+        m_notice->setGeometry(qRound(area.center().x() - width / 2.0), qRound(area.top()) - 20, width, 18);
+        m_notice->raise();
+    }
     if (!m_strip->isVisible())
         update();
+}
+
+void CaptureHistoryCarouselView::followPointer()
+{
+    if (!m_strip->isVisible() || !underMouse())
+        return;
+    const QPoint pointer = QCursor::pos();
+    for (CaptureHistoryCarouselCard *card : std::as_const(m_cards)) {
+        if (card->isHidden())
+            continue;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(card->cardRect()), 16, 16);
+        card->setHovering(shape.contains(card->mapFromGlobal(pointer)));
+    }
+}
+
+void CaptureHistoryCarouselView::refreshNotice()
+{
+    const QString notice = m_model->notice();
+    m_notice->setText(m_notice->fontMetrics().elidedText(notice, Qt::ElideRight, int(viewportWidth) - 40));
+    m_notice->setVisible(!notice.isEmpty() && isFullyOpen());
+    layoutCards();
+}
+
+void CaptureHistoryCarouselView::leaveEvent(QEvent *event)
+{
+    DynamicNotchShellView::leaveEvent(event);
+    // The pointer left: the change that waited for it takes its place now.
+    if (m_heldChange)
+        rebuildCards();
 }
 
 void CaptureHistoryCarouselView::refreshSelection(int animationMs, bool scroll)

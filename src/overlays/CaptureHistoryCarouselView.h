@@ -9,6 +9,7 @@
 class CaptureHistoryCarouselCard;
 class CaptureHistoryModel;
 class DragStarter;
+class QLabel;
 class QVariantAnimation;
 
 // The top-centre form of the capture-history overlay: a notch shell that
@@ -30,6 +31,12 @@ class QVariantAnimation;
 // change that comes animated (a removal) slides the remaining cards to their
 // new places while the removed card leaves and inserted ones arrive, over the
 // change's duration; selection changes animate each card.
+//
+// Nothing moves under the pointer: a list change the user did not make here
+// (a capture's reading ended, the clipboard changed) while the pointer is
+// over the carousel updates the cards in place and takes its order once the
+// pointer leaves; the hover bar follows the pointer when cards move under
+// it (a scroll).
 class CaptureHistoryCarouselView : public DynamicNotchShellView
 {
     Q_OBJECT
@@ -66,6 +73,12 @@ public:
     // The viewport in view coordinates.
     QRectF viewportRect() const;
     bool showsEmptyState() const;
+    // The model's notice about a Copy that is not done, in a line just
+    // above the cards; hidden while there is none.
+    QLabel *noticeLabel() const { return m_notice; }
+    // A list change that came while the pointer was over the carousel and
+    // waits for it to leave (the cards keep their places meanwhile).
+    bool holdsListChange() const { return m_heldChange; }
 
 protected:
     void paintContent(QPainter &painter, const QRectF &shellRect) override;
@@ -74,9 +87,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     void rebuildCards();
+    // The pointer is over the carousel: nothing may move under it.
+    bool pointerIsOver() const;
+    // The cards shown keep their places; each shows its entry as it is now.
+    void refreshHeldCards();
+    // Each card shows its bar when the pointer is over it now (cards that
+    // moved under a still pointer get no enter or leave of their own).
+    void followPointer();
+    void refreshNotice();
     void layoutCards();
     void updateLayerVisibility();
     QRectF expandedShellRect() const;
@@ -100,4 +122,6 @@ private:
     qreal m_layoutProgress = 1;
     QVariantAnimation *m_layoutAnimation;
     bool m_appeared = false;
+    bool m_heldChange = false;
+    QLabel *m_notice;
 };

@@ -14,8 +14,14 @@ CaptureHistoryModel::CaptureHistoryModel(bool usesDynamicNotch, CaptureHistorySo
     : QObject(parent), m_usesDynamicNotch(usesDynamicNotch), m_source(source), m_editor(editor),
       m_onDismiss(std::move(onDismiss))
 {
-    if (source)
+    if (source) {
         connect(source, &CaptureHistorySource::listsChanged, this, &CaptureHistoryModel::followListChange);
+        // While a Copy waits, what the source says of it shows here.
+        connect(source, &CaptureHistorySource::statusChanged, this, [this] {
+            if (m_copyWaiting && m_source)
+                setNotice(m_source->status());
+        });
+    }
 }
 
 QList<CaptureItem> CaptureHistoryModel::filtered(const QList<CaptureItem> &items, const QString &searchText)
@@ -137,6 +143,25 @@ std::optional<CaptureHistoryCarouselItem> CaptureHistoryModel::selectedCarouselI
         }
     }
     return all.first();
+}
+
+std::optional<CaptureHistoryCarouselItem> CaptureHistoryModel::entry(const QUuid &id) const
+{
+    if (!m_source)
+        return std::nullopt;
+    for (const QuickCapturePreviewItem &item : m_source->quickPreviewItems()) {
+        if (item.id == id)
+            return CaptureHistoryCarouselItem(item);
+    }
+    for (const CaptureItem &item : m_source->history()) {
+        if (item.id == id)
+            return CaptureHistoryCarouselItem(item);
+    }
+    for (const ClipboardHistoryItem &item : m_source->clipboardHistory()) {
+        if (item.id == id)
+            return CaptureHistoryCarouselItem(item);
+    }
+    return std::nullopt;
 }
 
 void CaptureHistoryModel::appear()
@@ -352,8 +377,46 @@ void CaptureHistoryModel::openCarouselItem(const CaptureHistoryCarouselItem &ite
 
 void CaptureHistoryModel::copyCarouselItem(const CaptureHistoryCarouselItem &item)
 {
-    copy(item);
-    dismiss();
+    copyThenClose([this, item](std::function<void(bool copied)> copied) {
+        if (const auto *record = item.quick())
+            m_source->copyReporting(*record, std::move(copied));
+        else if (const auto *record = item.capture())
+            m_source->copyReporting(*record, std::move(copied));
+        else if (const auto *record = item.clipboard())
+            m_source->copyReporting(*record, std::move(copied));
+    });
+}
+
+void CaptureHistoryModel::copyThenClose(const std::function<void(std::function<void(bool copied)>)> &copy)
+{
+    if (!m_source) {
+        dismiss();
+        return;
+    }
+    // Only the last Copy pressed speaks here.
+    const quint64 ticket = ++m_copyTicket;
+    m_copyWaiting = true;
+    setNotice(QString());
+    QPointer<CaptureHistoryModel> self(this);
+    copy([self, ticket](bool copied) {
+        if (!self || ticket != self->m_copyTicket)
+            return;
+        self->m_copyWaiting = false;
+        if (copied) {
+            self->setNotice(QString());
+            self->dismiss();
+            return;
+        }
+        self->setNotice(self->m_source ? self->m_source->status() : QString());
+    });
+}
+
+void CaptureHistoryModel::setNotice(const QString &notice)
+{
+    if (notice == m_notice)
+        return;
+    m_notice = notice;
+    emit noticeChanged();
 }
 
 void CaptureHistoryModel::openCapture(const CaptureItem &item)
@@ -366,9 +429,9 @@ void CaptureHistoryModel::openCapture(const CaptureItem &item)
 
 void CaptureHistoryModel::copyCapture(const CaptureItem &item)
 {
-    if (m_source)
-        m_source->copyToClipboard(item);
-    dismiss();
+    copyThenClose([this, item](std::function<void(bool copied)> copied) {
+        m_source->copyReporting(item, std::move(copied));
+    });
 }
 
 void CaptureHistoryModel::trashCapture(const CaptureItem &item)

@@ -69,6 +69,10 @@ public:
     // The selected entry, else the first, else none.
     std::optional<CaptureItem> selectedItem() const;
     std::optional<CaptureHistoryCarouselItem> selectedCarouselItem() const;
+    // The entry with this id as its list holds it now, whether or not the
+    // merged list shows it (a shelf entry hides its capture's history
+    // entry); none once it left its list.
+    std::optional<CaptureHistoryCarouselItem> entry(const QUuid &id) const;
 
     // ---- Lifecycle ----
     void appear();
@@ -98,6 +102,13 @@ public:
     void trashCapture(const CaptureItem &item);
     void dismiss();
 
+    // What the overlay tells about a Copy pressed in it that is not done:
+    // why it was refused, or that it waits for the capture's reading (the
+    // source's words). Empty otherwise. A Copy that is done closes the
+    // overlay; one that is not leaves it open with this notice.
+    QString notice() const { return m_notice; }
+    bool isCopyWaiting() const { return m_copyWaiting; }
+
 signals:
     void searchTextChanged();
     void selectionChanged(int animationMs);
@@ -105,6 +116,7 @@ signals:
     void listsChanged();
     // The list of selectable ids changed (after the default rule ran).
     void activeIDsChanged();
+    void noticeChanged();
 
 public:
     // While listsChanged is being emitted: how long the bodies animate the
@@ -119,6 +131,10 @@ private:
     // msecs and one selection change with msecs once it is over.
     void animatedChange(int msecs, const std::function<void()> &change);
     void showEditor();
+    // Runs copy (given the reply the source calls once the copy is over)
+    // and closes the overlay once the clipboard took it.
+    void copyThenClose(const std::function<void(std::function<void(bool copied)>)> &copy);
+    void setNotice(const QString &notice);
 
     bool m_usesDynamicNotch;
     QPointer<CaptureHistorySource> m_source;
@@ -131,4 +147,7 @@ private:
     int m_listAnimationMs = 0;
     bool m_inAnimatedChange = false;
     bool m_selectionHeld = false;
+    QString m_notice;
+    bool m_copyWaiting = false;
+    quint64 m_copyTicket = 0;
 };

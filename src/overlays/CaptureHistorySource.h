@@ -7,6 +7,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class CaptureStore;
 
 // What the capture-history overlay reads and does through the capture store:
@@ -30,6 +32,26 @@ public:
     virtual void copyToClipboard(const CaptureItem &item) = 0;
     virtual void copyToClipboard(const QuickCapturePreviewItem &item) = 0;
     virtual void copyToClipboard(const ClipboardHistoryItem &item) = 0;
+    // The copy above that tells `copied` (once, maybe later: a capture that
+    // is still being read for sensitive text waits) whether the clipboard
+    // took the entry; status() then says why not. By default: at once.
+    virtual void copyReporting(const CaptureItem &item, std::function<void(bool copied)> copied)
+    {
+        copyToClipboard(item);
+        copied(true);
+    }
+    virtual void copyReporting(const QuickCapturePreviewItem &item, std::function<void(bool copied)> copied)
+    {
+        copyToClipboard(item);
+        copied(true);
+    }
+    virtual void copyReporting(const ClipboardHistoryItem &item, std::function<void(bool copied)> copied)
+    {
+        copyToClipboard(item);
+        copied(true);
+    }
+    // The store's status line: the outcome of the last operation.
+    virtual QString status() const { return QString(); }
     virtual void removeFromHistory(const CaptureItem &item) = 0;
     virtual void removeFromQuickPreviews(const QuickCapturePreviewItem &item) = 0;
     virtual void removeFromClipboardHistory(const ClipboardHistoryItem &item) = 0;
@@ -45,4 +67,5 @@ public:
 
 signals:
     void listsChanged();
+    void statusChanged();
 };

@@ -20,6 +20,12 @@ ClassicCaptureHistoryRow::ClassicCaptureHistoryRow(const CaptureItem &item, bool
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void ClassicCaptureHistoryRow::setItem(const CaptureItem &item)
+{
+    m_item = item;
+    update();
+}
+
 void ClassicCaptureHistoryRow::setSelected(bool selected, int animationMs)
 {
     if (selected == m_isSelected)

@@ -18,6 +18,8 @@ public:
     ClassicCaptureHistoryRow(const CaptureItem &item, bool isSelected, QWidget *parent = nullptr);
 
     const CaptureItem &item() const { return m_item; }
+    // The same entry as it is now (its picture once it is covered, say).
+    void setItem(const CaptureItem &item);
     bool isSelected() const { return m_isSelected; }
     // animationMs 0: at once.
     void setSelected(bool selected, int animationMs = 0);

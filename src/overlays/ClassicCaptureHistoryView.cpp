@@ -227,6 +227,14 @@ QWidget *ClassicCaptureHistoryView::buildSplit(std::function<QDateTime()> now)
     buttons->addStretch(1);
     buttons->addWidget(m_trash);
     column->addLayout(buttons);
+    m_notice = OverlayLook::label(QString(), 12, QFont::Medium, OverlayLook::white(0.82));
+    m_notice->setWordWrap(true);
+    m_notice->hide();
+    column->addWidget(m_notice);
+    connect(m_model, &CaptureHistoryModel::noticeChanged, this, [this] {
+        m_notice->setText(m_model->notice());
+        m_notice->setVisible(!m_model->notice().isEmpty());
+    });
     row->addWidget(detail, 1);
 
     connect(m_open, &QPushButton::clicked, this, [this] {
@@ -246,14 +254,27 @@ QWidget *ClassicCaptureHistoryView::buildSplit(std::function<QDateTime()> now)
 
 void ClassicCaptureHistoryView::rebuildRows()
 {
+    const QList<CaptureItem> entries = m_model->visibleItems();
+    m_count->setText(QString::number(m_model->items().size()) + QStringLiteral(" recent"));
+    // The same entries in the same order (one got its picture, say): the
+    // rows stay, so a press or the pointer on one is not lost to a new row.
+    const bool sameRows = entries.size() == m_rows.size()
+        && std::equal(entries.cbegin(), entries.cend(), m_rows.cbegin(),
+                      [](const CaptureItem &item, const ClassicCaptureHistoryRow *row) {
+                          return row->item().id == item.id;
+                      });
+    if (sameRows) {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            m_rows.at(i)->setItem(entries.at(i));
+        return;
+    }
     for (ClassicCaptureHistoryRow *row : std::as_const(m_rows)) {
         row->hide();
         row->deleteLater();
     }
     m_rows.clear();
     const std::optional<CaptureItem> selected = m_model->selectedItem();
-    const QList<CaptureItem> visible = m_model->visibleItems();
-    for (const CaptureItem &item : visible) {
+    for (const CaptureItem &item : entries) {
         auto *row = new ClassicCaptureHistoryRow(item, selected && selected->id == item.id);
         const QUuid id = item.id;
         connect(row, &ClassicCaptureHistoryRow::clicked, this,
@@ -261,7 +282,6 @@ void ClassicCaptureHistoryView::rebuildRows()
         m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, row);
         m_rows.append(row);
     }
-    m_count->setText(QString::number(m_model->items().size()) + QStringLiteral(" recent"));
 }
 
 void ClassicCaptureHistoryView::refreshSelection(int animationMs)

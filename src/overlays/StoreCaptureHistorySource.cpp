@@ -10,6 +10,7 @@ StoreCaptureHistorySource::StoreCaptureHistorySource(CaptureStore *store, QObjec
     connect(store, &CaptureStore::historyChanged, this, &CaptureHistorySource::listsChanged);
     connect(store, &CaptureStore::quickPreviewItemsChanged, this, &CaptureHistorySource::listsChanged);
     connect(store, &CaptureStore::clipboardHistoryChanged, this, &CaptureHistorySource::listsChanged);
+    connect(store, &CaptureStore::statusChanged, this, &CaptureHistorySource::statusChanged);
 }
 
 QList<CaptureItem> StoreCaptureHistorySource::history() const
@@ -61,6 +62,31 @@ void StoreCaptureHistorySource::copyToClipboard(const ClipboardHistoryItem &item
 {
     if (m_store)
         m_store->copyToClipboard(item);
+}
+
+void StoreCaptureHistorySource::copyReporting(const CaptureItem &item, std::function<void(bool copied)> copied)
+{
+    if (m_store)
+        m_store->copyToClipboard(item, std::move(copied));
+}
+
+void StoreCaptureHistorySource::copyReporting(const QuickCapturePreviewItem &item,
+                                              std::function<void(bool copied)> copied)
+{
+    if (m_store)
+        m_store->copyToClipboard(item, std::move(copied));
+}
+
+void StoreCaptureHistorySource::copyReporting(const ClipboardHistoryItem &item,
+                                              std::function<void(bool copied)> copied)
+{
+    if (m_store)
+        m_store->copyToClipboard(item, std::move(copied));
+}
+
+QString StoreCaptureHistorySource::status() const
+{
+    return m_store ? m_store->status() : QString();
 }
 
 void StoreCaptureHistorySource::removeFromHistory(const CaptureItem &item)

@@ -23,6 +23,10 @@ public:
     void copyToClipboard(const CaptureItem &item) override;
     void copyToClipboard(const QuickCapturePreviewItem &item) override;
     void copyToClipboard(const ClipboardHistoryItem &item) override;
+    void copyReporting(const CaptureItem &item, std::function<void(bool copied)> copied) override;
+    void copyReporting(const QuickCapturePreviewItem &item, std::function<void(bool copied)> copied) override;
+    void copyReporting(const ClipboardHistoryItem &item, std::function<void(bool copied)> copied) override;
+    QString status() const override;
     void removeFromHistory(const CaptureItem &item) override;
     void removeFromQuickPreviews(const QuickCapturePreviewItem &item) override;
     void removeFromClipboardHistory(const ClipboardHistoryItem &item) override;

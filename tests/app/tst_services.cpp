@@ -417,6 +417,35 @@ private slots:
         QVERIFY(!services.isCaptureHistoryOpen());
     }
 
+    // The shelf and the top-centre history hang in one place: from the
+    // moment the history is asked for until it has closed, the shelf stays shut.
+    void shelfStaysShutWhileTheHistoryHangs()
+    {
+        Harness h(url());
+        h.screens.screenList = {FakeScreenInfo::screen({0, 0, 1440, 900}, 25, 32)};
+        h.overlays.holdHistoryClose = true;
+        VelmoraxServices &services = h.make();
+        CaptureStore *store = services.captureStore();
+        QVERIFY(store->quickShelfHeldBack);
+        QVERIFY(!store->quickShelfHeldBack());
+        services.simulateLocalCapture();
+        QCOMPARE(h.panels.shelves.size(), 1);
+        QPointer<FakeQuickShelf> shelf = h.panels.shelves.first();
+        shelf->holdDismiss = true;
+        services.showCaptureHistory();
+        // Asked for: it opens once the shelf has closed.
+        QVERIFY(h.overlays.histories.isEmpty());
+        QVERIFY(store->quickShelfHeldBack());
+        shelf->finishDismiss();
+        QCOMPARE(h.overlays.histories.size(), 1);
+        QVERIFY(store->quickShelfHeldBack());
+        QPointer<FakeHistoryOverlay> history = h.overlays.histories.first();
+        history->dismiss(true, nullptr);
+        QVERIFY(store->quickShelfHeldBack());
+        history->finishClose();
+        QVERIFY(!store->quickShelfHeldBack());
+    }
+
     void historyReopenedWhileTheOldOneClosesIsKept()
     {
         Harness h(url());

@@ -120,6 +120,7 @@ private slots:
     void deletionKeysAndTheSearchText();
     void classicBody();
     void classicTrashVersusDelete();
+    void classicRowsStayWhenAnEntryGetsItsPicture();
     void notchBodyLayoutAndScroll();
     void notchCardHoverAndActions();
     void cardDragCarriesWhatTheStoreHandsOut_data();
@@ -508,6 +509,32 @@ void TestCaptureHistoryOverlay::classicBody()
     QCOMPARE(emptyView->countLabel()->text(), QString("0 recent"));
     emptyView->searchField()->setText(" ");
     QCOMPARE(emptyView->emptyStateText(), QString("No matches"));
+}
+
+// An entry that gets its picture (its reading for sensitive text ended)
+// keeps its row: a press on that row, released after the change, still
+// selects it.
+void TestCaptureHistoryOverlay::classicRowsStayWhenAnEntryGetsItsPicture()
+{
+    Fixture f(false);
+    f.controller->show();
+    auto *view = qobject_cast<ClassicCaptureHistoryView *>(f.controller->view());
+    const QList<ClassicCaptureHistoryRow *> rows = view->rows();
+    QCOMPARE(rows.size(), 3);
+    QPointer<ClassicCaptureHistoryRow> pressed = rows.at(1);
+    QTest::mousePress(pressed, Qt::LeftButton, {}, QPoint(200, 20));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    f.source->historyList[1].thumbnail = picture;
+    f.source->changed();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(pressed);
+    QCOMPARE(view->rows(), rows);
+    QCOMPARE(pressed->item().thumbnail, picture);
+    QTest::mouseRelease(pressed, Qt::LeftButton, {}, QPoint(200, 20));
+    QVERIFY(pressed->isSelected());
+    QCOMPARE(view->preview()->item()->title, QString("two"));
+    QCOMPARE(view->preview()->item()->thumbnail, picture);
 }
 
 void TestCaptureHistoryOverlay::classicTrashVersusDelete()

@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QProcess>
 #include <QTest>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -132,6 +133,7 @@ private slots:
     void historyTakesTheKeyboardOverAnotherWindow();
     void launcherDigitsAndMonitorOrder();
     void screenshotsWithSelectionAndHover();
+    void hoverBarFollowsThePointerWhenTheRowScrolls();
 };
 
 void TestHistoryOverlaysX11::init()
@@ -254,6 +256,8 @@ void TestHistoryOverlaysX11::screenshotsWithSelectionAndHover()
         QCOMPARE(frame, QRectF((screen.width() - 620) / 2.0, 0, 620, 168));
         xdotool({"key", "Right"});
         QTRY_VERIFY(view->cards().at(1)->isSelected());
+        // The selection scrolls the row: the card is aimed at where it rests.
+        QTRY_COMPARE(view->scrollAnimation()->state(), QAbstractAnimation::Stopped);
         CaptureHistoryCarouselCard *hovered = view->cards().at(2);
         const QPoint centre = hovered->mapToGlobal(hovered->cardRect().center());
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
@@ -286,6 +290,41 @@ void TestHistoryOverlaysX11::screenshotsWithSelectionAndHover()
         xdotool({"mousemove", "5", "700"});
         launcher->close();
     }
+}
+
+// The keyboard moves the selection and the row scrolls under a pointer that
+// stays put: the bar is on the card the pointer is over now, and on no other.
+void TestHistoryOverlaysX11::hoverBarFollowsThePointerWhenTheRowScrolls()
+{
+    qputenv("VELMORAX_SCREEN_TOP_INSET", "32");
+    Fixture f;
+    QPointer<CaptureHistoryOverlayController> history = f.fullHistory();
+    qunsetenv("VELMORAX_SCREEN_TOP_INSET");
+    history->show();
+    f.scheduler.runNextTurn();
+    auto *view = qobject_cast<CaptureHistoryCarouselView *>(history->view());
+    QTRY_COMPARE(view->expansion(), 1.0);
+    CaptureHistoryCarouselCard *first = view->cards().at(1);
+    const QPoint pointer = first->mapToGlobal(first->cardRect().center());
+    xdotool({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())});
+    QTRY_VERIFY(first->isHovering());
+    xdotool({"key", "Right", "Right", "Right"});
+    QTRY_VERIFY(view->cards().at(3)->isSelected());
+    QTRY_COMPARE(view->scrollAnimation()->state(), QAbstractAnimation::Stopped);
+    QVERIFY(view->scrollOffset() > 0);
+    QList<CaptureHistoryCarouselCard *> under;
+    QList<CaptureHistoryCarouselCard *> hovering;
+    for (CaptureHistoryCarouselCard *card : view->cards()) {
+        if (QRect(card->mapToGlobal(card->cardRect().topLeft()), card->cardRect().size()).contains(pointer))
+            under.append(card);
+        if (card->isHovering())
+            hovering.append(card);
+    }
+    QCOMPARE(under.size(), 1);
+    QVERIFY(under.first() != first);
+    QCOMPARE(hovering, under);
+    xdotool({"mousemove", "5", "700"});
+    history->close();
 }
 
 QTEST_MAIN(TestHistoryOverlaysX11)
