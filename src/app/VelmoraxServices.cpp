@@ -152,6 +152,10 @@ void VelmoraxServices::registerSystemHotKeys()
         m_hotKeyManager->registerShortcuts(*m_shortcutSettings, [self](ScreenshotShortcutTarget target) {
             if (!self)
                 return;
+            // A press while a menu of ours is open came through the menu's
+            // hold on the keyboard: the menu closes, as it does when one of
+            // its own items is chosen.
+            CaptureStore::closeOwnPopups();
             switch (target) {
             case ScreenshotShortcutTarget::launcher:
                 self->showCaptureLauncher();

@@ -30,6 +30,23 @@ bool beforeExposure(const QWidget *widget)
     return window && !window->isExposed();
 }
 
+// Whether the shadows of a panel at `panel` (in `parent`'s coordinates) are
+// painted: never in a window cut to its outline; in a window with a clear
+// background (a floating panel's) only where they fit in it whole. Cut off
+// at the window's edge they would end in a straight line there, a grey
+// square around the rounded panel over whatever lies behind, so the panel
+// goes without them, as it does in a window cut to its outline.
+bool shadowsShown(const QWidget *parent, const QRect &panel)
+{
+    if (!PanelCutout::shadowsPainted(parent))
+        return false;
+    const QWidget *window = parent->window();
+    if (!window->testAttribute(Qt::WA_TranslucentBackground))
+        return true;
+    const QRectF inWindow(QRectF(parent->mapTo(window, panel.topLeft()), QSizeF(panel.size())));
+    return QRectF(window->rect()).contains(inWindow + SoftDepth::shadowReach());
+}
+
 // The material in the panel shape, antialiased.
 void fillMaterial(QPainter &painter, const QSize &size, qreal radius, const QColor &material)
 {
@@ -88,7 +105,7 @@ public:
     void prepare(QWidget *widget, qreal radius)
     {
         if (!beforeExposure(m_parent) || !widget->isVisible() || widget->parentWidget() != m_parent
-            || !PanelCutout::shadowsPainted(m_parent))
+            || !shadowsShown(m_parent, widget->geometry()))
             return;
         const QRectF panel(widget->geometry());
         const QRect area = m_parent->rect();
@@ -123,7 +140,7 @@ protected:
             if (!e.widget || !e.widget->isVisible() || e.widget->parentWidget() != m_parent)
                 continue;
             const QRect geometry = e.widget->geometry();
-            if (PanelCutout::shadowsPainted(m_parent))
+            if (shadowsShown(m_parent, geometry))
                 SoftDepth::paintShadows(painter, QRectF(geometry), e.radius());
             // The outer half of the outer rim lies outside the widget, where
             // only the parent can paint it (the inner rim lies inside).

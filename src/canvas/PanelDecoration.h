@@ -30,7 +30,10 @@
 // the widget's own paint event, and the shadows and the outer half of the
 // outer rim in its parent's paint event (after the parent has painted, before
 // the children do), so they can fall outside the widget. A top-level widget has no parent to carry its
-// shadows: its window leaves room for them itself. Pointer presses, moves,
+// shadows: its window leaves room for them itself. In a window with a clear
+// background (the floating panels) a panel whose shadows reach past the
+// window's edge goes without them: cut off there, they would show as a
+// square around it. Pointer presses, moves,
 // releases and wheel turns in a cut-off corner do not reach a widget with a
 // hit shape. The decoration is a child of the widget; the panel shape fills
 // the widget's rectangle.

@@ -12,6 +12,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -148,11 +149,27 @@ QtSystemTray::QtSystemTray(QObject *parent) : SystemTray(parent)
         watchBus();
     });
     m_xTray = new X11SelectionWatch("_NET_SYSTEM_TRAY_", this);
+    // Qt makes a new icon window whenever a tray comes (back), without a
+    // word to us, and docks it at once.
+    QCoreApplication::instance()->installEventFilter(this);
     connect(m_xTray, &X11SelectionWatch::ownerChanged, this, &QtSystemTray::xTrayChanged);
     m_xTray->start();
 }
 
 QtSystemTray::~QtSystemTray() = default;
+
+bool QtSystemTray::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window exists (WinIdChange) before Qt asks the tray to take it in,
+    // and is shown right after; the host's sizes come only with later events.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::WinIdChange || type == QEvent::Show) && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow() && TrayIconWindow::holdsTrayIcon(widget))
+            TrayIconSlot::attach(widget, m_shownIcon);
+    }
+    return SystemTray::eventFilter(watched, event);
+}
 
 bool QtSystemTray::statusNotifierHost() const
 {
@@ -229,6 +246,7 @@ void QtSystemTray::xTrayChanged()
 
 void QtSystemTray::show(const QIcon &icon, const QString &toolTip, QMenu *menu)
 {
+    m_shownIcon = icon;
     if (!m_icon) {
         // Made now, with a tray there: Qt decides here, once, which kind of
         // tray it shows the icon on.
@@ -249,7 +267,6 @@ void QtSystemTray::show(const QIcon &icon, const QString &toolTip, QMenu *menu)
         m_icon->setContextMenu(menu);
         m_icon->show();
     }
-    m_shownIcon = icon;
     if (m_xTray)
         TrayIconSlot::attach(xembedIconWidget(), icon);
 }
@@ -289,8 +306,6 @@ bool QtSystemTray::checkDocked()
         m_redocked = true;
         m_icon->hide();
         m_icon->show();
-        // The new window is held to a bounded slot from its first size on.
-        TrayIconSlot::attach(xembedIconWidget(), m_shownIcon);
     } else {
         repeatSizeHints(c, window);
     }

@@ -49,7 +49,9 @@ signals:
 // again in a tray that comes back, and registers a StatusNotifier icon again
 // with a watcher that comes back. (An icon made for one kind of tray stays
 // with that kind: when only the other kind is there later, it is on no tray.)
-// On an XEmbed tray the icon fills the slot the host gives it (TrayIconSlot).
+// On an XEmbed tray the icon fills the slot the host gives it (TrayIconSlot),
+// in every window Qt makes for it: also the new one it makes, on its own, for
+// a tray that comes back, which the host may size at once.
 class QtSystemTray : public SystemTray
 {
     Q_OBJECT
@@ -62,6 +64,11 @@ public:
     void show(const QIcon &icon, const QString &toolTip, QMenu *menu) override;
     bool checkDocked() override;
     bool showMessage(const QString &title, const QString &message) override;
+
+protected:
+    // Gives each icon window Qt makes its slot painter as the window is made,
+    // before the host's first size for it reaches Qt.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     // Asks the bus again whether a StatusNotifier host is registered.

@@ -148,12 +148,19 @@ bool X11HotKeyRegistrar::nativeEventFilter(const QByteArray &eventType, void *me
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
-    if (!m_roots.contains(key->event))
+    // A press of a grabbed combination comes to the root window, except while
+    // one of our own windows holds the keyboard (an open menu grabs it): the
+    // passive grab then stays idle and the press comes to that window, which
+    // would take it as an ordinary key. There it is a hot-key press as well.
+    // Only presses the server reported count there: one another client sent
+    // (XSendEvent) is left to the window.
+    const bool atRoot = m_roots.contains(key->event);
+    if (!atRoot && (event->response_type & 0x80))
         return false;
 
     if (type == XCB_KEY_RELEASE) {
         const auto it = m_keyStates.find(key->detail);
-        if (it == m_keyStates.end())
+        if (it == m_keyStates.end() || (!atRoot && !it->down))
             return false;
         it->down = false;
         it->lastRelease = key->time;

@@ -17,6 +17,10 @@ struct xcb_connection_t;
 // the same combination twice, so duplicates among our own grabs are found
 // here. A held key's auto-repeat is reported once: Qt asks for detectable
 // auto-repeat, so repeats come as presses without releases in between.
+// While one of our own windows holds the keyboard (an open menu grabs it),
+// the grabs stay idle and a press comes to that window instead: it is taken
+// there as the same hot key, and never reaches the window. Each press is
+// one X event, so it is reported once, whichever way it came.
 class X11HotKeyRegistrar : public HotKeyRegistrar, public QAbstractNativeEventFilter
 {
     Q_OBJECT

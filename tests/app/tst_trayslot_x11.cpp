@@ -3,7 +3,10 @@
 // asked for gets an icon as high as the row; a slot the tray keeps taller than
 // wide shows the icon centred in it; and a slot of any size, 30000 pixels on a
 // side too, leaves the program's memory bounded and its main thread
-// answering, the icon drawn no larger than a few hundred device pixels.
+// answering, the icon drawn no larger than a few hundred device pixels; so
+// does such a slot in a tray that goes away and comes back, again and again,
+// or that keeps resizing the slot: each time the tray comes, Qt makes a new
+// icon window of its own.
 //
 // The icon is tray_icon_child's checked pattern, in a process of its own at
 // the row's scale.
@@ -18,11 +21,28 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 // A program that stays below this has no picture of a huge slot.
 constexpr qint64 memoryBound = 300ll * 1024 * 1024;
+
+// The most the child has held so far, in bytes; -1 when it does not answer.
+qint64 peakOf(QProcess &child)
+{
+    child.write("peak\n");
+    if (!QTest::qWaitFor([&] { return child.canReadLine(); }, 60000))
+        return -1;
+    QByteArray line = child.readLine().trimmed();
+    // Lines the child printed before: its "docked <window>".
+    while (line.startsWith("docked ")) {
+        if (!QTest::qWaitFor([&] { return child.canReadLine(); }, 60000))
+            return -1;
+        line = child.readLine().trimmed();
+    }
+    return line.startsWith("peak ") ? line.mid(5).toLongLong() : -1;
+}
 
 } // namespace
 
@@ -105,19 +125,62 @@ private slots:
         }
 
         // The program answers, and never held a picture of a huge slot.
-        child.write("peak\n");
-        QTRY_VERIFY2_WITH_TIMEOUT(child.canReadLine(), "the program does not answer", 60000);
-        QByteArray line = child.readLine().trimmed();
-        while (line.startsWith("docked ") && child.canReadLine())
-            line = child.readLine().trimmed();
-        if (line.startsWith("docked ")) {
-            QTRY_VERIFY2_WITH_TIMEOUT(child.canReadLine(), "the program does not answer", 60000);
-            line = child.readLine().trimmed();
-        }
-        QVERIFY2(line.startsWith("peak "), line.constData());
-        const qint64 peak = line.mid(5).toLongLong();
+        const qint64 peak = peakOf(child);
+        QVERIFY2(peak > 0, "the program does not answer");
         qInfo("the program's resident peak: %lld MB", static_cast<long long>(peak >> 20));
-        QVERIFY2(peak > 0 && peak < memoryBound, qPrintable(QStringLiteral("%1 MB").arg(peak >> 20)));
+        QVERIFY2(peak < memoryBound, qPrintable(QStringLiteral("%1 MB").arg(peak >> 20)));
+    }
+
+    void slotStaysBoundedWhenTheTrayComesBack_data()
+    {
+        QTest::addColumn<int>("comebacks");
+        QTest::addColumn<int>("resizesPerPoll"); // of the tray that comes back, every 10 ms
+        QTest::newRow("comes back 3 times with a 30000-px slot") << 3 << 0;
+        QTest::newRow("comes back resizing a 30000-px slot 1000 times a second") << 1 << 10;
+    }
+
+    void slotStaysBoundedWhenTheTrayComesBack()
+    {
+        QFETCH(int, comebacks);
+        QFETCH(int, resizesPerPoll);
+
+        // First an ordinary row, which the icon docks in.
+        XEmbedTrayHost::Layout layout;
+        layout.thickness = 24;
+        auto host = std::make_unique<XEmbedTrayHost>(layout);
+        QVERIFY(host->ok());
+        QProcess child;
+        trayiconchild::start(child, QStringLiteral("1"));
+        QVERIFY(child.waitForStarted());
+        const auto end = qScopeGuard([&] {
+            child.kill();
+            child.waitForFinished(10000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(host->icon() != XCB_NONE, 20000);
+
+        layout = XEmbedTrayHost::Layout();
+        layout.fixedSlot = QSize(30000, 30000);
+        // No 32-bit visual: the X server would keep a picture of its own of
+        // such a window (Composite redirects it), 3.6 GB at each size.
+        layout.alphaVisual = false;
+        layout.resizesPerPoll = resizesPerPoll;
+        for (int comeback = 0; comeback < comebacks; ++comeback) {
+            host.reset();
+            // Time for the program to see the tray gone.
+            QTest::qWait(500);
+            host = std::make_unique<XEmbedTrayHost>(layout);
+            QVERIFY(host->ok());
+            QTRY_VERIFY2_WITH_TIMEOUT(host->icon() != XCB_NONE, "the icon does not come back to the tray", 20000);
+            // Time for the program to do what it does with such a slot.
+            QTest::qWait(1500);
+            const qint64 peak = peakOf(child);
+            QVERIFY2(peak > 0, qPrintable(QStringLiteral("the program does not answer after comeback %1")
+                                              .arg(comeback + 1)));
+            qInfo("comeback %d: the program's resident peak: %lld MB", comeback + 1,
+                  static_cast<long long>(peak >> 20));
+            QVERIFY2(peak < memoryBound,
+                     qPrintable(QStringLiteral("%1 MB after comeback %2").arg(peak >> 20).arg(comeback + 1)));
+        }
     }
 };
 

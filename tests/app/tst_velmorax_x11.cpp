@@ -98,6 +98,25 @@ QStringList mappedEditors()
     return run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).split(QLatin1Char(10), Qt::SkipEmptyParts);
 }
 
+// The program's menus on screen: mapped windows that bypass the window
+// manager, as Qt's menus do (Qt marks some as menus in _NET_WM_WINDOW_TYPE,
+// a tool button's as a normal window), other than tooltips and Qt's 1 x 1
+// helper windows. Nothing else on the test's X server makes such windows.
+QList<xcb_window_t> openMenus(X11Desktop &desktop)
+{
+    QList<xcb_window_t> menus;
+    for (xcb_window_t window : desktop.stacking()) {
+        if (!desktop.isViewable(window) || !desktop.overrideRedirect(window))
+            continue;
+        const QRect geometry = desktop.rootGeometry(window);
+        if (geometry.width() < 8 || geometry.height() < 8
+            || desktop.atoms(window, "_NET_WM_WINDOW_TYPE").contains(QStringLiteral("_NET_WM_WINDOW_TYPE_TOOLTIP")))
+            continue;
+        menus.append(window);
+    }
+    return menus;
+}
+
 // A plain X connection of the test's own.
 class XClient
 {
@@ -331,6 +350,73 @@ private slots:
 
         ::kill(pid_t(velmorax.processId()), SIGTERM);
         QVERIFY(velmorax.waitForFinished(15000));
+    }
+
+    // A capture hot key pressed while a menu of the program is open (the menu
+    // holds the keyboard): the menu closes and the capture is taken, as when
+    // one of the menu's own items is chosen.
+    void hotKeyClosesAnOpenMenuAndCaptures_data()
+    {
+        QTest::addColumn<bool>("fromRight"); // where the menu's button is: x from the editor's right edge
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::newRow("the editor's menu") << false << 30 << 12;
+        QTest::newRow("the export menu") << true << 143 << 50;
+    }
+
+    void hotKeyClosesAnOpenMenuAndCaptures()
+    {
+        QFETCH(bool, fromRight);
+        QFETCH(int, x);
+        QFETCH(int, y);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs the X server scripts/test starts");
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool");
+        QVERIFY2(mappedEditors().isEmpty(), "an editor of another run is still on the X server");
+
+        testsupport::ProgramCopy app;
+        QVERIFY(app.prepare());
+        const QString cache = app.env.value("XDG_CACHE_HOME");
+        QProcess velmorax;
+        velmorax.setProcessEnvironment(app.env);
+        velmorax.setProcessChannelMode(QProcess::ForwardedChannels);
+        velmorax.start(app.program, {});
+        QVERIFY(velmorax.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            if (velmorax.state() != QProcess::NotRunning) {
+                ::kill(pid_t(velmorax.processId()), SIGTERM);
+                velmorax.waitForFinished(15000);
+            }
+        });
+        const QString editor = waitForEditor(20000);
+        QVERIFY2(!editor.isEmpty(), "the editor window is not mapped");
+        const QString geometry = run("xdotool", {"getwindowgeometry", editor});
+        const int width = geometry.section(QLatin1String("Geometry: "), 1).section(QLatin1Char('x'), 0, 0).toInt();
+        QVERIFY2(width > 400, qPrintable(geometry));
+
+        // The menu opens on a later turn of the program's loop: the click is
+        // tried again on a busy machine.
+        X11Desktop desktop;
+        QVERIFY(desktop.connected());
+        for (int attempt = 0; attempt < 3 && openMenus(desktop).isEmpty(); ++attempt) {
+            run("xdotool", {"windowactivate", "--sync", editor});
+            run("xdotool", {"mousemove", "--window", editor, QString::number(fromRight ? width - x : x),
+                            QString::number(y), "click", "1"});
+            if (QTest::qWaitFor([&] { return !openMenus(desktop).isEmpty(); }, 3000 + 3000 * attempt))
+                break;
+        }
+        QVERIFY2(!openMenus(desktop).isEmpty(), "the menu did not open");
+        QVERIFY(captureFiles(cache).isEmpty());
+
+        run("xdotool", {"key", "ctrl+shift+3"});
+        QTRY_COMPARE_WITH_TIMEOUT(captureFiles(cache).size(), 1, 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(openMenus(desktop).isEmpty(), "the menu is still open", 10000);
+        QTest::qWait(500);
+        QCOMPARE(captureFiles(cache).size(), 1);
+        // The keyboard is free again: the next press comes the usual way.
+        run("xdotool", {"key", "ctrl+shift+3"});
+        QTRY_COMPARE_WITH_TIMEOUT(captureFiles(cache).size(), 2, 15000);
     }
 
     // A run as a user makes it, at the default logging rules: another

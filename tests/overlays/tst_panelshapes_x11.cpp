@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QScreen>
 #include <QProcess>
 #include <QScopeGuard>
@@ -26,6 +27,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -425,6 +427,83 @@ private slots:
         QVERIFY2(shownThrough == 0, qPrintable(QStringLiteral("%1 of %2 pixels inside the panel show the text behind it")
                                                    .arg(shownThrough)
                                                    .arg(inside.size())));
+    }
+
+    // Under a compositor the window is not cut: what lies in its clear room
+    // around the panel shows. Shadows that reach past the window's edge would
+    // end there in a straight line, a grey square around the rounded panel;
+    // the window's edge beside the panel shows only what lies behind.
+    void nothingDrawnAtTheWindowEdgeUnderACompositor_data()
+    {
+        // The panels drawn as a glass card in a clear room of their window.
+        QTest::addColumn<Maker>("make");
+        QTest::addColumn<bool>("notch");
+        QTest::newRow("quick preview") << Maker(quickPreview) << false;
+        QTest::newRow("history") << Maker(history) << false;
+        QTest::newRow("launcher") << Maker(launcher) << false;
+    }
+
+    void nothingDrawnAtTheWindowEdgeUnderACompositor()
+    {
+        QFETCH(Maker, make);
+        QFETCH(bool, notch);
+        if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
+            QSKIP("needs xcompmgr (scripts/install-deps)");
+        X11CompositorWatch watch;
+        QVERIFY2(!watch.isActive(), "a compositing manager already runs on the test display");
+        QProcess xcompmgr;
+        xcompmgr.start(QStringLiteral("xcompmgr"), {});
+        QVERIFY(xcompmgr.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            xcompmgr.terminate();
+            xcompmgr.waitForFinished(3000);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isActive(), 30000);
+        QVERIFY(pointAt(QPoint(1800, 1000)));
+
+        TextBackdrop backdrop;
+        backdrop.showText(false);
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        Fixture f(&watch, notch);
+        const Shown shown = make(f);
+        QVERIFY(shown.window);
+        QVERIFY(QTest::qWaitForWindowExposed(shown.window));
+        backdrop.lower();
+        for (int i = 0; i < 10; ++i) {
+            f.scheduler.runNextTurn();
+            QTest::qWait(50);
+        }
+        if (auto *panel = qobject_cast<OverlayPanel *>(shown.window))
+            QTRY_COMPARE(panel->alpha(), 1.0);
+        QTest::qWait(500);
+        QVERIFY(!cutoutOf(shown.window)->isCut());
+
+        // The panel's outline and its antialiased fringe may touch the edge.
+        const QPainterPath outline = cutoutOf(shown.window)->outline();
+        QPainterPathStroker fringe;
+        fringe.setWidth(4);
+        const QPainterPath panel = outline.united(fringe.createStroke(outline));
+        const QRect area = shown.window->geometry();
+        const QImage pixels = screenPixels(area);
+        QStringList drawn;
+        for (int y = 0; y < area.height(); ++y) {
+            for (int x = 0; x < area.width(); ++x) {
+                const bool edge = x == 0 || y == 0 || x == area.width() - 1 || y == area.height() - 1;
+                if (!edge || panel.contains(QPointF(x + 0.5, y + 0.5)))
+                    continue;
+                const QRgb p = pixels.pixel(x, y);
+                if (std::min({qRed(p), qGreen(p), qBlue(p)}) < 250 && drawn.size() < 5)
+                    drawn << QStringLiteral("%1,%2 #%3").arg(x).arg(y).arg(p & 0xffffffu, 6, 16, QLatin1Char('0'));
+            }
+        }
+        if (!drawn.isEmpty()) {
+            const QString folder = qEnvironmentVariable("VELMORAX_SHOTS", QDir::tempPath());
+            const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+            pixels.save(folder + QStringLiteral("/window-edge-%1.png").arg(name));
+        }
+        QVERIFY2(drawn.isEmpty(), qPrintable(QStringLiteral("drawn at the window's edge beside the panel: ")
+                                             + drawn.join(QStringLiteral(", "))));
     }
 
     void screenNumber_data()

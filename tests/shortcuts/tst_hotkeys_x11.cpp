@@ -7,7 +7,9 @@
 #include "shortcuts/GlobalHotKeyManager.h"
 #include "shortcuts/ShortcutSettings.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QProcess>
 #include <QWindow>
 #include <QTest>
@@ -75,6 +77,27 @@ protected:
     }
 };
 
+// Keeps the keys pressed in the widget it filters (modifier keys left out).
+class KeyRecorder : public QObject
+{
+public:
+    explicit KeyRecorder(QList<int> &keys) : m_keys(keys) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (!KeyCodes::isModifierKey(key))
+                m_keys.append(key);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<int> &m_keys;
+};
+
 bool allSucceeded(const QList<HotKeyRegistrationResult> &results)
 {
     return std::all_of(results.begin(), results.end(), [](const auto &r) { return r.success; });
@@ -97,6 +120,8 @@ private slots:
     void aManagerGoneLeavesNoGrabs();
     void realKeyPressesRecordTheirPosition();
     void hotKeysWorkWhileOurOwnWindowHasFocus();
+    void hotKeysWorkWhileOurOwnWindowHoldsTheKeyboard_data();
+    void hotKeysWorkWhileOurOwnWindowHoldsTheKeyboard();
 };
 
 void TestHotKeysX11::init()
@@ -255,6 +280,56 @@ void TestHotKeysX11::hotKeysWorkWhileOurOwnWindowHasFocus()
     // Keys that are no hot key still reach the window.
     xdotool({"key", "ctrl+alt+k"});
     QTRY_COMPARE(window.recorded.size(), 1);
+}
+
+void TestHotKeysX11::hotKeysWorkWhileOurOwnWindowHoldsTheKeyboard_data()
+{
+    QTest::addColumn<bool>("menu"); // else a window that grabs the keyboard itself
+    QTest::newRow("an open menu") << true;
+    QTest::newRow("a window holding the keyboard") << false;
+}
+
+void TestHotKeysX11::hotKeysWorkWhileOurOwnWindowHoldsTheKeyboard()
+{
+    // An open menu holds the keyboard (an active X grab): the passive grabs
+    // of the hot keys stay idle and every press comes to the menu. A hot key
+    // pressed then must still run its action, once, and never reach the menu.
+    QFETCH(bool, menu);
+    Fixture f;
+    QVERIFY(allSucceeded(f.registerAll()));
+    QList<int> keysSeen;
+    KeyRecorder recorder(keysSeen);
+    QMenu popup;
+    popup.addAction(QStringLiteral("First"));
+    popup.addAction(QStringLiteral("Second"));
+    QWidget holder;
+    QWidget *holding = menu ? static_cast<QWidget *>(&popup) : &holder;
+    holding->installEventFilter(&recorder);
+    if (menu) {
+        popup.popup(QPoint(100, 100));
+    } else {
+        holder.resize(200, 200);
+        holder.show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(holding));
+    if (!menu)
+        holder.grabKeyboard();
+    QVERIFY(QWidget::keyboardGrabber() == holding || QApplication::activePopupWidget() == holding);
+    // Keys that are no hot key reach it: it does hold the keyboard.
+    xdotool({"key", "Down"});
+    QTRY_COMPARE(keysSeen, QList<int>{Qt::Key_Down});
+
+    xdotool({"key", "ctrl+shift+3"});
+    QTRY_COMPARE(f.pressed, QList<T>{T::fullscreen});
+    // Pressed again at once, it runs again: its release was seen too.
+    xdotool({"key", "ctrl+shift+3"});
+    QTRY_COMPARE(f.pressed, (QList<T>{T::fullscreen, T::fullscreen}));
+    QTest::qWait(300);
+    QCOMPARE(f.pressed.size(), 2);
+    QCOMPARE(keysSeen, QList<int>{Qt::Key_Down});
+    QVERIFY(holding->isVisible());
+    if (!menu)
+        holder.releaseKeyboard();
 }
 
 QTEST_MAIN(TestHotKeysX11)

@@ -125,6 +125,15 @@ void XEmbedTrayHost::serve()
         }
         std::free(event);
     }
+    if (m_icon != XCB_NONE && m_layout.resizesPerPoll > 0) {
+        // The icon window alone; the panel stays as it is.
+        for (int i = 0; i < m_layout.resizesPerPoll; ++i) {
+            const QSize size = i % 2 ? m_slot : m_slot + QSize(1, 1);
+            const quint32 values[] = {quint32(size.width()), quint32(size.height())};
+            xcb_configure_window(m_c, m_icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+        }
+        xcb_flush(m_c);
+    }
 }
 
 void XEmbedTrayHost::dock(xcb_window_t icon)

@@ -19,7 +19,9 @@
 //   icon's size hints ask (their smallest size, read again whenever they
 //   change), as trayer lays its icons out.
 // The panel is painted in `colour`; with `alphaVisual` the tray offers a
-// 32-bit visual (_NET_SYSTEM_TRAY_VISUAL) for icons with clear parts.
+// 32-bit visual (_NET_SYSTEM_TRAY_VISUAL) for icons with clear parts. With
+// `resizesPerPoll`, the docked icon window is resized that many times every
+// 10 ms, between the slot's size and one pixel more each way.
 class XEmbedTrayHost : public QObject
 {
 public:
@@ -30,6 +32,7 @@ public:
         bool alphaVisual = false;
         QRgb colour = qRgb(40, 120, 90);
         QPoint at = QPoint(200, 200);
+        int resizesPerPoll = 0;
     };
 
     explicit XEmbedTrayHost(const Layout &layout);
