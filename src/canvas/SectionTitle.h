@@ -15,7 +15,8 @@
 // a second line (at word breaks) beside the trailing text; then the
 // trailing text is cut short with an ellipsis, so that the title's longest
 // word stays whole; then the title is cut too, on one line. A text cut
-// short has the whole text as its tooltip.
+// short keeps at least its first letters, and has the whole text as its
+// tooltip.
 class SectionTitle : public QWidget
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "inspector/GlassButton.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/ElidedLabel.h"
 #include "canvas/PanelDecoration.h"
 #include "canvas/SymbolIcon.h"
 
@@ -60,7 +61,12 @@ qreal GlassButton::textRoom() const
 
 bool GlassButton::isLabelCut() const
 {
-    return !text().isEmpty() && QFontMetricsF(labelFont()).horizontalAdvance(text()) > textRoom();
+    return shownLabel() != text();
+}
+
+QString GlassButton::shownLabel() const
+{
+    return text().isEmpty() ? QString() : ElidedLabel::elide(labelFont(), text(), textRoom());
 }
 
 void GlassButton::refreshToolTip()
@@ -108,7 +114,13 @@ QSize GlassButton::sizeHint() const
 QSize GlassButton::minimumSizeHint() const
 {
     const QSize hint = sizeHint();
-    return m_look.fixedSize.isEmpty() ? QSize(0, hint.height()) : hint;
+    if (!m_look.fixedSize.isEmpty())
+        return hint;
+    // The symbol and the label's first letters stay in view.
+    int least = text().isEmpty() ? 0 : ElidedLabel::leastWidth(labelFont(), text());
+    if (!m_symbol.isEmpty())
+        least += int(std::ceil(m_look.symbolSize + (text().isEmpty() ? 0 : symbolGap)));
+    return QSize(std::min(least + 2 * padding, hint.width()), hint.height());
 }
 
 void GlassButton::paintEvent(QPaintEvent *)
@@ -125,7 +137,7 @@ void GlassButton::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(font);
     const qreal symbolWidth = m_symbol.isEmpty() ? 0 : m_look.symbolSize + (text().isEmpty() ? 0 : symbolGap);
     // A label longer than the button is cut short with an ellipsis.
-    const QString shown = text().isEmpty() ? QString() : metrics.elidedText(text(), Qt::ElideRight, textRoom());
+    const QString shown = shownLabel();
     const qreal textWidth = shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
     qreal x = std::max<qreal>((width() - textWidth - symbolWidth) / 2, std::min<qreal>(padding, width() / 2.0));
     if (!m_symbol.isEmpty()) {

@@ -54,10 +54,15 @@ QSize PresetMenuButton::sizeHint() const
                  int(std::ceil(2 * verticalPadding + lineHeight)));
 }
 
-void PresetMenuButton::refreshToolTip()
+QString PresetMenuButton::shownTitle() const
 {
     const qreal room = width() - 2 * horizontalPadding - spacing - chevronSize;
-    ElidedLabel::followElision(this, QFontMetricsF(titleFont()).horizontalAdvance(m_title) > room, m_title);
+    return ElidedLabel::elide(titleFont(), m_title, room);
+}
+
+void PresetMenuButton::refreshToolTip()
+{
+    ElidedLabel::followElision(this, shownTitle() != m_title, m_title);
 }
 
 void PresetMenuButton::resizeEvent(QResizeEvent *event)
@@ -68,7 +73,9 @@ void PresetMenuButton::resizeEvent(QResizeEvent *event)
 
 QSize PresetMenuButton::minimumSizeHint() const
 {
-    return QSize(2 * horizontalPadding + spacing + chevronSize, sizeHint().height());
+    // The title's first letters stay in view beside the chevron.
+    return QSize(2 * horizontalPadding + ElidedLabel::leastWidth(titleFont(), m_title) + spacing + chevronSize,
+                 sizeHint().height());
 }
 
 void PresetMenuButton::paintEvent(QPaintEvent *)
@@ -89,6 +96,6 @@ void PresetMenuButton::paintEvent(QPaintEvent *)
     const QRectF textRect(content.left(), content.top(), chevronRect.left() - spacing - content.left(),
                           content.height());
     // drawText with a string is always plain: markup in a name stays visible.
-    const QString shown = QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, textRect.width());
+    const QString shown = shownTitle();
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }

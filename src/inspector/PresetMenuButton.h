@@ -17,6 +17,8 @@ public:
 
     QString title() const { return m_title; }
     void setTitle(const QString &title);
+    // The title as it is drawn: whole, or cut short to the button's width.
+    QString shownTitle() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
