@@ -188,15 +188,24 @@ QSize SectionTitle::sizeHint() const
 
 QSize SectionTitle::minimumSizeHint() const
 {
-    const int trailing = m_trailing ? gap + m_trailing->minimumSizeHint().width() : 0;
-    const int width = m_title->minimumSizeHint().width() + trailing;
+    // The two texts one above the other.
+    const int trailing = m_trailing ? m_trailing->minimumSizeHint().width() : 0;
+    const int width = std::max(m_title->minimumSizeHint().width(), trailing);
     return QSize(width, heightForWidth(width));
+}
+
+bool SectionTitle::stacks(int width) const
+{
+    return m_trailing
+        && width < m_title->minimumSizeHint().width() + gap + m_trailing->minimumSizeHint().width();
 }
 
 int SectionTitle::heightForWidth(int width) const
 {
-    const auto [title, trailing] = share(width);
     const int trailingHeight = m_trailing ? m_trailing->sizeHint().height() : 0;
+    if (stacks(width))
+        return m_title->heightForWidth(width) + trailingHeight;
+    const auto [title, trailing] = share(width);
     return std::max(m_title->heightForWidth(title), trailingHeight);
 }
 
@@ -217,6 +226,14 @@ bool SectionTitle::event(QEvent *event)
 
 void SectionTitle::arrange()
 {
+    if (stacks(width())) {
+        // Too narrow for the first letters of both: the trailing text goes
+        // under the title, at the right edge.
+        const int titleHeight = std::max(m_title->heightForWidth(width()), 0);
+        m_title->setGeometry(0, 0, width(), titleHeight);
+        m_trailing->setGeometry(0, titleHeight, width(), m_trailing->sizeHint().height());
+        return;
+    }
     const auto [title, trailing] = share(width());
     m_title->setGeometry(0, 0, title, std::max(m_title->heightForWidth(title), 0));
     if (m_trailing) {

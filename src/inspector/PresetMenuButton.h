@@ -2,6 +2,8 @@
 
 #include <QToolButton>
 
+#include <utility>
+
 // The preset row's pull-down: its title (14 pt semibold, one line, shown as
 // plain text) at the leading edge and a chevron at the trailing edge, padded
 // 12 points across and 8 points down, on the interactive glass panel of
@@ -29,6 +31,9 @@ protected:
 
 private:
     QFont titleFont() const;
+    // The padding at either end and the room before the chevron: tighter
+    // where the usual would leave no room for the title's first letters.
+    std::pair<int, int> paddingAndSpacing() const;
     void refreshToolTip();
 
     QString m_title;
