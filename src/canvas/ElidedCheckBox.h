@@ -5,7 +5,7 @@
 // A check box whose text is cut short with an ellipsis where the box is
 // narrower than box and text together; the whole text is then its tooltip.
 // It asks for its full width and can be squeezed down to the box and the
-// text's first letters with an ellipsis.
+// text's first letter with an ellipsis.
 class ElidedCheckBox : public QCheckBox
 {
     Q_OBJECT

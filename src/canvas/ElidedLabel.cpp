@@ -10,8 +10,9 @@
 
 namespace {
 
-// The letters a cut text keeps at least before its ellipsis.
-constexpr int leastLetters = 2;
+// The letters a cut text keeps at least before its ellipsis: where there is
+// room, it keeps as many as fit.
+constexpr int leastLetters = 1;
 
 } // namespace
 

@@ -5,7 +5,7 @@
 // A one-line plain-text label that can be made narrower than its text: the
 // text then ends in an ellipsis, and the label's tooltip gives the whole
 // text (it has no tooltip while the text is whole). It asks for the width of
-// its text, and can be squeezed down to its first letters and the ellipsis,
+// its text, and can be squeezed down to its first letter and the ellipsis,
 // never further: a cut text always leaves something to read.
 class ElidedLabel : public QLabel
 {
@@ -25,7 +25,7 @@ public:
 
     QSize minimumSizeHint() const override;
 
-    // The least of `text` a cut text shows: its first few letters and an
+    // The least of `text` a cut text shows: its first letter and an
     // ellipsis, or the whole text where it is that short.
     static QString leastText(const QString &text);
     // The width `leastText` takes in `font`, rounded up.

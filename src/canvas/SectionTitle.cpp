@@ -19,7 +19,7 @@ constexpr int gap = 6;
 // width of its text on one line (a wrapping QLabel asks for less and breaks
 // medium-long titles in two even where there is room). Narrower than its
 // longest word, it shows one line cut short with an ellipsis (never below its
-// first letters), and the whole title as its tooltip.
+// first letter), and the whole title as its tooltip.
 class WrappingTitle : public QLabel
 {
 public:
@@ -172,7 +172,7 @@ std::pair<int, int> SectionTitle::share(int width) const
     // one line where that holds it, else wrapped.
     if (title->longestWordWidth() + trailing <= room)
         return {room - trailing, trailing};
-    // The trailing text is cut short first, down to its first letters; then
+    // The trailing text is cut short first, down to its first letter; then
     // the title.
     const int least = std::min(m_trailing->minimumSizeHint().width(), trailing);
     const int cutTrailing = std::clamp(room - title->longestWordWidth(), std::min(least, room), trailing);
@@ -227,7 +227,7 @@ bool SectionTitle::event(QEvent *event)
 void SectionTitle::arrange()
 {
     if (stacks(width())) {
-        // Too narrow for the first letters of both: the trailing text goes
+        // Too narrow for the first letter of both: the trailing text goes
         // under the title, at the right edge.
         const int titleHeight = std::max(m_title->heightForWidth(width()), 0);
         m_title->setGeometry(0, 0, width(), titleHeight);

@@ -15,8 +15,8 @@
 // a second line (at word breaks) beside the trailing text; then the
 // trailing text is cut short with an ellipsis, so that the title's longest
 // word stays whole; then the title is cut too, on one line; in a row too
-// narrow for the first letters of both, the trailing text goes under the
-// title. A text cut short keeps at least its first letters, and has the
+// narrow for the first letter of both, the trailing text goes under the
+// title. A text cut short keeps at least its first letter, and has the
 // whole text as its tooltip.
 class SectionTitle : public QWidget
 {
@@ -46,7 +46,7 @@ protected:
 private:
     // The widths of the title and the trailing text in a row `width` wide.
     std::pair<int, int> share(int width) const;
-    // Too narrow for the first letters of both texts side by side: the
+    // Too narrow for the first letter of both texts side by side: the
     // trailing text goes under the title.
     bool stacks(int width) const;
     void arrange();

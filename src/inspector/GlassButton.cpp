@@ -64,9 +64,16 @@ bool GlassButton::isLabelCut() const
     return shownLabel() != text();
 }
 
+bool GlassButton::showsSymbolAlone() const
+{
+    return !m_symbol.isEmpty() && !text().isEmpty() && textRoom() < ElidedLabel::leastWidth(labelFont(), text());
+}
+
 QString GlassButton::shownLabel() const
 {
-    return text().isEmpty() ? QString() : ElidedLabel::elide(labelFont(), text(), textRoom());
+    if (text().isEmpty() || showsSymbolAlone())
+        return QString();
+    return ElidedLabel::elide(labelFont(), text(), textRoom());
 }
 
 void GlassButton::refreshToolTip()
@@ -116,10 +123,9 @@ QSize GlassButton::minimumSizeHint() const
     const QSize hint = sizeHint();
     if (!m_look.fixedSize.isEmpty())
         return hint;
-    // The symbol and the label's first letters stay in view.
-    int least = text().isEmpty() ? 0 : ElidedLabel::leastWidth(labelFont(), text());
-    if (!m_symbol.isEmpty())
-        least += int(std::ceil(m_look.symbolSize + (text().isEmpty() ? 0 : symbolGap)));
+    // The label's first letter stays in view, or the symbol alone, with the
+    // label as its tooltip.
+    const int least = m_symbol.isEmpty() ? ElidedLabel::leastWidth(labelFont(), text()) : int(std::ceil(m_look.symbolSize));
     return QSize(std::min(least + 2 * padding, hint.width()), hint.height());
 }
 
@@ -135,9 +141,10 @@ void GlassButton::paintEvent(QPaintEvent *)
     }
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
-    const qreal symbolWidth = m_symbol.isEmpty() ? 0 : m_look.symbolSize + (text().isEmpty() ? 0 : symbolGap);
-    // A label longer than the button is cut short with an ellipsis.
+    // A label longer than the button is cut short with an ellipsis, or
+    // leaves the symbol alone.
     const QString shown = shownLabel();
+    const qreal symbolWidth = m_symbol.isEmpty() ? 0 : m_look.symbolSize + (shown.isEmpty() ? 0 : symbolGap);
     const qreal textWidth = shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
     qreal x = std::max<qreal>((width() - textWidth - symbolWidth) / 2, std::min<qreal>(padding, width() / 2.0));
     if (!m_symbol.isEmpty()) {

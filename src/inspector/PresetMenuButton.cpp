@@ -14,7 +14,7 @@ constexpr int horizontalPadding = 12;
 constexpr int verticalPadding = 8;
 constexpr int chevronSize = 12;
 constexpr int spacing = 8;
-// In a column too narrow for the title's first letters between the usual
+// In a column too narrow for the title's first letter between the usual
 // padding, the padding and the room before the chevron shrink to these.
 constexpr int tightPadding = 4;
 constexpr int tightSpacing = 4;
@@ -85,7 +85,7 @@ void PresetMenuButton::resizeEvent(QResizeEvent *event)
 
 QSize PresetMenuButton::minimumSizeHint() const
 {
-    // The title's first letters stay in view beside the chevron, with the
+    // The title's first letter stays in view beside the chevron, with the
     // padding tightened.
     return QSize(std::min(2 * tightPadding + ElidedLabel::leastWidth(titleFont(), m_title) + tightSpacing + chevronSize,
                           sizeHint().width()),

@@ -32,7 +32,7 @@ protected:
 private:
     QFont titleFont() const;
     // The padding at either end and the room before the chevron: tighter
-    // where the usual would leave no room for the title's first letters.
+    // where the usual would leave no room for the title's first letter.
     std::pair<int, int> paddingAndSpacing() const;
     void refreshToolTip();
 

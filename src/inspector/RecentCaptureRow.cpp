@@ -74,7 +74,7 @@ QSize RecentCaptureRow::sizeHint() const
 
 QSize RecentCaptureRow::minimumSizeHint() const
 {
-    // The texts' first letters stay in view beside the thumbnail.
+    // The texts' first letter stays in view beside the thumbnail.
     const int least = std::max(ElidedLabel::leastWidth(titleFont(), m_item.title),
                                ElidedLabel::leastWidth(modeFont(), rawValue(m_item.mode)));
     return QSize(std::min(int(std::ceil(2 * padding + thumbnailWidth + spacing)) + least, sizeHint().width()),
@@ -88,11 +88,16 @@ qreal RecentCaptureRow::textRoom() const
 
 QString RecentCaptureRow::shownTitle() const
 {
+    // Without room for a letter, the thumbnail shows alone.
+    if (textRoom() < ElidedLabel::leastWidth(titleFont(), m_item.title))
+        return QString();
     return ElidedLabel::elide(titleFont(), m_item.title, textRoom());
 }
 
 QString RecentCaptureRow::shownMode() const
 {
+    if (textRoom() < ElidedLabel::leastWidth(modeFont(), rawValue(m_item.mode)))
+        return QString();
     return ElidedLabel::elide(modeFont(), rawValue(m_item.mode), textRoom());
 }
 

@@ -23,7 +23,8 @@ public:
     // The thumbnail's frame in the row.
     static QRectF thumbnailFrame();
     // The title and the mode's name as they are drawn: whole, or cut short
-    // to the row's width.
+    // to the row's width; none in a row too narrow for a letter beside the
+    // thumbnail.
     QString shownTitle() const;
     QString shownMode() const;
 

@@ -7,7 +7,7 @@
 // chevrons. The gear, the export
 // controls and the bottom bar's buttons stay whole in the window, and no
 // text of the editor is cut off: it fits, or it ends in an ellipsis after
-// its first letters and its tooltip gives the whole text. Tab and Shift+Tab
+// its first letter and its tooltip gives the whole text. Tab and Shift+Tab
 // stop only at controls that show whole and wear the focus ring, and the
 // sidebar's section titles share their row with their right-hand texts
 // wherever both fit.
@@ -297,12 +297,14 @@ void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
         const QString kept = shown.chopped(1).trimmed();
         return shown.endsWith(QChar(0x2026)) && !kept.isEmpty() && text.startsWith(kept);
     };
-    // `shown` is the text as drawn, where the widget tells it.
+    // `shown` is the text as drawn, where the widget tells it; such a
+    // widget is never squeezed below the width that shows it.
     const auto check = [&](QWidget *widget, const QString &text, bool doesNotFit, bool endsInEllipsis,
                            const QString &shown = QString()) {
         if (!doesNotFit)
             return;
-        if (!endsInEllipsis || widget->toolTip() != text || (!shown.isNull() && !readable(text, shown)))
+        const bool squeezed = !shown.isNull() && widget->width() < widget->minimumSizeHint().width();
+        if (!endsInEllipsis || widget->toolTip() != text || (!shown.isNull() && !readable(text, shown)) || squeezed)
             cut << describe(widget, text, shown);
         else
             ++elided;
@@ -310,6 +312,8 @@ void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
     for (QWidget *widget : editor->findChildren<QWidget *>()) {
         if (!widget->isVisibleTo(editor) || widget->size().isEmpty())
             continue;
+        if (auto *row = qobject_cast<SectionTitle *>(widget); row && row->width() < row->minimumSizeHint().width())
+            cut << describe(row, row->title(), QStringLiteral("(squeezed)"));
         if (auto *label = qobject_cast<ElidedLabel *>(widget)) {
             check(label, label->text(), label->isElided(), label->shownText().endsWith(QChar(0x2026)),
                   label->shownText());
@@ -337,16 +341,21 @@ void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
         } else if (auto *box = qobject_cast<ElidedCheckBox *>(widget)) {
             check(box, box->text(), box->isElided(), true, box->shownText());
         } else if (auto *button = qobject_cast<GlassButton *>(widget)) {
-            check(button, button->label(), button->isLabelCut(), true, button->shownLabel());
+            // Or its symbol alone, with the label as tooltip.
+            check(button, button->label(), button->isLabelCut(), true,
+                  button->showsSymbolAlone() ? button->label().left(1) + QChar(0x2026) : button->shownLabel());
         } else if (auto *button = qobject_cast<PresetMenuButton *>(widget)) {
             check(button, button->title(), button->shownTitle() != button->title(), true, button->shownTitle());
         } else if (auto *row = qobject_cast<RecentCaptureRow *>(widget)) {
             // The row's tooltip names what it does; its cut texts keep
-            // their first letters.
+            // their first letter, or, in a row too narrow for a letter
+            // beside the thumbnail, the thumbnail shows alone, whole.
             const QString mode = rawValue(row->item().mode);
+            const bool thumbnailAlone = row->shownTitle().isEmpty() && row->shownMode().isEmpty()
+                && row->width() >= RecentCaptureRow::thumbnailFrame().right();
             for (const auto &[text, shown] : {std::pair{row->item().title, row->shownTitle()},
                                               std::pair{mode, row->shownMode()}}) {
-                if (shown != text && !readable(text, shown))
+                if (shown != text && !readable(text, shown) && !thumbnailAlone)
                     cut << describe(row, text, shown);
             }
         } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {

@@ -419,16 +419,15 @@ void LooksTest::cutTextsKeepTheirFirstLetters_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("least");
-    QTest::newRow("long text") << "Show less" << QStringLiteral("Sh\u2026");
-    QTest::newRow("a space after the letters") << "A preset" << QStringLiteral("A\u2026");
-    QTest::newRow("one letter more is shown whole") << "Pad" << "Pad";
-    QTest::newRow("short text") << "96" << "96";
-    QTest::newRow("letters of two code units") << QStringLiteral("\U0001D400\U0001D401\U0001D402\U0001D403")
-                                               << QStringLiteral("\U0001D400\U0001D401\u2026");
+    QTest::newRow("long text") << "Show less" << QStringLiteral("S\u2026");
+    QTest::newRow("a space after the letter") << "A preset" << QStringLiteral("A\u2026");
+    QTest::newRow("one letter more is shown whole") << "96" << "96";
+    QTest::newRow("letters of two code units") << QStringLiteral("\U0001D400\U0001D401\U0001D402")
+                                               << QStringLiteral("\U0001D400\u2026");
 }
 
 // Squeezed as narrow as they let themselves be, and narrower still, cut
-// texts show their first letters and an ellipsis, never the ellipsis alone.
+// texts show their first letter and an ellipsis, never the ellipsis alone.
 void LooksTest::cutTextsKeepTheirFirstLetters()
 {
     QFETCH(QString, text);
