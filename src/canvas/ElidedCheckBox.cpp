@@ -17,16 +17,20 @@ int ElidedCheckBox::textRoom() const
     return style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).width();
 }
 
+QString ElidedCheckBox::shownText() const
+{
+    return ElidedLabel::elide(font(), text(), textRoom());
+}
+
 bool ElidedCheckBox::isElided() const
 {
-    return fontMetrics().horizontalAdvance(text()) > textRoom();
+    return shownText() != text();
 }
 
 QSize ElidedCheckBox::minimumSizeHint() const
 {
     const QSize full = sizeHint();
-    const int least = full.width() - fontMetrics().horizontalAdvance(text())
-        + fontMetrics().horizontalAdvance(QStringLiteral("\u2026"));
+    const int least = full.width() - fontMetrics().horizontalAdvance(text()) + ElidedLabel::leastWidth(font(), text());
     return QSize(std::min(least, full.width()), full.height());
 }
 
@@ -35,7 +39,7 @@ void ElidedCheckBox::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
-    option.text = fontMetrics().elidedText(text(), Qt::ElideRight, textRoom());
+    option.text = shownText();
     painter.drawControl(QStyle::CE_CheckBox, option);
 }
 

@@ -5,7 +5,8 @@
 // A one-line plain-text label that can be made narrower than its text: the
 // text then ends in an ellipsis, and the label's tooltip gives the whole
 // text (it has no tooltip while the text is whole). It asks for the width of
-// its text, and can be squeezed down to the ellipsis.
+// its text, and can be squeezed down to its first letter and the ellipsis,
+// never further: a cut text always leaves something to read.
 class ElidedLabel : public QLabel
 {
     Q_OBJECT
@@ -23,6 +24,15 @@ public:
     QString shownText() const;
 
     QSize minimumSizeHint() const override;
+
+    // The least of `text` a cut text shows: its first letter and an
+    // ellipsis, or the whole text where it is that short.
+    static QString leastText(const QString &text);
+    // The width `leastText` takes in `font`, rounded up.
+    static int leastWidth(const QFont &font, const QString &text);
+    // `text` in `font`, cut short with an ellipsis to fit `width`, but never
+    // to less than `leastText` (which then runs past `width`).
+    static QString elide(const QFont &font, const QString &text, qreal width);
 
     // Gives `widget` the tooltip of a text it shows: the whole text where it
     // is cut, none where it is whole.

@@ -4,9 +4,11 @@
 #include "canvas/ElidedLabel.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -16,8 +18,8 @@ constexpr int gap = 6;
 // A title that wraps only when it must, at word breaks: it asks for the
 // width of its text on one line (a wrapping QLabel asks for less and breaks
 // medium-long titles in two even where there is room). Narrower than its
-// longest word, it shows one line cut short with an ellipsis, and the whole
-// title as its tooltip.
+// longest word, it shows one line cut short with an ellipsis (never below its
+// first letter), and the whole title as its tooltip.
 class WrappingTitle : public QLabel
 {
 public:
@@ -27,14 +29,20 @@ public:
         setWordWrap(true);
     }
 
-    int oneLineWidth() const { return fontMetrics().horizontalAdvance(text()) + horizontalMargins(); }
+    // Rounded up, and a pixel more that the label's text layout keeps at
+    // the end of a line: given less, the label breaks its last word onto a
+    // second line.
+    int oneLineWidth() const
+    {
+        return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1 + horizontalMargins();
+    }
 
     // The narrowest width that shows every word whole.
     int longestWordWidth() const
     {
         int widest = 0;
         for (const QString &word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            widest = std::max(widest, fontMetrics().horizontalAdvance(word));
+            widest = std::max(widest, int(std::ceil(QFontMetricsF(font()).horizontalAdvance(word))));
         return widest + horizontalMargins();
     }
 
@@ -48,8 +56,8 @@ public:
 
     QSize minimumSizeHint() const override
     {
-        const int ellipsis = fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) + horizontalMargins();
-        return QSize(std::min(ellipsis, oneLineWidth()), fontMetrics().height());
+        const int least = ElidedLabel::leastWidth(font(), text()) + horizontalMargins();
+        return QSize(std::min(least, oneLineWidth()), fontMetrics().height());
     }
 
     int heightForWidth(int width) const override
@@ -74,7 +82,7 @@ protected:
         painter.setPen(palette().color(foregroundRole()));
         const QRect area = contentsRect();
         painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+                         ElidedLabel::elide(font(), text(), area.width()));
     }
 
 private:
@@ -160,11 +168,12 @@ std::pair<int, int> SectionTitle::share(int width) const
         return {width, 0};
     const int trailing = m_trailing->sizeHint().width();
     const int room = std::max(0, width - gap);
-    // Both whole, the title on one line or wrapped.
+    // Both whole: the title takes all the room the trailing text leaves, on
+    // one line where that holds it, else wrapped.
     if (title->longestWordWidth() + trailing <= room)
-        return {std::min(title->oneLineWidth(), room - trailing), trailing};
-    // The trailing text is cut short first, down to its ellipsis; then the
-    // title.
+        return {room - trailing, trailing};
+    // The trailing text is cut short first, down to its first letter; then
+    // the title.
     const int least = std::min(m_trailing->minimumSizeHint().width(), trailing);
     const int cutTrailing = std::clamp(room - title->longestWordWidth(), std::min(least, room), trailing);
     return {room - cutTrailing, cutTrailing};
@@ -179,15 +188,24 @@ QSize SectionTitle::sizeHint() const
 
 QSize SectionTitle::minimumSizeHint() const
 {
-    const int trailing = m_trailing ? gap + m_trailing->minimumSizeHint().width() : 0;
-    const int width = m_title->minimumSizeHint().width() + trailing;
+    // The two texts one above the other.
+    const int trailing = m_trailing ? m_trailing->minimumSizeHint().width() : 0;
+    const int width = std::max(m_title->minimumSizeHint().width(), trailing);
     return QSize(width, heightForWidth(width));
+}
+
+bool SectionTitle::stacks(int width) const
+{
+    return m_trailing
+        && width < m_title->minimumSizeHint().width() + gap + m_trailing->minimumSizeHint().width();
 }
 
 int SectionTitle::heightForWidth(int width) const
 {
-    const auto [title, trailing] = share(width);
     const int trailingHeight = m_trailing ? m_trailing->sizeHint().height() : 0;
+    if (stacks(width))
+        return m_title->heightForWidth(width) + trailingHeight;
+    const auto [title, trailing] = share(width);
     return std::max(m_title->heightForWidth(title), trailingHeight);
 }
 
@@ -208,6 +226,14 @@ bool SectionTitle::event(QEvent *event)
 
 void SectionTitle::arrange()
 {
+    if (stacks(width())) {
+        // Too narrow for the first letter of both: the trailing text goes
+        // under the title, at the right edge.
+        const int titleHeight = std::max(m_title->heightForWidth(width()), 0);
+        m_title->setGeometry(0, 0, width(), titleHeight);
+        m_trailing->setGeometry(0, titleHeight, width(), m_trailing->sizeHint().height());
+        return;
+    }
     const auto [title, trailing] = share(width());
     m_title->setGeometry(0, 0, title, std::max(m_title->heightForWidth(title), 0));
     if (m_trailing) {

@@ -14,8 +14,10 @@
 // In a narrow row the texts give way in this order: the title goes on over
 // a second line (at word breaks) beside the trailing text; then the
 // trailing text is cut short with an ellipsis, so that the title's longest
-// word stays whole; then the title is cut too, on one line. A text cut
-// short has the whole text as its tooltip.
+// word stays whole; then the title is cut too, on one line; in a row too
+// narrow for the first letter of both, the trailing text goes under the
+// title. A text cut short keeps at least its first letter, and has the
+// whole text as its tooltip.
 class SectionTitle : public QWidget
 {
     Q_OBJECT
@@ -44,6 +46,9 @@ protected:
 private:
     // The widths of the title and the trailing text in a row `width` wide.
     std::pair<int, int> share(int width) const;
+    // Too narrow for the first letter of both texts side by side: the
+    // trailing text goes under the title.
+    bool stacks(int width) const;
     void arrange();
 
     QLabel *m_title;

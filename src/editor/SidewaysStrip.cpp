@@ -1,5 +1,6 @@
 #include "editor/SidewaysStrip.h"
 
+#include "canvas/ScrollFollowsFocus.h"
 #include "editor/SymbolButton.h"
 
 #include <QEvent>
@@ -32,6 +33,8 @@ SidewaysStrip::SidewaysStrip(QWidget *parent)
     setPalette(clear);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    // The focused control comes into view with the panel edge beside it.
+    new ScrollFollowsFocus(this, stopMargin);
 
     m_back->setToolTip(QStringLiteral("Show earlier controls"));
     m_forward->setToolTip(QStringLiteral("Show more controls"));
@@ -188,6 +191,13 @@ bool SidewaysStrip::event(QEvent *event)
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
         refreshChevrons();
     return handled;
+}
+
+bool SidewaysStrip::focusNextPrevChild(bool next)
+{
+    // Moves the focus only: the strip brings the control into view with its
+    // own margins (the scroll area's would leave 50 points beside it).
+    return QWidget::focusNextPrevChild(next);
 }
 
 bool SidewaysStrip::eventFilter(QObject *watched, QEvent *event)

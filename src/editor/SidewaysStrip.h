@@ -12,8 +12,10 @@ class SymbolButton;
 // first control cut at the trailing edge whole into view at the leading
 // edge, the leading one the last control cut at the leading edge whole into
 // view at the trailing edge; a chevron whose end is reached is dimmed. The
-// wheel scrolls the strip too, and a control reached with Tab scrolls into
-// view. Content that fits shows no chevrons and does not scroll.
+// wheel scrolls the strip too. The strip itself is no Tab stop: a control in
+// it that gets the focus (by Tab or Shift+Tab, from inside the strip or from
+// outside it, or by a click) scrolls whole into view. Content that fits
+// shows no chevrons and does not scroll.
 //
 // The chevrons step between the strip's stops (the controls a user aims
 // at); without stops they step between the content's direct children. A
@@ -51,6 +53,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;

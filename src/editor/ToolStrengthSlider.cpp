@@ -72,7 +72,7 @@ ToolStrengthSlider::ToolStrengthSlider(EditorState *state, QWidget *parent)
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgbF(1, 1, 1, 0.64f));
     m_title->setPalette(palette);
-    m_slider->setFixedWidth(136);
+    m_slider->setFixedWidth(sliderWidth);
     m_slider->setStyleSheet(QStringLiteral(
         "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: rgba(255,255,255,46); }"
         "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: rgba(255,255,255,184); }"
@@ -90,6 +90,15 @@ ToolStrengthSlider::ToolStrengthSlider(EditorState *state, QWidget *parent)
                         &EditorState::textScaleChanged})
         connect(state, signal, this, &ToolStrengthSlider::refresh);
     refresh();
+}
+
+bool ToolStrengthSlider::setSliderWidth(int width)
+{
+    width = std::clamp(width, leastSliderWidth, sliderWidth);
+    if (m_slider->minimumWidth() == width && m_slider->maximumWidth() == width)
+        return false;
+    m_slider->setFixedWidth(width);
+    return true;
 }
 
 void ToolStrengthSlider::fitTitleBox()

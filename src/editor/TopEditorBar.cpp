@@ -293,6 +293,16 @@ void TopEditorBar::fitStrip()
     setCompactLocalTest(false);
     if (m_stripContent->sizeHint().width() > room)
         setCompactLocalTest(true);
+    // The strength slider is no wider than what the strip shows between its
+    // chevrons, so a slider the keyboard moves to shows whole.
+    const int shown = m_stripContent->sizeHint().width() > room ? room - SidewaysStrip::widthShowing(0)
+                                                                : ToolStrengthSlider::sliderWidth;
+    if (m_slider->setSliderWidth(shown)) {
+        m_slider->layout()->invalidate();
+        m_slider->updateGeometry();
+        m_stripContent->layout()->invalidate();
+        m_stripContent->layout()->activate();
+    }
     m_strip->setFixedWidth(std::max(0, std::min(m_stripContent->sizeHint().width(), room)));
 }
 

@@ -4,6 +4,7 @@
 #include "canvas/ElidedLabel.h"
 #include "canvas/SectionTitle.h"
 #include "inspector/FitsWidthRow.h"
+#include "inspector/RowOrColumn.h"
 #include "model/EditorState.h"
 
 #include <QHBoxLayout>
@@ -28,7 +29,9 @@ AnnotationControls::AnnotationControls(const InspectorContext &context, QWidget 
     body.setWeight(QFont::Medium);
 
     auto *toolRow = new QHBoxLayout;
-    // In a narrow column both texts end in an ellipsis rather than being cut.
+    // In a narrow column both texts end in an ellipsis rather than being cut,
+    // and where not even their first letters fit side by side, the tool's
+    // name goes under the caption.
     auto *caption = new ElidedLabel(QStringLiteral("Tool"));
     caption->setFont(body);
     QPalette captionPalette = caption->palette();
@@ -42,6 +45,7 @@ AnnotationControls::AnnotationControls(const InspectorContext &context, QWidget 
     toolRow->addStretch(1);
     toolRow->addWidget(m_toolLabel);
     column->addLayout(toolRow);
+    new RowOrColumn(this, toolRow);
 
     m_undo->setFont(body);
     m_clear->setFont(body);

@@ -1,6 +1,7 @@
 #include "inspector/GlassButton.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/ElidedLabel.h"
 #include "canvas/PanelDecoration.h"
 #include "canvas/SymbolIcon.h"
 
@@ -60,7 +61,19 @@ qreal GlassButton::textRoom() const
 
 bool GlassButton::isLabelCut() const
 {
-    return !text().isEmpty() && QFontMetricsF(labelFont()).horizontalAdvance(text()) > textRoom();
+    return shownLabel() != text();
+}
+
+bool GlassButton::showsSymbolAlone() const
+{
+    return !m_symbol.isEmpty() && !text().isEmpty() && textRoom() < ElidedLabel::leastWidth(labelFont(), text());
+}
+
+QString GlassButton::shownLabel() const
+{
+    if (text().isEmpty() || showsSymbolAlone())
+        return QString();
+    return ElidedLabel::elide(labelFont(), text(), textRoom());
 }
 
 void GlassButton::refreshToolTip()
@@ -108,7 +121,12 @@ QSize GlassButton::sizeHint() const
 QSize GlassButton::minimumSizeHint() const
 {
     const QSize hint = sizeHint();
-    return m_look.fixedSize.isEmpty() ? QSize(0, hint.height()) : hint;
+    if (!m_look.fixedSize.isEmpty())
+        return hint;
+    // The label's first letter stays in view, or the symbol alone, with the
+    // label as its tooltip.
+    const int least = m_symbol.isEmpty() ? ElidedLabel::leastWidth(labelFont(), text()) : int(std::ceil(m_look.symbolSize));
+    return QSize(std::min(least + 2 * padding, hint.width()), hint.height());
 }
 
 void GlassButton::paintEvent(QPaintEvent *)
@@ -123,9 +141,10 @@ void GlassButton::paintEvent(QPaintEvent *)
     }
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
-    const qreal symbolWidth = m_symbol.isEmpty() ? 0 : m_look.symbolSize + (text().isEmpty() ? 0 : symbolGap);
-    // A label longer than the button is cut short with an ellipsis.
-    const QString shown = text().isEmpty() ? QString() : metrics.elidedText(text(), Qt::ElideRight, textRoom());
+    // A label longer than the button is cut short with an ellipsis, or
+    // leaves the symbol alone.
+    const QString shown = shownLabel();
+    const qreal symbolWidth = m_symbol.isEmpty() ? 0 : m_look.symbolSize + (shown.isEmpty() ? 0 : symbolGap);
     const qreal textWidth = shown.isEmpty() ? 0 : metrics.horizontalAdvance(shown);
     qreal x = std::max<qreal>((width() - textWidth - symbolWidth) / 2, std::min<qreal>(padding, width() / 2.0));
     if (!m_symbol.isEmpty()) {

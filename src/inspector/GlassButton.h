@@ -7,8 +7,10 @@
 // a text, or a symbol before a text, centred, in white. Its height is the
 // label's plus the vertical padding; its width is fixed when given, else it
 // stretches. The text is shown as plain text; in a button narrower than
-// its label it is cut short with an ellipsis, and the whole label is the
-// button's tooltip (unless the button has a tooltip of its own).
+// its label it is cut short with an ellipsis (never below its first
+// letter; narrower still, a button with a symbol shows the symbol alone),
+// and the whole label is the button's tooltip (unless the button has a
+// tooltip of its own).
 class GlassButton : public QAbstractButton
 {
     Q_OBJECT
@@ -33,6 +35,12 @@ public:
     QString label() const { return text(); }
     // The label does not fit the button.
     bool isLabelCut() const;
+    // The label's text as it is drawn: whole, or cut short to the button;
+    // none where the button shows its symbol alone.
+    QString shownLabel() const;
+    // Too narrow for the symbol and the label's first letter: the symbol
+    // shows alone, the label is the tooltip.
+    bool showsSymbolAlone() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,6 +1,7 @@
 #include "inspector/InspectorSidebar.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/ScrollFollowsFocus.h"
 #include "canvas/SectionTitle.h"
 #include "inspector/AnnotationControls.h"
 #include "inspector/DeviceFramePicker.h"
@@ -68,6 +69,9 @@ InspectorSidebar::InspectorSidebar(const InspectorContext &context, QWidget *par
     // The column's own fill shows through the scroll area and its content.
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setAutoFillBackground(false);
+    // The column is no Tab stop of its own; the control the focus goes to
+    // comes into view whole.
+    new ScrollFollowsFocus(m_scroll, margin);
     // The column is as wide as its slot: a long text is cut, it never makes
     // the content wider than the viewport.
     m_content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -2,6 +2,7 @@
 
 #include "canvas/ChromeLook.h"
 #include "canvas/ElidedCheckBox.h"
+#include "inspector/RowOrColumn.h"
 #include "canvas/SectionTitle.h"
 #include "editor/DoubleSlider.h"
 #include "inspector/AlignmentGrid.h"
@@ -81,6 +82,9 @@ LayoutControls::LayoutControls(const InspectorContext &context, QWidget *parent)
     shadowRow->addWidget(slider(QStringLiteral("Shadow"), m_shadow), 1, Qt::AlignVCenter);
     shadowRow->addWidget(slider(QStringLiteral("Corners"), m_corners), 1, Qt::AlignVCenter);
     column->addLayout(shadowRow);
+    // In a column too narrow for the pairs, one above the other.
+    new RowOrColumn(this, insetRow);
+    new RowOrColumn(this, shadowRow);
 
     m_alignmentControls = new QWidget;
     auto *alignmentColumn = new QVBoxLayout(m_alignmentControls);

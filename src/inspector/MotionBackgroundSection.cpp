@@ -3,6 +3,7 @@
 #include "canvas/ChromeLook.h"
 #include "canvas/ElidedCheckBox.h"
 #include "canvas/SectionTitle.h"
+#include "inspector/RowOrColumn.h"
 #include "capture/CaptureStore.h"
 #include "inspector/GlassButton.h"
 #include "inspector/PendingVideoLoad.h"
@@ -98,6 +99,8 @@ MotionBackgroundSection::MotionBackgroundSection(const InspectorContext &context
     m_remove->setToolTip(QStringLiteral("Remove video background"));
     row->addWidget(m_remove);
     column->addLayout(row);
+    // In a column too narrow for both, the remove button goes under.
+    new RowOrColumn(this, row);
 
     // The box writes the flag only when the user clicks it; the model's value
     // is copied in with signals blocked.

@@ -14,6 +14,10 @@ constexpr int horizontalPadding = 12;
 constexpr int verticalPadding = 8;
 constexpr int chevronSize = 12;
 constexpr int spacing = 8;
+// In a column too narrow for the title's first letter between the usual
+// padding, the padding and the room before the chevron shrink to these.
+constexpr int tightPadding = 4;
+constexpr int tightSpacing = 4;
 
 } // namespace
 
@@ -54,10 +58,23 @@ QSize PresetMenuButton::sizeHint() const
                  int(std::ceil(2 * verticalPadding + lineHeight)));
 }
 
+std::pair<int, int> PresetMenuButton::paddingAndSpacing() const
+{
+    const int least = ElidedLabel::leastWidth(titleFont(), m_title);
+    if (width() >= 2 * horizontalPadding + least + spacing + chevronSize)
+        return {horizontalPadding, spacing};
+    return {tightPadding, tightSpacing};
+}
+
+QString PresetMenuButton::shownTitle() const
+{
+    const auto [padding, gap] = paddingAndSpacing();
+    return ElidedLabel::elide(titleFont(), m_title, width() - 2 * padding - gap - chevronSize);
+}
+
 void PresetMenuButton::refreshToolTip()
 {
-    const qreal room = width() - 2 * horizontalPadding - spacing - chevronSize;
-    ElidedLabel::followElision(this, QFontMetricsF(titleFont()).horizontalAdvance(m_title) > room, m_title);
+    ElidedLabel::followElision(this, shownTitle() != m_title, m_title);
 }
 
 void PresetMenuButton::resizeEvent(QResizeEvent *event)
@@ -68,15 +85,19 @@ void PresetMenuButton::resizeEvent(QResizeEvent *event)
 
 QSize PresetMenuButton::minimumSizeHint() const
 {
-    return QSize(2 * horizontalPadding + spacing + chevronSize, sizeHint().height());
+    // The title's first letter stays in view beside the chevron, with the
+    // padding tightened.
+    return QSize(std::min(2 * tightPadding + ElidedLabel::leastWidth(titleFont(), m_title) + tightSpacing + chevronSize,
+                          sizeHint().width()),
+                 sizeHint().height());
 }
 
 void PresetMenuButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF content = QRectF(rect()).adjusted(horizontalPadding, verticalPadding, -horizontalPadding,
-                                                   -verticalPadding);
+    const auto [padding, gap] = paddingAndSpacing();
+    const QRectF content = QRectF(rect()).adjusted(padding, verticalPadding, -padding, -verticalPadding);
     const QPixmap chevron = SymbolIcon::pixmap(QStringLiteral("chevron.down"), chevronSize, ChromeLook::white(0.48),
                                                devicePixelRatioF());
     const QRectF chevronRect(content.right() - chevronSize, content.center().y() - chevronSize / 2.0, chevronSize,
@@ -86,9 +107,9 @@ void PresetMenuButton::paintEvent(QPaintEvent *)
     const QFont font = titleFont();
     painter.setFont(font);
     painter.setPen(palette().color(QPalette::ButtonText));
-    const QRectF textRect(content.left(), content.top(), chevronRect.left() - spacing - content.left(),
+    const QRectF textRect(content.left(), content.top(), chevronRect.left() - gap - content.left(),
                           content.height());
     // drawText with a string is always plain: markup in a name stays visible.
-    const QString shown = QFontMetricsF(font).elidedText(m_title, Qt::ElideRight, textRect.width());
+    const QString shown = shownTitle();
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }

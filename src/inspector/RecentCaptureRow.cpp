@@ -1,6 +1,7 @@
 #include "inspector/RecentCaptureRow.h"
 
 #include "canvas/ChromeLook.h"
+#include "canvas/ElidedLabel.h"
 #include "canvas/PanelDecoration.h"
 
 #include <QFontMetricsF>
@@ -73,7 +74,31 @@ QSize RecentCaptureRow::sizeHint() const
 
 QSize RecentCaptureRow::minimumSizeHint() const
 {
-    return QSize(int(2 * padding + thumbnailWidth + spacing), sizeHint().height());
+    // The texts' first letter stays in view beside the thumbnail.
+    const int least = std::max(ElidedLabel::leastWidth(titleFont(), m_item.title),
+                               ElidedLabel::leastWidth(modeFont(), rawValue(m_item.mode)));
+    return QSize(std::min(int(std::ceil(2 * padding + thumbnailWidth + spacing)) + least, sizeHint().width()),
+                 sizeHint().height());
+}
+
+qreal RecentCaptureRow::textRoom() const
+{
+    return std::max<qreal>(0, width() - padding - (thumbnailFrame().right() + spacing));
+}
+
+QString RecentCaptureRow::shownTitle() const
+{
+    // Without room for a letter, the thumbnail shows alone.
+    if (textRoom() < ElidedLabel::leastWidth(titleFont(), m_item.title))
+        return QString();
+    return ElidedLabel::elide(titleFont(), m_item.title, textRoom());
+}
+
+QString RecentCaptureRow::shownMode() const
+{
+    if (textRoom() < ElidedLabel::leastWidth(modeFont(), rawValue(m_item.mode)))
+        return QString();
+    return ElidedLabel::elide(modeFont(), rawValue(m_item.mode), textRoom());
 }
 
 void RecentCaptureRow::paintEvent(QPaintEvent *)
@@ -96,15 +121,15 @@ void RecentCaptureRow::paintEvent(QPaintEvent *)
     const QFontMetricsF titleMetrics(title);
     const QFontMetricsF modeMetrics(mode);
     const qreal left = frame.right() + spacing;
-    const qreal width = std::max<qreal>(0, this->width() - padding - left);
+    const qreal width = textRoom();
     const qreal textHeight = titleMetrics.height() + lineSpacing + modeMetrics.height();
     const qreal top = (height() - textHeight) / 2;
     painter.setFont(title);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRectF(left, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(m_item.title, Qt::ElideRight, width));
+                     shownTitle());
     painter.setFont(mode);
     painter.setPen(ChromeLook::white(0.45));
     painter.drawText(QRectF(left, top + titleMetrics.height() + lineSpacing, width, modeMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, modeMetrics.elidedText(rawValue(m_item.mode), Qt::ElideRight, width));
+                     Qt::AlignLeft | Qt::AlignVCenter, shownMode());
 }

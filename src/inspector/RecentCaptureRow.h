@@ -22,6 +22,11 @@ public:
     static QRectF fillRect(const QSizeF &imageSize, const QRectF &frame);
     // The thumbnail's frame in the row.
     static QRectF thumbnailFrame();
+    // The title and the mode's name as they are drawn: whole, or cut short
+    // to the row's width; none in a row too narrow for a letter beside the
+    // thumbnail.
+    QString shownTitle() const;
+    QString shownMode() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -32,6 +37,8 @@ protected:
 private:
     QFont titleFont() const;
     QFont modeFont() const;
+    // The width the texts may take beside the thumbnail.
+    qreal textRoom() const;
 
     CaptureItem m_item;
 };

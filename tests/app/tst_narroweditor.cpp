@@ -6,26 +6,38 @@
 // into view part by part, nothing skipped); a row that fits shows no
 // chevrons. The gear, the export
 // controls and the bottom bar's buttons stay whole in the window, and no
-// text of the editor is cut off: it fits, or it ends in an ellipsis and
-// its tooltip gives the whole text.
+// text of the editor is cut off: it fits, or it ends in an ellipsis after
+// its first letter and its tooltip gives the whole text. Tab and Shift+Tab
+// stop only at controls that show whole and wear the focus ring, and the
+// sidebar's section titles share their row with their right-hand texts
+// wherever both fit.
 #include "ProgramWindows.h"
+
+#include "app/KeyboardFocusFrame.h"
 
 #include "canvas/ElidedCheckBox.h"
 #include "canvas/ElidedLabel.h"
 #include "canvas/SectionTitle.h"
 #include "canvas/StyledButton.h"
 #include "editor/BottomQuickBar.h"
+#include "editor/DoubleSlider.h"
 #include "editor/ExportControls.h"
 #include "editor/SidewaysStrip.h"
 #include "editor/SymbolButton.h"
 #include "editor/TimerCaptureMenu.h"
 #include "editor/ToolStrengthSlider.h"
 #include "editor/TopEditorBar.h"
+#include "inspector/AlignmentGlyph.h"
 #include "inspector/GlassButton.h"
 #include "inspector/InspectorSidebar.h"
 #include "inspector/MotionBackgroundSection.h"
+#include "inspector/PresetHeader.h"
+#include "inspector/PresetMenuButton.h"
+#include "inspector/RecentCaptureRow.h"
 
+#include <QAbstractSlider>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -77,6 +89,10 @@ private slots:
     void everyControlOfTheRowsIsReachable();
     void cutTextsEndInAnEllipsisWithTheirTooltip_data();
     void cutTextsEndInAnEllipsisWithTheirTooltip();
+    void tabStopsShowTheFocusedControl_data();
+    void tabStopsShowTheFocusedControl();
+    void sectionTitlesShareTheirRowWhereTheyFit_data();
+    void sectionTitlesShareTheirRowWhereTheyFit();
 
 private:
     void showAt(const QSize &size);
@@ -269,22 +285,38 @@ void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
 
     QStringList cut;
     int elided = 0;
-    const auto check = [&](QWidget *widget, const QString &text, bool doesNotFit, bool endsInEllipsis) {
+    const auto describe = [](QWidget *widget, const QString &text, const QString &shown) {
+        return QStringLiteral("%1 \"%2\" shown as \"%3\" (%4 wide, tooltip \"%5\")")
+            .arg(QString::fromLatin1(widget->metaObject()->className()), text, shown)
+            .arg(widget->width())
+            .arg(widget->toolTip());
+    };
+    // A cut text keeps something to read: a letter at least before the
+    // ellipsis, the text's own.
+    const auto readable = [](const QString &text, const QString &shown) {
+        const QString kept = shown.chopped(1).trimmed();
+        return shown.endsWith(QChar(0x2026)) && !kept.isEmpty() && text.startsWith(kept);
+    };
+    // `shown` is the text as drawn, where the widget tells it; such a
+    // widget is never squeezed below the width that shows it.
+    const auto check = [&](QWidget *widget, const QString &text, bool doesNotFit, bool endsInEllipsis,
+                           const QString &shown = QString()) {
         if (!doesNotFit)
             return;
-        if (!endsInEllipsis || widget->toolTip() != text)
-            cut << QStringLiteral("%1 \"%2\" (%3 wide, tooltip \"%4\")")
-                       .arg(QString::fromLatin1(widget->metaObject()->className()), text)
-                       .arg(widget->width())
-                       .arg(widget->toolTip());
+        const bool squeezed = !shown.isNull() && widget->width() < widget->minimumSizeHint().width();
+        if (!endsInEllipsis || widget->toolTip() != text || (!shown.isNull() && !readable(text, shown)) || squeezed)
+            cut << describe(widget, text, shown);
         else
             ++elided;
     };
     for (QWidget *widget : editor->findChildren<QWidget *>()) {
         if (!widget->isVisibleTo(editor) || widget->size().isEmpty())
             continue;
+        if (auto *row = qobject_cast<SectionTitle *>(widget); row && row->width() < row->minimumSizeHint().width())
+            cut << describe(row, row->title(), QStringLiteral("(squeezed)"));
         if (auto *label = qobject_cast<ElidedLabel *>(widget)) {
-            check(label, label->text(), label->isElided(), label->shownText().endsWith(QChar(0x2026)));
+            check(label, label->text(), label->isElided(), label->shownText().endsWith(QChar(0x2026)),
+                  label->shownText());
         } else if (auto *label = qobject_cast<QLabel *>(widget)) {
             if (label->text().isEmpty())
                 continue;
@@ -300,14 +332,32 @@ void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
                     return false;
                 }();
                 const bool tooLow = !wordTooLong && label->heightForWidth(label->width()) > label->height();
-                check(label, label->text(), wordTooLong || tooLow, wordTooLong && !tooLow);
+                // Cut on one line, it is drawn as a cut label is.
+                check(label, label->text(), wordTooLong || tooLow, wordTooLong && !tooLow,
+                      ElidedLabel::elide(label->font(), label->text(), label->contentsRect().width()));
             } else {
                 check(label, label->text(), label->minimumSizeHint().width() > label->width(), false);
             }
         } else if (auto *box = qobject_cast<ElidedCheckBox *>(widget)) {
-            check(box, box->text(), box->isElided(), true);
+            check(box, box->text(), box->isElided(), true, box->shownText());
         } else if (auto *button = qobject_cast<GlassButton *>(widget)) {
-            check(button, button->label(), button->isLabelCut(), true);
+            // Or its symbol alone, with the label as tooltip.
+            check(button, button->label(), button->isLabelCut(), true,
+                  button->showsSymbolAlone() ? button->label().left(1) + QChar(0x2026) : button->shownLabel());
+        } else if (auto *button = qobject_cast<PresetMenuButton *>(widget)) {
+            check(button, button->title(), button->shownTitle() != button->title(), true, button->shownTitle());
+        } else if (auto *row = qobject_cast<RecentCaptureRow *>(widget)) {
+            // The row's tooltip names what it does; its cut texts keep
+            // their first letter, or, in a row too narrow for a letter
+            // beside the thumbnail, the thumbnail shows alone, whole.
+            const QString mode = rawValue(row->item().mode);
+            const bool thumbnailAlone = row->shownTitle().isEmpty() && row->shownMode().isEmpty()
+                && row->width() >= RecentCaptureRow::thumbnailFrame().right();
+            for (const auto &[text, shown] : {std::pair{row->item().title, row->shownTitle()},
+                                              std::pair{mode, row->shownMode()}}) {
+                if (shown != text && !readable(text, shown) && !thumbnailAlone)
+                    cut << describe(row, text, shown);
+            }
         } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {
             check(box, box->text(), box->minimumSizeHint().width() > box->width(), false);
         } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
@@ -324,6 +374,131 @@ void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
     // ones shortened above.
     if (size.width() <= 480)
         QVERIFY(elided > 0);
+}
+
+void NarrowEditorTest::tabStopsShowTheFocusedControl_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("backwards");
+    const std::pair<const char *, QSize> sizes[] = {
+        {"480 wide", QSize(480, 760)}, {"640 wide", QSize(640, 760)}, {"default size", QSize(1280, 800)}};
+    for (const auto &[name, size] : sizes) {
+        QTest::addRow("%s, Tab", name) << size << false;
+        QTest::addRow("%s, Shift+Tab", name) << size << true;
+    }
+}
+
+// Round the window once with Tab (or Shift+Tab): every stop in the top bar
+// and the sidebar is a control that shows whole (scrolled into view in its
+// row or in the sidebar's column) and wears the focus ring, or draws its
+// own.
+void NarrowEditorTest::tabStopsShowTheFocusedControl()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, backwards);
+    showAt(size);
+    ContentView *editor = m_windows->editor.get();
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    const auto *frame = qApp->findChild<KeyboardFocusFrame *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(frame);
+    TopEditorBar *bar = editor->topBar();
+    QWidget *sidebar = editor->sidebar();
+
+    QList<QWidget *> stops;
+    QStringList faults;
+    for (int i = 0; i < 200; ++i) {
+        QWidget *from = QApplication::focusWidget() ? QApplication::focusWidget() : editor;
+        if (backwards)
+            QTest::keyClick(from, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(from, Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus, "the focus left the window");
+        if (stops.contains(focus))
+            break;
+        stops.append(focus);
+        const bool inBar = focus == bar || bar->isAncestorOf(focus);
+        if (!inBar && focus != sidebar && !sidebar->isAncestorOf(focus))
+            continue;
+        // The chrome's ring, or the one a control or its style draws (a
+        // plain combo box wears Fusion's keyboard frame).
+        const bool control = qobject_cast<QAbstractButton *>(focus) || qobject_cast<QAbstractSlider *>(focus)
+            || focus->metaObject() == &QComboBox::staticMetaObject;
+        const bool ringed = frame->ringed() == focus || (control && !KeyboardFocusFrame::wantsRing(focus));
+        const bool whole = showsWhole(editor, focus);
+        // The alignment grid keeps its size: in the sidebar's narrowest
+        // column (480 wide) its right-hand cells lie past the column's edge.
+        if (ringed && !whole && qobject_cast<AlignmentGlyph *>(focus)
+            && focus->parentWidget()->width() > sidebar->width()) {
+            qWarning("%s: alignment grid %d wide in a column %d wide", qPrintable(focus->toolTip()),
+                     focus->parentWidget()->width(), sidebar->width());
+            continue;
+        }
+        if (!ringed || !whole) {
+            faults << QStringLiteral("stop %1: %2 \"%3\"%4%5")
+                          .arg(stops.size())
+                          .arg(QString::fromLatin1(focus->metaObject()->className()),
+                               focus->toolTip().isEmpty() ? focus->accessibleName() : focus->toolTip(),
+                               ringed ? "" : ", not ringed", whole ? "" : ", not whole in view");
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    // The walk went through both rows of the bar and into the sidebar.
+    QVERIFY(stops.contains(bar->strengthSlider()->slider()));
+    for (const AnnotationTool tool : AnnotationTools::toolbarTools())
+        QVERIFY(stops.contains(bar->toolButton(tool)));
+    auto *sidebarView = qobject_cast<InspectorSidebar *>(sidebar);
+    QVERIFY(sidebarView);
+    QVERIFY(stops.contains(sidebarView->presetHeader()->menuButton()));
+}
+
+void NarrowEditorTest::sectionTitlesShareTheirRowWhereTheyFit_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("allFit");
+    QTest::newRow("default size") << QSize(1280, 800) << true;
+    QTest::newRow("1024 x 600") << QSize(1024, 600) << false;
+    QTest::newRow("480 wide") << QSize(480, 760) << false;
+}
+
+// The sidebar's section titles with a text on their right: on one line
+// beside it where the row holds both, over more lines only where it does
+// not, or cut short where a word of the title is wider than the row leaves
+// it (at the default size, all of them fit).
+void NarrowEditorTest::sectionTitlesShareTheirRowWhereTheyFit()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, allFit);
+    ProgramWindows &w = *m_windows;
+    // "Motion background" with "Video ready" beside it.
+    w.state.setCustomBackgroundVideoPath(QStringLiteral("/videos/loop.mp4"));
+    showAt(size);
+
+    QStringList titles;
+    QStringList wrong;
+    for (SectionTitle *row : w.editor->sidebar()->findChildren<SectionTitle *>()) {
+        if (!row->isVisibleTo(w.editor.get()) || !row->trailingLabel())
+            continue;
+        const QLabel *title = row->titleLabel();
+        const QFontMetricsF metrics(title->font());
+        const bool oneLine = title->height() < 2 * metrics.lineSpacing();
+        // Title, the room between and the right-hand text, side by side.
+        const bool fits = row->sizeHint().width() <= row->width();
+        bool cut = false;
+        for (const QString &word : row->title().split(QLatin1Char(' ')))
+            cut = cut || metrics.horizontalAdvance(word) > title->contentsRect().width();
+        titles << row->title();
+        if ((fits ? !oneLine : oneLine && !cut) || (allFit && !fits))
+            wrong << QStringLiteral("\"%1\" beside \"%2\": %3 wide, needs %4, %5 high")
+                         .arg(row->title(), *row->trailing())
+                         .arg(row->width())
+                         .arg(row->sizeHint().width())
+                         .arg(title->height());
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    for (const char *title : {"Gradients", "Motion background", "Capture history"})
+        QVERIFY2(titles.contains(QLatin1String(title)), title);
 }
 
 QTEST_MAIN(NarrowEditorTest)

@@ -4,6 +4,8 @@
 // states and cut corners, and the section title. With VELMORAX_SHOTS=<folder>
 // the suite also writes a picture of the looks to look at.
 #include "canvas/ChromeLook.h"
+#include "canvas/ElidedCheckBox.h"
+#include "canvas/ElidedLabel.h"
 #include "canvas/PanelDecoration.h"
 #include "canvas/SectionTitle.h"
 #include "canvas/SoftDepth.h"
@@ -115,6 +117,10 @@ private slots:
     void iconButtonStates();
     void localTestButtonAlwaysShowsItsFill();
     void sectionTitle();
+    void sectionTitleWrapsOnlyWhereBothDoNotFit_data();
+    void sectionTitleWrapsOnlyWhereBothDoNotFit();
+    void cutTextsKeepTheirFirstLetters_data();
+    void cutTextsKeepTheirFirstLetters();
     void screenshot();
 };
 
@@ -369,6 +375,84 @@ void LooksTest::sectionTitle()
         if (withTrailing)
             QVERIFY(row.trailingLabel()->width() >= row.trailingLabel()->minimumSizeHint().width());
     }
+}
+
+void LooksTest::sectionTitleWrapsOnlyWhereBothDoNotFit_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("trailing");
+    QTest::addColumn<int>("narrower");
+    QTest::addColumn<int>("lines");
+    // The sidebar's titles with a text on their right, in rows as wide as
+    // both need side by side, a little narrower, and as wide as the
+    // sidebar's column at the default size (310 less its margins).
+    const std::pair<const char *, const char *> rows[] = {
+        {"Capture history", "3"}, {"Motion background", "Video ready"}, {"Gradients", "Show less"}};
+    for (const auto &[title, trailing] : rows) {
+        QTest::addRow("%s, room for both", title) << title << trailing << 0 << 1;
+        // Only a title of more than one word can wrap.
+        if (QByteArray(title).contains(' '))
+            QTest::addRow("%s, 8 short", title) << title << trailing << 8 << 2;
+        QTest::addRow("%s, default column", title) << title << trailing << -1 << 1;
+    }
+}
+
+void LooksTest::sectionTitleWrapsOnlyWhereBothDoNotFit()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, trailing);
+    QFETCH(int, narrower);
+    QFETCH(int, lines);
+    SectionTitle row(title, trailing);
+    const int width = narrower < 0 ? 310 - 2 * 14 : row.sizeHint().width() - narrower;
+    row.resize(width, row.heightForWidth(width));
+    row.show();
+    QCoreApplication::processEvents();
+    const QLabel *label = row.titleLabel();
+    QCOMPARE(label->height() / QFontMetrics(label->font()).lineSpacing(), lines);
+    // Neither text is cut, and they do not overlap.
+    QCOMPARE(row.trailingLabel()->shownText(), trailing);
+    QVERIFY(label->geometry().right() < row.trailingLabel()->geometry().left());
+}
+
+void LooksTest::cutTextsKeepTheirFirstLetters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("least");
+    QTest::newRow("long text") << "Show less" << QStringLiteral("S\u2026");
+    QTest::newRow("a space after the letter") << "A preset" << QStringLiteral("A\u2026");
+    QTest::newRow("one letter more is shown whole") << "96" << "96";
+    QTest::newRow("letters of two code units") << QStringLiteral("\U0001D400\U0001D401\U0001D402")
+                                               << QStringLiteral("\U0001D400\u2026");
+}
+
+// Squeezed as narrow as they let themselves be, and narrower still, cut
+// texts show their first letter and an ellipsis, never the ellipsis alone.
+void LooksTest::cutTextsKeepTheirFirstLetters()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, least);
+    QCOMPARE(ElidedLabel::leastText(text), least);
+
+    ElidedLabel label(text);
+    ElidedCheckBox box(text);
+    // The least, or a little more where the box's room for its text is
+    // rounded up.
+    const auto keepsTheLeast = [&](const QString &shown) {
+        return least == text ? shown == text : shown.startsWith(least.chopped(1)) && shown.endsWith(least.back());
+    };
+    for (const int squeeze : {0, 10}) {
+        label.resize(std::max(0, label.minimumSizeHint().width() - squeeze), label.sizeHint().height());
+        QCOMPARE(label.shownText(), least);
+        box.resize(std::max(0, box.minimumSizeHint().width() - squeeze), box.sizeHint().height());
+        QVERIFY2(keepsTheLeast(box.shownText()), qPrintable(box.shownText()));
+    }
+    // Whole where it has its width.
+    label.resize(label.sizeHint());
+    QCOMPARE(label.shownText(), text);
+    QVERIFY(!label.isElided());
+    box.resize(box.sizeHint());
+    QCOMPARE(box.shownText(), text);
 }
 
 void LooksTest::screenshot()
