@@ -258,6 +258,10 @@ public:
     static QString checkAgainText();
     // The line the editor shows in place of a capture being read.
     static QString checkingText();
+    // Why the history shows no picture of the capture file: a line while
+    // it is being read, or why it could not be checked while it is
+    // unchecked; empty when it has one (or is no capture of ours).
+    QString placeholderText(const QUrl &captureFile) const;
     // CaptureImageSource: a line while the current capture is being read,
     // or why it could not be checked while it is unchecked; else empty.
     QString withheldText() const override;
@@ -369,6 +373,13 @@ signals:
     // leave, the picture's own come back); removing the current capture and
     // a crop leave the annotations as they are.
     void newCaptureWillBecomeCurrent();
+    // A hand-out of a capture waits for its check for sensitive text, or is
+    // refused because of it (`text` says which and why; the status line
+    // says the same, though maybe later), or a wait ended with `text` (the
+    // hand-out's outcome). For the panel the hand-out was made on.
+    void handOutHeld(const QString &text);
+    // placeholderText() may have changed for some capture.
+    void placeholdersChanged();
     // A capture failed in a way the user must see even with the editor
     // hidden (every failure but an abandoned interactive pick); status is the
     // status line's text.

@@ -81,6 +81,18 @@ QString CaptureStore::dragWhileReadingText()
                           "Try again in a moment.");
 }
 
+QString CaptureStore::placeholderText(const QUrl &captureFile) const
+{
+    const QuickActionImageReferencePtr reference = m_redactedHandOuts.value(listedCaptureURL(captureFile));
+    if (!reference || reference->isRedacted())
+        return QString();
+    if (reference->isBeingRead())
+        return checkingText();
+    if (isUnchecked(reference))
+        return reference->readingFailure().isEmpty() ? notCheckedText() : reference->readingFailure();
+    return QString();
+}
+
 QString CaptureStore::withheldText() const
 {
     if (m_currentURL.isEmpty() || m_currentImage.isNull())
@@ -101,12 +113,14 @@ bool CaptureStore::waitForReading(const QUrl &captureFile, const QString &action
     const QuickActionImageReferencePtr reference = m_redactedHandOuts.value(captureFile);
     if (isUnchecked(reference)) {
         setStatus(uncheckedRefusal(reference, action));
+        emit handOutHeld(m_status);
         return true;
     }
     if (!reference || !reference->isBeingRead())
         return false;
     const quint64 ticket = ++m_waitingTickets;
     m_waitingHandOuts.append(WaitingHandOut{ticket, reference, action, std::move(handOut)});
+    emit handOutHeld(waitText(action));
     m_services.scheduler->after(noticeableWaitMs, this, [this, ticket, action] {
         const bool waiting = std::any_of(m_waitingHandOuts.cbegin(), m_waitingHandOuts.cend(),
                                          [ticket](const WaitingHandOut &waiter) { return waiter.ticket == ticket; });
@@ -172,6 +186,7 @@ void CaptureStore::beginReading(const QuickActionImageReferencePtr &reference)
     });
     if (reference->captureFile() == m_currentURL)
         emit currentImageWithheldChanged();
+    emit placeholdersChanged();
 }
 
 void CaptureStore::endReading(const QuickActionImageReferencePtr &reference, const std::optional<QString> &failure,
@@ -210,6 +225,7 @@ void CaptureStore::endReading(const QuickActionImageReferencePtr &reference, con
     refreshShownClipboardHistory();
     if (reference->captureFile() == m_currentURL)
         emit currentImageWithheldChanged();
+    emit placeholdersChanged();
     QList<WaitingHandOut> waited;
     m_waitingHandOuts.removeIf([&reference, &waited](const WaitingHandOut &waiter) {
         if (waiter.reference != reference)
@@ -226,6 +242,7 @@ void CaptureStore::endReading(const QuickActionImageReferencePtr &reference, con
             setStatus(uncheckedRefusal(reference, waiter.action));
         else
             waiter.handOut();
+        emit handOutHeld(m_status);
     }
 }
 
@@ -247,4 +264,5 @@ void CaptureStore::autoRedactionSwitched()
         setHistory(history);
     refreshShownClipboardHistory();
     emit currentImageWithheldChanged();
+    emit placeholdersChanged();
 }

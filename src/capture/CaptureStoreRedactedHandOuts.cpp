@@ -40,11 +40,13 @@ QUrl CaptureStore::handOutDragFile(const QuickActionImageReferencePtr &reference
     // one whose text could not be checked is not handed out at all.
     if ((reference && reference->isBeingRead()) || isBeingRead(captureFile)) {
         setStatus(dragWhileReadingText());
+        emit handOutHeld(m_status);
         return QUrl();
     }
     if (isUnchecked(reference) || isUnchecked(captureFile)) {
         setStatus(uncheckedRefusal(isUnchecked(reference) ? reference : m_redactedHandOuts.value(captureFile),
                                    QStringLiteral("Drag")));
+        emit handOutHeld(m_status);
         return QUrl();
     }
     if (!reference || !reference->isRedacted())

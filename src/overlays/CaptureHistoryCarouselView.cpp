@@ -50,6 +50,9 @@ CaptureHistoryCarouselView::CaptureHistoryCarouselView(CaptureHistoryModel *mode
     });
 
     connect(m_model, &CaptureHistoryModel::listsChanged, this, &CaptureHistoryCarouselView::rebuildCards);
+    // A copy or drag that waits for the check for sensitive text, or was
+    // refused, says so above the cards.
+    connect(m_model, &CaptureHistoryModel::noticeChanged, this, qOverload<>(&QWidget::update));
     connect(m_model, &CaptureHistoryModel::selectionChanged, this,
             [this](int animationMs) { refreshSelection(animationMs, true); });
     // The live cards show once the shell is fully open; while it grows or
@@ -154,6 +157,8 @@ void CaptureHistoryCarouselView::rebuildCards()
             card = new CaptureHistoryCarouselCard(item, m_drags, m_strip);
             card->setDragFileProvider(
                 [this](const CaptureHistoryCarouselItem &entry) { return m_model->dragFile(entry); });
+            card->setPlaceholderProvider(
+                [this](const CaptureHistoryCarouselItem &entry) { return m_model->placeholderText(entry); });
             const QUuid id = item.id();
             connect(card, &CaptureHistoryCarouselCard::selectRequested, this,
                     [this, id] { m_model->setSelectedID(id, CaptureHistoryModel::moveAnimationMs); });
@@ -362,10 +367,18 @@ void CaptureHistoryCarouselView::paintContent(QPainter &painter, const QRectF &s
 
 void CaptureHistoryCarouselView::paintExpandedLayer(QPainter &painter)
 {
+    const QRectF shell = expandedShellRect();
+    if (const QString notice = m_model->notice(); !notice.isEmpty()) {
+        const QFont font = OverlayLook::font(11, QFont::Medium);
+        painter.setFont(font);
+        painter.setPen(OverlayLook::white(0.82));
+        painter.drawText(QRectF(shell.left() + 24, shell.top() + 6, shell.width() - 48, topSpace - 8),
+                         Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
+                         QFontMetricsF(font).elidedText(notice, Qt::ElideRight, (shell.width() - 48) * 2));
+    }
     // The cards are the layer's widgets; this draws the empty state.
     if (!m_cards.isEmpty() || !m_leaving.isEmpty())
         return;
-    const QRectF shell = expandedShellRect();
     const QRectF area(shell.left(), shell.top() + topSpace, shell.width(),
                       std::max<qreal>(0, shell.height() - topSpace - bottomSpace));
     const QString text = QStringLiteral("No captures yet");

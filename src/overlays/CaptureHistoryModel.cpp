@@ -14,8 +14,24 @@ CaptureHistoryModel::CaptureHistoryModel(bool usesDynamicNotch, CaptureHistorySo
     : QObject(parent), m_usesDynamicNotch(usesDynamicNotch), m_source(source), m_editor(editor),
       m_onDismiss(std::move(onDismiss))
 {
-    if (source)
+    if (source) {
         connect(source, &CaptureHistorySource::listsChanged, this, &CaptureHistoryModel::followListChange);
+        connect(source, &CaptureHistorySource::handOutHeld, this, [this](const QString &text) {
+            m_held = true;
+            m_notice = text;
+            emit noticeChanged();
+        });
+    }
+}
+
+QString CaptureHistoryModel::placeholderText(const CaptureHistoryCarouselItem &item) const
+{
+    return m_source && item.image().isNull() ? m_source->placeholderText(item.fileURL()) : QString();
+}
+
+QString CaptureHistoryModel::placeholderText(const CaptureItem &item) const
+{
+    return m_source && item.thumbnail.isNull() ? m_source->placeholderText(item.url) : QString();
 }
 
 QList<CaptureItem> CaptureHistoryModel::filtered(const QList<CaptureItem> &items, const QString &searchText)
@@ -352,8 +368,10 @@ void CaptureHistoryModel::openCarouselItem(const CaptureHistoryCarouselItem &ite
 
 void CaptureHistoryModel::copyCarouselItem(const CaptureHistoryCarouselItem &item)
 {
+    m_held = false;
     copy(item);
-    dismiss();
+    if (!m_held)
+        dismiss();
 }
 
 void CaptureHistoryModel::openCapture(const CaptureItem &item)
@@ -366,9 +384,11 @@ void CaptureHistoryModel::openCapture(const CaptureItem &item)
 
 void CaptureHistoryModel::copyCapture(const CaptureItem &item)
 {
+    m_held = false;
     if (m_source)
         m_source->copyToClipboard(item);
-    dismiss();
+    if (!m_held)
+        dismiss();
 }
 
 void CaptureHistoryModel::trashCapture(const CaptureItem &item)

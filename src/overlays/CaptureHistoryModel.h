@@ -89,7 +89,16 @@ public:
     void removeItem(const CaptureHistoryCarouselItem &item);
     void removeItem(const CaptureItem &item);
 
-    // Pointer actions of the bodies.
+    // Why the entry shows no picture (see CaptureHistorySource); empty when it has one.
+    QString placeholderText(const CaptureHistoryCarouselItem &item) const;
+    QString placeholderText(const CaptureItem &item) const;
+    // What the last copy or drag made here that waited for, or was refused
+    // by, the check for sensitive text says (and how such a wait ended);
+    // empty until then.
+    QString notice() const { return m_notice; }
+
+    // Pointer actions of the bodies. A copy that waits or is refused keeps
+    // the overlay open: its body says why.
     void openCarouselItem(const CaptureHistoryCarouselItem &item);   // restore, editor, close
     void copyCarouselItem(const CaptureHistoryCarouselItem &item);   // copy, close
     void openCapture(const CaptureItem &item);                       // restore, editor, close
@@ -105,6 +114,7 @@ signals:
     void listsChanged();
     // The list of selectable ids changed (after the default rule ran).
     void activeIDsChanged();
+    void noticeChanged();
 
 public:
     // While listsChanged is being emitted: how long the bodies animate the
@@ -131,4 +141,7 @@ private:
     int m_listAnimationMs = 0;
     bool m_inAnimatedChange = false;
     bool m_selectionHeld = false;
+    QString m_notice;
+    // A copy made here was held (waits or was refused) while it was made.
+    bool m_held = false;
 };

@@ -120,6 +120,10 @@ ClassicCaptureHistoryView::ClassicCaptureHistoryView(CaptureHistoryModel *model,
     });
     connect(m_model, &CaptureHistoryModel::selectionChanged, this, &ClassicCaptureHistoryView::refreshSelection);
     connect(m_search, &QLineEdit::textChanged, m_model, &CaptureHistoryModel::setSearchText);
+    // A copy that waits for the check for sensitive text, or was refused,
+    // says so here, where the user is.
+    connect(m_model, &CaptureHistoryModel::noticeChanged, this,
+            [this] { m_preview->setNotice(m_model->notice()); });
     rebuildRows();
     refreshContent();
 }
@@ -270,6 +274,7 @@ void ClassicCaptureHistoryView::refreshSelection(int animationMs)
     for (ClassicCaptureHistoryRow *row : std::as_const(m_rows))
         row->setSelected(selected && row->item().id == selected->id, animationMs);
     m_preview->setItem(selected);
+    m_preview->setPlaceholder(selected ? m_model->placeholderText(*selected) : QString());
 }
 
 void ClassicCaptureHistoryView::refreshContent()

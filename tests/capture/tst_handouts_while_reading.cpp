@@ -536,6 +536,73 @@ private slots:
         QVERIFY(shownOfCapture() > 450 * 250 / 4);
     }
 
+    void panelSaysWhy_data()
+    {
+        QTest::addColumn<bool>("carouselForm");
+        QTest::newRow("classic history") << false;
+        QTest::newRow("carousel") << true;
+    }
+
+    // The history overlay (either form) says where the user is what the
+    // status line says out of sight: its placeholder names the check, a
+    // copy that waits keeps the overlay open and says so, a refused copy or
+    // drag says why.
+    void panelSaysWhy()
+    {
+        QFETCH(bool, carouselForm);
+        Fixture f(false);
+        f.recognizer.setError(QStringLiteral("Text recognition failed."));
+        captureAndHoldReading(f);
+        if (QTest::currentTestFailed())
+            return;
+        StoreCaptureHistorySource source(f.store.get());
+        int dismissed = 0;
+        CaptureHistoryModel model(carouselForm, &source, nullptr, [&dismissed] { ++dismissed; });
+        const CaptureItem entry = f.store->history().first();
+        const std::optional<CaptureHistoryCarouselItem> card = carouselEntry(model, entry.url);
+        QVERIFY(card);
+        const auto copy = [&] {
+            if (carouselForm)
+                model.copyCarouselItem(*card);
+            else
+                model.copyCapture(entry);
+        };
+        QCOMPARE(carouselForm ? model.placeholderText(*card) : model.placeholderText(entry), CaptureStore::checkingText());
+        copy();
+        QCOMPARE(model.notice(), QStringLiteral("Copy waits until the screenshot is checked for sensitive text..."));
+        QCOMPARE(dismissed, 0);
+        f.recognizer.finish();
+        const QString why = CaptureStore::notCheckedText() + QLatin1Char(' ') + CaptureStore::checkAgainText();
+        QCOMPARE(model.notice(), QStringLiteral("Copy failed: ") + why);
+        QCOMPARE(carouselForm ? model.placeholderText(*card) : model.placeholderText(entry), CaptureStore::notCheckedText());
+        QCOMPARE(model.dragFile(*card), QUrl());
+        QCOMPARE(model.notice(), QStringLiteral("Drag failed: ") + why);
+        copy();
+        QCOMPARE(model.notice(), QStringLiteral("Copy failed: ") + why);
+        QCOMPARE(dismissed, 0);
+        QCOMPARE(f.pasteboard.writes, 0);
+    }
+
+    // A save that waited opens its dialog once the capture has been read:
+    // the status line no longer says that it waits (the reading's own
+    // sentence does not replace it: the capture was opened from the history
+    // meanwhile, so its reading ended for a picture no longer shown).
+    void endedWaitLeavesTheStatusLine()
+    {
+        Fixture f(false);
+        captureAndHoldReading(f);
+        if (QTest::currentTestFailed())
+            return;
+        f.store->restore(f.store->history().first());
+        QCOMPARE(f.store->withheldText(), CaptureStore::checkingText());
+        f.dialogs.saveAnswers.clear();
+        f.store->saveCurrentImage(ExportFormat::png, nullptr, f.editor.annotations());
+        f.scheduler.advance(300);
+        QCOMPARE(f.store->status(), QStringLiteral("Save waits until the screenshot is checked for sensitive text..."));
+        f.recognizer.finish();
+        QVERIFY(!f.store->status().contains(QStringLiteral("waits")));
+    }
+
     // A capture with nothing sensitive in it waits the same way, then hands
     // out the capture as it is, and its history entry shows it from then on.
     void nothingFoundHandsOutTheCapture()
