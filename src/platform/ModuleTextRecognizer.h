@@ -27,7 +27,7 @@ public:
     bool stopWithin(int milliseconds) override;
 
     // How long the end of a recogniser waits for a recognition under way.
-    static constexpr int stopPatienceMs = 800;
+    static constexpr int stopPatienceMs = 200;
     // A recogniser was left at work when its owner ended (see stopWithin).
     static bool leftRunning();
     // As main() returns `code`, after everything of the program has ended:
