@@ -23,6 +23,7 @@
 #include "preview/DragStarter.h"
 #include "canvas/LevelRegistry.h"
 #include "model/EditorState.h"
+#include "model/VelmoraxPrivacySettings.h"
 #include "capture/CaptureStore.h"
 #include "capture/DownloadsAccessStore.h"
 #include "overlays/FloatingPinWindow.h"
@@ -302,6 +303,12 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
                                                             [parts] { return parts->hasTray; });
     d->editorReturn->setEditor(d->editor.get());
     d->trayController = std::make_unique<TrayController>(&d->tray, d->services.get(), d->actions.get());
+    // Captures whose text could not be checked are shown and handed out
+    // exactly while automatic redaction is off.
+    connect(&d->settingsStore, &SettingsStore::valueChanged, d->services->captureStore(), [parts](const QString &key) {
+        if (key == VelmoraxPrivacySettings::autoRedactSensitiveTextKey)
+            parts->services->captureStore()->autoRedactionSwitched();
+    });
     // Captures, exports, recognitions and edits all end in writes to these.
     connect(d->services->captureStore(), &CaptureStore::willChange, &d->memoryReleaser, &MemoryReleaser::noteActivity);
     connect(d->services->editorState(), &EditorState::willChange, &d->memoryReleaser, &MemoryReleaser::noteActivity);

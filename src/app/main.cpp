@@ -4,6 +4,7 @@
 #include "editor/TimerCaptureMenu.h"
 #include "platform/LibraryLog.h"
 #include "platform/MemoryPolicy.h"
+#include "platform/ModuleTextRecognizer.h"
 #include "platform/RunningCopy.h"
 
 #include <QApplication>
@@ -21,22 +22,10 @@ bool hasDisplay()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The program's run, from the application object to the end of its event
+// loop; everything it made has ended when it returns.
+int runProgram(int argc, char *argv[])
 {
-    if (!hasDisplay()) {
-        std::fprintf(stderr, "velmorax: no display found: set DISPLAY to an X server (Velmorax needs a desktop session).\n");
-        return 1;
-    }
-    // Before anything else prints: a terminal shows Velmorax's own warnings only.
-    LibraryLog::install();
-    // Until main() returns, an exit() from elsewhere says why the program ended.
-    LibraryLog::MainRun run;
-    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    // Before any thread has a heap of its own.
-    MemoryPolicy::apply();
-
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmorax"));
     QApplication::setOrganizationName(QStringLiteral("Velmorax"));
@@ -73,4 +62,25 @@ int main(int argc, char *argv[])
     // plugins load beside what comes next.
     StartupWarmUp::imageFormats();
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!hasDisplay()) {
+        std::fprintf(stderr, "velmorax: no display found: set DISPLAY to an X server (Velmorax needs a desktop session).\n");
+        return 1;
+    }
+    // Before anything else prints: a terminal shows Velmorax's own warnings only.
+    LibraryLog::install();
+    // Until main() returns, an exit() from elsewhere says why the program ended.
+    LibraryLog::MainRun run;
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // Before any thread has a heap of its own.
+    MemoryPolicy::apply();
+
+    // A text recognition that would not stop (its data on a stalled mount,
+    // say) does not keep the program from ending.
+    return ModuleTextRecognizer::endOfMain(runProgram(argc, argv));
 }

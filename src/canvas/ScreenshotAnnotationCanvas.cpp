@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasChromePainter.h"
 #include "canvas/CanvasGeometry.h"
+#include "canvas/ChromeLook.h"
 #include "canvas/CropGesture.h"
 #include "canvas/DrawGesture.h"
 #include "canvas/EditGesture.h"
@@ -15,6 +16,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 ScreenshotAnnotationCanvas::ScreenshotAnnotationCanvas(EditorState *state, CaptureImageSource *source,
@@ -42,6 +44,10 @@ ScreenshotAnnotationCanvas::ScreenshotAnnotationCanvas(EditorState *state, Captu
         connect(m_state, signal, this, draftChanged);
     connect(m_source, &CaptureImageSource::currentImageChanged, this, [this] {
         // The layers of the previous capture are dropped at once.
+        m_imagery.clear();
+        updateAll();
+    });
+    connect(m_source, &CaptureImageSource::currentImageWithheldChanged, this, [this] {
         m_imagery.clear();
         updateAll();
     });
@@ -219,6 +225,13 @@ void ScreenshotAnnotationCanvas::paintEvent(QPaintEvent *event)
         painter.scale(m_zoom, m_zoom);
         painter.translate(-centre);
     }
+    // A capture not (yet) checked for sensitive text is not shown, nor
+    // anything drawn from its pixels: a placeholder says why.
+    const QString withheld = m_source->withheldText();
+    if (!withheld.isEmpty()) {
+        paintWithheld(painter, image, withheld);
+        return;
+    }
 
     // Layers are kept at the size the capture has on screen, in device
     // pixels: the zoom times the screen's scale (1.5 device pixels per point
@@ -250,6 +263,18 @@ void ScreenshotAnnotationCanvas::paintEvent(QPaintEvent *event)
         paintSelection(painter, image);
     if (m_gesture && reaches(now.gestureBounds))
         m_gesture->paint(painter, image, m_imagery);
+}
+
+void ScreenshotAnnotationCanvas::paintWithheld(QPainter &painter, const QRectF &imageRect, const QString &text)
+{
+    painter.fillRect(imageRect, QColor(0x26, 0x28, 0x2D));
+    QFont font = painter.font();
+    font.setPixelSize(std::clamp(int(imageRect.height() / 14), 11, 18));
+    font.setWeight(QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(ChromeLook::white(0.72));
+    const qreal margin = std::min(imageRect.width(), imageRect.height()) / 12;
+    painter.drawText(imageRect.adjusted(margin, margin, -margin, -margin), Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
 void ScreenshotAnnotationCanvas::paintSelection(QPainter &painter, const QRectF &imageRect)

@@ -73,6 +73,8 @@ private:
     // really changed (a failed crop keeps them).
     void crop(const QRectF &unitRect);
     void paintSelection(QPainter &painter, const QRectF &imageRect);
+    // The placeholder of a capture that may not be shown: `text` says why.
+    void paintWithheld(QPainter &painter, const QRectF &imageRect, const QString &text);
     // What painting the current state shows.
     CanvasScene scene() const;
     // The widget pixels a rectangle of canvas points covers when painted.

@@ -131,6 +131,8 @@ void CaptureStore::setCurrentImage(const Picture &value)
     if (m_currentImage.isSameObject(value))
         return;
     m_currentImage = value;
+    if (!m_checkedPicture.isSameObject(value))
+        m_checkedPicture = Picture();
     if (!m_underPointerOwner.isSameObject(value)) {
         m_underPointer = UnderPointer();
         m_underPointerOwner = Picture();
@@ -520,14 +522,14 @@ void CaptureStore::finishCaptureHousekeeping(const SystemCaptureResult &result, 
     if (m_deletedCaptureURLs.remove(result.url))
         return;
     emit newCaptureWillBecomeCurrent();
-    makeCurrentCapture(fullImage, result.url, quickPreview);
     // Its hand-outs go through this reference from now on (sealed once the
     // capture is redacted, automatically or by Redact).
     m_redactedHandOuts.insert(result.url, quickActionImage);
-    // Until its text has been read, nothing hands it out and the history
-    // shows a placeholder for it.
+    // Until its text has been read, nothing hands it out, and the editor and
+    // the history show a placeholder for it.
     if (editorStateForAutoRedaction)
-        quickActionImage->beginReading();
+        beginReading(quickActionImage);
+    makeCurrentCapture(fullImage, result.url, quickPreview);
     if (!result.underPointer.isEmpty()) {
         m_underPointer = result.underPointer;
         m_underPointerOwner = fullImage;
@@ -599,12 +601,17 @@ void CaptureStore::finishAutoRedaction(quint64 captureSerial, const SystemCaptur
 {
     // However this ends, the reading is over: what waited for it goes on.
     const auto readingEnds = qScopeGuard([this, quickActionImage, &outcome, &result] {
-        endReading(quickActionImage, outcome.kind == SmartRedactionOutcome::Kind::failed, result.previewImage);
+        endReading(quickActionImage,
+                   outcome.kind == SmartRedactionOutcome::Kind::failed ? std::optional<QString>(notCheckedText())
+                                                                       : std::nullopt,
+                   result.previewImage);
     });
     // A failed run must not look like a redacted capture: no preview, no
-    // stored composition, no sound; the user is told.
+    // stored composition, no sound; the user is told (once: a reading past
+    // its bound was told of then).
     if (outcome.kind == SmartRedactionOutcome::Kind::failed) {
-        emit captureFailureNeedsAttention(m_status);
+        if (quickActionImage->isBeingRead())
+            emit captureFailureNeedsAttention(m_status);
         return;
     }
     const bool covered =

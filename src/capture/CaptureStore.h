@@ -248,6 +248,32 @@ public:
     };
     static SavedFile savedFile(const QString &chosenPath, ExportFormat format);
 
+    // ---- Captures not yet checked for sensitive text (CaptureStoreReadingWaits.cpp) ----
+    // How long an automatic reading (or Redact's reading of an unchecked
+    // capture) may take before it counts as failed, in ms. A 2880 x 1800
+    // screen full of text is read in a few seconds on a busy machine, the
+    // first reading of a run (engines loading) and one queued behind
+    // another take longer; a reading still out after this has hung.
+    static constexpr int readingBoundMs = 45000;
+    // Why a capture's text could not be checked: the reading failed; the
+    // reading did not end within readingBoundMs.
+    static QString notCheckedText();
+    static QString tookTooLongText();
+    // What the user can do about an unchecked capture.
+    static QString checkAgainText();
+    // The line the editor shows in place of a capture being read.
+    static QString checkingText();
+    // Why the history shows no picture of the capture file: a line while
+    // it is being read, or why it could not be checked while it is
+    // unchecked; empty when it has one (or is no capture of ours).
+    QString placeholderText(const QUrl &captureFile) const;
+    // CaptureImageSource: a line while the current capture is being read,
+    // or why it could not be checked while it is unchecked; else empty.
+    QString withheldText() const override;
+    // The automatic-redaction setting changed: unchecked captures are shown
+    // and handed out while it is off, withheld again while it is on.
+    void autoRedactionSwitched();
+
     // ---- Smart redaction (CaptureStoreRedaction.cpp) ----
     // The recogniser smart redaction reads text with (must outlive the
     // store); also fills applySmartRedactions, the automatic road after a
@@ -356,6 +382,13 @@ signals:
     // leave, the picture's own come back); removing the current capture and
     // a crop leave the annotations as they are.
     void newCaptureWillBecomeCurrent();
+    // A hand-out of a capture waits for its check for sensitive text, or is
+    // refused because of it (`text` says which and why; the status line
+    // says the same, though maybe later), or a wait ended with `text` (the
+    // hand-out's outcome). For the panel the hand-out was made on.
+    void handOutHeld(const QString &text);
+    // placeholderText() may have changed for some capture.
+    void placeholdersChanged();
     // A capture failed in a way the user must see even with the editor
     // hidden (every failure but an abandoned interactive pick); status is the
     // status line's text.
@@ -499,25 +532,47 @@ private:
     // ---- Hand-outs that wait for the reading (CaptureStoreReadingWaits.cpp) ----
     // The automatic reading of the capture file for sensitive text is under way.
     bool isBeingRead(const QUrl &captureFile) const;
+    // Automatic redaction is on (shouldAutoRedactCapturedImage says so).
+    bool autoRedactionIsOn() const;
+    // The capture's reading failed or took too long, and automatic
+    // redaction is still on: nothing hands it out or shows it.
+    bool isUnchecked(const QuickActionImageReferencePtr &reference) const;
+    bool isUnchecked(const QUrl &captureFile) const;
+    // The status of `action` ("Copy", "Drag"...) refused for an unchecked
+    // capture: why, and what the user can do.
+    QString uncheckedRefusal(const QuickActionImageReferencePtr &reference, const QString &action) const;
     // A hand-out of the capture file made while its reading is under way
     // waits: true, and handOut runs once the reading has ended, or is refused
     // when the reading failed (`action` names it in the status: "Copy",
     // "Pin", "Save"). The status says that it waits once the wait is
-    // noticeably long. False when nothing is being read: hand out at once.
+    // noticeably long. An unchecked capture's hand-out is refused at once
+    // (true as well). False when nothing is being read: hand out at once.
     bool waitForReading(const QUrl &captureFile, const QString &action, std::function<void()> handOut);
     // The editor's hand-outs of the current capture while it is being read:
     // they wait, then run with what the editor holds then (without an editor
     // state, `annotations` with the capture's redactions added), unless
-    // another picture has become current meanwhile.
+    // another picture has become current meanwhile. Refused when the
+    // current capture is unchecked.
     bool waitForCurrentReading(const QString &action, const EditorState *editorState,
                                const QList<AnnotationElement> &annotations,
                                std::function<void(const EditorState *, const QList<AnnotationElement> &)> handOut);
-    // The reading of the capture `reference` stands for has ended (`failed`:
-    // its text could not be checked). Its history entries show `preview`
-    // unless it is sealed (they show its redacted picture) or its redacted
-    // picture could not be drawn (they keep the placeholder), and the
-    // hand-outs that waited for it run, or are refused when it failed.
-    void endReading(const QuickActionImageReferencePtr &reference, bool failed, const QImage &preview);
+    // A reading of the capture `reference` stands for begins; one that has
+    // not ended after readingBoundMs counts as failed (tookTooLongText()).
+    void beginReading(const QuickActionImageReferencePtr &reference);
+    // The reading of the capture `reference` stands for has ended (`failure`:
+    // why its text could not be checked). Its history entries show `preview`
+    // (null: the capture file) unless it is sealed (they show its redacted
+    // picture), its redacted picture could not be drawn, or it stays
+    // unchecked (they keep the placeholder), and the hand-outs that waited
+    // for it run, or are refused when it failed. A success that comes after
+    // the bound checks the capture after all.
+    void endReading(const QuickActionImageReferencePtr &reference, const std::optional<QString> &failure,
+                    const QImage &preview);
+    // Redact read a picture the editor shows: an unchecked capture's file
+    // picture is read again through its reference (its hand-outs wait for
+    // it), any other picture of it is checked by itself.
+    void finishRereading(const QuickActionImageReferencePtr &reference, const QUrl &url, const Picture &image,
+                         const SmartRedactionOutcome &outcome);
     // The status of a drag refused while the capture is being read.
     static QString dragWhileReadingText();
 
@@ -594,6 +649,9 @@ private:
     // The current image is its file's picture in the file's own geometry
     // (not cropped, not a clipboard image).
     bool m_currentIsFilePicture = false;
+    // The last picture Redact read to the end (a crop of an unchecked
+    // capture is shown and handed out once it was read itself).
+    Picture m_checkedPicture;
     // The last crop of the current picture: the size of the picture it cut
     // and the pixels it kept; reset when another picture becomes current.
     struct CropCut

@@ -226,7 +226,7 @@ QList<ClipboardHistoryItem> CaptureStore::shownClipboardHistory(QList<ClipboardH
             continue;
         const QUrl listed = listedCaptureURL(item.payload.file);
         const QuickActionImageReferencePtr reference = m_redactedHandOuts.value(listed);
-        if (!reference || (!reference->isBeingRead() && !reference->isRedacted()))
+        if (!reference || (!reference->isBeingRead() && !reference->isRedacted() && !isUnchecked(reference)))
             continue;
         const auto entry = std::find_if(m_history.cbegin(), m_history.cend(),
                                         [&listed](const CaptureItem &capture) { return capture.url == listed; });

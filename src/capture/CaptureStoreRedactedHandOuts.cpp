@@ -36,9 +36,17 @@ QImage CaptureStore::quickActionImage(const QuickActionImageReferencePtr &refere
 
 QUrl CaptureStore::handOutDragFile(const QuickActionImageReferencePtr &reference, const QUrl &captureFile)
 {
-    // A drag takes its file as it starts and cannot wait for the reading.
+    // A drag takes its file as it starts and cannot wait for the reading;
+    // one whose text could not be checked is not handed out at all.
     if ((reference && reference->isBeingRead()) || isBeingRead(captureFile)) {
         setStatus(dragWhileReadingText());
+        emit handOutHeld(m_status);
+        return QUrl();
+    }
+    if (isUnchecked(reference) || isUnchecked(captureFile)) {
+        setStatus(uncheckedRefusal(isUnchecked(reference) ? reference : m_redactedHandOuts.value(captureFile),
+                                   QStringLiteral("Drag")));
+        emit handOutHeld(m_status);
         return QUrl();
     }
     if (!reference || !reference->isRedacted())

@@ -76,14 +76,68 @@ void CaptureStore::smartRedact(EditorState *editorState)
     // The redactions belong to the capture file when the editor shows its
     // picture as taken; to no file when it shows a crop or a clipboard image.
     const QUrl picture = m_currentIsFilePicture ? m_currentURL : QUrl();
+    // A capture whose automatic reading failed is read again: its hand-outs
+    // wait for this reading as for the first, within the same bound.
+    QuickActionImageReferencePtr rereading;
+    if (!picture.isEmpty()) {
+        const QuickActionImageReferencePtr reference = m_redactedHandOuts.value(picture);
+        if (reference && reference->isUnchecked()) {
+            rereading = reference;
+            beginReading(reference);
+        }
+    }
+    const Picture image = m_currentImage;
     QPointer<CaptureStore> self(this);
-    runSmartRedaction(this, m_smartRedactor, editorState, false, m_currentImage,
-                      [self, picture](const SmartRedactionOutcome &outcome) {
+    runSmartRedaction(this, m_smartRedactor, editorState, false, image,
+                      [self, picture, rereading, image](const SmartRedactionOutcome &outcome) {
+                          if (!self)
+                              return;
+                          if (rereading) {
+                              self->finishRereading(rereading, picture, image, outcome);
+                              return;
+                          }
+                          // Any other picture Redact read to the end is checked now.
+                          if (outcome.kind != SmartRedactionOutcome::Kind::failed && !outcome.stale
+                              && !self->m_checkedPicture.isSameObject(image)) {
+                              self->m_checkedPicture = image;
+                              emit self->currentImageWithheldChanged();
+                          }
                           // A stale run added nothing to the editor.
-                          if (!self || outcome.kind != SmartRedactionOutcome::Kind::added || outcome.stale)
+                          if (outcome.kind != SmartRedactionOutcome::Kind::added || outcome.stale)
                               return;
                           self->noteFoundRedactions(picture, outcome.redactions);
                           if (!picture.isEmpty())
                               self->resealAfterRedact(picture);
                       });
+}
+
+void CaptureStore::finishRereading(const QuickActionImageReferencePtr &reference, const QUrl &url,
+                                   const Picture &image, const SmartRedactionOutcome &outcome)
+{
+    if (outcome.kind == SmartRedactionOutcome::Kind::failed) {
+        endReading(reference, notCheckedText(), QImage());
+        return;
+    }
+    const bool covered = outcome.kind == SmartRedactionOutcome::Kind::added
+        || outcome.kind == SmartRedactionOutcome::Kind::allCovered;
+    if (covered) {
+        // Everything found was covered already: the editor's redactions cover it.
+        const bool current = !outcome.stale && m_currentImage.isSameObject(image);
+        const QList<AnnotationElement> redactions =
+            current ? redactionsOf(outcome, m_currentCaptureSerial) : outcome.redactions;
+        noteFoundRedactions(url, outcome.redactions, outcome.redactions.isEmpty() ? redactions : QList<AnnotationElement>());
+        Picture rendered = outcome.renderedImage;
+        if (rendered.isNull() && current)
+            rendered = renderedQuickCaptureImage ? renderedQuickCaptureImage() : ImageProcessing::render(image, redactions);
+        if (rendered.isNull()) {
+            // Its hand-outs give nothing rather than the picture without them.
+            reference->sealUndrawn(redactions);
+            m_redactedHandOuts.insert(url, reference);
+            setStatus(SmartRedactor::failureStatus(false, notDrawnText()));
+        } else {
+            sealRedactedHandOut(url, reference, rendered, redactions);
+            persistQuickActionImage(rendered, reference);
+        }
+    }
+    endReading(reference, std::nullopt, image.bitmap());
 }

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QString>
 #include <QUrl>
 
 #include <memory>
@@ -18,6 +19,9 @@
 // that made it are kept too, so opening the capture again shows them.
 // While the capture's automatic reading for sensitive text is under way it
 // is being read: nothing hands it out or shows it until the reading ends.
+// A reading that failed (or took too long) leaves it unchecked: it is
+// handed out and shown only once a later reading has checked it, or once
+// automatic redaction has been switched off.
 // Shared by the store and the previews it was made for; main thread.
 class QuickActionImageReference
 {
@@ -61,9 +65,30 @@ public:
             m_storage = Storage::failed;
     }
 
-    bool isBeingRead() const { return m_beingRead; }
-    void beginReading() { m_beingRead = true; }
-    void endReading() { m_beingRead = false; }
+    bool isBeingRead() const { return m_reading == Reading::underWay; }
+    // A reading begins; the number names it (a bound set for an earlier
+    // reading does not end this one).
+    int beginReading()
+    {
+        m_reading = Reading::underWay;
+        m_readingFailure.clear();
+        return ++m_readings;
+    }
+    int readingNumber() const { return m_readings; }
+    // The text has been checked.
+    void endReading()
+    {
+        m_reading = Reading::checked;
+        m_readingFailure.clear();
+    }
+    // The text could not be checked; `why` says so in a sentence.
+    void failReading(const QString &why)
+    {
+        m_reading = Reading::failed;
+        m_readingFailure = why;
+    }
+    bool isUnchecked() const { return m_reading == Reading::failed; }
+    QString readingFailure() const { return m_readingFailure; }
 
     bool isRedacted() const { return m_redacted; }
     // Seals the reference with the redacted picture (kept in memory until a
@@ -94,7 +119,12 @@ private:
     QUrl m_url;
     Storage m_storage = Storage::none;
     int m_writes = 0;
-    bool m_beingRead = false;
+    // Where the automatic reading stands: none asked for, under way,
+    // checked, or failed (then m_readingFailure says why).
+    enum class Reading { none, underWay, checked, failed };
+    Reading m_reading = Reading::none;
+    QString m_readingFailure;
+    int m_readings = 0;
     bool m_redacted = false;
     bool m_undrawn = false;
     QImage m_heldImage;

@@ -188,6 +188,10 @@ void CaptureHistoryCarouselCard::paintEvent(QPaintEvent *)
         painter.drawImage(QRectF(card.center().x() - scaled.width() / 2, card.center().y() - scaled.height() / 2,
                                  scaled.width(), scaled.height()),
                           image);
+    } else if (const QString text = placeholder(); !text.isEmpty()) {
+        painter.setFont(OverlayLook::font(11, QFont::Medium));
+        painter.setPen(OverlayLook::white(0.62));
+        painter.drawText(card.adjusted(14, 30, -14, -10), Qt::AlignCenter | Qt::TextWordWrap, text);
     }
     painter.restore();
 

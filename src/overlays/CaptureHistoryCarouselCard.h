@@ -49,6 +49,13 @@ public:
     bool offersDrag() const;
     // Asked as a drag starts: the file it carries; empty starts none. Unset:
     // the entry's file.
+    // The line a card without a picture shows (why it has none); none: a plain card.
+    void setPlaceholderProvider(std::function<QString(const CaptureHistoryCarouselItem &)> provider)
+    {
+        m_placeholderProvider = std::move(provider);
+        update();
+    }
+    QString placeholder() const { return m_placeholderProvider ? m_placeholderProvider(m_item) : QString(); }
     void setDragFileProvider(std::function<QUrl(const CaptureHistoryCarouselItem &)> provider)
     {
         m_dragFileProvider = std::move(provider);
@@ -106,6 +113,7 @@ private:
     QVariantAnimation *m_presenceAnimation;
     std::function<void()> m_onGone;
     std::function<QUrl(const CaptureHistoryCarouselItem &)> m_dragFileProvider;
+    std::function<QString(const CaptureHistoryCarouselItem &)> m_placeholderProvider;
     bool m_isSelected = false;
     bool m_isHovering = false;
     qreal m_selection = 0;

@@ -50,6 +50,8 @@ CaptureHistoryCarouselView::CaptureHistoryCarouselView(CaptureHistoryModel *mode
                                            "padding: 0px 12px; }"));
     m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_notice->hide();
+    // A copy or drag that waits for the check for sensitive text, or was
+    // refused, says so above the cards.
     connect(m_model, &CaptureHistoryModel::noticeChanged, this, &CaptureHistoryCarouselView::refreshNotice);
     m_scrollAnimation->setDuration(scrollAnimationMs);
     m_scrollAnimation->setEasingCurve(SmoothAnimation::curve());
@@ -188,6 +190,8 @@ void CaptureHistoryCarouselView::rebuildCards()
             card = new CaptureHistoryCarouselCard(item, m_drags, m_strip);
             card->setDragFileProvider(
                 [this](const CaptureHistoryCarouselItem &entry) { return m_model->dragFile(entry); });
+            card->setPlaceholderProvider(
+                [this](const CaptureHistoryCarouselItem &entry) { return m_model->placeholderText(entry); });
             const QUuid id = item.id();
             connect(card, &CaptureHistoryCarouselCard::selectRequested, this,
                     [this, id] { m_model->setSelectedID(id, CaptureHistoryModel::moveAnimationMs); });
@@ -439,10 +443,10 @@ void CaptureHistoryCarouselView::paintContent(QPainter &painter, const QRectF &s
 
 void CaptureHistoryCarouselView::paintExpandedLayer(QPainter &painter)
 {
+    const QRectF shell = expandedShellRect();
     // The cards are the layer's widgets; this draws the empty state.
     if (!m_cards.isEmpty() || !m_leaving.isEmpty())
         return;
-    const QRectF shell = expandedShellRect();
     const QRectF area(shell.left(), shell.top() + topSpace, shell.width(),
                       std::max<qreal>(0, shell.height() - topSpace - bottomSpace));
     const QString text = QStringLiteral("No captures yet");

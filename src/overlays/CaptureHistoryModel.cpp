@@ -21,7 +21,19 @@ CaptureHistoryModel::CaptureHistoryModel(bool usesDynamicNotch, CaptureHistorySo
             if (m_copyWaiting && m_source)
                 setNotice(m_source->status());
         });
+        // A copy or drag made here that waits or is refused says why here.
+        connect(source, &CaptureHistorySource::handOutHeld, this, &CaptureHistoryModel::setNotice);
     }
+}
+
+QString CaptureHistoryModel::placeholderText(const CaptureHistoryCarouselItem &item) const
+{
+    return m_source && item.image().isNull() ? m_source->placeholderText(item.fileURL()) : QString();
+}
+
+QString CaptureHistoryModel::placeholderText(const CaptureItem &item) const
+{
+    return m_source && item.thumbnail.isNull() ? m_source->placeholderText(item.url) : QString();
 }
 
 QList<CaptureItem> CaptureHistoryModel::filtered(const QList<CaptureItem> &items, const QString &searchText)

@@ -93,7 +93,11 @@ public:
     void removeItem(const CaptureHistoryCarouselItem &item);
     void removeItem(const CaptureItem &item);
 
-    // Pointer actions of the bodies.
+    // Why the entry shows no picture (see CaptureHistorySource); empty when it has one.
+    QString placeholderText(const CaptureHistoryCarouselItem &item) const;
+    QString placeholderText(const CaptureItem &item) const;
+    // Pointer actions of the bodies. A copy that waits or is refused keeps
+    // the overlay open: its body says why.
     void openCarouselItem(const CaptureHistoryCarouselItem &item);   // restore, editor, close
     void copyCarouselItem(const CaptureHistoryCarouselItem &item);   // copy, close
     void openCapture(const CaptureItem &item);                       // restore, editor, close
@@ -102,9 +106,9 @@ public:
     void trashCapture(const CaptureItem &item);
     void dismiss();
 
-    // What the overlay tells about a Copy pressed in it that is not done:
-    // why it was refused, or that it waits for the capture's reading (the
-    // source's words). Empty otherwise. A Copy that is done closes the
+    // What the overlay tells about a copy or drag made in it that is not
+    // done: why it was refused, or that it waits for the capture's reading
+    // (the source's words). Empty otherwise. A Copy that is done closes the
     // overlay; one that is not leaves it open with this notice.
     QString notice() const { return m_notice; }
     bool isCopyWaiting() const { return m_copyWaiting; }

@@ -65,7 +65,18 @@ public:
         return item.payload.kind == ClipboardHistoryPayload::Kind::file ? item.payload.file : QUrl();
     }
 
+    // Why the entries of `file` show no picture (it is being, or could not
+    // be, checked for sensitive text); empty when they have one.
+    virtual QString placeholderText(const QUrl &file) const
+    {
+        Q_UNUSED(file)
+        return QString();
+    }
+
 signals:
     void listsChanged();
     void statusChanged();
+    // A copy or drag made here waits for the check for sensitive text or
+    // was refused (`text` says so), or such a wait ended (`text`: how).
+    void handOutHeld(const QString &text);
 };

@@ -24,6 +24,22 @@ void ClassicCaptureHistoryPreview::setItem(const std::optional<CaptureItem> &ite
     update();
 }
 
+void ClassicCaptureHistoryPreview::setPlaceholder(const QString &text)
+{
+    if (m_placeholder == text)
+        return;
+    m_placeholder = text;
+    update();
+}
+
+void ClassicCaptureHistoryPreview::setNotice(const QString &text)
+{
+    if (m_notice == text)
+        return;
+    m_notice = text;
+    update();
+}
+
 QString ClassicCaptureHistoryPreview::ageText() const
 {
     if (!m_item)
@@ -56,7 +72,18 @@ void ClassicCaptureHistoryPreview::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(textX, titleMetrics.height() + 2, width - textX, ageMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, ageText());
 
-    const QRectF plate(0, headerHeight + 12, width, height() - headerHeight - 12);
+    // The notice takes the plate's foot.
+    const QFont noticeFont = OverlayLook::font(12, QFont::Medium);
+    const qreal noticeHeight = m_notice.isEmpty()
+        ? 0
+        : QFontMetricsF(noticeFont).boundingRect(QRectF(0, 0, width, 1000), Qt::TextWordWrap, m_notice).height() + 10;
+    const QRectF plate(0, headerHeight + 12, width, height() - headerHeight - 12 - noticeHeight);
+    if (noticeHeight > 0) {
+        painter.setFont(noticeFont);
+        painter.setPen(OverlayLook::white(0.82));
+        painter.drawText(QRectF(0, plate.bottom() + 10, width, noticeHeight - 10),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_notice);
+    }
     QPainterPath plateShape;
     plateShape.addRoundedRect(plate, 18, 18);
     painter.fillPath(plateShape, OverlayLook::white(0.08));
@@ -67,5 +94,9 @@ void ClassicCaptureHistoryPreview::paintEvent(QPaintEvent *)
                             fitted.width(), fitted.height());
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, m_item->thumbnail);
+    } else if (!m_placeholder.isEmpty() && inner.isValid()) {
+        painter.setFont(OverlayLook::font(13, QFont::Medium));
+        painter.setPen(OverlayLook::white(0.62));
+        painter.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, m_placeholder);
     }
 }

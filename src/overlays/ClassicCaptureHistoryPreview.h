@@ -24,6 +24,14 @@ public:
 
     void setItem(const std::optional<CaptureItem> &item);
     const std::optional<CaptureItem> &item() const { return m_item; }
+    // The line shown on the plate of an entry without a thumbnail (why it
+    // has none); empty: an empty plate.
+    void setPlaceholder(const QString &text);
+    QString placeholder() const { return m_placeholder; }
+    // A line under the plate: what a copy or drag made here is waiting for,
+    // or why it was refused; empty: none.
+    void setNotice(const QString &text);
+    QString notice() const { return m_notice; }
     QString ageText() const;
 
 protected:
@@ -32,5 +40,7 @@ protected:
 private:
     std::function<QDateTime()> m_now;
     std::optional<CaptureItem> m_item;
+    QString m_placeholder;
+    QString m_notice;
     QTimer *m_ageTimer;
 };

@@ -120,6 +120,10 @@ ClassicCaptureHistoryView::ClassicCaptureHistoryView(CaptureHistoryModel *model,
     });
     connect(m_model, &CaptureHistoryModel::selectionChanged, this, &ClassicCaptureHistoryView::refreshSelection);
     connect(m_search, &QLineEdit::textChanged, m_model, &CaptureHistoryModel::setSearchText);
+    // A copy that waits for the check for sensitive text, or was refused,
+    // says so here, where the user is.
+    connect(m_model, &CaptureHistoryModel::noticeChanged, this,
+            [this] { m_preview->setNotice(m_model->notice()); });
     rebuildRows();
     refreshContent();
 }
@@ -227,14 +231,6 @@ QWidget *ClassicCaptureHistoryView::buildSplit(std::function<QDateTime()> now)
     buttons->addStretch(1);
     buttons->addWidget(m_trash);
     column->addLayout(buttons);
-    m_notice = OverlayLook::label(QString(), 12, QFont::Medium, OverlayLook::white(0.82));
-    m_notice->setWordWrap(true);
-    m_notice->hide();
-    column->addWidget(m_notice);
-    connect(m_model, &CaptureHistoryModel::noticeChanged, this, [this] {
-        m_notice->setText(m_model->notice());
-        m_notice->setVisible(!m_model->notice().isEmpty());
-    });
     row->addWidget(detail, 1);
 
     connect(m_open, &QPushButton::clicked, this, [this] {
@@ -290,6 +286,7 @@ void ClassicCaptureHistoryView::refreshSelection(int animationMs)
     for (ClassicCaptureHistoryRow *row : std::as_const(m_rows))
         row->setSelected(selected && row->item().id == selected->id, animationMs);
     m_preview->setItem(selected);
+    m_preview->setPlaceholder(selected ? m_model->placeholderText(*selected) : QString());
 }
 
 void ClassicCaptureHistoryView::refreshContent()

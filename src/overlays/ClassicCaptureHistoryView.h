@@ -44,8 +44,6 @@ public:
     ClassicCaptureHistoryPreview *preview() const { return m_preview; }
     QPushButton *openButton() const { return m_open; }
     QPushButton *copyButton() const { return m_copy; }
-    // The model's notice about a Copy that is not done, below the actions.
-    QLabel *noticeLabel() const { return m_notice; }
     QToolButton *trashButton() const { return m_trash; }
     QToolButton *closeButton() const { return m_close; }
     bool showsEmptyState() const;
@@ -78,7 +76,6 @@ private:
     ClassicCaptureHistoryPreview *m_preview = nullptr;
     QPushButton *m_open = nullptr;
     QPushButton *m_copy = nullptr;
-    QLabel *m_notice = nullptr;
     QToolButton *m_trash = nullptr;
     bool m_appeared = false;
 };

@@ -11,6 +11,8 @@ StoreCaptureHistorySource::StoreCaptureHistorySource(CaptureStore *store, QObjec
     connect(store, &CaptureStore::quickPreviewItemsChanged, this, &CaptureHistorySource::listsChanged);
     connect(store, &CaptureStore::clipboardHistoryChanged, this, &CaptureHistorySource::listsChanged);
     connect(store, &CaptureStore::statusChanged, this, &CaptureHistorySource::statusChanged);
+    connect(store, &CaptureStore::placeholdersChanged, this, &CaptureHistorySource::listsChanged);
+    connect(store, &CaptureStore::handOutHeld, this, &CaptureHistorySource::handOutHeld);
 }
 
 QList<CaptureItem> StoreCaptureHistorySource::history() const
@@ -120,4 +122,9 @@ QUrl StoreCaptureHistorySource::dragFile(const QuickCapturePreviewItem &item)
 QUrl StoreCaptureHistorySource::dragFile(const ClipboardHistoryItem &item)
 {
     return m_store ? m_store->dragFile(item) : QUrl();
+}
+
+QString StoreCaptureHistorySource::placeholderText(const QUrl &file) const
+{
+    return m_store ? m_store->placeholderText(file) : QString();
 }

@@ -33,6 +33,7 @@ public:
     QUrl dragFile(const CaptureItem &item) override;
     QUrl dragFile(const QuickCapturePreviewItem &item) override;
     QUrl dragFile(const ClipboardHistoryItem &item) override;
+    QString placeholderText(const QUrl &file) const override;
 
 private:
     QPointer<CaptureStore> m_store;

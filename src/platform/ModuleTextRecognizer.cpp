@@ -5,9 +5,46 @@
 
 #include <QPointer>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
 ModuleTextRecognizer::ModuleTextRecognizer(MediaModule *module) : m_module(module) {}
 
-ModuleTextRecognizer::~ModuleTextRecognizer() = default;
+namespace {
+
+std::atomic<bool> recognizerLeftRunning{false};
+
+} // namespace
+
+ModuleTextRecognizer::~ModuleTextRecognizer()
+{
+    if (m_recognizer && !m_recognizer->stopWithin(stopPatienceMs)) {
+        // Its threads wait for data that does not come, or read on: they
+        // keep the recogniser, which goes with the process.
+        static_cast<void>(m_recognizer.release());
+        recognizerLeftRunning = true;
+    }
+}
+
+bool ModuleTextRecognizer::leftRunning()
+{
+    return recognizerLeftRunning;
+}
+
+int ModuleTextRecognizer::endOfMain(int code)
+{
+    if (recognizerLeftRunning) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
+}
+
+bool ModuleTextRecognizer::stopWithin(int milliseconds)
+{
+    return !m_recognizer || m_recognizer->stopWithin(milliseconds);
+}
 
 void ModuleTextRecognizer::recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard,
                                      Completion done)

@@ -54,4 +54,15 @@ public:
     // the background and returns at once; a recognition asked for meanwhile
     // waits for it. Nothing is loaded twice.
     virtual void prepare() = 0;
+
+    // For the owner's end: drops the recognitions not begun yet and waits up
+    // to `milliseconds` for those under way; true when nothing runs any more.
+    // A recogniser still at work then (its data on a stalled mount or a pipe
+    // nobody writes, a recognition that will not stop) must not be
+    // destroyed: its threads still use it. By default nothing runs.
+    virtual bool stopWithin(int milliseconds)
+    {
+        Q_UNUSED(milliseconds)
+        return true;
+    }
 };

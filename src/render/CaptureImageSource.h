@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QRectF>
+#include <QString>
 
 // The current capture as the canvas and the preview surface see it: the
 // picture, the automatic inset colour, and a crop. The capture store
@@ -35,7 +36,14 @@ public:
         return {};
     }
 
+    // Why the current capture must not be shown now (it is still being, or
+    // could not be, checked for sensitive text): a short line shown in its
+    // place. Empty when it may be shown; by default always.
+    virtual QString withheldText() const { return QString(); }
+
 signals:
     void currentImageChanged();
+    // withheldText() may have changed.
+    void currentImageWithheldChanged();
     void currentInsetColorChanged();
 };

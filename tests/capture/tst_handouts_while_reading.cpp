@@ -9,6 +9,7 @@
 // rendering and the encoders are real; the recogniser answers when told.
 #include "RedactedCaptureFixture.h"
 
+#include "canvas/ScreenshotAnnotationCanvas.h"
 #include "overlays/CaptureHistoryModel.h"
 #include "overlays/StoreCaptureHistorySource.h"
 
@@ -62,6 +63,114 @@ std::optional<CaptureHistoryCarouselItem> carouselEntry(const CaptureHistoryMode
     });
     return entry == entries.cend() ? std::nullopt : std::optional<CaptureHistoryCarouselItem>(*entry);
 }
+
+// What is made of the capture while it is read and after: every road a
+// hand-out takes, the pictures it handed out at any moment, and what the
+// history, the clipboard history and the editor show of it.
+struct HandOutRoads
+{
+    HandOutRoads(Fixture &fixture, RecordingPasteboard &pasteboard, const QString &road)
+        : f(fixture), clipboard(pasteboard), road(road), source(f.store.get()), carousel(true, &source, nullptr, {}),
+          entry(f.store->history().first())
+    {
+        if (road.startsWith(QLatin1String("clipboard"))) {
+            // The capture file itself went onto the clipboard (copied in a file manager).
+            PasteboardContent offer;
+            offer.urls = {entry.url};
+            clipboard.offer(offer);
+            QTRY_VERIFY(!f.store->clipboardHistory().isEmpty());
+            clipped = f.store->clipboardHistory().first();
+        }
+        savedPath = f.output.filePath(road == QLatin1String("export") ? QStringLiteral("saved.tiff")
+                                                                      : QStringLiteral("saved.png"));
+        f.dialogs.saveAnswers = {savedPath};
+    }
+
+    bool isDrag() const { return road.endsWith(QLatin1String("drag")); }
+    QString action() const
+    {
+        if (isDrag())
+            return QStringLiteral("Drag");
+        if (road == QLatin1String("editor pin"))
+            return QStringLiteral("Pin");
+        if (road == QLatin1String("editor save") || road == QLatin1String("export"))
+            return QStringLiteral("Save");
+        return QStringLiteral("Copy");
+    }
+
+    // Makes the hand-out; a drag's file is kept in `dragged`.
+    void handOut()
+    {
+        if (road == QLatin1String("history drag")) {
+            dragged.append(f.store->dragFile(entry));
+        } else if (isDrag()) {
+            const std::optional<CaptureHistoryCarouselItem> item =
+                carouselEntry(carousel, entry.url, road.startsWith(QLatin1String("clipboard")));
+            dragged.append(item ? carousel.dragFile(*item) : QUrl());
+        } else if (road == QLatin1String("history copy")) {
+            f.store->copyToClipboard(entry);
+        } else if (road == QLatin1String("carousel copy")) {
+            const std::optional<CaptureHistoryCarouselItem> item = carouselEntry(carousel, entry.url);
+            QVERIFY(item && item->capture());
+            carousel.copy(*item);
+        } else if (road == QLatin1String("clipboard copy")) {
+            f.store->copyToClipboard(*clipped);
+        } else if (road == QLatin1String("editor copy")) {
+            f.store->copyCurrentImage(nullptr, f.editor.annotations());
+        } else if (road == QLatin1String("editor pin")) {
+            f.store->pinCurrentImage(nullptr, f.editor.annotations());
+        } else {
+            f.store->saveCurrentImage(road == QLatin1String("export") ? ExportFormat::tiff : ExportFormat::png, nullptr,
+                                      f.editor.annotations());
+        }
+    }
+
+    // Every picture handed out, at whatever moment.
+    QList<QImage> handedOut() const
+    {
+        QList<QImage> pictures = clipboard.images;
+        for (const auto &pin : f.pins.made())
+            pictures.append(pin.image.bitmap());
+        if (QFile::exists(savedPath))
+            pictures.append(QImage(savedPath));
+        for (const QUrl &file : dragged) {
+            if (!file.isEmpty())
+                pictures.append(QImage(file.toLocalFile()));
+        }
+        return pictures;
+    }
+
+    // What the clipboard history shows of the capture file.
+    QImage clippedPreview() const
+    {
+        for (const ClipboardHistoryItem &item : f.store->clipboardHistory()) {
+            if (clipped && item.id == clipped->id)
+                return item.preview;
+        }
+        return QImage();
+    }
+
+    // Nothing shows the capture: the history and the clipboard history show
+    // no picture of it, the editor a line in its place.
+    void verifyNothingShown() const
+    {
+        QVERIFY(f.store->history().first().thumbnail.isNull());
+        if (clipped)
+            QVERIFY(clippedPreview().isNull());
+        QVERIFY(!f.store->withheldText().isEmpty());
+        QVERIFY(f.panels.overlays.isEmpty());
+    }
+
+    Fixture &f;
+    RecordingPasteboard &clipboard;
+    QString road;
+    StoreCaptureHistorySource source;
+    CaptureHistoryModel carousel;
+    CaptureItem entry;
+    std::optional<ClipboardHistoryItem> clipped;
+    QString savedPath;
+    QList<QUrl> dragged;
+};
 
 } // namespace
 
@@ -209,12 +318,11 @@ private slots:
     {
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("refused");
-        QTest::newRow("history copy") << "history copy"
-                                      << "Copy failed: The screenshot could not be checked for sensitive text.";
-        QTest::newRow("editor pin") << "editor pin"
-                                    << "Pin failed: The screenshot could not be checked for sensitive text.";
-        QTest::newRow("editor save") << "editor save"
-                                     << "Save failed: The screenshot could not be checked for sensitive text.";
+        const QString why = QStringLiteral(" failed: The screenshot could not be checked for sensitive text. ")
+            + CaptureStore::checkAgainText();
+        QTest::newRow("history copy") << "history copy" << QStringLiteral("Copy") + why;
+        QTest::newRow("editor pin") << "editor pin" << QStringLiteral("Pin") + why;
+        QTest::newRow("editor save") << "editor save" << QStringLiteral("Save") + why;
     }
 
     // The text could not be read: what waited for it hands out nothing, and
@@ -242,6 +350,257 @@ private slots:
         QVERIFY(f.pins.made().isEmpty());
         QCOMPARE(f.dialogs.saveAnswers.size(), 1);
         QVERIFY(!QFile::exists(f.output.filePath(QStringLiteral("saved.png"))));
+    }
+
+    void uncheckedCaptureFailsClosed_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("madeWhileRead");
+        QTest::addColumn<QString>("done");
+        const QList<std::pair<QString, QString>> roads{
+            {"history copy", "Copied area capture."},   {"carousel copy", "Copied area capture."},
+            {"clipboard copy", "Copied clipboard file."}, {"history drag", ""},
+            {"carousel drag", ""},                        {"clipboard drag", ""},
+            {"editor copy", "Copied screenshot to clipboard."},
+            {"editor pin", "Pinned screenshot above other windows."},
+            {"editor save", "Saved saved.png."},           {"export", "Saved saved.tiff."}};
+        for (const QString &ending : {QStringLiteral("fails"), QStringLiteral("never answers")}) {
+            for (const bool whileRead : {true, false}) {
+                for (const auto &[road, done] : roads) {
+                    const QString name = road + QStringLiteral(", reading ") + ending
+                        + (whileRead ? QStringLiteral(", made while read") : QStringLiteral(", made after"));
+                    QTest::newRow(qPrintable(name)) << road << ending << whileRead << done;
+                }
+            }
+        }
+    }
+
+    // The reading fails, or never answers and counts as failed at its bound:
+    // every hand-out, made while it was read or after, and made again, is
+    // refused with the reason and the way on, and nothing shows the capture.
+    // Switching automatic redaction off is the user's consent: from then
+    // on the capture is handed out and shown as it is.
+    void uncheckedCaptureFailsClosed()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, ending);
+        QFETCH(bool, madeWhileRead);
+        QFETCH(QString, done);
+        RecordingPasteboard clipboard;
+        Fixture f(false, &clipboard);
+        bool autoRedact = true;
+        f.store->shouldAutoRedactCapturedImage = [&autoRedact] { return autoRedact; };
+        f.store->startClipboardHistoryMonitoring();
+        const bool fails = ending == QLatin1String("fails");
+        if (fails)
+            f.recognizer.setError(QStringLiteral("The English text recognition data could not be loaded."));
+        captureAndHoldReading(f);
+        if (QTest::currentTestFailed())
+            return;
+        HandOutRoads roads(f, clipboard, road);
+        if (QTest::currentTestFailed())
+            return;
+        const QString refused = roads.action() + QStringLiteral(" failed: ")
+            + (fails ? CaptureStore::notCheckedText() : CaptureStore::tookTooLongText()) + QLatin1Char(' ')
+            + CaptureStore::checkAgainText();
+        QCOMPARE(f.store->withheldText(), CaptureStore::checkingText());
+
+        if (madeWhileRead)
+            roads.handOut();
+        if (fails)
+            f.recognizer.finish();
+        else
+            f.scheduler.advance(CaptureStore::readingBoundMs);
+        QCOMPARE(f.recognizer.pending(), fails ? 0 : 1);
+        if (!madeWhileRead || roads.isDrag())
+            roads.handOut();
+        QCOMPARE(f.store->status(), refused);
+        // Pressed again: refused again, never handed out bare.
+        roads.handOut();
+        QCOMPARE(f.store->status(), refused);
+        QTest::qWait(50);
+        QVERIFY(roads.handedOut().isEmpty());
+        roads.verifyNothingShown();
+        QCOMPARE(f.store->withheldText(), fails ? CaptureStore::notCheckedText() : CaptureStore::tookTooLongText());
+        // No save dialog opened.
+        QCOMPARE(f.dialogs.saveAnswers.size(), 1);
+
+        autoRedact = false;
+        f.store->autoRedactionSwitched();
+        QVERIFY(!f.store->history().first().thumbnail.isNull());
+        QVERIFY(f.store->withheldText().isEmpty());
+        roads.handOut();
+        if (roads.isDrag()) {
+            QCOMPARE(roads.dragged.last().isEmpty(), false);
+        } else {
+            QTRY_COMPARE(f.store->status(), done);
+        }
+        QVERIFY(!roads.handedOut().isEmpty());
+        QCOMPARE(roads.handedOut().last().convertToFormat(QImage::Format_RGB32), captureWithAnAddress());
+    }
+
+    void uncheckedCaptureIsCheckedAgain_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Redact reads it again") << "redact";
+        QTest::newRow("the late answer comes") << "late answer";
+    }
+
+    // An unchecked capture read to the end after all (by Redact, or by the
+    // answer that came after the bound) is sealed: what waited for the new
+    // reading, and what comes after, hands out the redacted picture.
+    void uncheckedCaptureIsCheckedAgain()
+    {
+        QFETCH(QString, how);
+        RecordingPasteboard clipboard;
+        Fixture f(false, &clipboard);
+        const QList<RecognizedTextRegion> lines = f.recognizer.answer.regions;
+        if (how == QLatin1String("redact"))
+            f.recognizer.setError(QStringLiteral("Text recognition failed."));
+        captureAndHoldReading(f);
+        if (QTest::currentTestFailed())
+            return;
+        const CaptureItem entry = f.store->history().first();
+        if (how == QLatin1String("redact")) {
+            f.recognizer.finish();
+            f.recognizer.setLines(lines);
+            f.store->smartRedact(&f.editor);
+            QCOMPARE(f.store->withheldText(), CaptureStore::checkingText());
+            // Waits for this reading as for the first.
+            f.store->copyToClipboard(entry);
+            QVERIFY(clipboard.images.isEmpty());
+        } else {
+            f.scheduler.advance(CaptureStore::readingBoundMs);
+            f.store->copyToClipboard(entry);
+            QVERIFY(f.store->status().startsWith(QStringLiteral("Copy failed: ") + CaptureStore::tookTooLongText()));
+        }
+        f.recognizer.finish();
+        if (how != QLatin1String("redact"))
+            f.store->copyToClipboard(entry);
+        QTRY_COMPARE(f.store->status(), QStringLiteral("Copied area capture."));
+        QCOMPARE(clipboard.images.size(), 1);
+        verifyRedacted(clipboard.images.last());
+        QVERIFY(f.store->withheldText().isEmpty());
+        const QImage thumbnail = f.store->history().first().thumbnail;
+        QVERIFY(!thumbnail.isNull());
+        QCOMPARE(inkIn(thumbnail.scaled(captureWithAnAddress().size())), 0);
+    }
+
+    void canvasShowsNoPixelOfTheCapture_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("while it is read") << "";
+        QTest::newRow("after it failed") << "fails";
+        QTest::newRow("after it took too long") << "never answers";
+    }
+
+    // The editor's canvas, rendered, shows a placeholder with its line while
+    // the capture is read and once it could not be checked: none of the
+    // capture's white page, blue title bar or black text; once the capture
+    // has been read it shows the capture (covered).
+    void canvasShowsNoPixelOfTheCapture()
+    {
+        QFETCH(QString, ending);
+        Fixture f(false);
+        if (ending == QLatin1String("fails"))
+            f.recognizer.setError(QStringLiteral("Text recognition failed."));
+        ScreenshotAnnotationCanvas canvas(&f.editor, f.store.get());
+        canvas.resize(450, 250);
+        const auto shownOfCapture = [&canvas] {
+            const QImage shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int pixels = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    const QColor c = shown.pixelColor(x, y);
+                    const bool page = c.red() > 245 && c.green() > 245 && c.blue() > 245;
+                    const bool title = std::abs(c.red() - 40) < 8 && std::abs(c.green() - 90) < 8 && std::abs(c.blue() - 160) < 8;
+                    const bool ink = c.red() < 12 && c.green() < 12 && c.blue() < 12;
+                    pixels += page || title || ink ? 1 : 0;
+                }
+            }
+            return pixels;
+        };
+        captureAndHoldReading(f);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shownOfCapture(), 0);
+        if (ending == QLatin1String("fails"))
+            f.recognizer.finish();
+        else if (ending == QLatin1String("never answers"))
+            f.scheduler.advance(CaptureStore::readingBoundMs);
+        QCOMPARE(shownOfCapture(), 0);
+        if (!ending.isEmpty())
+            return;
+        f.recognizer.finish();
+        QVERIFY(shownOfCapture() > 450 * 250 / 4);
+    }
+
+    void panelSaysWhy_data()
+    {
+        QTest::addColumn<bool>("carouselForm");
+        QTest::newRow("classic history") << false;
+        QTest::newRow("carousel") << true;
+    }
+
+    // The history overlay (either form) says where the user is what the
+    // status line says out of sight: its placeholder names the check, a
+    // copy that waits keeps the overlay open and says so, a refused copy or
+    // drag says why.
+    void panelSaysWhy()
+    {
+        QFETCH(bool, carouselForm);
+        Fixture f(false);
+        f.recognizer.setError(QStringLiteral("Text recognition failed."));
+        captureAndHoldReading(f);
+        if (QTest::currentTestFailed())
+            return;
+        StoreCaptureHistorySource source(f.store.get());
+        int dismissed = 0;
+        CaptureHistoryModel model(carouselForm, &source, nullptr, [&dismissed] { ++dismissed; });
+        const CaptureItem entry = f.store->history().first();
+        const std::optional<CaptureHistoryCarouselItem> card = carouselEntry(model, entry.url);
+        QVERIFY(card);
+        const auto copy = [&] {
+            if (carouselForm)
+                model.copyCarouselItem(*card);
+            else
+                model.copyCapture(entry);
+        };
+        QCOMPARE(carouselForm ? model.placeholderText(*card) : model.placeholderText(entry), CaptureStore::checkingText());
+        copy();
+        QCOMPARE(model.notice(), QStringLiteral("Copy waits until the screenshot is checked for sensitive text..."));
+        QCOMPARE(dismissed, 0);
+        f.recognizer.finish();
+        const QString why = CaptureStore::notCheckedText() + QLatin1Char(' ') + CaptureStore::checkAgainText();
+        QCOMPARE(model.notice(), QStringLiteral("Copy failed: ") + why);
+        QCOMPARE(carouselForm ? model.placeholderText(*card) : model.placeholderText(entry), CaptureStore::notCheckedText());
+        QCOMPARE(model.dragFile(*card), QUrl());
+        QCOMPARE(model.notice(), QStringLiteral("Drag failed: ") + why);
+        copy();
+        QCOMPARE(model.notice(), QStringLiteral("Copy failed: ") + why);
+        QCOMPARE(dismissed, 0);
+        QCOMPARE(f.pasteboard.writes, 0);
+    }
+
+    // A save that waited opens its dialog once the capture has been read:
+    // the status line no longer says that it waits (the reading's own
+    // sentence does not replace it: the capture was opened from the history
+    // meanwhile, so its reading ended for a picture no longer shown).
+    void endedWaitLeavesTheStatusLine()
+    {
+        Fixture f(false);
+        captureAndHoldReading(f);
+        if (QTest::currentTestFailed())
+            return;
+        f.store->restore(f.store->history().first());
+        QCOMPARE(f.store->withheldText(), CaptureStore::checkingText());
+        f.dialogs.saveAnswers.clear();
+        f.store->saveCurrentImage(ExportFormat::png, nullptr, f.editor.annotations());
+        f.scheduler.advance(300);
+        QCOMPARE(f.store->status(), QStringLiteral("Save waits until the screenshot is checked for sensitive text..."));
+        f.recognizer.finish();
+        QVERIFY(!f.store->status().contains(QStringLiteral("waits")));
     }
 
     // A capture with nothing sensitive in it waits the same way, then hands

@@ -7,6 +7,7 @@
 
 #include "platform/LibraryLog.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -512,6 +513,15 @@ void TesseractTextRecognizer::recognize(const QImage &image, const UnderPointer 
 void TesseractTextRecognizer::prepare()
 {
     m_jobs.start([this] { warmUp(); });
+}
+
+bool TesseractTextRecognizer::stopWithin(int milliseconds)
+{
+    // Queued recognitions are dropped with their answers; helpers are only
+    // started by a recognition or a warm-up under way.
+    m_jobs.clear();
+    const QDeadlineTimer deadline(milliseconds);
+    return m_jobs.waitForDone(int(deadline.remainingTime())) && m_helpers.waitForDone(int(deadline.remainingTime()));
 }
 
 void TesseractTextRecognizer::warmUp()

@@ -66,6 +66,7 @@ public:
     // warmUp() on the recognitions' thread: a recognition asked for after
     // this call runs once the engines are in.
     void prepare() override;
+    bool stopWithin(int milliseconds) override;
 
     // The recognition itself, on the calling thread and the recogniser's
     // line-reading threads. Waits while another recognition runs.
