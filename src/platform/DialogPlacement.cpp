@@ -75,8 +75,11 @@ bool centreOverOwner(QWidget *dialog)
     else if (dialog->isVisible() && handle && handle->isExposed() && !handle->frameMargins().isNull())
         decorations = handle->frameMargins();
     const QRect area = fittingArea(screen);
-    // No larger than its monitor shows, decorations included.
+    // A size Qt chose (no more than two thirds of a monitor) is chosen for
+    // this monitor; and none is larger than it shows, decorations included.
     QSize size = dialog->size();
+    if (screen && !dialog->testAttribute(Qt::WA_Resized))
+        size = size.boundedTo(screen->availableSize() * 2 / 3).expandedTo(dialog->minimumSizeHint());
     if (!area.isEmpty()) {
         const QSize room(area.width() - decorations.left() - decorations.right(),
                          area.height() - decorations.top() - decorations.bottom());
