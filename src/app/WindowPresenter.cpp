@@ -73,8 +73,67 @@ WindowPresenter::WindowPresenter(AppActivation *activation, NotificationHub *hub
 
 void WindowPresenter::addWindow(QWidget *window)
 {
-    if (window && !m_windows.contains(window))
-        m_windows.append(window);
+    if (!window || m_windows.contains(window))
+        return;
+    m_windows.append(window);
+    // It is followed as it hides and shows (see eventFilter()).
+    qApp->installEventFilter(this);
+    connect(window, &QObject::destroyed, this, [this, window] { m_places.remove(window); });
+}
+
+bool WindowPresenter::presented(const QWidget *window) const
+{
+    for (const QPointer<QWidget> &each : m_windows) {
+        if (each == window)
+            return true;
+    }
+    return false;
+}
+
+void WindowPresenter::noteHidden(QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    QScreen *screen = handle ? handle->screen() : nullptr;
+    // A minimised window comes back from the taskbar, a tiled one where the
+    // window manager puts it.
+    if (!screen || window->isMinimized() || TiledWindowCovers::managerTiles(window))
+        return;
+    // A maximised or full-screen window keeps its state: only its monitor
+    // is noted.
+    const bool ownGeometry = !window->isMaximized() && !window->isFullScreen();
+    const QRect geometry = ownGeometry ? window->geometry().translated(-screen->geometry().topLeft()) : QRect();
+    m_places.insert(window, Place{screen->name(), geometry, WindowPlacement::decorations(window)});
+}
+
+QScreen *WindowPresenter::returnToPlace(QWidget *window)
+{
+    const auto place = m_places.constFind(window);
+    if (place == m_places.cend())
+        return nullptr;
+    QScreen *screen = nullptr;
+    for (QScreen *each : QGuiApplication::screens()) {
+        if (each->name() == place->screen)
+            screen = each;
+    }
+    if (!screen)
+        return nullptr;
+    // Its pixels are worked out on that monitor, at that monitor's scale, as
+    // it maps: the window system reads the screen of the window for that,
+    // not where its geometry lies.
+    if (QWindow *handle = window->windowHandle(); handle && handle->screen() != screen)
+        handle->setScreen(screen);
+    if (place->geometry.isValid()) {
+        const QRect geometry = place->geometry.translated(screen->geometry().topLeft());
+        if (geometry != window->geometry())
+            window->setGeometry(geometry);
+        // Mapped with its place asked for: a window that Qt maps without one
+        // is placed anew by the window manager (openbox puts it on another
+        // monitor, or in a corner). Giving the platform window its own
+        // geometry marks the position as the program's.
+        if (QWindow *handle = window->windowHandle())
+            handle->setGeometry(handle->geometry());
+    }
+    return screen;
 }
 
 void WindowPresenter::hideEditorToMenuBar()
@@ -160,6 +219,7 @@ void WindowPresenter::followScreens(const ScreenInfo &screens)
     screens.watchChanges(this, [this] { keepWindowsOnScreens(); });
     // Each ordinary window, as it shows, asks for no more than its screen
     // shows and follows its own moves between screens.
+    m_followingScreens = true;
     qApp->installEventFilter(this);
     for (QWidget *window : TrayIconWindow::programWindows()) {
         if (window->isVisible() && ordinaryWindow(window))
@@ -169,11 +229,26 @@ void WindowPresenter::followScreens(const ScreenInfo &screens)
 
 bool WindowPresenter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        auto *window = static_cast<QWidget *>(watched);
-        if (window->isWindow() && ordinaryWindow(window))
-            WindowFit::of(window);
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    auto *window = static_cast<QWidget *>(watched);
+    if (!window->isWindow())
+        return QObject::eventFilter(watched, event);
+    // Shown or hidden by the program, not by the window manager (iconified
+    // and back).
+    const bool ours = !event->spontaneous() && presented(window);
+    if (type == QEvent::Hide) {
+        if (ours)
+            noteHidden(window);
+        return QObject::eventFilter(watched, event);
     }
+    // Before it maps: showings other than showEditor() (the editor brought
+    // back after a capture) return it to its place too.
+    if (ours && window->windowHandle() && !window->windowHandle()->isVisible())
+        returnToPlace(window);
+    if (m_followingScreens && ordinaryWindow(window))
+        WindowFit::of(window);
     return QObject::eventFilter(watched, event);
 }
 
@@ -195,9 +270,14 @@ void WindowPresenter::keepWindowsOnScreens()
 
 void WindowPresenter::placeVisibly(QWidget *window)
 {
-    // A window that opens goes to the screen under the pointer; one on
-    // screen stays on its own.
-    QScreen *screen = window->isVisible() ? window->screen() : WindowPlacement::screenUnderPointer();
+    // A window on screen stays on its own; one that was hidden goes back to
+    // the monitor it was left on; one that opens for the first time (or
+    // whose monitor is gone) goes to the screen under the pointer.
+    QScreen *screen = window->isVisible() ? window->screen() : returnToPlace(window);
+    // Its borders are the ones it had there.
+    const bool returned = screen && !window->isVisible();
+    if (!screen)
+        screen = WindowPlacement::screenUnderPointer();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const std::optional<QRectF> visible = screen ? std::optional<QRectF>(QRectF(WindowPlacement::fittingArea(screen)))
@@ -208,13 +288,17 @@ void WindowPresenter::placeVisibly(QWidget *window)
     // there by the user (title bar above the screen).
     // The minimum it asks for yields to what this screen shows.
     WindowFit::of(window)->fitMinimum(screen);
-    const QRect frame = window->geometry().marginsAdded(WindowPlacement::decorations(window));
+    const QMargins decorations = returned ? m_places.value(window).decorations : WindowPlacement::decorations(window);
+    const QRect frame = window->geometry().marginsAdded(decorations);
     QRect target = keepWindowVisible(QRectF(frame), visible).toRect();
-    // Before it maps, its borders are not known yet: keep room for them.
-    if (visible && !window->isVisible())
+    // Before it first maps, its borders are not known yet: keep room for
+    // them.
+    if (visible && !window->isVisible() && !returned)
         target = WindowPlacement::clearOfBorders(target, visible->toRect());
-    if (target != frame)
-        WindowPlacement::setFrame(window, target);
+    if (target != frame) {
+        const QRect client = target.marginsRemoved(decorations);
+        window->setGeometry(QRect(client.topLeft(), client.size().expandedTo(QSize(1, 1))));
+    }
 }
 
 QRectF WindowPresenter::keepWindowVisible(const QRectF &frame, const std::optional<QRectF> &visibleArea)

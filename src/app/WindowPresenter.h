@@ -2,7 +2,9 @@
 
 #include "platform/EditorPresenter.h"
 
+#include <QHash>
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -12,6 +14,7 @@
 
 class AppActivation;
 class NotificationHub;
+class QScreen;
 class ScreenInfo;
 
 // Moves the program between tray mode (only the tray icon and the floating
@@ -52,6 +55,13 @@ public:
     // inside its screen's available area, title bar and borders included
     // (checked again while the window manager places it). A window that a
     // tiling window manager tiles keeps the place and size it gives.
+    //
+    // A hidden window comes back where the user left it: on the same
+    // monitor, at the same place and size in points, wherever the pointer
+    // is (the tray, a quick preview or the history on another monitor).
+    // Only a window that was never shown, or whose monitor is gone, opens on
+    // the monitor under the pointer. The same holds for any other showing of
+    // these windows (the editor brought back after a capture).
     void showEditor() override;
 
     // From now on, whenever screens come, go or change, the program's shown
@@ -81,8 +91,24 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Where a window was when it was last hidden: its monitor (by name), its
+    // client geometry in points from that monitor's top-left corner (none
+    // for a maximised or full-screen window) and the decorations it had.
+    struct Place
+    {
+        QString screen;
+        QRect geometry;
+        QMargins decorations;
+    };
+
     void hideWindows(bool keepPins);
     void placeVisibly(QWidget *window);
+    bool presented(const QWidget *window) const;
+    void noteHidden(QWidget *window);
+    // Puts a hidden window back on the monitor it was left on, at its place
+    // there; that monitor, or null when it is gone (or the window was never
+    // shown).
+    QScreen *returnToPlace(QWidget *window);
 
     AppActivation *m_activation;
     NotificationHub *m_hub;
@@ -90,4 +116,6 @@ private:
     // Pins hidden with the editor, shown again with it. Pins the user closes
     // meanwhile are deleted and drop out by themselves.
     QList<QPointer<QWidget>> m_hiddenPins;
+    QHash<const QWidget *, Place> m_places;
+    bool m_followingScreens = false;
 };

@@ -6,9 +6,24 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
+
 namespace DialogPlacement {
 
 namespace {
+
+// The visible frame of `screen` that a dialog's frame is kept inside. On a
+// screen whose scale is not whole, less one point at the right and the
+// bottom: the frame and the window are each rounded to whole pixels, and
+// together they can pass it by a pixel.
+QRect fittingArea(const QScreen *screen)
+{
+    const QRect area = screen ? QtScreenInfo::visibleFrameOf(screen) : QRect();
+    if (area.isEmpty())
+        return area;
+    const qreal ratio = screen->devicePixelRatio();
+    return ratio == std::floor(ratio) ? area : area.adjusted(0, 0, -1, -1);
+}
 
 // Keeps [start, start + length) inside [low, low + room) where it fits.
 int keptInside(int start, int length, int low, int room)
@@ -40,19 +55,43 @@ bool centreOverOwner(QWidget *dialog)
     if (!owner || !owner->isVisible() || owner->isMinimized() || !owner->windowHandle())
         return false;
     QWindow *ownerHandle = owner->windowHandle();
+    QScreen *screen = ownerHandle->screen();
+    // The dialog stands on its owner's monitor: its pixels are worked out at
+    // that monitor's scale from the start, and a size Qt gave it for another
+    // monitor (two thirds of that one at most) is given for this one.
+    QWindow *handle = dialog->windowHandle();
+    if (screen && handle && !handle->isVisible() && handle->screen() != screen) {
+        handle->setScreen(screen);
+        if (!dialog->testAttribute(Qt::WA_Resized)) {
+            dialog->adjustSize();
+            dialog->setAttribute(Qt::WA_Resized, false);
+        }
+    }
     const QRect ownerFrame = ownerHandle->frameGeometry();
     // Mapped, the dialog's own decorations; before that its owner's.
     QMargins decorations = ownerHandle->frameMargins();
     if (dialog->windowFlags().testFlag(Qt::FramelessWindowHint))
         decorations = {};
-    else if (dialog->isVisible() && dialog->windowHandle() && dialog->windowHandle()->isExposed()
-             && !dialog->windowHandle()->frameMargins().isNull())
-        decorations = dialog->windowHandle()->frameMargins();
-    const QSize frameSize = dialog->size().grownBy(decorations);
-    QScreen *screen = ownerHandle->screen();
-    const QRect area = screen ? QtScreenInfo::visibleFrameOf(screen) : QRect();
-    const QRect client = centredFrame(frameSize, ownerFrame, area).marginsRemoved(decorations);
-    if (dialog->testAttribute(Qt::WA_Moved) && client.topLeft() == dialog->geometry().topLeft())
+    else if (dialog->isVisible() && handle && handle->isExposed() && !handle->frameMargins().isNull())
+        decorations = handle->frameMargins();
+    const QRect area = fittingArea(screen);
+    // A size Qt chose (no more than two thirds of a monitor) is chosen for
+    // this monitor; and none is larger than it shows, decorations included.
+    QSize size = dialog->size();
+    if (screen && !dialog->testAttribute(Qt::WA_Resized))
+        size = size.boundedTo(screen->availableSize() * 2 / 3).expandedTo(dialog->minimumSizeHint());
+    if (!area.isEmpty()) {
+        const QSize room(area.width() - decorations.left() - decorations.right(),
+                         area.height() - decorations.top() - decorations.bottom());
+        if (room.isValid()) {
+            const QSize minimum = dialog->minimumSize();
+            if (minimum.width() > room.width() || minimum.height() > room.height())
+                dialog->setMinimumSize(minimum.boundedTo(room));
+            size = size.boundedTo(room);
+        }
+    }
+    const QRect client = centredFrame(size.grownBy(decorations), ownerFrame, area).marginsRemoved(decorations);
+    if (dialog->testAttribute(Qt::WA_Moved) && client == dialog->geometry())
         return false;
     dialog->setGeometry(client);
     return true;

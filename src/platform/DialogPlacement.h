@@ -7,7 +7,8 @@ class QWidget;
 
 // Where a dialog of ours stands over the window it belongs to (its parent's
 // window): its frame, title bar and borders included, centred on that
-// window's frame, and inside the available area of that window's screen.
+// window's frame, and inside the available area of that window's screen; on
+// that screen's scale, sized in its points and no larger than it shows.
 //
 // Qt centres a dialog's client area instead, and before the window manager
 // has decorated it, so the frame stands a title bar's height too high (and a
@@ -20,8 +21,11 @@ QRect centredFrame(const QSize &frameSize, const QRect &ownerFrame, const QRect 
 
 // Gives `dialog` the client geometry whose frame is centred on its owner's
 // frame. Before the dialog is mapped its decorations are not known yet: its
-// owner's are taken for them, as the same window manager draws both. Does
-// nothing for a dialog without a shown owner. Returns whether it moved.
+// owner's are taken for them, as the same window manager draws both, and it
+// is put on its owner's screen (sized anew there when Qt sized it for
+// another). A dialog larger than that screen's available area is made as
+// large as it. Does nothing for a dialog without a shown owner. Returns
+// whether it moved or changed size.
 bool centreOverOwner(QWidget *dialog);
 
 } // namespace DialogPlacement

@@ -14,7 +14,18 @@
 // - When the monitor under the editor goes and the remaining one is
 //   narrower than the editor's minimum of 920 points (960 pixels at 1.5),
 //   the editor is made as narrow as that monitor.
+// - Hidden to the tray, or by a capture, and shown again while the pointer
+//   is on another monitor (the tray's "Open Velmorax", a quick preview's
+//   edit, the history's Open), the editor comes back where the user left it: the same monitor, place
+//   and size in points, with a monitor of another scale beside it or one of
+//   the same.
+// - A dialog opened from the editor on the monitor at scale 2 (also after
+//   a monitor went away and came back, and after the editor was
+//   maximised and restored) stands centred on the editor's frame, inside
+//   the monitor, at that monitor's scale and no larger than it shows.
 #include "ProgramWindows.h"
+
+#include "app/EditorCaptureReturn.h"
 
 #include "app/WindowPlacement.h"
 #include "app/WindowPresenter.h"
@@ -23,21 +34,27 @@
 #include "overlays/ClassicCaptureHistoryView.h"
 #include "overlays/FloatingPinWindow.h"
 #include "platform/AppActivation.h"
+#include "platform/DialogLayer.h"
 #include "platform/NotificationHub.h"
+#include "platform/QtSaveDialogs.h"
 #include "platform/ScreenInfo.h"
 #include "settings/VelmoraxSettingsView.h"
 
 #include "support/FakeCaptureHistorySource.h"
+#include "support/ModalDialog.h"
 #include "support/OwnDesktop.h"
 #include "support/RandrMonitors.h"
 #include "support/TestSupport.h"
 #include "support/X11Desktop.h"
 
+#include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -82,6 +99,18 @@ const QScreen *screenNamed(const char *name)
     return nullptr;
 }
 
+// How the editor leaves the screen and comes back.
+enum class Road {
+    // Hidden to the tray, and "Open Velmorax" from it.
+    trayOpen,
+    // Hidden by a capture, shown by the preview's edit or the history's
+    // Open.
+    captureThenEdit,
+};
+
+// What the editor went through before a dialog opens over it.
+enum class Before { nothing, monitorRoundTrip, maximisedAndBack };
+
 // Moves the window's frame as the window manager moves it on a drag.
 bool moveFrameTo(xcb_window_t frame, QPoint device)
 {
@@ -93,6 +122,8 @@ bool moveFrameTo(xcb_window_t frame, QPoint device)
 } // namespace
 
 Q_DECLARE_METATYPE(Shown)
+Q_DECLARE_METATYPE(Road)
+Q_DECLARE_METATYPE(Before)
 Q_DECLARE_METATYPE(const Monitor *)
 
 class WindowFitTest : public QObject
@@ -374,6 +405,169 @@ private slots:
         for (QWidget *control : {static_cast<QWidget *>(shell.content->bottomBar()),
                                  static_cast<QWidget *>(shell.content->workspace()->statusLine())})
             QVERIFY2(narrow.rect.contains(drawnOf(desktop, control)), qPrintable(shown(drawnOf(desktop, control))));
+    }
+
+    void editorComesBackWhereItWasLeft_data()
+    {
+        QTest::addColumn<const Monitor *>("home");
+        QTest::addColumn<const Monitor *>("other");
+        QTest::addColumn<Road>("road");
+        const struct
+        {
+            const char *name;
+            const Monitor *home;
+            const Monitor *other;
+        } pairs[] = {
+            {"left on scale 1, pointer on scale 2", &one, &two},
+            {"left on scale 2, pointer on scale 1", &two, &one},
+            {"two at scale 1", &one, &small},
+        };
+        for (const auto &pair : pairs) {
+            QTest::addRow("%s, the tray's Open", pair.name) << pair.home << pair.other << Road::trayOpen;
+            QTest::addRow("%s, a capture and the preview's edit", pair.name)
+                << pair.home << pair.other << Road::captureThenEdit;
+        }
+    }
+
+    void editorComesBackWhereItWasLeft()
+    {
+        QFETCH(const Monitor *, home);
+        QFETCH(const Monitor *, other);
+        QFETCH(Road, road);
+        Shell shell(screens);
+        QMainWindow &editor = shell.editor;
+        X11Desktop desktop;
+        QVERIFY(desktop.connected());
+        QVERIFY(pointAt(home->rect.center()));
+        shell.presenter.showEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QTRY_VERIFY(home->rect.contains(frameOf(desktop, &editor)));
+        QTest::qWait(2500);
+        // The user drags it somewhere of their own on that monitor.
+        const xcb_window_t top = desktop.topLevelOf(xcb_window_t(editor.winId()));
+        QVERIFY(top != XCB_NONE);
+        const QRect shownAt = frameOf(desktop, &editor);
+        QVERIFY(moveFrameTo(top, home->rect.topLeft() + QPoint(60, 90)));
+        QTRY_VERIFY(frameOf(desktop, &editor) != shownAt);
+        QTest::qWait(1000);
+        const QRect left = frameOf(desktop, &editor);
+        const QSize points = editor.size();
+        QVERIFY2(home->rect.contains(left), qPrintable(shown(left)));
+
+        // With a tray, which is the way back in.
+        EditorCaptureReturn capture(shell.windows.store.get(), [] { return true; });
+        capture.setEditor(&editor);
+        if (road == Road::trayOpen)
+            shell.presenter.hideEditorToMenuBar();
+        else
+            capture.hideForCapture();
+        QTRY_VERIFY(!desktop.isViewable(xcb_window_t(editor.winId())));
+        // The tray, the preview or the history is on the other monitor.
+        QVERIFY(pointAt(other->rect.center()));
+        shell.presenter.showEditor();
+        QTRY_VERIFY(desktop.isViewable(xcb_window_t(editor.winId())));
+        QTRY_COMPARE(frameOf(desktop, &editor), left);
+        // And it stays so once the window manager is done with it.
+        QTest::qWait(1000);
+        QCOMPARE(frameOf(desktop, &editor), left);
+        QCOMPARE(editor.windowHandle()->screen()->name(), QString::fromLatin1(home->name));
+        QCOMPARE(editor.size(), points);
+        QCOMPARE(clientOf(desktop, &editor).size(), points * home->scale);
+    }
+
+    void dialogStandsCentredOnItsOwner_data()
+    {
+        QTest::addColumn<Before>("before");
+        QTest::newRow("on the monitor at scale 2") << Before::nothing;
+        QTest::newRow("after a monitor went away and came back") << Before::monitorRoundTrip;
+        QTest::newRow("after the editor was maximised and restored") << Before::maximisedAndBack;
+    }
+
+    void dialogStandsCentredOnItsOwner()
+    {
+        QFETCH(Before, before);
+        // The monitor at scale 2 that is shorter (720 points) than the save
+        // dialog Qt makes on a monitor at scale 1.
+        const Monitor &monitor = big;
+        Shell shell(screens);
+        DialogLayer layer(QCoreApplication::instance());
+        QMainWindow &editor = shell.editor;
+        X11Desktop desktop;
+        QVERIFY(desktop.connected());
+        QVERIFY(pointAt(monitor.rect.center()));
+        shell.presenter.showEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QTRY_VERIFY(monitor.rect.contains(frameOf(desktop, &editor)));
+        QTest::qWait(2500);
+        const xcb_window_t top = desktop.topLevelOf(xcb_window_t(editor.winId()));
+        QVERIFY(top != XCB_NONE);
+        switch (before) {
+        case Before::nothing:
+            break;
+        case Before::monitorRoundTrip: {
+            // The monitor beside it goes and comes back (Qt takes the scale
+            // of a monitor by its name only at start: the one the editor is
+            // on stays).
+            const Monitor &beside = mid;
+            const auto back = qScopeGuard([&] {
+                if (screens.screens().size() < int(std::size(monitors)))
+                    testsupport::setMonitor(QString::fromLatin1(beside.name), beside.rect, false);
+            });
+            QVERIFY(testsupport::deleteMonitor(QString::fromLatin1(beside.name)));
+            QTRY_COMPARE(screens.screens().size(), int(std::size(monitors)) - 1);
+            QTest::qWait(2500);
+            QVERIFY(testsupport::setMonitor(QString::fromLatin1(beside.name), beside.rect, false));
+            QTRY_COMPARE(screens.screens().size(), int(std::size(monitors)));
+            QTest::qWait(2500);
+            QVERIFY(monitor.rect.contains(frameOf(desktop, &editor)));
+            break;
+        }
+        case Before::maximisedAndBack:
+            editor.showMaximized();
+            QTRY_VERIFY(editor.isMaximized());
+            QTest::qWait(1000);
+            editor.showNormal();
+            QTRY_VERIFY(!editor.isMaximized());
+            QTest::qWait(1000);
+            break;
+        }
+        editor.activateWindow();
+        QTRY_VERIFY(editor.isActiveWindow());
+
+        QRect dialogFrame;
+        QRect dialogClient;
+        QSize dialogPoints;
+        qreal dialogRatio = 0;
+        QRect editorFrame;
+        testsupport::whenModalDialogShows<QDialog>([&](QDialog *dialog) {
+            const xcb_window_t id = xcb_window_t(dialog->winId());
+            QTRY_VERIFY(desktop.isViewable(id));
+            // Where it settles once the window manager has decorated it.
+            QTest::qWait(1000);
+            dialogFrame = desktop.rootGeometry(desktop.topLevelOf(id));
+            dialogClient = desktop.rootGeometry(id);
+            dialogPoints = dialog->size();
+            dialogRatio = dialog->windowHandle()->devicePixelRatio();
+            editorFrame = frameOf(desktop, &editor);
+            dialog->reject();
+        });
+        SaveDialogs::SaveRequest request;
+        request.title = QStringLiteral("Save Velmorax");
+        request.startFolder = QDir::tempPath();
+        request.proposedName = QStringLiteral("Velmorax-2026-12-14-10-00-00.png");
+        request.nameFilters = {QStringLiteral("PNG image (*.png)")};
+        QtSaveDialogs().savePath(request);
+
+        QVERIFY(dialogFrame.isValid());
+        const QString where = shown(dialogFrame) + " over " + shown(editorFrame) + " on " + shown(monitor.rect);
+        QVERIFY2(monitor.rect.contains(dialogFrame), qPrintable(where));
+        // Centred within a pixel (the half an odd difference leaves, and
+        // QRect's centre).
+        const QPoint offset = dialogFrame.center() - editorFrame.center();
+        QVERIFY2(std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1, qPrintable(where));
+        // In the monitor's points.
+        QCOMPARE(dialogRatio, monitor.scale);
+        QCOMPARE(dialogClient.size(), dialogPoints * monitor.scale);
     }
 };
 
