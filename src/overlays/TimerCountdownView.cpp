@@ -1,11 +1,15 @@
 #include "overlays/TimerCountdownView.h"
 
 #include "canvas/PanelCutout.h"
+#include "canvas/SoftDepth.h"
 #include "render/ShadowPainter.h"
 #include "render/Typeface.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,7 +34,7 @@ TimerCountdownView::TimerCountdownView(int count, QWidget *parent)
     : QWidget(parent), m_count(count), m_previousCount(count)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(side, side);
+    resize(side, side);
     m_animation.setDuration(transitionMsecs);
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
@@ -58,10 +62,27 @@ void TimerCountdownView::setCount(int count)
     update();
 }
 
+QMargins TimerCountdownView::shadowRoom()
+{
+    // The shared depth's shadows reach past the disc, furthest below it;
+    // the badge's own transparent edge takes the first part of that. The
+    // room is the same on opposite sides, so the disc stays centred.
+    const qreal padding = (side - discDiameter) / 2.0;
+    const QMarginsF reach = SoftDepth::shadowReach();
+    const int across = std::max(0, qCeil(std::max(reach.left(), reach.right()) - padding));
+    const int down = std::max(0, qCeil(std::max(reach.top(), reach.bottom()) - padding));
+    return QMargins(across, down, across, down);
+}
+
+QRectF TimerCountdownView::discRect() const
+{
+    return QRectF(width() / 2.0 - discDiameter / 2.0, height() / 2.0 - discDiameter / 2.0, discDiameter,
+                  discDiameter);
+}
+
 QPainterPath TimerCountdownView::discOutline() const
 {
-    const qreal margin = (side - discDiameter) / 2.0;
-    return discPath(QRectF(margin, margin, discDiameter, discDiameter));
+    return discPath(discRect());
 }
 
 void TimerCountdownView::paintEvent(QPaintEvent *)
@@ -69,8 +90,7 @@ void TimerCountdownView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const qreal margin = (side - discDiameter) / 2.0;
-    const QRectF disc(margin, margin, discDiameter, discDiameter);
+    const QRectF disc = discRect();
     paintDisc(painter, disc);
 
     const qreal travel = discDiameter * 0.22;

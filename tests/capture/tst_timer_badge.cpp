@@ -31,7 +31,7 @@ void TimerBadgeTest::panelRecipe()
     QVERIFY(!panel->canBecomeKey());
     QVERIFY(!panel->bypassesWindowManager());
     QCOMPARE(panel->content(), static_cast<QWidget *>(badge.view()));
-    QCOMPARE(panel->size(), QSize(156, 156));
+    QCOMPARE(panel->frame().size(), QSizeF(156, 156));
     const Qt::WindowFlags flags = panel->windowFlags();
     QCOMPARE(panel->windowType(), Qt::Tool);
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
@@ -70,7 +70,7 @@ void TimerBadgeTest::placement()
     TimerCountdownOverlayController badge(3, &screens);
     badge.show();
     QVERIFY(badge.panel()->isVisible());
-    QCOMPARE(badge.panel()->pos(), topLeft);
+    QCOMPARE(badge.panel()->frame().topLeft(), QPointF(topLeft));
     badge.close();
     QVERIFY(!badge.panel()->isVisible());
     // Closed, not gone: it can be shown again.
@@ -87,9 +87,9 @@ void TimerBadgeTest::updatesNeitherShowNorMove()
     QVERIFY(!badge.panel()->isVisible());
     QCOMPARE(badge.count(), 9);
     badge.show();
-    const QPoint at = badge.panel()->pos();
+    const QPointF at = badge.panel()->frame().topLeft();
     badge.update(8);
-    QCOMPARE(badge.panel()->pos(), at);
+    QCOMPARE(badge.panel()->frame().topLeft(), at);
     QCOMPARE(badge.count(), 8);
     // The change animates over 0.18 s and then rests.
     QVERIFY(badge.view()->transitionProgress() < 1);
