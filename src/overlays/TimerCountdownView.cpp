@@ -10,6 +10,7 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -104,14 +105,17 @@ void TimerCountdownView::paintDisc(QPainter &painter, const QRectF &disc)
     const QPainterPath shape = discPath(disc);
     // Two drop shadows under the disc: a wide soft one, then a tight one.
     // Left out when the window is cut to the disc (no compositor to show them).
+    // The disc paints over the square inside it, a pixel in from its edge,
+    // so the shadows are not worked out there; its corners must stay inside
+    // the round disc, or the shadows would have a square hole below it.
     const QRectF bounds = rect();
+    const qreal halfSide = disc.width() / 2 / std::sqrt(2.0) - 1;
+    const QRectF covered(disc.center() - QPointF(halfSide, halfSide), QSizeF(2 * halfSide, 2 * halfSide));
     if (PanelCutout::shadowsPainted(this)) {
         ShadowPainter::drawWithShadow(painter, {QColor::fromRgbF(0, 0, 0, 0.28f), 20, QPointF(0, 16)}, bounds,
-                                      [&](QPainter &p) { p.fillPath(shape, Qt::black); },
-                                      disc.adjusted(4, 4, -4, -4));
+                                      [&](QPainter &p) { p.fillPath(shape, Qt::black); }, covered);
         ShadowPainter::drawWithShadow(painter, {QColor::fromRgbF(0, 0, 0, 0.18f), 1, QPointF(0, 1)}, bounds,
-                                      [&](QPainter &p) { p.fillPath(shape, Qt::black); },
-                                      disc.adjusted(2, 2, -2, -2));
+                                      [&](QPainter &p) { p.fillPath(shape, Qt::black); }, covered);
     }
     // The material, then the disc's own black at 0.18. The material is
     // opaque: the badge floats over other windows, whose pixels it cannot

@@ -6,7 +6,10 @@
 #include "support/FakeScreenInfo.h"
 
 #include <QTest>
+#include <QtMath>
 #include <QWidget>
+
+#include <cmath>
 
 class TimerBadgeTest : public QObject
 {
@@ -112,6 +115,16 @@ void TimerBadgeTest::look()
         for (int x = 40; x < 116; ++x)
             whitePixels += image.pixelColor(x, y).lightness() > 230 ? 1 : 0;
     QVERIFY2(whitePixels > 300, qPrintable(QString::number(whitePixels)));
+    // Just outside the disc's lower half its shadows darken all the way
+    // round: no square left out of them below the round disc.
+    for (int degrees = 10; degrees <= 170; degrees += 10) {
+        const qreal angle = qDegreesToRadians(qreal(degrees));
+        const QPoint point(qRound(78 + 70 * std::cos(angle)), qRound(78 + 70 * std::sin(angle)));
+        QVERIFY2(qAlpha(image.pixel(point)) > 8, qPrintable(QStringLiteral("no shadow at %1,%2 (%3°)")
+                                                                  .arg(point.x())
+                                                                  .arg(point.y())
+                                                                  .arg(degrees)));
+    }
     if (!qEnvironmentVariableIsEmpty("VELMORAX_SAVE_LOOKS")) {
         image.save(qEnvironmentVariable("VELMORAX_SAVE_LOOKS") + "/badge-3.png");
         QImage onDesk(156, 156, QImage::Format_ARGB32_Premultiplied);
