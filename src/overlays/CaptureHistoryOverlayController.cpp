@@ -14,6 +14,7 @@
 #include "preview/DynamicNotchAnimation.h"
 #include "preview/DynamicNotchOverlayGeometry.h"
 #include "preview/DynamicNotchPresentationState.h"
+#include "preview/DynamicNotchShellView.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,10 +37,13 @@ CaptureHistoryOverlayController::CaptureHistoryOverlayController(CaptureHistoryS
     recipe.canBecomeKey = true;
     recipe.initialSize = (m_usesDynamicNotch ? DynamicNotchOverlayGeometry::collapsedSize : classicSize).toSize();
     m_panel = std::make_unique<CaptureHistoryPanel>(recipe, m_services.levels);
-    // The classic card's clear margin lies outside the card, which is placed.
+    // The classic card's clear margin lies outside the card, which is
+    // placed; the notch shell's shadows fall below the shell.
     if (!m_usesDynamicNotch) {
         const int padding = ClassicCaptureHistoryView::outerPadding;
         m_panel->setFrameMargins(QMargins(padding, padding, padding, padding));
+    } else {
+        m_panel->setFrameMargins(DynamicNotchShellView::windowRoom());
     }
     // A close from the window system takes the overlay's own closing steps.
     m_panel->setCloseRequestHandler([this] { close(); });

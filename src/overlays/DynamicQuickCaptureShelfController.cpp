@@ -7,6 +7,7 @@
 #include "preview/DynamicNotchAnimation.h"
 #include "preview/DynamicNotchOverlayGeometry.h"
 #include "preview/DynamicNotchPresentationState.h"
+#include "preview/DynamicNotchShellView.h"
 
 DynamicQuickCaptureShelfController::DynamicQuickCaptureShelfController(CaptureStore *store, Callbacks callbacks,
                                                                        const ScreenInfo &screens,
@@ -22,6 +23,7 @@ DynamicQuickCaptureShelfController::DynamicQuickCaptureShelfController(CaptureSt
     recipe.bypassWindowManager = true;
     recipe.initialSize = DynamicNotchOverlayGeometry::collapsedSize.toSize();
     m_panel = new OverlayPanel(recipe, levels);
+    m_panel->setFrameMargins(DynamicNotchShellView::windowRoom());
     DynamicQuickCaptureShelfView::Callbacks viewCallbacks{m_callbacks.onCopy, m_callbacks.onCopyAndSave,
                                                           m_callbacks.onEdit, m_callbacks.onDelete,
                                                           m_callbacks.onDragOut, m_callbacks.dragFile};

@@ -29,6 +29,8 @@ QuickCaptureOverlayController::QuickCaptureOverlayController(const QImage &image
     recipe.initialSize = m_usesDynamicNotch ? DynamicNotchOverlayGeometry::collapsedSize.toSize()
                                             : ClassicOverlayGeometry::quickPreviewSize.toSize();
     m_panel = new OverlayPanel(recipe, levels);
+    if (m_usesDynamicNotch)
+        m_panel->setFrameMargins(DynamicNotchShellView::windowRoom());
 
     // Each action holds the controller weakly: nothing happens once it is gone.
     QPointer<QuickCaptureOverlayController> self(this);

@@ -36,7 +36,8 @@ public:
         showCollapsedLayer(true);
     }
 
-    // Expanded positions, in shell coordinates (the shell is the whole view).
+    // Expanded positions, in shell coordinates (the shell is the view's
+    // top 500 × 212; below it lies the room for its shadows).
     static QRectF titleRect() { return QRectF(0, 70, 500, 17); }
     static QRectF thumbnailRect() { return QRectF(76, 99, 300, 132); }
     static QRectF columnRect() { return QRectF(386, 99, columnWidth, 132); }
@@ -181,8 +182,9 @@ void QuickCaptureOverlayView::layoutChildren()
     const QRect thumbnail = thumbnailRect().toRect();
     auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_column->graphicsEffect());
     if (m_usesDynamicNotch) {
-        // The shell cuts the thumbnail and column at its lower edge.
-        const QRect shell = rect();
+        // The shell cuts the thumbnail and column at its lower edge (the
+        // view reaches further down: its window's room for the shadows).
+        const QRect shell(QPoint(0, 0), notchSize);
         const bool open = static_cast<DynamicNotchShellView *>(m_shell)->isFullyOpen();
         m_dragSource->setGeometry(thumbnail.intersected(shell));
         m_column->setGeometry(NotchPreviewShell::columnRect().toRect().intersected(shell));

@@ -4,6 +4,8 @@
 #include "overlays/TimerCountdownView.h"
 #include "platform/ScreenInfo.h"
 
+#include <QPainterPath>
+
 #include <cmath>
 
 TimerCountdownOverlayController::TimerCountdownOverlayController(int initialCount, const ScreenInfo *screens,
@@ -15,7 +17,14 @@ TimerCountdownOverlayController::TimerCountdownOverlayController(int initialCoun
     recipe.level = OverlayPanel::floatingLevel;
     recipe.initialSize = QSize(TimerCountdownView::side, TimerCountdownView::side);
     m_panel = std::make_unique<OverlayPanel>(recipe, levels);
-    m_panel->setFixedSize(recipe.initialSize);
+    // The window leaves room around the badge for its shadows; the badge
+    // alone takes the pointer, as it did without the room.
+    m_panel->setFrameMargins(TimerCountdownView::shadowRoom());
+    m_panel->setFixedSize(m_panel->size());
+    QPainterPath badge;
+    badge.addRect(QRectF(QPointF(m_panel->frameMargins().left(), m_panel->frameMargins().top()),
+                         QSizeF(recipe.initialSize)));
+    m_panel->setInputShape(badge);
     m_view = new TimerCountdownView(initialCount);
     m_panel->setContent(m_view);
     m_panel->setOutline([view = m_view] { return view->discOutline(); });
@@ -58,8 +67,9 @@ void TimerCountdownOverlayController::centre()
             reference = screens.first().visibleFrame;
     }
     const QPointF centre = reference.center();
-    m_panel->setFrameOrigin(QPointF(std::floor(centre.x() - m_panel->width() / 2.0),
-                                    std::floor(centre.y() - m_panel->height() / 2.0)));
+    const QSizeF badge = m_panel->frame().size();
+    m_panel->setFrameOrigin(
+        QPointF(std::floor(centre.x() - badge.width() / 2.0), std::floor(centre.y() - badge.height() / 2.0)));
 }
 
 void TimerCountdownOverlayController::update(int count)

@@ -1,11 +1,16 @@
 #include "overlays/TimerCountdownView.h"
 
 #include "canvas/PanelCutout.h"
+#include "canvas/SoftDepth.h"
 #include "render/ShadowPainter.h"
 #include "render/Typeface.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -30,7 +35,7 @@ TimerCountdownView::TimerCountdownView(int count, QWidget *parent)
     : QWidget(parent), m_count(count), m_previousCount(count)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(side, side);
+    resize(side, side);
     m_animation.setDuration(transitionMsecs);
     m_animation.setStartValue(0.0);
     m_animation.setEndValue(1.0);
@@ -58,10 +63,27 @@ void TimerCountdownView::setCount(int count)
     update();
 }
 
+QMargins TimerCountdownView::shadowRoom()
+{
+    // The shared depth's shadows reach past the disc, furthest below it;
+    // the badge's own transparent edge takes the first part of that. The
+    // room is the same on opposite sides, so the disc stays centred.
+    const qreal padding = (side - discDiameter) / 2.0;
+    const QMarginsF reach = SoftDepth::shadowReach();
+    const int across = std::max(0, qCeil(std::max(reach.left(), reach.right()) - padding));
+    const int down = std::max(0, qCeil(std::max(reach.top(), reach.bottom()) - padding));
+    return QMargins(across, down, across, down);
+}
+
+QRectF TimerCountdownView::discRect() const
+{
+    return QRectF(width() / 2.0 - discDiameter / 2.0, height() / 2.0 - discDiameter / 2.0, discDiameter,
+                  discDiameter);
+}
+
 QPainterPath TimerCountdownView::discOutline() const
 {
-    const qreal margin = (side - discDiameter) / 2.0;
-    return discPath(QRectF(margin, margin, discDiameter, discDiameter));
+    return discPath(discRect());
 }
 
 void TimerCountdownView::paintEvent(QPaintEvent *)
@@ -69,8 +91,7 @@ void TimerCountdownView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const qreal margin = (side - discDiameter) / 2.0;
-    const QRectF disc(margin, margin, discDiameter, discDiameter);
+    const QRectF disc = discRect();
     paintDisc(painter, disc);
 
     const qreal travel = discDiameter * 0.22;
@@ -84,14 +105,17 @@ void TimerCountdownView::paintDisc(QPainter &painter, const QRectF &disc)
     const QPainterPath shape = discPath(disc);
     // Two drop shadows under the disc: a wide soft one, then a tight one.
     // Left out when the window is cut to the disc (no compositor to show them).
+    // The disc paints over the square inside it, a pixel in from its edge,
+    // so the shadows are not worked out there; its corners must stay inside
+    // the round disc, or the shadows would have a square hole below it.
     const QRectF bounds = rect();
+    const qreal halfSide = disc.width() / 2 / std::sqrt(2.0) - 1;
+    const QRectF covered(disc.center() - QPointF(halfSide, halfSide), QSizeF(2 * halfSide, 2 * halfSide));
     if (PanelCutout::shadowsPainted(this)) {
         ShadowPainter::drawWithShadow(painter, {QColor::fromRgbF(0, 0, 0, 0.28f), 20, QPointF(0, 16)}, bounds,
-                                      [&](QPainter &p) { p.fillPath(shape, Qt::black); },
-                                      disc.adjusted(4, 4, -4, -4));
+                                      [&](QPainter &p) { p.fillPath(shape, Qt::black); }, covered);
         ShadowPainter::drawWithShadow(painter, {QColor::fromRgbF(0, 0, 0, 0.18f), 1, QPointF(0, 1)}, bounds,
-                                      [&](QPainter &p) { p.fillPath(shape, Qt::black); },
-                                      disc.adjusted(2, 2, -2, -2));
+                                      [&](QPainter &p) { p.fillPath(shape, Qt::black); }, covered);
     }
     // The material, then the disc's own black at 0.18. The material is
     // opaque: the badge floats over other windows, whose pixels it cannot

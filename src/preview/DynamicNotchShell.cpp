@@ -60,6 +60,13 @@ QRectF paintedBounds(const QRectF &rect)
                          farShadow().blurRadius * 2, farShadow().blurRadius * 2 + farShadow().offset.y());
 }
 
+qreal shadowReachBelow()
+{
+    // The shadow painter's blur reaches three standard deviations (half the
+    // blur radius each) and a little more.
+    return farShadow().offset.y() + 3 * farShadow().blurRadius / 2 + 2;
+}
+
 void paint(QPainter &painter, const QRectF &rect, const DynamicNotchShape &shape,
            const std::function<void(QPainter &)> &content, bool shadows)
 {

@@ -21,6 +21,9 @@ namespace DynamicNotchShell {
 
 // What the two shadows can reach around rect (for repaint areas).
 QRectF paintedBounds(const QRectF &rect);
+// How far below the shell's lower edge its shadows still darken what lies
+// behind: the far shadow's offset and its blur's reach.
+qreal shadowReachBelow();
 
 // shadows false leaves the two drop shadows out (a window cut to the shell).
 void paint(QPainter &painter, const QRectF &rect, const DynamicNotchShape &shape,

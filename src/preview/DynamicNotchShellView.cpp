@@ -9,6 +9,7 @@
 #include "canvas/SymbolIcon.h"
 
 #include <QPainter>
+#include <QtMath>
 #include <QTransform>
 #include <QVariantAnimation>
 
@@ -170,6 +171,11 @@ QPainterPath DynamicNotchShellView::hitShape() const
     if (m_opacity <= 0)
         return QPainterPath();
     return shellShape().path(shellRect());
+}
+
+QMargins DynamicNotchShellView::windowRoom()
+{
+    return QMargins(0, 0, 0, qCeil(DynamicNotchShell::shadowReachBelow()));
 }
 
 void DynamicNotchShellView::followWithInputShape(OverlayPanel *panel)

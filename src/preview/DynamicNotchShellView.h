@@ -3,6 +3,7 @@
 #include "preview/DynamicNotchPresentationState.h"
 #include "preview/DynamicNotchShape.h"
 
+#include <QMargins>
 #include <QPainterPath>
 #include <QPointer>
 #include <QSizeF>
@@ -22,7 +23,12 @@ class QVariantAnimation;
 // child widgets by shellRect(). followWithInputShape() keeps a panel's input
 // shape and outline on the drawn shell while it animates, so clicks outside
 // it fall through to the desktop, and a panel cut to its outline (no
-// compositor) shows only the shell.
+// compositor) shows only the shell. A notch panel's window leaves
+// windowRoom() below the panel (its frame margins): the shadows under the
+// shell fade out over what lies behind instead of ending in a straight line
+// at the window's lower edge. Beside the body its inset from the panel's
+// sides holds them; the view keeps the shell at the top centre of whatever
+// size the window gives it.
 //
 // Two optional layers sit inside the shell. The collapsed layer (turned on
 // with showCollapsedLayer(): the "camera.viewfinder" symbol and a small
@@ -68,6 +74,10 @@ public:
     // The expanded layer's placement at the current expansion, mapping the
     // layer's own coordinates (those of the open view) into the view.
     QTransform expandedLayerTransform() const;
+
+    // The room a notch panel's window leaves around the panel for the
+    // shell's shadows: below it only.
+    static QMargins windowRoom();
 
     // Keeps panel's input shape and outline on hitShape(), mapped into the panel.
     void followWithInputShape(OverlayPanel *panel);

@@ -6,7 +6,10 @@
 #include "support/FakeScreenInfo.h"
 
 #include <QTest>
+#include <QtMath>
 #include <QWidget>
+
+#include <cmath>
 
 class TimerBadgeTest : public QObject
 {
@@ -31,7 +34,7 @@ void TimerBadgeTest::panelRecipe()
     QVERIFY(!panel->canBecomeKey());
     QVERIFY(!panel->bypassesWindowManager());
     QCOMPARE(panel->content(), static_cast<QWidget *>(badge.view()));
-    QCOMPARE(panel->size(), QSize(156, 156));
+    QCOMPARE(panel->frame().size(), QSizeF(156, 156));
     const Qt::WindowFlags flags = panel->windowFlags();
     QCOMPARE(panel->windowType(), Qt::Tool);
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
@@ -70,7 +73,7 @@ void TimerBadgeTest::placement()
     TimerCountdownOverlayController badge(3, &screens);
     badge.show();
     QVERIFY(badge.panel()->isVisible());
-    QCOMPARE(badge.panel()->pos(), topLeft);
+    QCOMPARE(badge.panel()->frame().topLeft(), QPointF(topLeft));
     badge.close();
     QVERIFY(!badge.panel()->isVisible());
     // Closed, not gone: it can be shown again.
@@ -87,9 +90,9 @@ void TimerBadgeTest::updatesNeitherShowNorMove()
     QVERIFY(!badge.panel()->isVisible());
     QCOMPARE(badge.count(), 9);
     badge.show();
-    const QPoint at = badge.panel()->pos();
+    const QPointF at = badge.panel()->frame().topLeft();
     badge.update(8);
-    QCOMPARE(badge.panel()->pos(), at);
+    QCOMPARE(badge.panel()->frame().topLeft(), at);
     QCOMPARE(badge.count(), 8);
     // The change animates over 0.18 s and then rests.
     QVERIFY(badge.view()->transitionProgress() < 1);
@@ -112,6 +115,16 @@ void TimerBadgeTest::look()
         for (int x = 40; x < 116; ++x)
             whitePixels += image.pixelColor(x, y).lightness() > 230 ? 1 : 0;
     QVERIFY2(whitePixels > 300, qPrintable(QString::number(whitePixels)));
+    // Just outside the disc's lower half its shadows darken all the way
+    // round: no square left out of them below the round disc.
+    for (int degrees = 10; degrees <= 170; degrees += 10) {
+        const qreal angle = qDegreesToRadians(qreal(degrees));
+        const QPoint point(qRound(78 + 70 * std::cos(angle)), qRound(78 + 70 * std::sin(angle)));
+        QVERIFY2(qAlpha(image.pixel(point)) > 8, qPrintable(QStringLiteral("no shadow at %1,%2 (%3°)")
+                                                                  .arg(point.x())
+                                                                  .arg(point.y())
+                                                                  .arg(degrees)));
+    }
     if (!qEnvironmentVariableIsEmpty("VELMORAX_SAVE_LOOKS")) {
         image.save(qEnvironmentVariable("VELMORAX_SAVE_LOOKS") + "/badge-3.png");
         QImage onDesk(156, 156, QImage::Format_ARGB32_Premultiplied);

@@ -922,7 +922,8 @@ void TestCaptureHistoryOverlay::screenshots()
             f.controller->show();
         }
         const QImage shot = f.controller->panel()->grab().toImage();
-        QCOMPARE(shot.size(), notch ? QSize(620, 168) : QSize(676, 536));
+        // The window: the panel and the room it leaves around it.
+        QCOMPARE(shot.size(), notch ? QSize(620, 168).grownBy(DynamicNotchShellView::windowRoom()) : QSize(676, 536));
         if (!folder.isEmpty())
             QVERIFY(shot.save(folder + (notch ? "/history-notch.png" : "/history-classic.png")));
     }

@@ -433,15 +433,7 @@ private slots:
     // around the panel shows. Shadows that reach past the window's edge would
     // end there in a straight line, a grey square around the rounded panel;
     // the window's edge beside the panel shows only what lies behind.
-    void nothingDrawnAtTheWindowEdgeUnderACompositor_data()
-    {
-        // The panels drawn as a glass card in a clear room of their window.
-        QTest::addColumn<Maker>("make");
-        QTest::addColumn<bool>("notch");
-        QTest::newRow("quick preview") << Maker(quickPreview) << false;
-        QTest::newRow("history") << Maker(history) << false;
-        QTest::newRow("launcher") << Maker(launcher) << false;
-    }
+    void nothingDrawnAtTheWindowEdgeUnderACompositor_data() { addPanelRows(false); }
 
     void nothingDrawnAtTheWindowEdgeUnderACompositor()
     {

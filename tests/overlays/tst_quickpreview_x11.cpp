@@ -358,7 +358,9 @@ private slots:
             expected = QRect(int(screen.frame.center().x()) - 250, int(screen.frame.top()), 500, 212);
         }
         QVERIFY(QTest::qWaitForWindowExposed(panel));
-        QTRY_COMPARE(other.rootGeometry(panel->winId()), expected);
+        // The window: the panel and the room it leaves around it.
+        QCOMPARE(panel->frame(), QRectF(expected));
+        QTRY_COMPARE(other.rootGeometry(panel->winId()), expected.marginsAdded(panel->frameMargins()));
 
         const QString type = xprop(panel->winId(), QStringLiteral("_NET_WM_WINDOW_TYPE"));
         QVERIFY2(type.contains(QLatin1String("_NET_WM_WINDOW_TYPE_UTILITY")), qPrintable(type));
