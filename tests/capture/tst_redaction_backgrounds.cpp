@@ -232,13 +232,9 @@ QImage subpixelSmoothed(const QImage &wide)
 QImage paintedPage(const Backdrop &backdrop, const Sheet &sheet, double scale, const QColor &ink, qsizetype first,
                    qsizetype last)
 {
-    if (sheet.resampled && scale != 1) {
-        Sheet drawn = sheet;
-        drawn.resampled = false;
-        return paintedPage(backdrop, drawn, 1, ink, first, last)
-            .scaled(int(std::lround(sheet.size.width() * scale)), int(std::lround(sheet.size.height() * scale)),
-                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    const QSize shown(int(std::lround(sheet.size.width() * scale)), int(std::lround(sheet.size.height() * scale)));
+    if (sheet.resampled)
+        scale = 1;
     const int samples = sheet.subpixel ? 3 : 1;
     QImage image(int(std::lround(sheet.size.width() * scale)) * samples, int(std::lround(sheet.size.height() * scale)),
                  QImage::Format_RGB32);
@@ -264,6 +260,8 @@ QImage paintedPage(const Backdrop &backdrop, const Sheet &sheet, double scale, c
         painter.drawText(line.origin, QString::fromLatin1(line.text));
     }
     painter.end();
+    if (sheet.resampled)
+        return image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return sheet.subpixel ? subpixelSmoothed(image) : image;
 }
 
