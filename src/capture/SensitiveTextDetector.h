@@ -32,11 +32,11 @@ bool containsEmail(const QString &text);
 // that passes the Luhn checksum.
 bool containsPaymentCardNumber(const QString &text);
 bool passesLuhn(const QString &digits);
-// Digits grouped as a card number's are (three or more groups with single
-// spaces or hyphens between them, 12 to 20 digits in all: a card's 13 to
-// 19, give or take one) in a line that holds no card number: a digit may
-// have been misread, or the blank between two groups read as one more.
-// Such a line is worth a second reading (TextRecognizer::SecondLook).
+// A line that holds no card number but digits grouped as a card number's
+// are grouped: three or more groups with single spaces or hyphens between
+// them, 12 to 20 digits in all (a card's 13 to 19, give or take one). A
+// digit may have been misread, or the blank between two groups read as one
+// more: such a line is worth a second reading (TextRecognizer::SecondLook).
 bool looksLikeMisreadCardNumber(const QString &text);
 // A well-known service token prefix, a hyphen and at least 12 token characters.
 bool containsTokenLikeValue(const QString &text);
