@@ -16,9 +16,10 @@
 // of a freshly started program (goal: at most 1.0× the command line).
 //
 // ocr (warm, at 1.0× and 0.66×): recognition and detection of the decoded
-// picture in this process, with its engines loaded beforehand: what the
-// resident program does for each capture, on as many engines at once as it
-// uses (one per core, at most 4). The command line side has no warm state to
+// picture in this process, with its engines loaded beforehand and lines that
+// read almost as a card number read a second time, as smart redaction asks:
+// what the resident program does for each capture, on as many engines at
+// once as it uses (one per core, at most 4). The command line side has no warm state to
 // keep: each run pays its start, as each use of it does. The slower of the
 // two scales against its own baseline is printed (goal: at most 0.5× the
 // command line).
@@ -74,7 +75,8 @@ double warmMs(TesseractTextRecognizer &recognizer, const QImage &image, int *lin
 {
     QElapsedTimer timer;
     timer.start();
-    const TextRecognition result = recognizer.recognizeNow(image);
+    const TextRecognition result = recognizer.recognizeNow(image, nullptr,
+                                                          SensitiveTextDetector::looksLikeMisreadCardNumber);
     const QList<RecognizedTextRegion> sensitive = SensitiveTextDetector::sensitiveTextRegions(result.regions);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (result.error) {
@@ -98,7 +100,8 @@ int coldRun(const QString &path)
     loading.join();
     if (image.isNull())
         return 1;
-    const TextRecognition result = recognizer.recognizeNow(image);
+    const TextRecognition result = recognizer.recognizeNow(image, nullptr,
+                                                          SensitiveTextDetector::looksLikeMisreadCardNumber);
     const QList<RecognizedTextRegion> sensitive = SensitiveTextDetector::sensitiveTextRegions(result.regions);
     if (result.error)
         return 1;

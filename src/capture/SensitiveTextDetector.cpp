@@ -93,6 +93,13 @@ const Pattern &cardPattern()
     return pattern;
 }
 
+// Three or more groups of digits, a single space or hyphen between two.
+const Pattern &digitGroupsPattern()
+{
+    static const Pattern pattern(QStringLiteral("\\d+(?:[ -]\\d+){2,}"));
+    return pattern;
+}
+
 const Pattern &ibanPattern()
 {
     static const Pattern pattern(QStringLiteral("\\b[A-Z]{2}[0-9]{2}(?:[ -]?[A-Z0-9]){11,30}\\b"));
@@ -277,6 +284,25 @@ bool containsPaymentCardNumber(const QString &text)
     return false;
 }
 
+bool looksLikeMisreadCardNumber(const QString &text)
+{
+    const icu::UnicodeString input = toIcu(text);
+    auto m = digitGroupsPattern().matcher(input);
+    if (!m)
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    bool grouped = false;
+    while (!grouped && m->find(status) && U_SUCCESS(status)) {
+        const icu::UnicodeString group = m->group(status);
+        if (U_FAILURE(status))
+            return false;
+        const QList<QStringView> chars = characters(fromIcu(group));
+        const auto digits = std::count_if(chars.begin(), chars.end(), isNumeric);
+        grouped = digits >= 12 && digits <= 20;
+    }
+    return grouped && !containsPaymentCardNumber(text);
+}
+
 bool isSensitiveLabel(const QString &text)
 {
     QString folded = text.toLower();
@@ -365,8 +391,21 @@ double areaRatio(const QRectF &rect, const QRectF &reference)
         / std::max(reference.width() * reference.height(), kMinimumArea);
 }
 
-QList<RecognizedTextRegion> sensitiveTextRegions(const QList<RecognizedTextRegion> &regions)
+QList<RecognizedTextRegion> sensitiveTextRegions(const QList<RecognizedTextRegion> &recognized)
 {
+    // A card number a line's first reading missed and another reading of it
+    // found stands for the line.
+    QList<RecognizedTextRegion> regions = recognized;
+    for (RecognizedTextRegion &region : regions) {
+        if (region.rereadings.isEmpty() || containsPaymentCardNumber(region.text))
+            continue;
+        for (const QString &reading : std::as_const(region.rereadings)) {
+            if (containsPaymentCardNumber(reading)) {
+                region.text = reading;
+                break;
+            }
+        }
+    }
     QList<RecognizedTextRegion> result;
     auto add = [&result](const RecognizedTextRegion &region) {
         for (const RecognizedTextRegion &existing : std::as_const(result)) {

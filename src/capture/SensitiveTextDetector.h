@@ -17,7 +17,9 @@
 namespace SensitiveTextDetector {
 
 // The lines to cover, in the order they were chosen (single-line hits first,
-// then each label with its values), without near-duplicates.
+// then each label with its values), without near-duplicates. A line whose
+// text holds no card number but one of whose rereadings does is taken as
+// that rereading.
 QList<RecognizedTextRegion> sensitiveTextRegions(const QList<RecognizedTextRegion> &regions);
 
 // A line that is sensitive by itself: an e-mail address, a card number, an
@@ -30,6 +32,12 @@ bool containsEmail(const QString &text);
 // that passes the Luhn checksum.
 bool containsPaymentCardNumber(const QString &text);
 bool passesLuhn(const QString &digits);
+// A line that holds no card number but digits grouped as a card number's
+// are grouped: three or more groups with single spaces or hyphens between
+// them, 12 to 20 digits in all (a card's 13 to 19, give or take one). A
+// digit may have been misread, or the blank between two groups read as one
+// more: such a line is worth a second reading (TextRecognizer::SecondLook).
+bool looksLikeMisreadCardNumber(const QString &text);
 // A well-known service token prefix, a hyphen and at least 12 token characters.
 bool containsTokenLikeValue(const QString &text);
 // An IBAN-shaped run (any case; the check digits are not verified).

@@ -88,7 +88,9 @@ void SmartRedactor::apply(EditorState *editorState, bool automatic, const QImage
                           const UnderPointer &underPointer, StillCurrent stillCurrent, Done done)
 {
     QPointer<EditorState> editor(editorState);
-    m_recognizer.recognize(image, underPointer, this,
+    // A line that reads almost as a card number is read once more before
+    // it is given up.
+    m_recognizer.recognize(image, underPointer, SensitiveTextDetector::looksLikeMisreadCardNumber, this,
                            [this, editor, automatic, stillCurrent = std::move(stillCurrent),
                             done = std::move(done)](const TextRecognition &recognition) {
                                if (!editor)

@@ -19,7 +19,7 @@ class MediaComponents
 public:
     // Raised whenever these classes change shape: a module built for another
     // version answers the entry point with null instead of crashing later.
-    static constexpr int kInterfaceVersion = 2;
+    static constexpr int kInterfaceVersion = 3;
     // The module's entry point: extern "C" MediaComponents *<name>(int interfaceVersion).
     static constexpr const char *kEntryPoint = "velmorax_media_components";
 

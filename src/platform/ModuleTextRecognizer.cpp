@@ -46,14 +46,15 @@ bool ModuleTextRecognizer::stopWithin(int milliseconds)
     return !m_recognizer || m_recognizer->stopWithin(milliseconds);
 }
 
-void ModuleTextRecognizer::recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard,
-                                     Completion done)
+void ModuleTextRecognizer::recognize(const QImage &image, const UnderPointer &underPointer, SecondLook secondLook,
+                                     QObject *guard, Completion done)
 {
     if (const std::optional<MediaModule::Loaded> loaded = m_module->ready(); loaded && loaded->components) {
-        recognizeWith(loaded->components, image, underPointer, guard, std::move(done));
+        recognizeWith(loaded->components, image, underPointer, std::move(secondLook), guard, std::move(done));
         return;
     }
-    m_module->whenLoaded(&m_context, [this, image, underPointer, guard = QPointer<QObject>(guard),
+    m_module->whenLoaded(&m_context, [this, image, underPointer, secondLook = std::move(secondLook),
+                                      guard = QPointer<QObject>(guard),
                                       done = std::move(done)](const MediaModule::Loaded &loaded) {
         if (!guard)
             return;
@@ -61,7 +62,7 @@ void ModuleTextRecognizer::recognize(const QImage &image, const UnderPointer &un
             done(TextRecognition{{}, MediaModule::failureText(loaded.error)});
             return;
         }
-        recognizeWith(loaded.components, image, underPointer, guard, done);
+        recognizeWith(loaded.components, image, underPointer, secondLook, guard, done);
     });
 }
 
@@ -86,7 +87,8 @@ TextRecognizer *ModuleTextRecognizer::recognizerOf(MediaComponents *components)
 }
 
 void ModuleTextRecognizer::recognizeWith(MediaComponents *components, const QImage &image,
-                                         const UnderPointer &underPointer, QObject *guard, Completion done)
+                                         const UnderPointer &underPointer, SecondLook secondLook, QObject *guard,
+                                         Completion done)
 {
-    recognizerOf(components)->recognize(image, underPointer, guard, std::move(done));
+    recognizerOf(components)->recognize(image, underPointer, std::move(secondLook), guard, std::move(done));
 }

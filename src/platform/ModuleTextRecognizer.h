@@ -20,7 +20,7 @@ public:
     ~ModuleTextRecognizer() override;
 
     using TextRecognizer::recognize;
-    void recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard,
+    void recognize(const QImage &image, const UnderPointer &underPointer, SecondLook secondLook, QObject *guard,
                    Completion done) override;
     // Loads the module, then the recogniser's engines, in the background.
     void prepare() override;
@@ -39,7 +39,7 @@ public:
 private:
     TextRecognizer *recognizerOf(MediaComponents *components);
     void recognizeWith(MediaComponents *components, const QImage &image, const UnderPointer &underPointer,
-                       QObject *guard, Completion done);
+                       SecondLook secondLook, QObject *guard, Completion done);
 
     MediaModule *m_module;
     // Queued recognitions are dropped with it.

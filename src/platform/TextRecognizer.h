@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,10 @@ struct RecognizedTextRegion
 {
     QString text;
     QRectF rect;
+    // Other readings of the same line, from other preparations of its
+    // pixels: made only for a line the recognition was asked to look at
+    // twice (TextRecognizer::SecondLook), empty otherwise.
+    QStringList rereadings{};
 };
 
 // The answer of one recognition: the lines in reading order, or an error
@@ -33,6 +38,12 @@ class TextRecognizer
 {
 public:
     using Completion = std::function<void(const TextRecognition &)>;
+    // Which lines deserve a second look: a line whose first reading this
+    // answers true for is read once more from other preparations of its
+    // pixels, and those readings come back with it (rereadings). Asked once
+    // per line, on the recogniser's threads, so it must be safe to call
+    // from any thread.
+    using SecondLook = std::function<bool(const QString &text)>;
 
     virtual ~TextRecognizer() = default;
 
@@ -42,13 +53,19 @@ public:
     // "The screenshot file could not be read.".
     void recognize(const QImage &image, QObject *guard, Completion done)
     {
-        recognize(image, UnderPointer(), guard, std::move(done));
+        recognize(image, UnderPointer(), SecondLook(), guard, std::move(done));
     }
     // The same, reading `image` with what a pointer drawn into it covered
     // put back (the copy that takes is made away from the calling thread);
     // the regions are those of `image`.
-    virtual void recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard,
-                           Completion done) = 0;
+    void recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard, Completion done)
+    {
+        recognize(image, underPointer, SecondLook(), guard, std::move(done));
+    }
+    // The same, reading the lines `secondLook` doubts a second time (no
+    // line when it is empty).
+    virtual void recognize(const QImage &image, const UnderPointer &underPointer, SecondLook secondLook,
+                           QObject *guard, Completion done) = 0;
 
     // Starts loading what a recognition needs (language data, engines) in
     // the background and returns at once; a recognition asked for meanwhile

@@ -159,15 +159,16 @@ class RememberingRecognizer : public TextRecognizer
 {
 public:
     using TextRecognizer::recognize;
-    void recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard,
+    void recognize(const QImage &image, const UnderPointer &underPointer, SecondLook secondLook, QObject *guard,
                    Completion done) override
     {
-        const QByteArray key = keyOf(underPointer.restoredOnto(image));
+        // A reading with second looks carries more than one without.
+        const QByteArray key = keyOf(underPointer.restoredOnto(image)) + (secondLook ? "+" : "");
         if (const auto known = m_readings.constFind(key); known != m_readings.cend()) {
             QTimer::singleShot(0, guard, [done = std::move(done), reading = known.value()] { done(reading); });
             return;
         }
-        m_tesseract.recognize(image, underPointer, guard, [this, key, done = std::move(done)](const TextRecognition &reading) {
+        m_tesseract.recognize(image, underPointer, std::move(secondLook), guard, [this, key, done = std::move(done)](const TextRecognition &reading) {
             if (!reading.error)
                 m_readings.insert(key, reading);
             done(reading);

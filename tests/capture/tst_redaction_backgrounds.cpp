@@ -74,6 +74,9 @@ struct Sheet
     // three channels of a pixel are samples a third of a pixel apart
     // (FreeType's default filter), so strokes have colour fringes.
     bool subpixel = false;
+    // The picture drawn at 1× and then scaled smoothly to the display scale,
+    // as a screen shown scaled hands it out, instead of drawn at that scale.
+    bool resampled = false;
 };
 
 // A settings form. Label lines ("IBAN", "Token", "Password:") take the line
@@ -137,6 +140,25 @@ Sheet smallPlainLines(int pixelSize, bool subpixel)
             {},
             {},
             subpixel};
+}
+
+// Small ordinary text (`pixelSize` pixels) drawn at 1× with grey smoothing,
+// the picture then scaled smoothly: an e-mail address at `at`, and under it
+// a card number without a label, found by its digits alone. Where the text
+// begins decides how the scaling falls on its letters.
+Sheet resampledSmallLines(int pixelSize, const QPoint &at)
+{
+    return {QSize(420, 140),
+            "DejaVu Sans",
+            {
+                {"Email: jane.doe@example.com", at, pixelSize, true},
+                {"Card 4111 1111 1111 1111", at + QPoint(0, pixelSize * 2), pixelSize, true},
+            },
+            {},
+            {},
+            {},
+            false,
+            true};
 }
 
 // A code editor filling a 2880 × 1800 screen, 25-pixel fixed-width text 42
@@ -210,6 +232,9 @@ QImage subpixelSmoothed(const QImage &wide)
 QImage paintedPage(const Backdrop &backdrop, const Sheet &sheet, double scale, const QColor &ink, qsizetype first,
                    qsizetype last)
 {
+    const QSize shown(int(std::lround(sheet.size.width() * scale)), int(std::lround(sheet.size.height() * scale)));
+    if (sheet.resampled)
+        scale = 1;
     const int samples = sheet.subpixel ? 3 : 1;
     QImage image(int(std::lround(sheet.size.width() * scale)) * samples, int(std::lround(sheet.size.height() * scale)),
                  QImage::Format_RGB32);
@@ -224,11 +249,19 @@ QImage paintedPage(const Backdrop &backdrop, const Sheet &sheet, double scale, c
         const LineSpec &line = sheet.lines[i];
         QFont font(QString::fromLatin1(sheet.family));
         font.setPixelSize(line.pixelSize);
+        // Grey smoothing of fully hinted letters, their stems on whole
+        // pixels, whatever the platform's font settings say.
+        if (sheet.resampled) {
+            font.setStyleStrategy(QFont::NoSubpixelAntialias);
+            font.setHintingPreference(QFont::PreferFullHinting);
+        }
         painter.setFont(font);
         painter.setPen(line.onBand ? sheet.bandInk : ink);
         painter.drawText(line.origin, QString::fromLatin1(line.text));
     }
     painter.end();
+    if (sheet.resampled)
+        return image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return sheet.subpixel ? subpixelSmoothed(image) : image;
 }
 
@@ -353,6 +386,14 @@ private slots:
                 QTest::addRow("black 11 px on white%s, %.2fx", subpixel ? ", subpixel smoothing" : "", scale)
                     << QColor(0, 0, 0) << Backdrop{QColor(255, 255, 255), {}, 0} << scale
                     << smallPlainLines(11, subpixel);
+        // The same drawn at 1× and shown scaled down: the feet of two ones,
+        // smoothed together, or the blank between two groups can read as
+        // one more digit, and the card number then fails its checksum.
+        // (Read at first as "4111 1111 1111 11112" at 0.80x and as
+        // "4111 1112 1112 1111" at 0.75x.)
+        for (const auto &[scale, at] : {std::pair{0.8, QPoint(19, 48)}, std::pair{0.75, QPoint(18, 48)}})
+            QTest::addRow("black 11 px on white, drawn at 1x and scaled smoothly, %.2fx", scale)
+                << QColor(0, 0, 0) << Backdrop{QColor(255, 255, 255), {}, 0} << scale << resampledSmallLines(11, at);
         // Only the token's line is covered: the closing line under it, the
         // line above it and the rest of the code are not.
         QTest::addRow("token on an editor's highlighted line above a closing line, 1.00x")

@@ -11,6 +11,12 @@ RecognizedTextRegion region(const QString &text, double x, double y, double w, d
     return {text, QRectF(x, y, w, h)};
 }
 
+// A line with other readings of it beside the first.
+RecognizedTextRegion reread(const QString &text, const QStringList &rereadings, double x, double y)
+{
+    return {text, QRectF(x, y, 0.3, 0.02), rereadings};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(RecognizedTextRegion)
@@ -150,6 +156,36 @@ private slots:
         QCOMPARE(isLikelyValue(candidate, label), expected);
     }
 
+    // Which lines are read a second time: digits grouped as a card's that
+    // fail the checksum, and nothing that is a card already or too far from one.
+    void misreadCardNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("the blank between two groups read as a digit") << "Card 4111 111121111 1111" << true;
+        QTest::newRow("the same, further along") << "4111 111111211 1111" << true;
+        QTest::newRow("one digit misread") << "4111 1111 1111 1112" << true;
+        QTest::newRow("hyphens") << "4111-1111-1111-1112" << true;
+        QTest::newRow("one digit lost") << "4111 111 1111 1111" << true;
+        QTest::newRow("20 digits") << "41111 11111 11111 11112" << true;
+        QTest::newRow("a card already") << "Card 4111 1111 1111 1111" << false;
+        QTest::newRow("a card already, beside a misread") << "4111 1111 1111 1111 / 4111 1111 1111 1112" << false;
+        QTest::newRow("11 digits") << "411 1111 1112" << false;
+        QTest::newRow("21 digits") << "41111 11111 11111 111112" << false;
+        QTest::newRow("two groups") << "41111111 11111112" << false;
+        QTest::newRow("one run without groups") << "4111111111111112" << false;
+        QTest::newRow("two spaces between groups") << "4111  1111  1111  1112" << false;
+        QTest::newRow("words and a few digits") << "Changes saved at 12 34 56" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void misreadCardNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, expected);
+        QCOMPARE(looksLikeMisreadCardNumber(text), expected);
+    }
+
     void selection_data()
     {
         QTest::addColumn<QList<RecognizedTextRegion>>("regions");
@@ -188,6 +224,20 @@ private slots:
                                            region("abcd1234", 0.25, 0.16, 0.1, 0.02)}
             << QStringList{"token", "secret", "abcd1234"};
         // Two lines too short to matter, whatever their neighbours.
+        // A line whose first reading missed the card number it shows is
+        // taken as the reading that found it; other readings of lines found
+        // already, or that find no card, change nothing.
+        QTest::newRow("a card found by another reading")
+            << QList<RecognizedTextRegion>{region("Email: a@b.io", 0.1, 0.1, 0.3, 0.02),
+                                           reread("Card 4111 111121111 1111",
+                                                  {"Card 4111 111121111 11111", "Card 4111 1111 1111 1111"}, 0.1, 0.15)}
+            << QStringList{"Email: a@b.io", "Card 4111 1111 1111 1111"};
+        QTest::newRow("no reading finds a card")
+            << QList<RecognizedTextRegion>{reread("Card 4111 111121111 1111", {"Card 4111 1111 1111 1112"}, 0.1, 0.15)}
+            << QStringList{};
+        QTest::newRow("the first reading is a card already")
+            << QList<RecognizedTextRegion>{reread("4111 1111 1111 1111", {"4222 2222 2222 2"}, 0.1, 0.15)}
+            << QStringList{"4111 1111 1111 1111"};
         QTest::newRow("short texts never selected")
             << QList<RecognizedTextRegion>{region("pwd", 0.1, 0.1, 0.1, 0.02), region("ab", 0.25, 0.1, 0.1, 0.02)}
             << QStringList{"pwd"};

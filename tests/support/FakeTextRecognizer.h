@@ -15,11 +15,15 @@ public:
     // The pixels each recognition read: its image with what a pointer
     // covered put back.
     QList<QImage> images;
+    // What each recognition was asked to look at twice.
+    QList<SecondLook> secondLooks;
 
     using TextRecognizer::recognize;
-    void recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard, Completion done) override
+    void recognize(const QImage &image, const UnderPointer &underPointer, SecondLook secondLook, QObject *guard,
+                   Completion done) override
     {
         images.append(underPointer.restoredOnto(image));
+        secondLooks.append(secondLook);
         TextRecognition result = answer;
         if (image.isNull()) {
             result.regions.clear();

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <latch>
@@ -52,6 +53,11 @@ QString failedText()
 constexpr int linePadding = 4;
 
 constexpr int maximumEngines = 4;
+
+// How much more than its reading scale a doubted run is enlarged for each
+// of its second readings. They are read at once, by engines that would
+// otherwise wait: a doubted line costs about one more line's reading.
+constexpr std::array<double, 3> secondLookEnlargements = {1.5, 2, 0.75};
 
 // Below this letter height (pixels) the layout misses or merges lines, on
 // dark backgrounds first; a second layout pass then sees the page enlarged
@@ -193,10 +199,10 @@ struct LineCut
     double scale = 1;
 };
 
-LineCut lineCut(const QImage &pixels, const LayoutTextLine &run)
+LineCut lineCut(const QImage &pixels, const LayoutTextLine &run, double enlargement)
 {
     LineCut cut;
-    cut.scale = LayoutTextLine::readingScale(run.xHeight);
+    cut.scale = LayoutTextLine::readingScale(run.xHeight) * enlargement;
     const int padding = int(std::ceil(linePadding / cut.scale));
     const QRect text(QPoint(int(std::floor(run.box.left())), int(std::floor(run.box.top()))),
                      QPoint(int(std::ceil(run.box.right())) - 1, int(std::ceil(run.box.bottom())) - 1));
@@ -281,6 +287,14 @@ QList<LayoutTextLine> pageLayout(tesseract::TessBaseAPI &api, const QImage &pixe
     return lines;
 }
 
+// A line's text without the line break Tesseract ends every line with.
+QString withoutLineBreaks(QString text)
+{
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
 // A recognition frees what it worked in (grey and enlarged copies of the
 // page, Tesseract's thresholded pages and per-line results: up to a hundred
 // megabytes for a screen) into the C library's heaps of its threads, where it
@@ -359,7 +373,8 @@ TesseractTextRecognizer::Engine *TesseractTextRecognizer::engineAt(int slot, QSt
     return engine.get();
 }
 
-TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, StageTimes *times)
+TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, StageTimes *times,
+                                                      const SecondLook &secondLook)
 {
     TextRecognition result;
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
@@ -413,8 +428,26 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
 
     // Stage 2: every run read on its own.
     helpersLoaded.wait();
+    QList<RunReading> readings;
+    for (int i = 0; i < runs.size(); ++i)
+        readings.append({i, 1});
     QList<QString> texts(runs.size());
-    const bool read = readRuns(first, pixels, dpi, runs, &texts);
+    bool read = readRuns(first, pixels, dpi, runs, readings, &texts);
+
+    // The runs the caller doubts, read again from their cuts at other
+    // scales: letters smoothed together at one scale (the blank between two
+    // groups of small digits read as one more digit) can stand apart at
+    // another.
+    QList<RunReading> second;
+    if (read && secondLook) {
+        for (int i = 0; i < runs.size(); ++i)
+            if (secondLook(texts[i]))
+                for (double enlargement : secondLookEnlargements)
+                    second.append({i, enlargement});
+    }
+    QList<QString> rereadings(second.size());
+    if (!second.isEmpty())
+        read = readRuns(first, pixels, dpi, runs, second, &rereadings);
     if (times)
         times->linesNs = timer.nsecsElapsed() - times->layoutNs;
     if (!read) {
@@ -425,29 +458,36 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
     const double width = pixels.width();
     const double height = pixels.height();
     for (int i = 0; i < runs.size(); ++i) {
-        QString text = texts[i];
-        // Tesseract ends every line with a line break of its own.
-        while (text.endsWith(QLatin1Char('\n')))
-            text.chop(1);
+        const QString text = withoutLineBreaks(texts[i]);
         if (text.trimmed().isEmpty())
             continue;
         const QRectF &box = runs[i].box;
-        result.regions.append({text, QRectF(box.left() / width, box.top() / height, box.width() / width,
-                                            box.height() / height)});
+        RecognizedTextRegion region{text, QRectF(box.left() / width, box.top() / height, box.width() / width,
+                                                 box.height() / height)};
+        for (int j = 0; j < second.size(); ++j) {
+            const QString again = withoutLineBreaks(rereadings[j]);
+            if (second[j].run == i && !again.trimmed().isEmpty() && again != text
+                && !region.rereadings.contains(again))
+                region.rereadings.append(again);
+        }
+        result.regions.append(region);
     }
     return result;
 }
 
 bool TesseractTextRecognizer::readRuns(Engine *first, const QImage &pixels, int dpi,
-                                       const QList<LayoutTextLine> &runs, QList<QString> *texts)
+                                       const QList<LayoutTextLine> &runs, const QList<RunReading> &readings,
+                                       QList<QString> *texts)
 {
     // Small text is read from an enlarged copy, by as many engines as there
-    // are runs to share. The widest runs are handed out first, so no engine
-    // is left with a long one at the end while the others wait.
-    QList<int> order(runs.size());
+    // are readings to share. The widest runs are handed out first, so no
+    // engine is left with a long one at the end while the others wait.
+    QList<int> order(readings.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return runs[a].box.width() > runs[b].box.width(); });
+    auto widthOf = [&](int reading) {
+        return runs[readings[reading].run].box.width() * readings[reading].enlargement;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return widthOf(a) > widthOf(b); });
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
     auto readLines = [&](Engine *engine) {
@@ -455,9 +495,9 @@ bool TesseractTextRecognizer::readRuns(Engine *first, const QImage &pixels, int 
         api.SetPageSegMode(tesseract::PSM_RAW_LINE);
         for (int taken = next++; taken < order.size() && !failed; taken = next++) {
             const int index = order[taken];
-            const LayoutTextLine &run = runs[index];
+            const LayoutTextLine &run = runs[readings[index].run];
             // The shared image is only read.
-            const LineCut cut = lineCut(pixels, run);
+            const LineCut cut = lineCut(pixels, run, readings[index].enlargement);
             api.SetImage(cut.image.constBits(), cut.image.width(), cut.image.height(), 1,
                          int(cut.image.bytesPerLine()));
             api.SetSourceResolution(int(std::lround(dpi * cut.scale)));
@@ -470,7 +510,7 @@ bool TesseractTextRecognizer::readRuns(Engine *first, const QImage &pixels, int 
             api.Clear();
         }
     };
-    const int workers = int(std::min<qsizetype>(engineCount(), runs.size()));
+    const int workers = int(std::min<qsizetype>(engineCount(), readings.size()));
     std::latch helpersDone(std::max(0, workers - 1));
     for (int slot = 1; slot < workers; ++slot) {
         m_helpers.start([&, slot]() {
@@ -489,14 +529,14 @@ bool TesseractTextRecognizer::readRuns(Engine *first, const QImage &pixels, int 
     return !failed;
 }
 
-void TesseractTextRecognizer::recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard,
-                                        Completion done)
+void TesseractTextRecognizer::recognize(const QImage &image, const UnderPointer &underPointer, SecondLook secondLook,
+                                        QObject *guard, Completion done)
 {
     QPointer<QObject> target(guard);
-    m_jobs.start([this, image, underPointer, target, done = std::move(done)]() {
+    m_jobs.start([this, image, underPointer, secondLook = std::move(secondLook), target, done = std::move(done)]() {
         // Put back into the pixels as they are read (a copy only when the
         // picture is already in that form).
-        TextRecognition result = recognizeNow(underPointer.restoredOnto(opaquePixels(image)));
+        TextRecognition result = recognizeNow(underPointer.restoredOnto(opaquePixels(image)), nullptr, secondLook);
         // Queued onto the thread that made this recogniser (the main thread),
         // where the guard is tested: a guard that is gone by then gets nothing.
         QMetaObject::invokeMethod(

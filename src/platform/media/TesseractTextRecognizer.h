@@ -33,7 +33,10 @@ class TessBaseAPI;
 // Tesseract's best letter size (small text enlarged up to 4×) and turned
 // into ink of its own (backgrounds followed along the line), by all engines
 // at once. Run boxes come from the layout, mapped back to the image's pixels,
-// so they do not depend on the scale a run was read at.
+// so they do not depend on the scale a run was read at. A run whose reading
+// the caller doubts (SecondLook) is then read again, from cuts enlarged
+// further and reduced, by all engines at once; those readings come back
+// beside the first.
 //
 // Engines are loaded once and kept for the life of the recogniser (loading
 // the language model costs more than reading a screen; each takes about
@@ -61,7 +64,7 @@ public:
     ~TesseractTextRecognizer() override;
 
     using TextRecognizer::recognize;
-    void recognize(const QImage &image, const UnderPointer &underPointer, QObject *guard,
+    void recognize(const QImage &image, const UnderPointer &underPointer, SecondLook secondLook, QObject *guard,
                    Completion done) override;
     // warmUp() on the recognitions' thread: a recognition asked for after
     // this call runs once the engines are in.
@@ -69,8 +72,11 @@ public:
     bool stopWithin(int milliseconds) override;
 
     // The recognition itself, on the calling thread and the recogniser's
-    // line-reading threads. Waits while another recognition runs.
-    TextRecognition recognizeNow(const QImage &image, StageTimes *times = nullptr);
+    // line-reading threads. Waits while another recognition runs. The runs
+    // `secondLook` doubts are read again after the others (their time
+    // counts to linesNs).
+    TextRecognition recognizeNow(const QImage &image, StageTimes *times = nullptr,
+                                 const SecondLook &secondLook = SecondLook());
 
     // Loads every engine now, so the first recognition does not pay for it.
     // Blocks until done.
@@ -83,10 +89,17 @@ private:
     // The engine in `slot`, loaded on first use; null (with `error` set) when
     // the language data cannot be loaded.
     Engine *engineAt(int slot, QString *error);
-    // Reads every run into `texts` (same order), with `first` and the helper
-    // engines at once; false when Tesseract failed on one.
+    // One reading of a run: which run, and by how much more than its reading
+    // scale its cut is enlarged.
+    struct RunReading
+    {
+        int run = 0;
+        double enlargement = 1;
+    };
+    // Makes every reading into `texts` (same order), with `first` and the
+    // helper engines at once; false when Tesseract failed on one.
     bool readRuns(Engine *first, const QImage &pixels, int dpi, const QList<LayoutTextLine> &runs,
-                  QList<QString> *texts);
+                  const QList<RunReading> &readings, QList<QString> *texts);
 
     QString m_dataPath;
     // Lives on the constructing thread: answers are delivered through it.
