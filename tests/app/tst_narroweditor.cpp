@@ -427,14 +427,6 @@ void NarrowEditorTest::tabStopsShowTheFocusedControl()
             || focus->metaObject() == &QComboBox::staticMetaObject;
         const bool ringed = frame->ringed() == focus || (control && !KeyboardFocusFrame::wantsRing(focus));
         const bool whole = showsWhole(editor, focus);
-        // The alignment grid keeps its size: in the sidebar's narrowest
-        // column (480 wide) its right-hand cells lie past the column's edge.
-        if (ringed && !whole && qobject_cast<AlignmentGlyph *>(focus)
-            && focus->parentWidget()->width() > sidebar->width()) {
-            qWarning("%s: alignment grid %d wide in a column %d wide", qPrintable(focus->toolTip()),
-                     focus->parentWidget()->width(), sidebar->width());
-            continue;
-        }
         if (!ringed || !whole) {
             faults << QStringLiteral("stop %1: %2 \"%3\"%4%5")
                           .arg(stops.size())
@@ -451,6 +443,11 @@ void NarrowEditorTest::tabStopsShowTheFocusedControl()
     auto *sidebarView = qobject_cast<InspectorSidebar *>(sidebar);
     QVERIFY(sidebarView);
     QVERIFY(stops.contains(sidebarView->presetHeader()->menuButton()));
+    // Every cell of the alignment grid, the right-hand ones too.
+    const QList<AlignmentGlyph *> cells = sidebar->findChildren<AlignmentGlyph *>();
+    QCOMPARE(cells.size(), 9);
+    for (AlignmentGlyph *cell : cells)
+        QVERIFY2(stops.contains(cell), qPrintable(cell->toolTip()));
 }
 
 void NarrowEditorTest::sectionTitlesShareTheirRowWhereTheyFit_data()
