@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qreal markerWidth = 9;
@@ -24,7 +26,8 @@ AlignmentGlyph::AlignmentGlyph(Alignment alignment, const QPointF &point, const 
     , m_alignment(alignment)
     , m_point(point)
 {
-    setFixedSize(32, 28);
+    // The grid gives the cell its size.
+    resize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setToolTip(label.toHtmlEscaped());
     setAccessibleName(label);
@@ -56,7 +59,11 @@ void AlignmentGlyph::setSelected(bool selected, bool animated)
 
 QRectF AlignmentGlyph::markerRect(const QPointF &point, const QRectF &plate)
 {
-    const QRectF inner = plate.adjusted(markerPadding, markerPadding, -markerPadding, -markerPadding);
+    // A plate too narrow for the marker and its usual padding keeps the
+    // marker whole, with what room there is on either side.
+    const qreal across = std::clamp((plate.width() - markerWidth) / 2, qreal(0), markerPadding);
+    const qreal down = std::clamp((plate.height() - markerHeight) / 2, qreal(0), markerPadding);
+    const QRectF inner = plate.adjusted(across, down, -across, -down);
     qreal x = inner.center().x() - markerWidth / 2;
     if (point.x() == 0)
         x = inner.left();

@@ -9,8 +9,9 @@
 
 // One cell of the alignment grid: a plate (rounded 5, white fill 0.06 → 0.16
 // when selected, 1-pt outline 0.10 → 0.34) with a 9 × 7 marker (rounded 2.5,
-// white 0.62 → 1) held 4 points in from the plate's edges at the cell's
-// anchor, and under a selected cell a black shadow (0.2, blur 8, 4 down).
+// white 0.62 → 1) held 4 points in from the plate's edges (less in a plate
+// too narrow for that) at the cell's anchor, and under a selected cell a
+// black shadow (0.2, blur 8, 4 down).
 // Selection follows the model; a change can fade over 0.16 s.
 class AlignmentGlyph : public QAbstractButton
 {

@@ -4,9 +4,10 @@
 #include "inspector/AlignmentGlyph.h"
 #include "model/EditorState.h"
 
-#include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 const QList<AlignmentGrid::Entry> &AlignmentGrid::entries()
 {
@@ -28,15 +29,10 @@ AlignmentGrid::AlignmentGrid(EditorState *state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
 {
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
     const QList<Entry> &list = entries();
     for (int i = 0; i < list.size(); ++i) {
         const Entry &entry = list.at(i);
         auto *cell = new AlignmentGlyph(entry.alignment, entry.point, entry.label, this);
-        grid->addWidget(cell, i / 3, i % 3);
         m_cells.append(cell);
         connect(cell, &QAbstractButton::clicked, this, [this, alignment = entry.alignment] {
             if (!m_state)
@@ -47,10 +43,44 @@ AlignmentGrid::AlignmentGrid(EditorState *state, QWidget *parent)
         });
         connect(cell->animation(), &QVariantAnimation::valueChanged, this, [this] { update(); });
     }
-    setFixedSize(3 * 32 + 2 * 8, 3 * 28 + 2 * 8);
+    // As wide as the column allows up to its own width; as high as ever.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    resize(sizeHint());
+    arrange();
     if (m_state)
         connect(m_state, &EditorState::alignmentChanged, this, &AlignmentGrid::sync);
     sync();
+}
+
+QSize AlignmentGrid::sizeHint() const
+{
+    return QSize(3 * cellWidth + 2 * spacing, 3 * cellHeight + 2 * spacing);
+}
+
+QSize AlignmentGrid::minimumSizeHint() const
+{
+    return QSize(3 * leastCellWidth + 2 * leastSpacing, sizeHint().height());
+}
+
+void AlignmentGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void AlignmentGrid::arrange()
+{
+    // The room between the cells narrows along with them, a point for
+    // every six the grid loses; the cells share the rest. Narrower than its
+    // least, the grid keeps its least and is cut at the right.
+    const int w = std::clamp(width(), minimumSizeHint().width(), sizeHint().width());
+    const int room = std::clamp(spacing - (sizeHint().width() - w) / 6, leastSpacing, spacing);
+    const int cell = std::clamp((w - 2 * room) / 3, leastCellWidth, cellWidth);
+    // What is left over goes to the room between them.
+    const int gap = std::clamp((w - 3 * cell) / 2, leastSpacing, spacing);
+    for (int i = 0; i < m_cells.size(); ++i)
+        m_cells.at(i)->setGeometry((i % 3) * (cell + gap), (i / 3) * (cellHeight + spacing), cell, cellHeight);
+    update();
 }
 
 void AlignmentGrid::sync()

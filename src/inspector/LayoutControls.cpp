@@ -2,6 +2,7 @@
 
 #include "canvas/ChromeLook.h"
 #include "canvas/ElidedCheckBox.h"
+#include "canvas/ElidedComboBox.h"
 #include "inspector/RowOrColumn.h"
 #include "canvas/SectionTitle.h"
 #include "editor/DoubleSlider.h"
@@ -56,7 +57,7 @@ LayoutControls::LayoutControls(const InspectorContext &context, QWidget *parent)
     , m_shadow(makeSlider(0, 120))
     , m_corners(makeSlider(0, 90))
     , m_autoBalance(new ElidedCheckBox(QStringLiteral("Auto-balance")))
-    , m_ratio(new QComboBox)
+    , m_ratio(new ElidedComboBox)
     , m_alignmentGrid(new AlignmentGrid(context.editorState))
 {
     EditorState *state = m_context.editorState;
@@ -100,7 +101,8 @@ LayoutControls::LayoutControls(const InspectorContext &context, QWidget *parent)
     ratioColumn->setSpacing(8);
     ratioColumn->addWidget(new SectionTitle(QStringLiteral("Ratio")));
     m_ratio->addItems(ratios());
-    // Up to 142 points wide, as wide as that where there is room.
+    // Up to 142 points wide, as wide as that where there is room; narrower,
+    // the ratio shown ends in an ellipsis.
     m_ratio->setMaximumWidth(142);
     m_ratio->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     ratioColumn->addWidget(m_ratio);

@@ -16,6 +16,7 @@
 #include "app/KeyboardFocusFrame.h"
 
 #include "canvas/ElidedCheckBox.h"
+#include "canvas/ElidedComboBox.h"
 #include "canvas/ElidedLabel.h"
 #include "canvas/SectionTitle.h"
 #include "canvas/StyledButton.h"
@@ -43,6 +44,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -104,6 +106,8 @@ private:
     void pressAndCheck(QWidget *control);
 
     std::unique_ptr<ProgramWindows> m_windows;
+    // The application's font as the suite found it.
+    const QFont m_font = QApplication::font();
 };
 
 void NarrowEditorTest::init()
@@ -114,6 +118,7 @@ void NarrowEditorTest::init()
 void NarrowEditorTest::cleanup()
 {
     m_windows.reset();
+    QApplication::setFont(m_font);
 }
 
 void NarrowEditorTest::showAt(const QSize &size)
@@ -269,17 +274,26 @@ void NarrowEditorTest::everyControlOfTheRowsIsReachable()
 void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("480 wide") << QSize(480, 760);
-    QTest::newRow("640 wide") << QSize(640, 760);
-    QTest::newRow("960 x 540") << QSize(960, 540);
+    // The desktop's font in points, where it is not Qt's own.
+    QTest::addColumn<qreal>("fontPoints");
+    QTest::newRow("480 wide") << QSize(480, 760) << 0.0;
+    QTest::newRow("480 wide, an 11-point desktop font") << QSize(480, 760) << 11.0;
+    QTest::newRow("640 wide") << QSize(640, 760) << 0.0;
+    QTest::newRow("960 x 540") << QSize(960, 540) << 0.0;
 }
 
 void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
 {
     QFETCH(QSize, size);
+    QFETCH(qreal, fontPoints);
     ProgramWindows &w = *m_windows;
     // The texts the sidebar shows with a video backdrop too.
     w.state.setCustomBackgroundVideoPath(QStringLiteral("/videos/loop.mp4"));
+    if (fontPoints > 0) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(fontPoints);
+        QApplication::setFont(font);
+    }
     showAt(size);
     ContentView *editor = w.editor.get();
 
@@ -360,6 +374,19 @@ void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
             }
         } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {
             check(box, box->text(), box->minimumSizeHint().width() > box->width(), false);
+        } else if (auto *box = qobject_cast<ElidedComboBox *>(widget)) {
+            check(box, box->currentText(), box->isElided(), true, box->shownText());
+        } else if (auto *box = qobject_cast<QComboBox *>(widget)) {
+            // A stock box clips its text at the arrow.
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.editable = box->isEditable();
+            const QRect room = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                            QStyle::SC_ComboBoxEditField, box);
+            // A stock box draws its text a point in from either side of
+            // its field and clips it there.
+            check(box, box->currentText(),
+                  box->fontMetrics().horizontalAdvance(box->currentText()) > room.width() - 2, false);
         } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
             QStyleOptionButton option;
             option.initFrom(button);
@@ -367,6 +394,10 @@ void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
             const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
             check(button, button->text(), button->fontMetrics().horizontalAdvance(button->text()) > room.width(),
                   false);
+        } else if (auto *button = qobject_cast<QToolButton *>(widget)) {
+            // A stock tool button clips a text it has no width for.
+            if (!button->text().isEmpty() && button->toolButtonStyle() != Qt::ToolButtonIconOnly)
+                check(button, button->text(), button->width() < button->sizeHint().width(), false);
         }
     }
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
@@ -422,19 +453,11 @@ void NarrowEditorTest::tabStopsShowTheFocusedControl()
         if (!inBar && focus != sidebar && !sidebar->isAncestorOf(focus))
             continue;
         // The chrome's ring, or the one a control or its style draws (a
-        // plain combo box wears Fusion's keyboard frame).
+        // combo box wears Fusion's keyboard frame).
         const bool control = qobject_cast<QAbstractButton *>(focus) || qobject_cast<QAbstractSlider *>(focus)
-            || focus->metaObject() == &QComboBox::staticMetaObject;
+            || qobject_cast<QComboBox *>(focus);
         const bool ringed = frame->ringed() == focus || (control && !KeyboardFocusFrame::wantsRing(focus));
         const bool whole = showsWhole(editor, focus);
-        // The alignment grid keeps its size: in the sidebar's narrowest
-        // column (480 wide) its right-hand cells lie past the column's edge.
-        if (ringed && !whole && qobject_cast<AlignmentGlyph *>(focus)
-            && focus->parentWidget()->width() > sidebar->width()) {
-            qWarning("%s: alignment grid %d wide in a column %d wide", qPrintable(focus->toolTip()),
-                     focus->parentWidget()->width(), sidebar->width());
-            continue;
-        }
         if (!ringed || !whole) {
             faults << QStringLiteral("stop %1: %2 \"%3\"%4%5")
                           .arg(stops.size())
@@ -451,6 +474,11 @@ void NarrowEditorTest::tabStopsShowTheFocusedControl()
     auto *sidebarView = qobject_cast<InspectorSidebar *>(sidebar);
     QVERIFY(sidebarView);
     QVERIFY(stops.contains(sidebarView->presetHeader()->menuButton()));
+    // Every cell of the alignment grid, the right-hand ones too.
+    const QList<AlignmentGlyph *> cells = sidebar->findChildren<AlignmentGlyph *>();
+    QCOMPARE(cells.size(), 9);
+    for (AlignmentGlyph *cell : cells)
+        QVERIFY2(stops.contains(cell), qPrintable(cell->toolTip()));
 }
 
 void NarrowEditorTest::sectionTitlesShareTheirRowWhereTheyFit_data()

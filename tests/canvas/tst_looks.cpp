@@ -5,6 +5,7 @@
 // the suite also writes a picture of the looks to look at.
 #include "canvas/ChromeLook.h"
 #include "canvas/ElidedCheckBox.h"
+#include "canvas/ElidedComboBox.h"
 #include "canvas/ElidedLabel.h"
 #include "canvas/PanelDecoration.h"
 #include "canvas/SectionTitle.h"
@@ -436,6 +437,14 @@ void LooksTest::cutTextsKeepTheirFirstLetters()
 
     ElidedLabel label(text);
     ElidedCheckBox box(text);
+    // A pull-down showing it, with a shorter item beside it, in a window
+    // (its tooltip follows its width as it is drawn).
+    QWidget window;
+    window.resize(400, 100);
+    ElidedComboBox combo(&window);
+    combo.addItems({QStringLiteral("1"), text});
+    combo.setCurrentIndex(1);
+    window.show();
     // The least, or a little more where the box's room for its text is
     // rounded up.
     const auto keepsTheLeast = [&](const QString &shown) {
@@ -446,6 +455,12 @@ void LooksTest::cutTextsKeepTheirFirstLetters()
         QCOMPARE(label.shownText(), least);
         box.resize(std::max(0, box.minimumSizeHint().width() - squeeze), box.sizeHint().height());
         QVERIFY2(keepsTheLeast(box.shownText()), qPrintable(box.shownText()));
+        combo.resize(std::max(0, combo.minimumSizeHint().width() - squeeze), combo.sizeHint().height());
+        QVERIFY2(keepsTheLeast(combo.shownText()), qPrintable(combo.shownText()));
+        // At its least, what it shows fits beside the arrow.
+        if (squeeze == 0)
+            QVERIFY(QFontMetricsF(combo.font()).horizontalAdvance(combo.shownText()) <= combo.textRoom() + 0.5);
+        QCOMPARE(combo.toolTip(), least == text ? QString() : text);
     }
     // Whole where it has its width.
     label.resize(label.sizeHint());
@@ -453,6 +468,12 @@ void LooksTest::cutTextsKeepTheirFirstLetters()
     QVERIFY(!label.isElided());
     box.resize(box.sizeHint());
     QCOMPARE(box.shownText(), text);
+    combo.resize(combo.sizeHint());
+    QCOMPARE(combo.shownText(), text);
+    QVERIFY(combo.toolTip().isEmpty());
+    // The items and the current text stay whole.
+    QCOMPARE(combo.currentText(), text);
+    QCOMPARE(combo.itemText(1), text);
 }
 
 void LooksTest::screenshot()

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using Getter = double (EditorState::*)() const;
@@ -210,9 +212,12 @@ void TestLayoutControls::alignmentAndRatioFitTheWidth_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("sideBySide");
-    // Too narrow for the grid and the picker's own width; then the column's
+    // Narrower than the grid itself; too narrow for the grid and the
+    // picker's own width; then the column's
     // content in windows 920, 1280 and 1400 points wide: side by side, the
     // picker grows up to 142 points as far as the column allows.
+    QTest::newRow("54, the column in a window 480 wide") << 54 << false;
+    QTest::newRow("100") << 100 << false;
     QTest::newRow("180") << 180 << false;
     QTest::newRow("196") << 196 << true;
     QTest::newRow("266") << 266 << true;
@@ -227,6 +232,8 @@ void TestLayoutControls::alignmentAndRatioFitTheWidth()
     QWidget column;
     auto *layout = new QVBoxLayout(&column);
     layout->setContentsMargins(0, 0, 0, 0);
+    // As wide as given, as the sidebar's column is.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     auto *controls = new LayoutControls(f.context());
     layout->addWidget(controls);
     layout->addStretch(1);
@@ -237,7 +244,27 @@ void TestLayoutControls::alignmentAndRatioFitTheWidth()
     QCOMPARE(controls->alignmentAndRatio()->isSideBySide(), sideBySide);
     const QRect grid = controls->alignmentControls()->geometry();
     const QRect ratio = controls->ratioControls()->geometry();
-    QCOMPARE(controls->alignmentGrid()->size(), QSize(112, 100));
+    // The grid as wide as the column allows, its cells in view side by
+    // side: 32 × 28 and 8 apart where there is room, narrower (each 13 at
+    // least, 4 apart at least) where there is not.
+    AlignmentGrid *alignment = controls->alignmentGrid();
+    QCOMPARE(alignment->size(), QSize(std::min(112, width), 100));
+    const QList<AlignmentGlyph *> &cells = alignment->cells();
+    for (int i = 0; i < cells.size(); ++i) {
+        const QRect cell = cells.at(i)->geometry();
+        QVERIFY2(alignment->rect().contains(cell), qPrintable(cells.at(i)->toolTip()));
+        QCOMPARE(cell.height(), 28);
+        QVERIFY(cell.width() >= 13 && cell.width() <= 32);
+        QCOMPARE(cell.width() == 32, width >= 112);
+        if (i % 3 > 0) {
+            const QRect before = cells.at(i - 1)->geometry();
+            QCOMPARE(cell.top(), before.top());
+            QVERIFY(cell.left() - before.right() - 1 >= 4);
+            QVERIFY(cell.left() - before.right() - 1 <= 8);
+        }
+        if (i >= 3)
+            QCOMPARE(cell.top(), cells.at(i - 3)->geometry().bottom() + 1 + 8);
+    }
     if (sideBySide) {
         QCOMPARE(ratio.left(), grid.right() + 1 + 22);
         QCOMPARE(ratio.top(), grid.top());
@@ -308,25 +335,33 @@ void TestLayoutControls::highlightMovesOverTheAnimation()
 void TestLayoutControls::markerAnchors_data()
 {
     QTest::addColumn<QPointF>("point");
+    QTest::addColumn<QSizeF>("plate");
     QTest::addColumn<QRectF>("marker");
     // Plate 32 × 28: 4 points in from the edges, or centred.
-    QTest::newRow("top left") << QPointF(0, 0) << QRectF(4, 4, 9, 7);
-    QTest::newRow("top") << QPointF(0.5, 0) << QRectF(11.5, 4, 9, 7);
-    QTest::newRow("top right") << QPointF(1, 0) << QRectF(19, 4, 9, 7);
-    QTest::newRow("left") << QPointF(0, 0.5) << QRectF(4, 10.5, 9, 7);
-    QTest::newRow("centre") << QPointF(0.5, 0.5) << QRectF(11.5, 10.5, 9, 7);
-    QTest::newRow("right") << QPointF(1, 0.5) << QRectF(19, 10.5, 9, 7);
-    QTest::newRow("bottom left") << QPointF(0, 1) << QRectF(4, 17, 9, 7);
-    QTest::newRow("bottom") << QPointF(0.5, 1) << QRectF(11.5, 17, 9, 7);
-    QTest::newRow("bottom right") << QPointF(1, 1) << QRectF(19, 17, 9, 7);
-    QTest::newRow("nearly left is centred") << QPointF(1e-9, 0.999) << QRectF(11.5, 10.5, 9, 7);
+    const QSizeF plate(32, 28);
+    QTest::newRow("top left") << QPointF(0, 0) << plate << QRectF(4, 4, 9, 7);
+    QTest::newRow("top") << QPointF(0.5, 0) << plate << QRectF(11.5, 4, 9, 7);
+    QTest::newRow("top right") << QPointF(1, 0) << plate << QRectF(19, 4, 9, 7);
+    QTest::newRow("left") << QPointF(0, 0.5) << plate << QRectF(4, 10.5, 9, 7);
+    QTest::newRow("centre") << QPointF(0.5, 0.5) << plate << QRectF(11.5, 10.5, 9, 7);
+    QTest::newRow("right") << QPointF(1, 0.5) << plate << QRectF(19, 10.5, 9, 7);
+    QTest::newRow("bottom left") << QPointF(0, 1) << plate << QRectF(4, 17, 9, 7);
+    QTest::newRow("bottom") << QPointF(0.5, 1) << plate << QRectF(11.5, 17, 9, 7);
+    QTest::newRow("bottom right") << QPointF(1, 1) << plate << QRectF(19, 17, 9, 7);
+    QTest::newRow("nearly left is centred") << QPointF(1e-9, 0.999) << plate << QRectF(11.5, 10.5, 9, 7);
+    // A narrow plate keeps the marker whole, with what room there is
+    // beside it.
+    QTest::newRow("15 wide, left") << QPointF(0, 0.5) << QSizeF(15, 28) << QRectF(3, 10.5, 9, 7);
+    QTest::newRow("15 wide, right") << QPointF(1, 1) << QSizeF(15, 28) << QRectF(3, 17, 9, 7);
+    QTest::newRow("13 wide, left") << QPointF(0, 0) << QSizeF(13, 28) << QRectF(2, 4, 9, 7);
 }
 
 void TestLayoutControls::markerAnchors()
 {
     QFETCH(QPointF, point);
+    QFETCH(QSizeF, plate);
     QFETCH(QRectF, marker);
-    const QRectF got = AlignmentGlyph::markerRect(point, QRectF(0, 0, 32, 28));
+    const QRectF got = AlignmentGlyph::markerRect(point, QRectF(QPointF(0, 0), plate));
     QCOMPARE(got.x(), marker.x());
     QCOMPARE(got.y(), marker.y());
     QCOMPARE(got.width(), marker.width());
