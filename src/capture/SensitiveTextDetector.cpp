@@ -81,26 +81,25 @@ private:
     std::unique_ptr<icu::RegexPattern> m_pattern;
 };
 
-// The characters a local part may hold unquoted: letters, digits and
-// !#$%&'*+-/=?^_`{|}~ with dots between them.
-#define LOCAL_PART_CHARACTER "[A-Za-z0-9.!#$%&'*+/=?^_`{|}~\\-]"
-
+// An address: a local part, an "@" and a domain with a top-level part. The
+// local part is any run of characters without a blank or an "@": a local
+// part may hold !#$%&'*+-/=?^_`{|}~ unquoted, and a digit or letter of it
+// right before the "@" misread as a bracket or a question mark ("user1"
+// read as "user]") leaves the address an address all the same.
 const Pattern &emailPattern()
 {
-    static const Pattern pattern(QStringLiteral(LOCAL_PART_CHARACTER "+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"));
+    static const Pattern pattern(QStringLiteral("[^\\s@]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"));
     return pattern;
 }
 
-// An address whose "@" or the character before it was misread: an "@" and
-// a domain after a character no local part holds (a "9" read as "]"), or a
-// local part and a lower-case domain with, where the "@" belongs, one
-// character that is neither a local part's nor a domain's (read as "(",
-// "[", "<"...) or a "G" or "Q", the capitals an "@" is most often read as.
+// An address whose "@" was misread: a local part and a lower-case domain
+// with, where the "@" belongs, one character that is neither a local part's
+// nor a domain's (read as "(", "[", "<"...) or a "G" or "Q", the capitals an
+// "@" is most often read as.
 const Pattern &misreadEmailPattern()
 {
     static const Pattern pattern(
-        QStringLiteral("\\S@[A-Za-z0-9\\-]+(?:\\.[A-Za-z0-9\\-]+)*\\.[A-Za-z]{2,}"
-                       "|[A-Za-z0-9._%+\\-]*[A-Za-z0-9](?:[^\\sA-Za-z0-9.!#$%&'*+/=?^_`{|}~\\-@]|[GQ])"
+        QStringLiteral("[A-Za-z0-9._%+\\-]*[A-Za-z0-9](?:[^\\sA-Za-z0-9.!#$%&'*+/=?^_`{|}~\\-@]|[GQ])"
                        "[a-z0-9\\-]+(?:\\.[a-z0-9\\-]+)*\\.[a-z]{2,}\\b"));
     return pattern;
 }

@@ -38,10 +38,9 @@ bool passesLuhn(const QString &digits);
 // digit may have been misread, or the blank between two groups read as one
 // more: such a line is worth a second reading (TextRecognizer::SecondLook).
 bool looksLikeMisreadCardNumber(const QString &text);
-// A token shaped as an e-mail address whose "@" or the character before it
-// was misread, in a line that holds no e-mail address: an "@" and a domain
-// after a character no local part holds, or a local part and a lower-case
-// domain with a symbol, a "G" or a "Q" where the "@" belongs. Such a line is
+// A token shaped as an e-mail address whose "@" was misread, in a line that
+// holds no e-mail address: a local part and a lower-case domain with a
+// symbol, a "G" or a "Q" where the "@" belongs. Such a line is
 // worth a second reading; only an address found in it is covered.
 bool looksLikeMisreadEmail(const QString &text);
 // Either of the two above: the lines smart redaction has read twice.
