@@ -17,8 +17,8 @@
 //
 // ocr (warm, at 1.0× and 0.66×): recognition and detection of the decoded
 // picture in this process, with its engines loaded beforehand and lines that
-// read almost as a card number read a second time, as smart redaction asks:
-// what the resident program does for each capture, on as many engines at
+// read almost as a card number or an e-mail address read a second time, as
+// smart redaction asks: what the resident program does for each capture, on as many engines at
 // once as it uses (one per core, at most 4). The command line side has no warm state to
 // keep: each run pays its start, as each use of it does. The slower of the
 // two scales against its own baseline is printed (goal: at most 0.5× the
@@ -76,7 +76,7 @@ double warmMs(TesseractTextRecognizer &recognizer, const QImage &image, int *lin
     QElapsedTimer timer;
     timer.start();
     const TextRecognition result = recognizer.recognizeNow(image, nullptr,
-                                                          SensitiveTextDetector::looksLikeMisreadCardNumber);
+                                                          SensitiveTextDetector::deservesSecondLook);
     const QList<RecognizedTextRegion> sensitive = SensitiveTextDetector::sensitiveTextRegions(result.regions);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (result.error) {
@@ -101,7 +101,7 @@ int coldRun(const QString &path)
     if (image.isNull())
         return 1;
     const TextRecognition result = recognizer.recognizeNow(image, nullptr,
-                                                          SensitiveTextDetector::looksLikeMisreadCardNumber);
+                                                          SensitiveTextDetector::deservesSecondLook);
     const QList<RecognizedTextRegion> sensitive = SensitiveTextDetector::sensitiveTextRegions(result.regions);
     if (result.error)
         return 1;

@@ -81,9 +81,26 @@ private:
     std::unique_ptr<icu::RegexPattern> m_pattern;
 };
 
+// An address: a local part, an "@" and a domain with a top-level part. The
+// local part is any run of characters without a blank or an "@": a local
+// part may hold !#$%&'*+-/=?^_`{|}~ unquoted, and a digit or letter of it
+// right before the "@" misread as a bracket or a question mark ("user1"
+// read as "user]") leaves the address an address all the same.
 const Pattern &emailPattern()
 {
-    static const Pattern pattern(QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"));
+    static const Pattern pattern(QStringLiteral("[^\\s@]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"));
+    return pattern;
+}
+
+// An address whose "@" was misread: a local part and a lower-case domain
+// with, where the "@" belongs, one character that is neither a local part's
+// nor a domain's (read as "(", "[", "<"...) or a "G" or "Q", the capitals an
+// "@" is most often read as.
+const Pattern &misreadEmailPattern()
+{
+    static const Pattern pattern(
+        QStringLiteral("[A-Za-z0-9._%+\\-]*[A-Za-z0-9](?:[^\\sA-Za-z0-9.!#$%&'*+/=?^_`{|}~\\-@]|[GQ])"
+                       "[a-z0-9\\-]+(?:\\.[a-z0-9\\-]+)*\\.[a-z]{2,}\\b"));
     return pattern;
 }
 
@@ -303,6 +320,16 @@ bool looksLikeMisreadCardNumber(const QString &text)
     return grouped && !containsPaymentCardNumber(text);
 }
 
+bool looksLikeMisreadEmail(const QString &text)
+{
+    return misreadEmailPattern().search(text) && !containsEmail(text);
+}
+
+bool deservesSecondLook(const QString &text)
+{
+    return looksLikeMisreadCardNumber(text) || looksLikeMisreadEmail(text);
+}
+
 bool isSensitiveLabel(const QString &text)
 {
     QString folded = text.toLower();
@@ -393,14 +420,14 @@ double areaRatio(const QRectF &rect, const QRectF &reference)
 
 QList<RecognizedTextRegion> sensitiveTextRegions(const QList<RecognizedTextRegion> &recognized)
 {
-    // A card number a line's first reading missed and another reading of it
-    // found stands for the line.
+    // A card number or an e-mail address a line's first reading missed and
+    // another reading of it found stands for the line.
     QList<RecognizedTextRegion> regions = recognized;
     for (RecognizedTextRegion &region : regions) {
-        if (region.rereadings.isEmpty() || containsPaymentCardNumber(region.text))
+        if (region.rereadings.isEmpty() || containsPaymentCardNumber(region.text) || containsEmail(region.text))
             continue;
         for (const QString &reading : std::as_const(region.rereadings)) {
-            if (containsPaymentCardNumber(reading)) {
+            if (containsPaymentCardNumber(reading) || containsEmail(reading)) {
                 region.text = reading;
                 break;
             }

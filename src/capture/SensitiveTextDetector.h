@@ -18,8 +18,8 @@ namespace SensitiveTextDetector {
 
 // The lines to cover, in the order they were chosen (single-line hits first,
 // then each label with its values), without near-duplicates. A line whose
-// text holds no card number but one of whose rereadings does is taken as
-// that rereading.
+// text holds no card number or e-mail address but one of whose rereadings
+// does is taken as that rereading.
 QList<RecognizedTextRegion> sensitiveTextRegions(const QList<RecognizedTextRegion> &regions);
 
 // A line that is sensitive by itself: an e-mail address, a card number, an
@@ -38,6 +38,13 @@ bool passesLuhn(const QString &digits);
 // digit may have been misread, or the blank between two groups read as one
 // more: such a line is worth a second reading (TextRecognizer::SecondLook).
 bool looksLikeMisreadCardNumber(const QString &text);
+// A token shaped as an e-mail address whose "@" was misread, in a line that
+// holds no e-mail address: a local part and a lower-case domain with a
+// symbol, a "G" or a "Q" where the "@" belongs. Such a line is
+// worth a second reading; only an address found in it is covered.
+bool looksLikeMisreadEmail(const QString &text);
+// Either of the two above: the lines smart redaction has read twice.
+bool deservesSecondLook(const QString &text);
 // A well-known service token prefix, a hyphen and at least 12 token characters.
 bool containsTokenLikeValue(const QString &text);
 // An IBAN-shaped run (any case; the check digits are not verified).

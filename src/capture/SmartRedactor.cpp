@@ -88,9 +88,9 @@ void SmartRedactor::apply(EditorState *editorState, bool automatic, const QImage
                           const UnderPointer &underPointer, StillCurrent stillCurrent, Done done)
 {
     QPointer<EditorState> editor(editorState);
-    // A line that reads almost as a card number is read once more before
-    // it is given up.
-    m_recognizer.recognize(image, underPointer, SensitiveTextDetector::looksLikeMisreadCardNumber, this,
+    // A line that reads almost as a card number or an e-mail address is read
+    // once more before it is given up.
+    m_recognizer.recognize(image, underPointer, SensitiveTextDetector::deservesSecondLook, this,
                            [this, editor, automatic, stillCurrent = std::move(stillCurrent),
                             done = std::move(done)](const TextRecognition &recognition) {
                                if (!editor)

@@ -77,6 +77,8 @@ struct Sheet
     // The picture drawn at 1× and then scaled smoothly to the display scale,
     // as a screen shown scaled hands it out, instead of drawn at that scale.
     bool resampled = false;
+    // Text drawn without smoothing, as the X server draws its core fonts.
+    bool aliased = false;
 };
 
 // A settings form. Label lines ("IBAN", "Token", "Password:") take the line
@@ -159,6 +161,25 @@ Sheet resampledSmallLines(int pixelSize, const QPoint &at)
             {},
             false,
             true};
+}
+
+// A message window in the X server's default font (a geometric sans drawn
+// without smoothing), twenty lines 22 pixels apart, each ending in an
+// address of its own: the digit before the "@" of "user1", "user9" and
+// "user19" reads as "]" or "?".
+Sheet messageWindowList()
+{
+    static const QList<QByteArray> texts = [] {
+        QList<QByteArray> list;
+        for (int i = 1; i <= 20; ++i)
+            list.append("address transfer balance  user" + QByteArray::number(i) + "@example.com");
+        return list;
+    }();
+    Sheet sheet{QSize(640, 480), "URW Gothic", {}, {}, {}, {}};
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        sheet.lines.append({texts[i].constData(), QPoint(12, 20 + 22 * int(i)), 17, true});
+    sheet.aliased = true;
+    return sheet;
 }
 
 // A code editor filling a 2880 × 1800 screen, 25-pixel fixed-width text 42
@@ -255,6 +276,8 @@ QImage paintedPage(const Backdrop &backdrop, const Sheet &sheet, double scale, c
             font.setStyleStrategy(QFont::NoSubpixelAntialias);
             font.setHintingPreference(QFont::PreferFullHinting);
         }
+        if (sheet.aliased)
+            font.setStyleStrategy(QFont::NoAntialias);
         painter.setFont(font);
         painter.setPen(line.onBand ? sheet.bandInk : ink);
         painter.drawText(line.origin, QString::fromLatin1(line.text));
@@ -394,6 +417,9 @@ private slots:
         for (const auto &[scale, at] : {std::pair{0.8, QPoint(19, 48)}, std::pair{0.75, QPoint(18, 48)}})
             QTest::addRow("black 11 px on white, drawn at 1x and scaled smoothly, %.2fx", scale)
                 << QColor(0, 0, 0) << Backdrop{QColor(255, 255, 255), {}, 0} << scale << resampledSmallLines(11, at);
+        // The digit before the "@" of three addresses reads as "]" or "?".
+        QTest::addRow("a message window's list of addresses in the X server's default font, 1.00x")
+            << QColor(0, 0, 0) << Backdrop{QColor(255, 255, 255), {}, 0} << 1.0 << messageWindowList();
         // Only the token's line is covered: the closing line under it, the
         // line above it and the rest of the code are not.
         QTest::addRow("token on an editor's highlighted line above a closing line, 1.00x")

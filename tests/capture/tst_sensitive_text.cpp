@@ -39,6 +39,13 @@ private slots:
         QTest::newRow("plain words") << "hello world" << false;
         QTest::newRow("e-mail") << "write to maria.lopez@example.com today" << true;
         QTest::newRow("e-mail without a dot after @") << "maria@localhost" << false;
+        // Read from a list of addresses: the digit before the "@" of "user1"
+        // and "user19" read as "]" and "?".
+        QTest::newRow("e-mail with a question mark before @") << "balance userl?@example.com 4" << true;
+        QTest::newRow("e-mail with a bracket before @") << "balance user]@example.com 41" << true;
+        QTest::newRow("e-mail with a bracket for its local part") << "to ]@example.com" << true;
+        QTest::newRow("@ and a domain alone") << "ping @example.com" << false;
+        QTest::newRow("@ alone") << "meet @ 10 in room 4" << false;
         QTest::newRow("card, Luhn passes") << "4111 1111 1111 1111" << true;
         QTest::newRow("card with hyphens") << "4111-1111-1111-1111" << true;
         QTest::newRow("card, one digit changed") << "4111 1111 1111 1112" << false;
@@ -186,6 +193,39 @@ private slots:
         QCOMPARE(looksLikeMisreadCardNumber(text), expected);
     }
 
+    // Which lines are read a second time for an e-mail address: a local
+    // part and a domain with the "@" misread,
+    // and nothing that is an address already, a plain domain, a URL or a
+    // word.
+    void misreadEmail_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("@ read as G") << "Email: jane.doeGexample.com" << true;
+        QTest::newRow("@ read as Q") << "jane.doeQexample.co.uk" << true;
+        QTest::newRow("@ read as a bracket") << "write to user1(example.com today" << true;
+        QTest::newRow("@ read as a copyright sign") << "user1\u00A9example.com" << true;
+        QTest::newRow("an address already") << "Email: jane.doe@example.com" << false;
+        QTest::newRow("an address beside a misread one") << "a@b.io / jane.doeGexample.com" << false;
+        QTest::newRow("a plain domain") << "see example.com for more" << false;
+        QTest::newRow("a URL") << "https://www.example.com/docs/index.html" << false;
+        QTest::newRow("a URL with a path in capitals") << "https://example.com/Docs/Guide.html" << false;
+        QTest::newRow("a file name") << "main.cpp" << false;
+        QTest::newRow("a capital other than G or Q") << "MyApp.config.json" << false;
+        QTest::newRow("G before a domain in capitals") << "jane.doeGEXAMPLE.COM" << false;
+        QTest::newRow("a handle without a domain") << "ping @jane in chat" << false;
+        QTest::newRow("no top-level part") << "jane.doeGlocalhost" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void misreadEmail()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, expected);
+        QCOMPARE(looksLikeMisreadEmail(text), expected);
+        QCOMPARE(deservesSecondLook(text), expected);
+    }
+
     void selection_data()
     {
         QTest::addColumn<QList<RecognizedTextRegion>>("regions");
@@ -238,6 +278,14 @@ private slots:
         QTest::newRow("the first reading is a card already")
             << QList<RecognizedTextRegion>{reread("4111 1111 1111 1111", {"4222 2222 2222 2"}, 0.1, 0.15)}
             << QStringList{"4111 1111 1111 1111"};
+        QTest::newRow("an e-mail address found by another reading")
+            << QList<RecognizedTextRegion>{reread("Email: jane.doeGexample.com",
+                                                  {"Email: jane.doeGexample.corn", "Email: jane.doe@example.com"}, 0.1,
+                                                  0.15)}
+            << QStringList{"Email: jane.doe@example.com"};
+        QTest::newRow("no reading finds an e-mail address")
+            << QList<RecognizedTextRegion>{reread("see example.com", {"see exarnple.com", "See example.com"}, 0.1, 0.15)}
+            << QStringList{};
         QTest::newRow("short texts never selected")
             << QList<RecognizedTextRegion>{region("pwd", 0.1, 0.1, 0.1, 0.02), region("ab", 0.25, 0.1, 0.1, 0.02)}
             << QStringList{"pwd"};
