@@ -55,7 +55,7 @@ ExportControls::ExportControls(EditorState *state, CaptureStore *store, QWidget 
     , m_state(state)
     , m_store(store)
     , m_export(new QToolButton(this))
-    , m_save(new QPushButton(this))
+    , m_save(new ElidedPushButton(this))
     , m_menu(new QMenu(this))
     , m_typeMenu(new QMenu(QStringLiteral("Type"), m_menu))
     , m_typeGroup(new QActionGroup(this))
@@ -78,13 +78,18 @@ ExportControls::ExportControls(EditorState *state, CaptureStore *store, QWidget 
     m_export->setMenu(m_menu);
     m_export->setCursor(Qt::PointingHandCursor);
 
-    m_save->setToolTip(QStringLiteral("Save screenshot"));
+    m_save->setHelp(QStringLiteral("Save screenshot"));
+    QStringList names;
+    for (const ExportFormat format : allCases<ExportFormat>())
+        names << rawValue(format);
+    m_save->setLeastTexts(names);
+    m_save->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_save->setCursor(Qt::PointingHandCursor);
     connect(m_save, &QPushButton::clicked, this,
             [this] { m_store->saveCurrentImage(m_state->exportFormat(), m_state, {}); });
     row->addWidget(m_export);
     row->addWidget(m_save);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     // 1. The "Type" picker.
     m_typeGroup->setExclusive(true);

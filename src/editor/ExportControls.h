@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/ElidedPushButton.h"
 #include "model/ExportFormat.h"
 
 #include <QWidget>
@@ -18,6 +19,9 @@ class QToolButton;
 // their divider for MP4 (taken out of the menu, so no empty rows stay), and
 // one button per format) and the save button,
 // labelled with the chosen format, which saves through the capture store.
+// In a narrow bar the save button gives way first: its name is cut short
+// with an ellipsis, down to a least width that is the same for every format,
+// so the bar's least width does not follow the chosen format.
 // The three export settings live in the editor state; the sliders write them
 // only when the user moves them.
 class ExportControls : public QWidget
@@ -55,7 +59,7 @@ private:
     EditorState *m_state;
     CaptureStore *m_store;
     QToolButton *m_export;
-    QPushButton *m_save;
+    ElidedPushButton *m_save;
     QMenu *m_menu;
     QMenu *m_typeMenu;
     QActionGroup *m_typeGroup;
