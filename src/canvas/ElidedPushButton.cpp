@@ -8,14 +8,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// A narrow button's text may reach this far into its padding, two points
+// on either side, before it is cut.
+constexpr int paddingLent = 4;
+
+} // namespace
+
 ElidedPushButton::ElidedPushButton(QWidget *parent)
     : QPushButton(parent)
 {
 }
 
-void ElidedPushButton::setLeastTexts(const QStringList &texts)
+void ElidedPushButton::setWholeTexts(const QStringList &texts)
 {
-    m_leastTexts = texts;
+    m_wholeTexts = texts;
     updateGeometry();
 }
 
@@ -40,7 +48,7 @@ int ElidedPushButton::textRoom() const
 
 QString ElidedPushButton::shownText() const
 {
-    return ElidedLabel::elide(font(), text(), textRoom());
+    return ElidedLabel::elide(font(), text(), textRoom() + paddingLent);
 }
 
 bool ElidedPushButton::isElided() const
@@ -48,14 +56,37 @@ bool ElidedPushButton::isElided() const
     return shownText() != text();
 }
 
+QSize ElidedPushButton::sizeFor(const QString &text) const
+{
+    // As the button measures its own text, so that every width compares
+    // with its size hint.
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = text;
+    const QSize textSize = fontMetrics().size(Qt::TextShowMnemonic, text);
+    QSize contents(textSize.width(), std::max(textSize.height(), fontMetrics().height()));
+    if (!icon().isNull())
+        contents = QSize(contents.width() + iconSize().width() + 4, std::max(contents.height(), iconSize().height()));
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, contents, this);
+}
+
 QSize ElidedPushButton::minimumSizeHint() const
 {
     const QSize full = sizeHint();
-    const int padding = full.width() - fontMetrics().horizontalAdvance(text());
-    int least = ElidedLabel::leastWidth(font(), text());
-    for (const QString &other : m_leastTexts)
-        least = std::max(least, ElidedLabel::leastWidth(font(), other));
-    return QSize(std::min(padding + least, full.width()), full.height());
+    return QSize(std::min(steadyLeastWidth(), full.width()), full.height());
+}
+
+int ElidedPushButton::steadyLeastWidth() const
+{
+    // With whole texts, they set the least width alone (a first letter and
+    // an ellipsis are no wider than a short name), so it stays the same
+    // whichever text the button shows.
+    if (m_wholeTexts.isEmpty())
+        return sizeFor(ElidedLabel::leastText(text())).width() - paddingLent;
+    int least = 0;
+    for (const QString &whole : m_wholeTexts)
+        least = std::max(least, sizeFor(whole).width() - paddingLent);
+    return least;
 }
 
 bool ElidedPushButton::event(QEvent *event)

@@ -5,9 +5,9 @@
 // A push button whose text is cut short with an ellipsis where the button is
 // narrower than its text; the whole text is then its tooltip, and its own
 // help comes back once the text shows whole. It asks for its full width and
-// can be squeezed down to the width that shows the first letter and an
-// ellipsis of the longest of `leastTexts` (so its least width does not
-// follow the text it happens to show).
+// can be squeezed down to a least width that shows each of its `wholeTexts`
+// whole (so its least width does not follow the text it shows); a longer
+// text keeps at least its first letter and the ellipsis.
 class ElidedPushButton : public QPushButton
 {
     Q_OBJECT
@@ -15,8 +15,8 @@ class ElidedPushButton : public QPushButton
 public:
     explicit ElidedPushButton(QWidget *parent = nullptr);
 
-    // The texts the button may show; its least width allows for each.
-    void setLeastTexts(const QStringList &texts);
+    // The texts the button shows whole at its least width.
+    void setWholeTexts(const QStringList &texts);
     // Hides QAbstractButton::setText(): the tooltip follows the new text.
     void setText(const QString &text);
     // The tooltip while the text shows whole.
@@ -28,6 +28,10 @@ public:
     QString shownText() const;
 
     QSize minimumSizeHint() const override;
+    // The least width whichever text it shows: the width that shows each
+    // of the whole texts (without them, its own text's first letter and an
+    // ellipsis).
+    int steadyLeastWidth() const;
 
 protected:
     bool event(QEvent *event) override;
@@ -37,8 +41,10 @@ protected:
 private:
     // The width the text may take inside the button's padding.
     int textRoom() const;
+    // The button's size showing `text`.
+    QSize sizeFor(const QString &text) const;
     void refreshToolTip();
 
-    QStringList m_leastTexts;
+    QStringList m_wholeTexts;
     QString m_help;
 };

@@ -79,17 +79,23 @@ ExportControls::ExportControls(EditorState *state, CaptureStore *store, QWidget 
     m_export->setCursor(Qt::PointingHandCursor);
 
     m_save->setHelp(QStringLiteral("Save screenshot"));
-    QStringList names;
-    for (const ExportFormat format : allCases<ExportFormat>())
-        names << rawValue(format);
-    m_save->setLeastTexts(names);
-    m_save->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The file types' short names show whole at any width; only a longer
+    // name is cut short, so the button's least width is the same whichever
+    // format is chosen.
+    QStringList shortNames;
+    for (const ExportFormat format : allCases<ExportFormat>()) {
+        if (rawValue(format).size() <= 4)
+            shortNames << rawValue(format);
+    }
+    m_save->setWholeTexts(shortNames);
+
+    m_save->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_save->setCursor(Qt::PointingHandCursor);
     connect(m_save, &QPushButton::clicked, this,
             [this] { m_store->saveCurrentImage(m_state->exportFormat(), m_state, {}); });
     row->addWidget(m_export);
     row->addWidget(m_save);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 
     // 1. The "Type" picker.
     m_typeGroup->setExclusive(true);
@@ -119,6 +125,11 @@ ExportControls::ExportControls(EditorState *state, CaptureStore *store, QWidget 
     connect(state, &EditorState::exportSizeChanged, this, &ExportControls::refresh);
     connect(state, &EditorState::exportQualityChanged, this, &ExportControls::refresh);
     refresh();
+}
+
+int ExportControls::steadyLeastWidth() const
+{
+    return minimumSizeHint().width() - m_save->minimumSizeHint().width() + m_save->steadyLeastWidth();
 }
 
 QAction *ExportControls::sliderAction(const QString &title, double minimum, double maximum, DoubleSlider **slider)

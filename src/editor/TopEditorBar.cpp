@@ -245,7 +245,7 @@ int TopEditorBar::trailingWidth(bool least) const
     // before the gear, the gear, the spacing and the export controls.
     const QMargins margins = contentsMargins() + layout()->contentsMargins();
     return margins.left() + margins.right() + m_row1->spacing() + 12 + m_settingsButton->sizeHint().width()
-        + m_row1->spacing() + (least ? m_export->minimumSizeHint() : m_export->sizeHint()).width();
+        + m_row1->spacing() + (least ? m_export->steadyLeastWidth() : m_export->sizeHint().width());
 }
 
 QSize TopEditorBar::minimumSizeHint() const
@@ -311,6 +311,10 @@ void TopEditorBar::fitStrip()
         m_stripContent->layout()->activate();
     }
     m_strip->setFixedWidth(std::max(0, std::min(m_stripContent->sizeHint().width(), room)));
+    // The row is laid out anew at once: laid out with the strip's old
+    // width, it would squeeze the save button until the posted request.
+    if (layout())
+        layout()->activate();
 }
 
 void TopEditorBar::setCompactLocalTest(bool compact)
