@@ -55,7 +55,7 @@ ExportControls::ExportControls(EditorState *state, CaptureStore *store, QWidget 
     , m_state(state)
     , m_store(store)
     , m_export(new QToolButton(this))
-    , m_save(new QPushButton(this))
+    , m_save(new ElidedPushButton(this))
     , m_menu(new QMenu(this))
     , m_typeMenu(new QMenu(QStringLiteral("Type"), m_menu))
     , m_typeGroup(new QActionGroup(this))
@@ -78,13 +78,24 @@ ExportControls::ExportControls(EditorState *state, CaptureStore *store, QWidget 
     m_export->setMenu(m_menu);
     m_export->setCursor(Qt::PointingHandCursor);
 
-    m_save->setToolTip(QStringLiteral("Save screenshot"));
+    m_save->setHelp(QStringLiteral("Save screenshot"));
+    // The file types' short names show whole at any width; only a longer
+    // name is cut short, so the button's least width is the same whichever
+    // format is chosen.
+    QStringList shortNames;
+    for (const ExportFormat format : allCases<ExportFormat>()) {
+        if (rawValue(format).size() <= 4)
+            shortNames << rawValue(format);
+    }
+    m_save->setWholeTexts(shortNames);
+
+    m_save->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_save->setCursor(Qt::PointingHandCursor);
     connect(m_save, &QPushButton::clicked, this,
             [this] { m_store->saveCurrentImage(m_state->exportFormat(), m_state, {}); });
     row->addWidget(m_export);
     row->addWidget(m_save);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 
     // 1. The "Type" picker.
     m_typeGroup->setExclusive(true);
@@ -114,6 +125,11 @@ ExportControls::ExportControls(EditorState *state, CaptureStore *store, QWidget 
     connect(state, &EditorState::exportSizeChanged, this, &ExportControls::refresh);
     connect(state, &EditorState::exportQualityChanged, this, &ExportControls::refresh);
     refresh();
+}
+
+int ExportControls::steadyLeastWidth() const
+{
+    return minimumSizeHint().width() - m_save->minimumSizeHint().width() + m_save->steadyLeastWidth();
 }
 
 QAction *ExportControls::sliderAction(const QString &title, double minimum, double maximum, DoubleSlider **slider)

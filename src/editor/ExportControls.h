@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/ElidedPushButton.h"
 #include "model/ExportFormat.h"
 
 #include <QWidget>
@@ -18,6 +19,10 @@ class QToolButton;
 // their divider for MP4 (taken out of the menu, so no empty rows stay), and
 // one button per format) and the save button,
 // labelled with the chosen format, which saves through the capture store.
+// In a narrow bar the save button gives way first: a long format name is cut
+// short with an ellipsis (the whole name is then its tooltip), down to a
+// least width that shows every short name whole and is the same for every
+// format, so the bar's least width does not follow the chosen format.
 // The three export settings live in the editor state; the sliders write them
 // only when the user moves them.
 class ExportControls : public QWidget
@@ -34,6 +39,10 @@ public:
     static QString exportTooltip(ExportFormat format, double size, double quality);
     // A double truncated toward zero as above.
     static qint64 truncatedPercent(double value);
+
+    // The least width the controls need whichever format is chosen: the
+    // bar keeps this much for them, so its least width is the same for all.
+    int steadyLeastWidth() const;
 
     QToolButton *exportButton() const { return m_export; }
     QPushButton *saveButton() const { return m_save; }
@@ -55,7 +64,7 @@ private:
     EditorState *m_state;
     CaptureStore *m_store;
     QToolButton *m_export;
-    QPushButton *m_save;
+    ElidedPushButton *m_save;
     QMenu *m_menu;
     QMenu *m_typeMenu;
     QActionGroup *m_typeGroup;

@@ -239,13 +239,13 @@ void TopEditorBar::refreshSelection()
     m_captureButtons.value(CaptureMode::area)->setSelected(m_store->isCapturing());
 }
 
-int TopEditorBar::trailingWidth() const
+int TopEditorBar::trailingWidth(bool least) const
 {
     // The bar's margins, the row's spacing after the strip, the 12 points
     // before the gear, the gear, the spacing and the export controls.
     const QMargins margins = contentsMargins() + layout()->contentsMargins();
     return margins.left() + margins.right() + m_row1->spacing() + 12 + m_settingsButton->sizeHint().width()
-        + m_row1->spacing() + m_export->sizeHint().width();
+        + m_row1->spacing() + (least ? m_export->steadyLeastWidth() : m_export->sizeHint().width());
 }
 
 QSize TopEditorBar::minimumSizeHint() const
@@ -255,10 +255,15 @@ QSize TopEditorBar::minimumSizeHint() const
     // buttons show their symbols only, narrower than the capture buttons);
     // the strength slider, wider, is stepped through where the bar is
     // narrower than it.
+    return QSize(trailingWidth(true) + stripLeast(), sizeHint().height());
+}
+
+int TopEditorBar::stripLeast() const
+{
     int widest = 0;
     for (const QWidget *button : m_stripButtons)
         widest = std::max(widest, button->sizeHint().width());
-    return QSize(trailingWidth() + SidewaysStrip::widthShowing(widest), sizeHint().height());
+    return SidewaysStrip::widthShowing(widest);
 }
 
 void TopEditorBar::resizeEvent(QResizeEvent *event)
@@ -285,8 +290,10 @@ void TopEditorBar::fitStrip()
     // The export controls and the gear keep their widths and the 12 points
     // before the gear; the strip takes what is left, at most its groups'
     // width, and the rest of the row goes to the space before the gear.
+    // Where that leaves the strip less than its least, the save button's
+    // name gives way first, down to its least width.
     m_fittedTrailing = trailingWidth();
-    const int room = width() - m_fittedTrailing;
+    const int room = std::min(std::max(width() - m_fittedTrailing, stripLeast()), width() - trailingWidth(true));
     // When the groups do not fit with their labels, the local test group
     // shows its two buttons by their symbols alone (their help texts stay),
     // so the strength slider stays in view at common widths.
@@ -304,6 +311,10 @@ void TopEditorBar::fitStrip()
         m_stripContent->layout()->activate();
     }
     m_strip->setFixedWidth(std::max(0, std::min(m_stripContent->sizeHint().width(), room)));
+    // The row is laid out anew at once: laid out with the strip's old
+    // width, it would squeeze the save button until the posted request.
+    if (layout())
+        layout()->activate();
 }
 
 void TopEditorBar::setCompactLocalTest(bool compact)

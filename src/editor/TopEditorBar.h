@@ -82,7 +82,11 @@ private:
     void setCompactLocalTest(bool compact);
     // Everything of row 1 but the strip: margins, gear, export controls and
     // the room between them.
-    int trailingWidth() const;
+    // `least`: with the export controls at their least width (the save
+    // button's name cut short), which is the same for every format.
+    int trailingWidth(bool least = false) const;
+    // The strip's least width: its chevrons and its widest button.
+    int stripLeast() const;
 
     EditorState *m_state;
     CaptureStore *m_store;

@@ -18,6 +18,7 @@
 #include "canvas/ElidedCheckBox.h"
 #include "canvas/ElidedComboBox.h"
 #include "canvas/ElidedLabel.h"
+#include "canvas/ElidedPushButton.h"
 #include "canvas/SectionTitle.h"
 #include "canvas/StyledButton.h"
 #include "editor/BottomQuickBar.h"
@@ -49,8 +50,10 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <tuple>
 
 Q_DECLARE_METATYPE(AnnotationTool)
+Q_DECLARE_METATYPE(ExportFormat)
 
 namespace {
 
@@ -276,17 +279,23 @@ void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip_data()
     QTest::addColumn<QSize>("size");
     // The desktop's font in points, where it is not Qt's own.
     QTest::addColumn<qreal>("fontPoints");
-    QTest::newRow("480 wide") << QSize(480, 760) << 0.0;
-    QTest::newRow("480 wide, an 11-point desktop font") << QSize(480, 760) << 11.0;
-    QTest::newRow("640 wide") << QSize(640, 760) << 0.0;
-    QTest::newRow("960 x 540") << QSize(960, 540) << 0.0;
+    // The save button shows the chosen format's name; the longest of them
+    // takes no room from the sidebar.
+    QTest::addColumn<ExportFormat>("format");
+    QTest::newRow("480 wide") << QSize(480, 760) << 0.0 << ExportFormat::png;
+    QTest::newRow("480 wide, an 11-point desktop font") << QSize(480, 760) << 11.0 << ExportFormat::png;
+    QTest::newRow("480 wide, saving as Velmorax") << QSize(480, 760) << 0.0 << ExportFormat::velmorax;
+    QTest::newRow("640 wide") << QSize(640, 760) << 0.0 << ExportFormat::png;
+    QTest::newRow("960 x 540") << QSize(960, 540) << 0.0 << ExportFormat::png;
 }
 
 void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
 {
     QFETCH(QSize, size);
     QFETCH(qreal, fontPoints);
+    QFETCH(ExportFormat, format);
     ProgramWindows &w = *m_windows;
+    w.state.setExportFormat(format);
     // The texts the sidebar shows with a video backdrop too.
     w.state.setCustomBackgroundVideoPath(QStringLiteral("/videos/loop.mp4"));
     if (fontPoints > 0) {
@@ -387,6 +396,8 @@ void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
             // its field and clips it there.
             check(box, box->currentText(),
                   box->fontMetrics().horizontalAdvance(box->currentText()) > room.width() - 2, false);
+        } else if (auto *button = qobject_cast<ElidedPushButton *>(widget)) {
+            check(button, button->text(), button->isElided(), true, button->shownText());
         } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
             QStyleOptionButton option;
             option.initFrom(button);
@@ -411,11 +422,15 @@ void NarrowEditorTest::tabStopsShowTheFocusedControl_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("backwards");
-    const std::pair<const char *, QSize> sizes[] = {
-        {"480 wide", QSize(480, 760)}, {"640 wide", QSize(640, 760)}, {"default size", QSize(1280, 800)}};
-    for (const auto &[name, size] : sizes) {
-        QTest::addRow("%s, Tab", name) << size << false;
-        QTest::addRow("%s, Shift+Tab", name) << size << true;
+    QTest::addColumn<ExportFormat>("format");
+    const std::tuple<const char *, QSize, ExportFormat> sizes[] = {
+        {"480 wide", QSize(480, 760), ExportFormat::png},
+        {"480 wide, saving as Velmorax", QSize(480, 760), ExportFormat::velmorax},
+        {"640 wide", QSize(640, 760), ExportFormat::png},
+        {"default size", QSize(1280, 800), ExportFormat::png}};
+    for (const auto &[name, size, format] : sizes) {
+        QTest::addRow("%s, Tab", name) << size << false << format;
+        QTest::addRow("%s, Shift+Tab", name) << size << true << format;
     }
 }
 
@@ -427,6 +442,8 @@ void NarrowEditorTest::tabStopsShowTheFocusedControl()
 {
     QFETCH(QSize, size);
     QFETCH(bool, backwards);
+    QFETCH(ExportFormat, format);
+    m_windows->state.setExportFormat(format);
     showAt(size);
     ContentView *editor = m_windows->editor.get();
     editor->activateWindow();

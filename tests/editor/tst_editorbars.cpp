@@ -7,6 +7,7 @@
 #include "editor/BottomQuickBar.h"
 #include "editor/DoubleSlider.h"
 #include "editor/EditorLayout.h"
+#include "canvas/ElidedPushButton.h"
 #include "editor/ExportControls.h"
 #include "editor/SymbolButton.h"
 #include "editor/TimerCaptureMenu.h"
@@ -589,10 +590,13 @@ void TestEditorBars::rowOneAtCommonWidths_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("allInView"); // every control visible without scrolling
     QTest::addColumn<bool>("sliderInView"); // the strength slider's title and track start in view unscrolled
-    QTest::newRow("640, tiled narrower than the minimum") << 640 << false << false;
-    QTest::newRow("920, the minimum: the strip scrolls") << 920 << false << false;
-    QTest::newRow("1280, the default") << 1280 << false << true;
-    QTest::newRow("1900") << 1900 << true << true;
+    // The save button's longest name may be cut short (the strip at its
+    // least already) rather than the bar's least width following it.
+    QTest::addColumn<bool>("longNameMayBeCut");
+    QTest::newRow("640, tiled narrower than the minimum") << 640 << false << false << true;
+    QTest::newRow("920, the minimum: the strip scrolls") << 920 << false << false << false;
+    QTest::newRow("1280, the default") << 1280 << false << true << false;
+    QTest::newRow("1900") << 1900 << true << true << false;
 }
 
 void TestEditorBars::rowOneAtCommonWidths()
@@ -600,6 +604,7 @@ void TestEditorBars::rowOneAtCommonWidths()
     QFETCH(int, width);
     QFETCH(bool, allInView);
     QFETCH(bool, sliderInView);
+    QFETCH(bool, longNameMayBeCut);
     // In a window, as in the editor's root (a bar that is a window of its
     // own would be held at its layout's minimum width).
     QWidget window;
@@ -620,29 +625,42 @@ void TestEditorBars::rowOneAtCommonWidths()
     // gives way), in the bar, at the trailing edge (18 points in), the gear
     // 10 points before the export controls; the strip starts at the leading
     // edge and keeps at least 12 points before the gear. Also once the save
-    // button carries the longest format name.
-    const auto checkTrailingControls = [&] {
+    // button carries the longest format name, unless that name may be cut:
+    // then it keeps its first letter and an ellipsis, and its tooltip gives
+    // the whole name.
+    const auto checkTrailingControls = [&](bool saveMayBeCut) {
         const QRect gear = place(bar.settingsButton());
         const QRect exports = place(bar.exportControls());
         QVERIFY2(inside.contains(gear) && inside.contains(exports), qPrintable(QStringLiteral("%1").arg(exports.right())));
         QCOMPARE(exports.right(), inside.right());
         QCOMPARE(exports.left() - gear.right() - 1, 10);
-        for (const QWidget *control : QList<const QWidget *>{bar.settingsButton(), bar.exportControls(),
-                                                             bar.exportControls()->exportButton(),
-                                                             bar.exportControls()->saveButton()})
+        auto *save = qobject_cast<ElidedPushButton *>(bar.exportControls()->saveButton());
+        QVERIFY(save);
+        QList<const QWidget *> whole{bar.settingsButton(), bar.exportControls()->exportButton()};
+        if (saveMayBeCut && save->isElided()) {
+            const QString shown = save->shownText();
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() > 1 && save->text().startsWith(shown.chopped(1)),
+                     qPrintable(shown));
+            QCOMPARE(save->toolTip(), save->text());
+            QVERIFY(save->width() >= save->minimumSizeHint().width());
+        } else {
+            whole << bar.exportControls() << save;
+            QCOMPARE(save->toolTip(), QStringLiteral("Save screenshot"));
+        }
+        for (const QWidget *control : whole)
             QVERIFY2(control->width() >= control->sizeHint().width(),
                      qPrintable(QStringLiteral("%1 wide, asks for %2").arg(control->width()).arg(control->sizeHint().width())));
         const QRect strip = place(bar.controlStrip());
         QCOMPARE(strip.left(), 18);
         QVERIFY(gear.left() - strip.right() - 1 >= 12);
     };
-    checkTrailingControls();
+    checkTrailingControls(false);
     if (QTest::currentTestFailed())
         return;
     m_fixture->state.setExportFormat(ExportFormat::velmorax);
     // The new size goes up the layouts through posted events.
     QTest::qWait(20);
-    checkTrailingControls();
+    checkTrailingControls(longNameMayBeCut);
     if (QTest::currentTestFailed())
         return;
     m_fixture->state.setExportFormat(ExportFormat::png);

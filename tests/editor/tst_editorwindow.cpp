@@ -5,6 +5,7 @@
 #include "editor/BottomQuickBar.h"
 #include "editor/ContentView.h"
 #include "editor/EditorLayout.h"
+#include "canvas/ElidedPushButton.h"
 #include "editor/ExportControls.h"
 #include "editor/SymbolButton.h"
 #include "editor/TopEditorBar.h"
@@ -340,15 +341,22 @@ void TestEditorWindow::narrowerThanTheMinimumKeepsTheControls()
     const QRect root = view->rect();
     const auto place = [&view](const QWidget *w) { return QRect(w->mapTo(view.get(), QPoint(0, 0)), w->size()); };
 
-    // Export and its save button, and the gear: whole, on screen, not squeezed.
+    // Export and its save button, and the gear: whole, on screen, not
+    // squeezed (the save button may lend a little of its padding to its
+    // name, which still shows whole).
     const ExportControls *exports = view->topBar()->exportControls();
     for (const QWidget *control : QList<const QWidget *>{exports->exportButton(), exports->saveButton(),
                                                          view->topBar()->settingsButton()}) {
         QVERIFY2(root.contains(place(control)), control->metaObject()->className());
-        QVERIFY2(control->width() >= control->sizeHint().width(),
-                 qPrintable(QStringLiteral("%1 wide, asks for %2").arg(control->width()).arg(control->sizeHint().width())));
+        const int least = control == exports->saveButton() ? control->minimumSizeHint().width()
+                                                           : control->sizeHint().width();
+        QVERIFY2(control->width() >= least,
+                 qPrintable(QStringLiteral("%1 wide, asks for %2").arg(control->width()).arg(least)));
     }
     QCOMPARE(exports->saveButton()->text(), QStringLiteral("PNG"));
+    auto *save = qobject_cast<ElidedPushButton *>(exports->saveButton());
+    QVERIFY(save);
+    QCOMPARE(save->shownText(), QStringLiteral("PNG"));
     // The strip shows its first button at least; the others scroll into view.
     const QRect strip = place(view->topBar()->controlStrip());
     QVERIFY(root.contains(strip));
