@@ -22,25 +22,36 @@ namespace {
 class MappingWatch : public QObject
 {
 public:
-    MappingWatch(QWidget *window, InsideRule inside, int durationMs)
+    MappingWatch(QWidget *window, InsideRule inside, int durationMs, std::optional<QRect> asked)
         : QObject(window)
         , m_window(window)
         , m_inside(std::move(inside))
+        , m_asked(asked)
+        , m_durationMs(durationMs)
+        , m_awaitsExposure(!window->windowHandle()->isExposed())
     {
         setObjectName(QStringLiteral("velmoraxMappingWatch"));
         QWindow *handle = window->windowHandle();
         for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
             connect(handle, signal, this, &MappingWatch::check);
         handle->installEventFilter(this);
-        QTimer::singleShot(durationMs, this, &QObject::deleteLater);
+        m_end.setSingleShot(true);
+        connect(&m_end, &QTimer::timeout, this, &QObject::deleteLater);
+        m_end.start(durationMs);
         check();
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Expose)
+        if (event->type() == QEvent::Expose) {
+            // Placed at last: the watch lasts its time from here.
+            if (m_awaitsExposure && m_window && m_window->windowHandle()->isExposed()) {
+                m_awaitsExposure = false;
+                m_end.start(m_durationMs);
+            }
             QTimer::singleShot(0, this, &MappingWatch::check);
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -56,6 +67,12 @@ private:
             return;
         // The decorations are known now: the minimum follows them.
         WindowFit::of(m_window)->fitMinimum(screen);
+        if (m_asked && m_window->geometry() != *m_asked) {
+            if (++m_corrections > maximumCorrections)
+                return;
+            m_window->setGeometry(*m_asked);
+            return;
+        }
         const QRect frame = handle->frameGeometry();
         const QRect area = fittingArea(screen);
         if (area.isEmpty() || area.contains(frame))
@@ -72,6 +89,10 @@ private:
     static constexpr int maximumCorrections = 3;
     QPointer<QWidget> m_window;
     InsideRule m_inside;
+    std::optional<QRect> m_asked;
+    int m_durationMs;
+    bool m_awaitsExposure;
+    QTimer m_end;
     int m_corrections = 0;
 };
 
@@ -167,14 +188,14 @@ void openOnPointerScreen(QWidget *window)
     setFrame(window, placed);
 }
 
-void keepInsideWhileMapping(QWidget *window, InsideRule inside, int durationMs)
+void keepInsideWhileMapping(QWidget *window, InsideRule inside, int durationMs, std::optional<QRect> asked)
 {
     if (!window || !window->windowHandle())
         return;
     if (QObject *older = window->findChild<QObject *>(QStringLiteral("velmoraxMappingWatch"),
                                                        Qt::FindDirectChildrenOnly))
         delete older;
-    new MappingWatch(window, std::move(inside), durationMs);
+    new MappingWatch(window, std::move(inside), durationMs, asked);
 }
 
 } // namespace WindowPlacement

@@ -69,8 +69,14 @@ void openOnPointerScreen(QWidget *window);
 // now and, for the next `durationMs`, on every change of the window's
 // geometry: a frame that is not inside the available area of its screen is
 // given the frame `inside` returns for it and that area (three times at
-// most: a window manager that keeps putting it back wins).
+// most: a window manager that keeps putting it back wins). The time counts
+// from the window's first exposure when it is not mapped yet: on a busy
+// machine the window manager places it late.
+// With `asked`, the client geometry the program gave a window it returns to
+// its old place, a window manager that places it elsewhere meanwhile is
+// answered with that geometry again (within the same three tries).
 using InsideRule = std::function<QRect(const QRect &frame, const QRect &area)>;
-void keepInsideWhileMapping(QWidget *window, InsideRule inside = movedInside, int durationMs = 2000);
+void keepInsideWhileMapping(QWidget *window, InsideRule inside = movedInside, int durationMs = 2000,
+                            std::optional<QRect> asked = std::nullopt);
 
 } // namespace WindowPlacement

@@ -200,9 +200,13 @@ void WindowPresenter::showEditor()
     // A tiling window manager gives the window its column: it is shown where
     // and as large as that is, and lays itself out there.
     const bool tiled = TiledWindowCovers::managerTiles(chosen);
+    const bool mapping = !chosen->isVisible();
+    // A window going back to the place it was left at keeps it while the
+    // window manager maps it.
+    const bool returning = mapping && m_places.value(chosen).geometry.isValid();
     if (!tiled)
         placeVisibly(chosen);
-    const bool mapping = !chosen->isVisible();
+    const std::optional<QRect> asked = returning ? std::optional<QRect>(chosen->geometry()) : std::nullopt;
     chosen->show();
     chosen->raise();
     chosen->activateWindow();
@@ -211,7 +215,7 @@ void WindowPresenter::showEditor()
     // The window manager decorates and places it from here on; what it does
     // is checked against the same rule.
     if (!tiled)
-        WindowPlacement::keepInsideWhileMapping(chosen, editorInside);
+        WindowPlacement::keepInsideWhileMapping(chosen, editorInside, 2000, asked);
 }
 
 void WindowPresenter::followScreens(const ScreenInfo &screens)

@@ -50,6 +50,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -144,6 +145,23 @@ class WindowFitTest : public QObject
         const xcb_window_t id = xcb_window_t(window->winId());
         const xcb_window_t top = desktop.topLevelOf(id);
         return desktop.rootGeometry(top != XCB_NONE ? top : id);
+    }
+
+    // Waits until the window's frame has stood still for a second (the
+    // window manager and the program's own watches are done with it); on a
+    // busy machine that can take a while.
+    bool frameSettles(X11Desktop &desktop, const QWidget *window)
+    {
+        QDeadlineTimer deadline(VELMORAX_TEST_WAIT_MS);
+        QRect before = frameOf(desktop, window);
+        while (!deadline.hasExpired()) {
+            QTest::qWait(1000);
+            const QRect now = frameOf(desktop, window);
+            if (now == before)
+                return true;
+            before = now;
+        }
+        return false;
     }
 
     // Where a widget inside a window is drawn on the server, in device pixels.
@@ -449,7 +467,7 @@ private slots:
         const QRect shownAt = frameOf(desktop, &editor);
         QVERIFY(moveFrameTo(top, home->rect.topLeft() + QPoint(60, 90)));
         QTRY_VERIFY(frameOf(desktop, &editor) != shownAt);
-        QTest::qWait(1000);
+        QVERIFY(frameSettles(desktop, &editor));
         const QRect left = frameOf(desktop, &editor);
         const QSize points = editor.size();
         QVERIFY2(home->rect.contains(left), qPrintable(shown(left)));
@@ -531,6 +549,7 @@ private slots:
             QTest::qWait(1000);
             break;
         }
+        QVERIFY(frameSettles(desktop, &editor));
         editor.activateWindow();
         QTRY_VERIFY(editor.isActiveWindow());
 
