@@ -17,6 +17,7 @@
 #include "canvas/StyledButton.h"
 #include "capture/CaptureStore.h"
 #include "editor/BottomQuickBar.h"
+#include "canvas/ElidedPushButton.h"
 #include "editor/ExportControls.h"
 #include "editor/SymbolButton.h"
 #include "editor/TopEditorBar.h"
@@ -191,14 +192,21 @@ void TilingTest::editorTiledNarrowKeepsItsControls()
     // (once the layout requests posted on the way have been handled).
     const QRect screen(QPoint(0, 0), editor.window.screen()->size());
     const ExportControls *exports = content->topBar()->exportControls();
-    const auto whole = [&editor](const QWidget *control) {
+    // The save button may lend a little of its padding to its name, which
+    // still shows whole.
+    const auto whole = [&editor, exports](const QWidget *control) {
+        const int least = control == exports->saveButton() ? control->minimumSizeHint().width()
+                                                           : control->sizeHint().width();
         return editor.window.rect().contains(QRect(control->mapTo(&editor.window, QPoint(0, 0)), control->size()))
-            && control->width() >= control->sizeHint().width();
+            && control->width() >= least;
     };
     QTRY_VERIFY(whole(exports->exportButton()) && whole(exports->saveButton()));
     for (const QWidget *control : QList<const QWidget *>{exports->exportButton(), exports->saveButton()})
         QVERIFY(screen.contains(QRect(control->mapToGlobal(QPoint(0, 0)), control->size())));
     QCOMPARE(exports->saveButton()->text(), QStringLiteral("PNG"));
+    auto *save = qobject_cast<const ElidedPushButton *>(exports->saveButton());
+    QVERIFY(save);
+    QCOMPARE(save->shownText(), QStringLiteral("PNG"));
     QVERIFY(content->rect().contains(
         QRect(content->topBar()->captureButton(CaptureMode::area)->mapTo(content, QPoint(0, 0)),
               content->topBar()->captureButton(CaptureMode::area)->size())));
