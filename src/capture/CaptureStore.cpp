@@ -467,23 +467,31 @@ void CaptureStore::accept(const SystemCaptureResult &result, CaptureMode mode)
     EditorState *editorState = autoRedact && autoRedactEditorState ? autoRedactEditorState() : nullptr;
     setCurrentURL(result.url);
     m_pendingHousekeepingURLs.insert(result.url);
+    // What waited for this capture's picture opens once the capture is in
+    // the history as well (a history asked for meanwhile shows it).
+    auto untilListed = std::make_shared<PanelOpeningGate::Hold>(m_captureHold);
     updateIsCapturing();
     setStatus(QStringLiteral("Captured ") + lowerName(mode) + QLatin1Char('.'));
     auto quickActionImage = std::make_shared<QuickActionImageReference>(result.url);
     if (!editorState) {
-        showQuickOverlay(quickPreview, result.url, quickActionImage);
+        // The capture's own preview, now that its picture is taken; that of
+        // a simulated capture made while another capture's picture is being
+        // taken waits for it.
+        if (grabUnderWay())
+            showQuickOverlay(quickPreview, result.url, quickActionImage);
+        else
+            showQuickOverlayNow(quickPreview, result.url, quickActionImage);
         CaptureTiming::mark("quick preview shown");
         playScreenshotSound();
     }
     QPointer<EditorState> state(editorState);
     const bool redacting = editorState != nullptr;
-    m_services.scheduler->nextTurn(this, [this, result, quickPreview, mode, quickActionImage, state, redacting] {
-        if (redacting && !state) {
-            // The editor state went away before the run could begin.
-            finishCaptureHousekeeping(result, quickPreview, mode, quickActionImage, nullptr);
-            return;
-        }
-        finishCaptureHousekeeping(result, quickPreview, mode, quickActionImage, state.data());
+    m_services.scheduler->nextTurn(this, [this, result, quickPreview, mode, quickActionImage, state, redacting,
+                                          untilListed] {
+        // The editor state may have gone before the run could begin.
+        finishCaptureHousekeeping(result, quickPreview, mode, quickActionImage,
+                                  redacting && state ? state.data() : nullptr);
+        untilListed->reset();
     });
 }
 

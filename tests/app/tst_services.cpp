@@ -459,6 +459,37 @@ private slots:
         QCOMPARE(h.tool.callCount(), 1);
     }
 
+    // A history asked for while the picture is taken opens once the capture
+    // is in it, as one asked for just after.
+    void aHistoryAskedForDuringTheGrabOpensWithTheCaptureListed()
+    {
+        Harness h(url());
+        h.tool.holdUntilReleased = true;
+        h.tool.image = QImage(64, 48, QImage::Format_RGB32);
+        h.tool.image.fill(Qt::darkCyan);
+        const auto letGo = qScopeGuard([&] { h.tool.release(); });
+        VelmoraxServices &services = h.make();
+        QVERIFY(h.signUp("ada@example.com"));
+        h.access.preflightAnswer = true;
+        h.scheduler.runNextTurn();
+        h.access.completeProbe(1);
+        int listedWhileOpen = -1;
+        connect(services.captureStore(), &CaptureStore::historyChanged, this,
+                [&] { listedWhileOpen = int(h.overlays.histories.size()); });
+
+        services.capture(CaptureMode::area);
+        h.scheduler.advance(120);
+        QTRY_COMPARE(h.tool.callCount(), 1);
+        services.showCaptureHistory();
+        QVERIFY(h.overlays.histories.isEmpty());
+        h.tool.release();
+        QTRY_COMPARE(services.captureStore()->status(), QStringLiteral("Captured area."));
+        h.scheduler.runNextTurn();
+        QCOMPARE(h.overlays.histories.size(), 1);
+        QCOMPARE(listedWhileOpen, 0);
+        QCOMPARE(services.captureStore()->history().size(), 1);
+    }
+
     // A launcher open when a capture is asked for another way (a hot key,
     // the tray) closes: it stays out of that capture's picture.
     void aCaptureRequestClosesTheOpenLauncher()
