@@ -8,7 +8,6 @@
 #include "app/ShellPanelFactory.h"
 #include "app/TrayController.h"
 #include "app/VelmoraxServices.h"
-#include "app/WindowPlacement.h"
 #include "app/WindowPresenter.h"
 #include "capture/AutoRedactionWarmUp.h"
 #include "canvas/DeviceFramePreview.h"
@@ -59,7 +58,6 @@
 #include "platform/X11CompositorWatch.h"
 #include "platform/X11HotKeyRegistrar.h"
 #include "platform/XcbScreenGrabber.h"
-#include "settings/SettingsWindow.h"
 #include "update/AppUpdateInstaller.h"
 
 #include <QApplication>
