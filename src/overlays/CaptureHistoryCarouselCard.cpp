@@ -167,7 +167,7 @@ QFont CaptureHistoryCarouselCard::placeholderFont() const
     // The largest of 11, 10 and 9 points in which the words fit the area.
     const QRectF area = placeholderArea();
     const QString text = placeholder();
-    QFont font = OverlayLook::font(11, QFont::Medium);
+    QFont font;
     for (int size : {11, 10, 9}) {
         font = OverlayLook::font(size, QFont::Medium);
         const QRectF needed = QFontMetricsF(font).boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text);

@@ -24,8 +24,12 @@ namespace {
 
 constexpr qreal topSpace = 52;
 constexpr qreal bottomSpace = 10;
-// The notice's distance from the viewport's foot, and the body's margin
-// below it.
+constexpr int cardStride = CaptureHistoryCarouselCard::cardWidth + 10;
+constexpr qreal collapsedRowScaleX = 0.68;
+constexpr qreal collapsedRowScaleY = 0.78;
+// The notice's distance from the viewport's foot, the body's margin below
+// it, and its inset from the viewport's sides (the body's rounded lower
+// corners reach into the viewport's width).
 constexpr int noticeGap = 4;
 constexpr int noticeFoot = 12;
 constexpr int noticeInset = 14;
@@ -35,9 +39,6 @@ QSizeF plainBodySize()
 {
     return DynamicNotchOverlayGeometry::historyCarouselSize;
 }
-constexpr int cardStride = CaptureHistoryCarouselCard::cardWidth + 10;
-constexpr qreal collapsedRowScaleX = 0.68;
-constexpr qreal collapsedRowScaleY = 0.78;
 
 qreal mix(qreal from, qreal to, qreal t)
 {
@@ -356,11 +357,9 @@ QString CaptureHistoryCarouselView::noticeText() const
 
 QRect CaptureHistoryCarouselView::noticeGeometry(const QString &text) const
 {
-    // As wide as its text, at most the viewport's width, wrapped in as
-    // many lines as that takes, just under the cards (their bars lie on
-    // the cards).
-    // Clear of the body's rounded lower corners, which the viewport's
-    // width reaches.
+    // As wide as its text, at most the viewport's width less the insets,
+    // wrapped in as many lines as that takes, just under the cards (their
+    // bars lie on the cards).
     const QMargins padding = m_notice->contentsMargins();
     const int widest = int(viewportWidth) - 2 * noticeInset;
     const int natural = m_notice->fontMetrics().horizontalAdvance(text) + padding.left() + padding.right() + 2;

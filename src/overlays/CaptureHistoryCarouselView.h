@@ -79,8 +79,8 @@ public:
     // The viewport in view coordinates.
     QRectF viewportRect() const;
     bool showsEmptyState() const;
-    // The notice under the cards (see above), wrapped to the viewport's
-    // width; hidden while there is none.
+    // The notice under the cards (see above), wrapped within the
+    // viewport's width; hidden while there is none.
     QLabel *noticeLabel() const { return m_notice; }
     // What the notice says now: the model's notice, else the full
     // placeholder of the hovered card without a picture; empty: none.
