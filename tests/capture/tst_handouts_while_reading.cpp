@@ -497,6 +497,7 @@ private slots:
         QTest::addColumn<QString>("ending");
         QTest::addColumn<QString>("automatic");
         QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("redacted");
         const QString notChecked = QStringLiteral("The screenshot could not be checked for sensitive text.");
         const QString turnOff = QStringLiteral("turn off \u201cAuto pixelate sensitive text\u201d in Settings \u2192 Privacy.");
@@ -506,22 +507,35 @@ private slots:
         const QString damaged = QStringLiteral("The English text recognition data (%1) could not be loaded. Reinstall "
                                                "the package tesseract-ocr-eng, then") + redact;
         // Tesseract itself, its data in a folder of the test's own.
+        const QString unloaded = QStringLiteral("The media module could not be loaded: libtesseract.so.5: cannot open "
+                                                "shared object file. Install what it needs (the README's set-up "
+                                                "lists it), start Velmorax again, then")
+            + redact;
         QTest::newRow("recognition data missing")
             << "missing" << "fails" << QStringLiteral("Auto pixelate failed: ") + missing
-            << notChecked + QLatin1Char(' ') + missing << QStringLiteral("Smart redact failed: ") + missing;
+            << notChecked + QLatin1Char(' ') + missing
+            << "Not checked: text recognition data missing. Install tesseract-ocr-eng."
+            << QStringLiteral("Smart redact failed: ") + missing;
         QTest::newRow("recognition data damaged")
             << "damaged" << "fails" << QStringLiteral("Auto pixelate failed: ") + damaged
-            << notChecked + QLatin1Char(' ') + damaged << QStringLiteral("Smart redact failed: ") + damaged;
+            << notChecked + QLatin1Char(' ') + damaged
+            << "Not checked: text recognition data unusable. Reinstall tesseract-ocr-eng."
+            << QStringLiteral("Smart redact failed: ") + damaged;
+        QTest::newRow("recogniser not loaded")
+            << "" << "module" << QStringLiteral("Auto pixelate failed: ") + unloaded
+            << notChecked + QLatin1Char(' ') + unloaded << "Not checked: the media module could not be loaded."
+            << "";
         // What Redact can mend by itself.
         QTest::newRow("reading fails")
             << "" << "fails" << "Auto pixelate failed: Text recognition failed."
-            << notChecked + QStringLiteral(" Choose Redact in the editor to check it again, or ") + turnOff << "";
+            << notChecked + QStringLiteral(" Choose Redact in the editor to check it again, or ") + turnOff
+            << "Not checked for sensitive text. Choose Redact in the editor." << "";
         QTest::newRow("reading hangs")
             << "" << "never answers" << "Auto pixelate failed: Checking the screenshot for sensitive text took too long."
             << QStringLiteral("Checking the screenshot for sensitive text took too long. Choose Redact in the editor "
                               "to check it again, or ")
                 + turnOff
-            << "";
+            << "Not checked: it took too long. Choose Redact in the editor." << "";
     }
 
     // A reading that failed says why and what to do, in the same words,
@@ -537,6 +551,7 @@ private slots:
         QFETCH(QString, ending);
         QFETCH(QString, automatic);
         QFETCH(QString, placeholder);
+        QFETCH(QString, caption);
         QFETCH(QString, redacted);
         QTemporaryDir tessdata;
         QVERIFY(tessdata.isValid());
@@ -563,6 +578,10 @@ private slots:
             f.store->setTextRecognizer(&tesseract);
         else if (ending == QLatin1String("fails"))
             f.recognizer.setError(QStringLiteral("Text recognition failed."));
+        else if (ending == QLatin1String("module"))
+            f.recognizer.setError(QStringLiteral("The media module could not be loaded: libtesseract.so.5: cannot open "
+                                                 "shared object file."),
+                                  TextRecognitionFailure::recognizerMissing);
         automatic = automatic.arg(dataFile);
         placeholder = placeholder.arg(dataFile);
         redacted = redacted.arg(dataFile);
@@ -572,14 +591,15 @@ private slots:
         QVERIFY(QTest::qWaitFor([&f] { return f.store->status() == QStringLiteral("Captured area."); }, 5000));
         f.scheduler.runNextTurn();
         f.scheduler.runNextTurn();
-        if (data.isEmpty() && ending == QLatin1String("fails"))
-            f.recognizer.finish();
-        else if (data.isEmpty())
+        if (data.isEmpty() && ending == QLatin1String("never answers"))
             f.scheduler.advance(CaptureStore::readingBoundMs);
-        QTRY_COMPARE_WITH_TIMEOUT(f.store->status(), automatic, 60000);
+        else if (data.isEmpty())
+            f.recognizer.finish();
+        QTRY_COMPARE(f.store->status(), automatic);
         const CaptureItem entry = f.store->history().first();
         QCOMPARE(f.store->withheldText(), placeholder);
         QCOMPARE(f.store->placeholderText(entry.url), placeholder);
+        QCOMPARE(f.store->placeholderCaption(entry.url), caption);
 
         for (const QString &road : {QStringLiteral("history copy"), QStringLiteral("carousel copy"),
                                     QStringLiteral("history drag"), QStringLiteral("carousel drag"),
@@ -595,7 +615,7 @@ private slots:
         // Redact with the data still missing: Tesseract looks again and the
         // answer says so, without waiting for the reading's bound.
         f.store->smartRedact(&f.editor);
-        QTRY_COMPARE_WITH_TIMEOUT(f.store->status(), redacted, 60000);
+        QTRY_COMPARE(f.store->status(), redacted);
         QCOMPARE(f.store->withheldText(), placeholder);
         HandOutRoads again(f, clipboard, QStringLiteral("history copy"));
         again.handOut();
