@@ -116,9 +116,11 @@ void ShortcutRow::setState(const State &state)
 void ShortcutRow::fillPresetMenu(const State &state)
 {
     m_menu->clear();
-    const QColor itemColor(0x20, 0x21, 0x24);
+    // In the colours of the menu's own texts: readable on it, also on the
+    // highlighted item.
+    const QPalette menuPalette = m_menu->palette();
     QAction *useDefault = m_menu->addAction(
-        SymbolIcon::icon(state.selectedPresetID ? QStringLiteral("pin") : QStringLiteral("checkmark"), itemColor),
+        SymbolIcon::menuIcon(state.selectedPresetID ? QStringLiteral("pin") : QStringLiteral("checkmark"), menuPalette),
         QStringLiteral("Use default preset"));
     useDefault->setProperty("symbolName", state.selectedPresetID ? QStringLiteral("pin") : QStringLiteral("checkmark"));
     connect(useDefault, &QAction::triggered, this, [this] { emit presetChosen(std::nullopt); });
@@ -127,7 +129,7 @@ void ShortcutRow::fillPresetMenu(const State &state)
     for (const VelmoraxCloudPreset &preset : state.presets) {
         const bool selected = state.selectedPresetID == preset.id;
         const QString itemSymbol = selected ? QStringLiteral("checkmark") : QStringLiteral("camera.filters");
-        QAction *item = m_menu->addAction(SymbolIcon::icon(itemSymbol, itemColor), menuText(preset.name));
+        QAction *item = m_menu->addAction(SymbolIcon::menuIcon(itemSymbol, menuPalette), menuText(preset.name));
         item->setProperty("symbolName", itemSymbol);
         item->setProperty("presetID", preset.id);
         connect(item, &QAction::triggered, this, [this, preset] { emit presetChosen(preset); });
