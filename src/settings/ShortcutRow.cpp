@@ -2,6 +2,7 @@
 
 #include "canvas/SymbolIcon.h"
 #include "settings/SettingsLook.h"
+#include "settings/ShortcutPresetButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,11 +51,9 @@ ShortcutRow::ShortcutRow(ScreenshotShortcutTarget target, QWidget *parent) : QWi
     auto *controls = new QHBoxLayout;
     controls->setSpacing(8);
     if (captureMode(target)) {
-        m_preset = new QToolButton;
+        m_preset = new ShortcutPresetButton;
         m_preset->setObjectName(QStringLiteral("presetMenu"));
         m_preset->setFixedSize(154, 34);
-        m_preset->setPopupMode(QToolButton::InstantPopup);
-        m_preset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_preset->setFont(SettingsLook::font(12, QFont::Bold));
         m_preset->setProperty("symbolName", QStringLiteral("camera.filters"));
         m_preset->setProperty("drawsFocusRing", true);
@@ -98,7 +97,7 @@ void ShortcutRow::setState(const State &state)
     if (!m_preset)
         return;
     m_preset->setVisible(state.presetTitle.has_value());
-    m_preset->setText(menuText(state.presetTitle.value_or(QString())));
+    m_preset->setTitle(state.presetTitle.value_or(QString()));
     m_preset->setEnabled(state.isPresetPickerEnabled);
     m_preset->setToolTip((state.isPresetPickerEnabled ? enabledPresetHelp : disabledPresetHelp).toHtmlEscaped());
     const QColor labelColor = white(state.isPresetPickerEnabled ? 0.78 : 0.34);
