@@ -5,6 +5,7 @@
 #include "app/ShellActions.h"
 #include "app/ScrollWheelGuard.h"
 #include "app/ShellPanelFactory.h"
+#include "app/ShelfMakesWay.h"
 #include "app/TrayController.h"
 #include "app/VelmoraxServices.h"
 #include "app/WindowPlacement.h"
@@ -120,7 +121,11 @@ private:
 class SettingsWindowOpener : public SettingsOpener
 {
 public:
-    explicit SettingsWindowOpener(std::function<SettingsServices()> services) : m_services(std::move(services)) {}
+    // opened: told the window each time it is opened or brought forward.
+    SettingsWindowOpener(std::function<SettingsServices()> services, std::function<void(QWidget *)> opened)
+        : m_services(std::move(services)), m_opened(std::move(opened))
+    {
+    }
 
     void openSettings() override
     {
@@ -131,10 +136,13 @@ public:
         WindowPlacement::openOnPointerScreen(m_window.get());
         m_window->openSettings();
         WindowPlacement::keepInsideWhileMapping(m_window.get());
+        if (m_opened)
+            m_opened(m_window.get());
     }
 
 private:
     std::function<SettingsServices()> m_services;
+    std::function<void(QWidget *)> m_opened;
     std::unique_ptr<SettingsWindow> m_window;
 };
 
@@ -199,6 +207,8 @@ struct VelmoraxApp::Parts
     QtSystemTray tray;
     WindowPresenter presenter{&activation, &hub};
     std::unique_ptr<VelmoraxServices> services;
+    // The editor and Settings are never left under the notch shelf.
+    std::unique_ptr<ShelfMakesWay> shelfMakesWay;
     // Declared after the services: the window goes first at the end.
     SettingsWindowOpener settingsOpener{[this] {
         SettingsServices shared;
@@ -210,6 +220,11 @@ struct VelmoraxApp::Parts
         shared.keys = &keyMonitor;
         shared.hotKeys = services->hotKeyDiversion();
         return shared;
+    }, [this](QWidget *window) {
+        if (shelfMakesWay) {
+            shelfMakesWay->watch(window);
+            shelfMakesWay->opened(window);
+        }
     }};
     std::unique_ptr<ScreenRecordingPermission> permission;
     std::unique_ptr<ShellActions> actions;
@@ -298,6 +313,8 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     root->setSidebar(new InspectorSidebar(inspector));
     d->editor->setRoot(root);
     d->presenter.addWindow(d->editor.get());
+    d->shelfMakesWay = std::make_unique<ShelfMakesWay>(d->services->captureStore());
+    d->shelfMakesWay->watchEditor(d->editor.get(), &d->hub);
     d->presenter.followScreens(d->screens);
     d->editorReturn = std::make_unique<EditorCaptureReturn>(d->services->captureStore(),
                                                             [parts] { return parts->hasTray; });
