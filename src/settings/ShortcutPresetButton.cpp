@@ -97,6 +97,7 @@ void ShortcutPresetButton::paintEvent(QPaintEvent *)
     painter.setPen(color);
     // A plain string: a name with markup or "&" shows as it is.
     painter.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
+    const QColor chevronColor = SettingsLook::white(0.44);
     painter.drawPixmap(chevronRect().topLeft(),
-                       SymbolIcon::pixmap(QStringLiteral("chevron.down"), chevronSize, SettingsLook::white(0.44), ratio));
+                       SymbolIcon::pixmap(QStringLiteral("chevron.down"), chevronSize, chevronColor, ratio));
 }

@@ -854,8 +854,8 @@ void TestSettingsPanes::presetPullDownEndsInAChevron()
     ShortcutPresetButton *button = row->presetButton();
     button->clearFocus();
     QCOMPARE(button->size(), QSize(154, 34));
-    const QImage drawn =
-        pane.grab(QRect(button->mapTo(&pane, QPoint(0, 0)), button->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect place(button->mapTo(&pane, QPoint(0, 0)), button->size());
+    const QImage drawn = pane.grab(place).toImage().convertToFormat(QImage::Format_RGB32);
 
     // The symbol, the title (a word or more), then the chevron, apart.
     const QList<QRect> marks = marksOn(drawn, 4);
@@ -864,7 +864,8 @@ void TestSettingsPanes::presetPullDownEndsInAChevron()
     const QRect chevron = marks.last();
     const QRect titleEnd = marks.at(marks.size() - 2);
     QVERIFY2(symbol.width() <= 13 && symbol.left() >= 11 - 1, qPrintable(QString::number(symbol.width())));
-    QVERIFY2(chevron.left() >= titleEnd.right() + 5, qPrintable(QStringLiteral("%1 %2").arg(chevron.left()).arg(titleEnd.right())));
+    QVERIFY2(chevron.left() >= titleEnd.right() + 5,
+             qPrintable(QStringLiteral("%1 %2").arg(chevron.left()).arg(titleEnd.right())));
     // Within the padding, whatever the title's length.
     QVERIFY2(chevron.right() <= button->width() - 11, qPrintable(QString::number(chevron.right())));
     // A chevron pointing down: wide at its top, narrow at its bottom, and
