@@ -65,6 +65,12 @@ bool CaptureStore::pointerScreenHasNotch() const
 void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
                                     const QuickActionImageReferencePtr &actionImage)
 {
+    m_openingGate.open(this, [this, image, fileURL, actionImage] { showQuickOverlayNow(image, fileURL, actionImage); });
+}
+
+void CaptureStore::showQuickOverlayNow(const QImage &image, const QUrl &fileURL,
+                                       const QuickActionImageReferencePtr &actionImage)
+{
     if (pointerScreenHasNotch()) {
         showDynamicQuickShelf(image, fileURL, actionImage);
         return;

@@ -329,12 +329,18 @@ void TestSettingsPanes::updatesPaneFollowsTheChecker_data()
     QTest::newRow("newer release") << none << "" << 200 << manifestJson("1.2.0", 7) << "Update now"
                                    << "arrow.down.app.fill" << "Velmorax V1.2.0" << true
                                    << "Velmorax V1.2.0 is ready to install.";
-    // A check that did not succeed never says "up to date". Before any
-    // manifest the latest label is the installed one.
-    QTest::newRow("host unreachable") << none << "closed" << 0 << none << failed << warning << "Velmorax V1.0.0"
-                                      << false << "Could not check for updates right now.";
+    // A check that did not succeed never says "up to date", and names no
+    // latest version before a manifest was read.
+    const QString unknown = QStringLiteral("No release known yet");
+    QTest::newRow("first check: host unreachable") << none << "closed" << 0 << none << failed << warning << unknown
+                                                   << false << "Could not check for updates right now.";
+    QTest::newRow("first check: not found") << none << "" << 404 << QByteArray("Not Found") << failed << warning
+                                            << unknown << false << "Update check failed with status 404.";
+    QTest::newRow("first check: a manifest that cannot be read")
+        << none << "" << 200 << QByteArray("{\"version\":") << failed << warning << unknown << false
+        << "Could not check for updates right now.";
     QTest::newRow("manifest address not secure")
-        << none << "insecure" << 0 << none << failed << warning << "Velmorax V1.0.0" << false
+        << none << "insecure" << 0 << none << failed << warning << unknown << false
         << AppUpdateChecker::untrustedManifestStatus();
     QTest::newRow("up to date, then a check that failed")
         << manifestJson("1.0.0", 1) << "" << 404 << QByteArray("Not Found") << failed << warning << "Velmorax V1.0.0"
@@ -367,7 +373,8 @@ void TestSettingsPanes::updatesPaneFollowsTheChecker()
     f.checker = std::make_unique<AppUpdateChecker>(f.info, &f.network, &f.installer);
     UpdateSettingsPane pane(f.checker.get());
     QCOMPARE(pane.title(), QString("You're up to date"));
-    QCOMPARE(pane.latestLabel(), pane.installedLabel());
+    QCOMPARE(pane.installedLabel(), QString("Velmorax V1.0.0"));
+    QCOMPARE(pane.latestLabel(), QString("No release known yet"));
     QVERIFY(pane.updateButton()->isHidden());
 
     if (!earlier.isEmpty()) {
@@ -387,12 +394,13 @@ void TestSettingsPanes::updatesPaneFollowsTheChecker()
     QCOMPARE(pane.checkButton()->text(), QString("Check again"));
     QVERIFY(pane.checkButton()->isEnabled());
 
-    // The next check that succeeds is believed again.
+    // The next check that succeeds is believed again, and names the release.
     if (where.isEmpty() && symbol == QLatin1String("exclamationmark.triangle.fill")) {
-        f.server.setJson("/manifest.json", manifestJson("1.0.0", 1));
+        f.server.setJson("/manifest.json", manifestJson("1.1.0", 1));
         f.refreshAndWait();
-        QCOMPARE(pane.title(), QString("You're up to date"));
-        QCOMPARE(pane.iconSymbol(), QString("checkmark.seal.fill"));
+        QCOMPARE(pane.title(), QString("Update now"));
+        QCOMPARE(pane.iconSymbol(), QString("arrow.down.app.fill"));
+        QCOMPARE(pane.latestLabel(), QString("Velmorax V1.1.0"));
     }
 }
 
