@@ -29,4 +29,6 @@ void SettingsWindowOpener::openNow()
     WindowPlacement::openOnPointerScreen(m_window.get());
     m_window->openSettings();
     WindowPlacement::keepInsideWhileMapping(m_window.get());
+    if (m_onOpened)
+        m_onOpened(m_window.get());
 }

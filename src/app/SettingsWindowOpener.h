@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ public:
 
     // Where it opens; until it is set, at once.
     void setOpeningGate(PanelOpeningGate *gate) { m_openingGate = gate; }
+    // Told the window each time it has been opened or brought forward.
+    void setOnOpened(std::function<void(QWidget *)> opened) { m_onOpened = std::move(opened); }
 
     void openSettings() override;
 
@@ -34,6 +37,7 @@ private:
     void openNow();
 
     std::function<SettingsServices()> m_services;
+    std::function<void(QWidget *)> m_onOpened;
     std::unique_ptr<SettingsWindow> m_window;
     QPointer<PanelOpeningGate> m_openingGate;
     // Drops an opening still waiting when the opener goes.

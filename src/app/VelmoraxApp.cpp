@@ -6,6 +6,7 @@
 #include "app/ScrollWheelGuard.h"
 #include "app/SettingsWindowOpener.h"
 #include "app/ShellPanelFactory.h"
+#include "app/ShelfMakesWay.h"
 #include "app/TrayController.h"
 #include "app/VelmoraxServices.h"
 #include "app/WindowPresenter.h"
@@ -175,6 +176,8 @@ struct VelmoraxApp::Parts
     QtSystemTray tray;
     WindowPresenter presenter{&activation, &hub};
     std::unique_ptr<VelmoraxServices> services;
+    // The editor and Settings are never left under the notch shelf.
+    std::unique_ptr<ShelfMakesWay> shelfMakesWay;
     // Declared after the services: the window goes first at the end.
     SettingsWindowOpener settingsOpener{[this] {
         SettingsServices shared;
@@ -277,6 +280,12 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     root->setSidebar(new InspectorSidebar(inspector));
     d->editor->setRoot(root);
     d->presenter.addWindow(d->editor.get());
+    d->shelfMakesWay = std::make_unique<ShelfMakesWay>(d->services->captureStore());
+    d->shelfMakesWay->watchEditor(d->editor.get(), &d->hub);
+    d->settingsOpener.setOnOpened([parts](QWidget *window) {
+        parts->shelfMakesWay->watch(window);
+        parts->shelfMakesWay->opened(window);
+    });
     d->presenter.followScreens(d->screens);
     d->editorReturn = std::make_unique<EditorCaptureReturn>(d->services->captureStore(),
                                                             [parts] { return parts->hasTray; });

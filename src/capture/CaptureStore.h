@@ -209,6 +209,12 @@ public:
     // Closes the top-centre shelf (keeping its items when asked) and runs
     // completion once it has closed; at once when no shelf is open.
     void dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion);
+    // One of the program's windows was opened or brought forward over
+    // `frame` (global coordinates, its decorations included): a shelf open
+    // there closes and keeps its items, as it does for the capture history;
+    // the next capture shows it again, with them. A shelf elsewhere (on
+    // another monitor) stays.
+    void makeWayForWindow(const QRect &frame);
 
     // ---- Copy, pin and save (CaptureStoreOutputs.cpp) ----
     // The current capture as exported: annotations burned in (the editor

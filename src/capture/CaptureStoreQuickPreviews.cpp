@@ -358,6 +358,16 @@ void CaptureStore::deleteQuickPreviewItem(const QUuid &id)
     closeDynamicQuickShelfIfNeeded();
 }
 
+void CaptureStore::makeWayForWindow(const QRect &frame)
+{
+    if (!m_dynamicQuickShelfController || m_dynamicQuickShelfClosing)
+        return;
+    const QRectF shelf = m_dynamicQuickShelfController->frame();
+    if (shelf.isEmpty() || !shelf.intersects(QRectF(frame)))
+        return;
+    dismissDynamicQuickShelfForReplacement(true, {});
+}
+
 void CaptureStore::dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion)
 {
     if (!m_dynamicQuickShelfController) {
