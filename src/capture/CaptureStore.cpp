@@ -584,7 +584,7 @@ void CaptureStore::finishAutoRedaction(quint64 captureSerial, const SystemCaptur
     // However this ends, the reading is over: what waited for it goes on.
     const auto readingEnds = qScopeGuard([this, quickActionImage, &outcome, &result] {
         endReading(quickActionImage,
-                   outcome.kind == SmartRedactionOutcome::Kind::failed ? std::optional<QString>(notCheckedText())
+                   outcome.kind == SmartRedactionOutcome::Kind::failed ? std::optional<ReadingFailure>(outcome.failure)
                                                                        : std::nullopt,
                    result.previewImage);
     });

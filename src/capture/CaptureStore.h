@@ -276,19 +276,25 @@ public:
     // another take longer; a reading still out after this has hung.
     static constexpr int readingBoundMs = 45000;
     // Why a capture's text could not be checked: the reading failed; the
-    // reading did not end within readingBoundMs.
+    // reading did not end within readingBoundMs (ReadingFailure's words).
     static QString notCheckedText();
     static QString tookTooLongText();
-    // What the user can do about an unchecked capture.
+    // What the user can do about an unchecked capture whose reading Redact
+    // can mend.
     static QString checkAgainText();
     // The line the editor shows in place of a capture being read.
     static QString checkingText();
     // Why the history shows no picture of the capture file: a line while
-    // it is being read, or why it could not be checked while it is
-    // unchecked; empty when it has one (or is no capture of ours).
+    // it is being read, or why it could not be checked and what to do
+    // about it while it is unchecked; empty when it has one (or is no
+    // capture of ours).
     QString placeholderText(const QUrl &captureFile) const;
+    // The same in a few words (the cause and the first step), for a place
+    // as small as a carousel card.
+    QString placeholderCaption(const QUrl &captureFile) const;
     // CaptureImageSource: a line while the current capture is being read,
-    // or why it could not be checked while it is unchecked; else empty.
+    // or why it could not be checked and what to do about it while it is
+    // unchecked; else empty.
     QString withheldText() const override;
     // The automatic-redaction setting changed: unchecked captures are shown
     // and handed out while it is off, withheld again while it is on.
@@ -595,7 +601,7 @@ private:
     // unchecked (they keep the placeholder), and the hand-outs that waited
     // for it run, or are refused when it failed. A success that comes after
     // the bound checks the capture after all.
-    void endReading(const QuickActionImageReferencePtr &reference, const std::optional<QString> &failure,
+    void endReading(const QuickActionImageReferencePtr &reference, const std::optional<ReadingFailure> &failure,
                     const QImage &preview);
     // Redact read a picture the editor shows: an unchecked capture's file
     // picture is read again through its reference (its hand-outs wait for
