@@ -91,4 +91,12 @@ void KeyboardFocusFrame::follow(QWidget *widget)
     if (!m_frame)
         m_frame = new QFocusFrame;
     m_frame->setWidget(widget);
+    // The ring is drawn in the scroll area's view or the window round the
+    // control (ApplicationLook). A control still outside that view (being
+    // scrolled into it as it takes the focus) would leave the ring hidden
+    // until it is set again; it follows the control's moves when shown.
+    if (widget->isVisible() && !m_frame->isVisible()) {
+        m_frame->raise();
+        m_frame->show();
+    }
 }
