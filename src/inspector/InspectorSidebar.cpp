@@ -118,6 +118,18 @@ InspectorSidebar::InspectorSidebar(const InspectorContext &context, QWidget *par
     m_history = new RecentCaptures(m_context);
     stack->addWidget(m_history);
     stack->addStretch(1);
+    // Every section is as wide as the column, and as high as it needs at
+    // that width. A section whose least width is more than a narrow column
+    // gives (the layout controls, the history) would be measured at its
+    // least width but laid out at the column's: the column would be short
+    // of the height it needs and squeeze a grid (its last row cut off).
+    for (int i = 0; i < stack->count(); ++i) {
+        if (QWidget *section = stack->itemAt(i)->widget()) {
+            QSizePolicy policy = section->sizePolicy();
+            policy.setHorizontalPolicy(QSizePolicy::Ignored);
+            section->setSizePolicy(policy);
+        }
+    }
 
     // The last three sections lie below the column's first screenful in a
     // window of the opening size. With a scheduler they wait hidden for its
