@@ -6,12 +6,14 @@
 #include <QList>
 #include <QWidget>
 
+class ChoiceGridKeys;
 class SectionTitle;
 class StyledButton;
 
 // The "Device frame" section: one icon button per frame style on one glass
 // card; the button of the selected style is highlighted. A click selects
-// that style and changes nothing else.
+// that style and changes nothing else. The buttons are one Tab stop, the
+// arrow keys moving inside it (ChoiceGridKeys).
 class DeviceFramePicker : public QWidget
 {
     Q_OBJECT
@@ -23,6 +25,7 @@ public:
     QWidget *card() const { return m_card; }
     const QList<StyledButton *> &buttons() const { return m_buttons; }
     const QList<DeviceFrameStyle> &styles() const { return m_styles; }
+    ChoiceGridKeys *keys() const { return m_keys; }
 
 private:
     void updateSelection();
@@ -32,4 +35,5 @@ private:
     QWidget *m_card;
     QList<StyledButton *> m_buttons;
     QList<DeviceFrameStyle> m_styles;
+    ChoiceGridKeys *m_keys = nullptr;
 };

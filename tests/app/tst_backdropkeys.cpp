@@ -1,0 +1,751 @@
+// The backdrop from the keyboard alone, in an i3 column of three (480), of
+// two (640) and at the default size: Tab reaches every kind of backdrop
+// choice of the sidebar (a grid once, entered at its selected cell, else its
+// first), the arrow keys move inside a grid, and Space or Return chooses.
+// Every stop wears the focus ring, whole, and shows whole in the sidebar's
+// scroll area, and the choice leaves the editor state exactly as a click on
+// the same control does (a video still loading included). The alignment
+// grid's nine cells and their rings show whole in the narrowest sidebars.
+#include "ProgramWindows.h"
+
+#include "app/KeyboardFocusFrame.h"
+#include "canvas/ChromeLook.h"
+#include "canvas/ScrollFollowsFocus.h"
+#include "inspector/AlignmentGlyph.h"
+#include "inspector/AlignmentGrid.h"
+#include "canvas/StyledButton.h"
+#include "inspector/DeviceFramePicker.h"
+#include "inspector/GlassButton.h"
+#include "inspector/GradientGrid.h"
+#include "inspector/GradientTile.h"
+#include "inspector/InspectorSidebar.h"
+#include "inspector/LayoutControls.h"
+#include "inspector/MotionBackgroundSection.h"
+#include "inspector/PlainColorSwatchButton.h"
+#include "inspector/PlainColorSwatches.h"
+#include "inspector/WallpaperStrip.h"
+#include "inspector/WallpaperTile.h"
+#include "model/WallpaperPreset.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+enum class Grid { gradients, wallpapers, plainColors, deviceFrames, alignment };
+
+enum class Choice { gradient, wallpaper, uploadedPhoto, addPhoto, plainColor, none, loop, uploadVideo, removeVideo };
+
+QRect placeIn(const QWidget *root, const QWidget *widget)
+{
+    return QRect(widget->mapTo(root, QPoint(0, 0)), widget->size());
+}
+
+bool isRingColour(const QColor &c)
+{
+    const QColor ring = ChromeLook::focusRing();
+    return std::abs(c.red() - ring.red()) < 40 && std::abs(c.green() - ring.green()) < 40
+        && std::abs(c.blue() - ring.blue()) < 40;
+}
+
+// The sides of `control` round which the ring is missing: on each side, the
+// middle third of the band four points wide just outside it must show the
+// ring on at least half of its lines.
+QStringList ringGaps(QWidget *window, QWidget *control)
+{
+    const QRect place = placeIn(window, control);
+    const QRect around = place.adjusted(-6, -6, 6, 6);
+    const QImage picture = window->grab(around).toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal ratio = picture.devicePixelRatio();
+    const auto ringAt = [&](int x, int y) {
+        const QPoint p = QPointF((x - around.left()) * ratio, (y - around.top()) * ratio).toPoint();
+        return picture.rect().contains(p) && isRingColour(picture.pixelColor(p));
+    };
+    QStringList gaps;
+    const int h3 = place.height() / 3;
+    const int w3 = place.width() / 3;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int y = place.top() + h3; y <= place.bottom() - h3; ++y) {
+        bool l = false, r = false;
+        for (int d = 1; d <= 4; ++d) {
+            l = l || ringAt(place.left() - d, y);
+            r = r || ringAt(place.right() + d, y);
+        }
+        left += l;
+        right += r;
+    }
+    for (int x = place.left() + w3; x <= place.right() - w3; ++x) {
+        bool t = false, b = false;
+        for (int d = 1; d <= 4; ++d) {
+            t = t || ringAt(x, place.top() - d);
+            b = b || ringAt(x, place.bottom() + d);
+        }
+        top += t;
+        bottom += b;
+    }
+    const int rows = place.height() - 2 * h3;
+    const int columns = place.width() - 2 * w3;
+    if (2 * left < rows)
+        gaps << QStringLiteral("left");
+    if (2 * right < rows)
+        gaps << QStringLiteral("right");
+    if (2 * top < columns)
+        gaps << QStringLiteral("top");
+    if (2 * bottom < columns)
+        gaps << QStringLiteral("bottom");
+    return gaps;
+}
+
+QString imageKey(const QImage &image)
+{
+    if (image.isNull())
+        return QStringLiteral("none");
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int y = 0; y < argb.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(argb.constScanLine(y)), argb.width() * 4));
+    return QStringLiteral("%1x%2 %3").arg(image.width()).arg(image.height()).arg(QString::fromLatin1(hash.result().toHex()));
+}
+
+QString optional(const std::optional<QString> &value)
+{
+    return value ? *value : QStringLiteral("(none)");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Choice)
+Q_DECLARE_METATYPE(Grid)
+
+class BackdropKeysTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void everyBackdropChoiceByKeysAlone_data();
+    void everyBackdropChoiceByKeysAlone();
+    void gridIsOneStopEnteredAtItsSelection_data();
+    void gridIsOneStopEnteredAtItsSelection();
+    void alignmentCellsWholeInNarrowSidebars_data();
+    void alignmentCellsWholeInNarrowSidebars();
+
+private:
+    void showAt(const QSize &size);
+    void settleLayouts();
+    InspectorSidebar *sidebar() const { return static_cast<InspectorSidebar *>(m_windows->editor->sidebar()); }
+    // The background, the layout values and a video load to start from.
+    void setStart(Choice choice);
+    // Everything a backdrop choice may change, one line per value.
+    QStringList snapshot() const;
+    // Presses Tab until `matches` holds for the focused widget; that widget, or null.
+    QWidget *tabTo(const std::function<bool(QWidget *)> &matches);
+    // The focused control wears the ring, whole, and shows whole in the
+    // sidebar's scroll area (ring included); the faults, else empty.
+    QStringList faultsOfStop(QWidget *control);
+    void press(int key);
+
+    std::unique_ptr<ProgramWindows> m_windows;
+    QTemporaryDir m_files;
+    QString m_photoPath;
+    QString m_newPhotoPath;
+    QString m_videoPath;
+    QString m_pendingVideoPath;
+    QStringList m_faults;
+};
+
+void BackdropKeysTest::init()
+{
+    QVERIFY(m_files.isValid());
+    m_photoPath = m_files.filePath(QStringLiteral("Beach.png"));
+    m_newPhotoPath = m_files.filePath(QStringLiteral("Forest.png"));
+    m_videoPath = m_files.filePath(QStringLiteral("loop.mp4"));
+    m_pendingVideoPath = m_files.filePath(QStringLiteral("pending.mp4"));
+    QImage photo(96, 64, QImage::Format_RGB32);
+    photo.fill(QColor(0x2E, 0x8B, 0x57));
+    QVERIFY(photo.save(m_photoPath));
+    photo.fill(QColor(0x8B, 0x45, 0x13));
+    QVERIFY(photo.save(m_newPhotoPath));
+    m_windows = std::make_unique<ProgramWindows>();
+    QImage poster(160, 90, QImage::Format_RGB32);
+    poster.fill(QColor(0x44, 0x22, 0x88));
+    m_windows->reader.image = poster;
+    m_windows->reader.stall = std::chrono::milliseconds(500);
+    m_faults.clear();
+}
+
+void BackdropKeysTest::cleanup()
+{
+    m_windows.reset();
+}
+
+void BackdropKeysTest::showAt(const QSize &size)
+{
+    ContentView *editor = m_windows->editor.get();
+    editor->resize(size);
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    // The lower sidebar sections come on the next turn, and sizes travel up
+    // the layouts in posted events.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(editor->size(), size);
+    // The wallpaper files are checked, and the photos of earlier runs read.
+    QTRY_VERIFY(!sidebar()->wallpaperStrip()->isDecodingBuiltIns());
+    QTRY_VERIFY(!m_windows->state.isLoadingUploadedWallpapers());
+    settleLayouts();
+}
+
+void BackdropKeysTest::settleLayouts()
+{
+    // Sizes travel up and down the sidebar's layouts in posted events, a
+    // few rounds for a text that wraps anew.
+    const auto places = [this] {
+        QList<QRect> list;
+        for (QWidget *section : sidebar()->content()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            list << section->geometry();
+        return list;
+    };
+    QList<QRect> before;
+    for (int i = 0, still = 0; i < 100 && still < 3; ++i) {
+        QCoreApplication::processEvents();
+        const QList<QRect> now = places();
+        still = now == before ? still + 1 : 0;
+        before = now;
+    }
+}
+
+void BackdropKeysTest::setStart(Choice choice)
+{
+    ProgramWindows &w = *m_windows;
+    EditorState &state = w.state;
+    const QList<BackdropPreset> &gradients = BackdropPreset::gradients();
+    const QList<WallpaperPreset> &wallpapers = WallpaperPreset::presets();
+
+    if (state.uploadedWallpapers().size() != 1 || state.uploadedWallpapers().first().path != m_photoPath) {
+        state.setUploadedWallpapers({});
+        state.addUploadedWallpaper(QImage(m_photoPath), m_photoPath);
+    }
+    state.setSelectedDeviceFrame(DeviceFrameStyle::browser);
+    state.setPadding(40);
+    state.setInset(10);
+    state.setShadow(30);
+    state.setCornerRadius(12);
+    state.setRatio(QStringLiteral("16:9"));
+    state.setAlignment(Alignment::topLeading);
+    const auto setBackground = [&] {
+        state.setCustomBackgroundImage(QImage());
+        state.setCustomBackgroundImagePath(std::nullopt);
+        state.setCustomBackgroundVideoPath(std::nullopt);
+        state.setLoopingBackgrounds(false);
+        state.setSelectedWallpaperID(std::nullopt);
+        state.setSelectedPreset(gradients.at(1));
+        switch (choice) {
+        case Choice::gradient:
+            state.setSelectedPreset(BackdropPreset::plain(QStringLiteral("Sky"), QColor(0x99C8ED)));
+            break;
+        case Choice::uploadedPhoto:
+            state.setSelectedPreset(BackdropPreset::none());
+            state.setCustomBackgroundImage(wallpapers.at(2).image());
+            state.setSelectedWallpaperID(wallpapers.at(2).id);
+            break;
+        case Choice::plainColor:
+            state.setSelectedPreset(BackdropPreset::none());
+            state.setCustomBackgroundImage(wallpapers.at(0).image());
+            state.setSelectedWallpaperID(wallpapers.at(0).id);
+            break;
+        case Choice::loop:
+        case Choice::removeVideo:
+            state.setSelectedPreset(BackdropPreset::none());
+            state.setCustomBackgroundImage(w.reader.image);
+            state.setCustomBackgroundVideoPath(m_videoPath);
+            state.setLoopingBackgrounds(true);
+            break;
+        default:
+            break;
+        }
+    };
+    setBackground();
+    w.store->setStatus(QString());
+    // The sidebar lays out what changed (the photo tiles, the video's
+    // remove button).
+    settleLayouts();
+
+    // A background choice cancels a video still loading ("None" does not).
+    // Its frame comes to the editor only when the test next lets events
+    // through: after the choice.
+    if (choice != Choice::loop && choice != Choice::uploadVideo && choice != Choice::removeVideo) {
+        w.panels.answers = {m_pendingVideoPath};
+        sidebar()->motionBackgrounds()->chooseCustomBackgroundVideo();
+        QVERIFY(sidebar()->pendingVideoLoad().pendingVideoPath());
+        setBackground();
+    }
+    w.panels.answers.clear();
+    if (choice == Choice::addPhoto)
+        w.panels.answers = {m_newPhotoPath};
+    if (choice == Choice::uploadVideo)
+        w.panels.answers = {m_videoPath};
+    w.panels.requests.clear();
+}
+
+QStringList BackdropKeysTest::snapshot() const
+{
+    const ProgramWindows &w = *m_windows;
+    const EditorState &state = w.state;
+    const BackdropPreset &preset = state.selectedPreset();
+    QStringList colours;
+    for (const QColor &colour : preset.colors)
+        colours << colour.name(QColor::HexArgb);
+    // A plain backdrop is a new value on every choice: its name and colour
+    // tell it; any other is the catalogue's own entry.
+    QString identity = QStringLiteral("plain");
+    if (!preset.isPlain) {
+        identity = QStringLiteral("not from the catalogue");
+        for (const BackdropPreset &entry : BackdropPreset::gradients()) {
+            if (entry == preset)
+                identity = QStringLiteral("catalogue entry");
+        }
+    } else if (preset == BackdropPreset::none()) {
+        identity = QStringLiteral("none");
+    }
+    QStringList uploaded;
+    for (const UploadedWallpaper &photo : state.uploadedWallpapers())
+        uploaded << photo.path;
+    QStringList panels;
+    for (const OpenPanels::Request &request : w.panels.requests)
+        panels << request.title;
+    return {
+        QStringLiteral("preset: %1 %2 [%3]").arg(preset.name, identity, colours.join(QLatin1Char(' '))),
+        QStringLiteral("picture: ") + imageKey(state.customBackgroundImage()),
+        QStringLiteral("picture path: ") + optional(state.customBackgroundImagePath()),
+        QStringLiteral("wallpaper: ") + optional(state.selectedWallpaperID()),
+        QStringLiteral("video: ") + optional(state.customBackgroundVideoPath()),
+        QStringLiteral("looping: %1").arg(state.loopingBackgrounds()),
+        QStringLiteral("pending video: ") + optional(sidebar()->pendingVideoLoad().pendingVideoPath()),
+        QStringLiteral("uploaded: ") + uploaded.join(QStringLiteral(", ")),
+        QStringLiteral("device frame: ") + rawValue(state.selectedDeviceFrame()),
+        QStringLiteral("layout: padding %1, inset %2, shadow %3, corners %4, image corners %5")
+            .arg(state.padding())
+            .arg(state.inset())
+            .arg(state.shadow())
+            .arg(state.cornerRadius())
+            .arg(state.imageCornerRadius()),
+        QStringLiteral("ratio: ") + state.ratio(),
+        QStringLiteral("alignment: ") + storageKey(state.alignment()),
+        QStringLiteral("status: ") + w.store->status(),
+        QStringLiteral("panels: ") + panels.join(QStringLiteral(", ")),
+    };
+}
+
+QWidget *BackdropKeysTest::tabTo(const std::function<bool(QWidget *)> &matches)
+{
+    ContentView *editor = m_windows->editor.get();
+    for (int i = 0; i < 200; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : editor, Qt::Key_Tab);
+        if (QWidget *focus = QApplication::focusWidget(); focus && matches(focus))
+            return focus;
+    }
+    return nullptr;
+}
+
+QStringList BackdropKeysTest::faultsOfStop(QWidget *control)
+{
+    ContentView *editor = m_windows->editor.get();
+    const auto *frame = qApp->findChild<KeyboardFocusFrame *>(QString(), Qt::FindDirectChildrenOnly);
+    QStringList faults;
+    const QString name = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(control->metaObject()->className()),
+                                                         control->accessibleName().isEmpty() ? control->toolTip()
+                                                                                             : control->accessibleName());
+    if (QApplication::focusWidget() != control)
+        faults << name + QStringLiteral(": not focused");
+    if (!frame || frame->ringed() != control)
+        faults << name + QStringLiteral(": not ringed");
+    // Whole in the window and in the sidebar's scroll area, its ring too,
+    // and what a click on its middle reaches.
+    QScrollArea *area = sidebar()->scrollArea();
+    const QRect withRing = placeIn(editor, control).adjusted(-3, -3, 3, 3);
+    if (!placeIn(editor, area->viewport()).contains(withRing) || !editor->rect().contains(withRing))
+        faults << name + QStringLiteral(": not whole in the sidebar's view");
+    for (QWidget *w = control->parentWidget(); w && w != area->viewport(); w = w->parentWidget()) {
+        if (!placeIn(editor, w).contains(placeIn(editor, control)))
+            faults << name + QStringLiteral(": cut by its %1").arg(QString::fromLatin1(w->metaObject()->className()));
+    }
+    QWidget *hit = editor->childAt(placeIn(editor, control).center());
+    if (hit != control && !control->isAncestorOf(hit))
+        faults << name + QStringLiteral(": a click on its middle does not reach it");
+    const QStringList gaps = ringGaps(editor, control);
+    if (!gaps.isEmpty())
+        faults << name + QStringLiteral(": ring missing at its ") + gaps.join(QStringLiteral(", "));
+    if (const QString dir = qEnvironmentVariable("VELMORAX_SHOTS"); !dir.isEmpty()) {
+        static int shot = 0;
+        editor->grab(placeIn(editor, control).adjusted(-14, -14, 14, 14))
+            .save(dir + QStringLiteral("/backdrop-key-%1.png").arg(++shot, 3, 10, QLatin1Char('0')));
+    }
+    return faults;
+}
+
+void BackdropKeysTest::press(int key)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, Qt::Key(key));
+}
+
+void BackdropKeysTest::everyBackdropChoiceByKeysAlone_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<Choice>("choice");
+    const std::pair<const char *, QSize> sizes[] = {
+        {"480 wide", QSize(480, 760)}, {"640 wide", QSize(640, 760)}, {"default size", QSize(1280, 800)}};
+    const std::pair<const char *, Choice> choices[] = {
+        {"a gradient", Choice::gradient},
+        {"a wallpaper", Choice::wallpaper},
+        {"an uploaded photo", Choice::uploadedPhoto},
+        {"a new photo through the open panel", Choice::addPhoto},
+        {"a plain colour", Choice::plainColor},
+        {"None", Choice::none},
+        {"the loop check box", Choice::loop},
+        {"a video through the open panel", Choice::uploadVideo},
+        {"the video's remove button", Choice::removeVideo},
+    };
+    for (const auto &[sizeName, size] : sizes) {
+        for (const auto &[choiceName, choice] : choices)
+            QTest::addRow("%s, %s", sizeName, choiceName) << size << choice;
+    }
+}
+
+void BackdropKeysTest::everyBackdropChoiceByKeysAlone()
+{
+    QFETCH(QSize, size);
+    QFETCH(Choice, choice);
+    showAt(size);
+    ProgramWindows &w = *m_windows;
+    InspectorSidebar *column = sidebar();
+    const QList<GradientTile *> &gradients = column->gradientGrid()->tiles();
+    WallpaperStrip *wallpapers = column->wallpaperStrip();
+    const QList<PlainColorSwatchButton *> &swatches = column->plainColors()->swatches();
+    MotionBackgroundSection *motion = column->motionBackgrounds();
+    QCOMPARE(wallpapers->builtInTiles().size(), WallpaperPreset::presets().size());
+    // Columns of a grid: the cells on the first cell's row.
+    const auto columnsOf = [](const auto &cells) {
+        int n = 0;
+        for (QWidget *cell : cells)
+            n += cell->y() == cells.first()->y();
+        return n;
+    };
+
+    setStart(choice);
+    const QStringList start = snapshot();
+
+    // Tab to the control (a grid: to any of its cells), then the keys that
+    // move to the one to choose; every stop on the way is checked.
+    QWidget *target = nullptr;
+    const auto inGrid = [](const auto &cells) {
+        return [cells](QWidget *focus) { return cells.contains(focus); };
+    };
+    QList<QWidget *> wallpaperCells;
+    for (WallpaperTile *tile : wallpapers->builtInTiles())
+        wallpaperCells << tile;
+    for (WallpaperTile *tile : wallpapers->uploadedTiles())
+        wallpaperCells << tile;
+    wallpaperCells << wallpapers->addPhotoTile();
+    QList<int> keys;
+    QWidget *entry = nullptr;
+    QWidget *reached = nullptr;
+    int chooseKey = Qt::Key_Space;
+    switch (choice) {
+    case Choice::gradient: {
+        const QList<QWidget *> cells(gradients.cbegin(), gradients.cend());
+        reached = tabTo(inGrid(cells));
+        // No gradient is selected: the grid is entered at its first tile.
+        entry = gradients.first();
+        keys = {Qt::Key_End, Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down};
+        target = gradients.value(2 + columnsOf(gradients));
+        break;
+    }
+    case Choice::wallpaper:
+        reached = tabTo(inGrid(wallpaperCells));
+        entry = wallpapers->builtInTiles().first();
+        keys = {Qt::Key_Right};
+        target = wallpapers->builtInTiles().at(1);
+        chooseKey = Qt::Key_Return;
+        break;
+    case Choice::uploadedPhoto:
+        reached = tabTo(inGrid(wallpaperCells));
+        // Entered at the selected wallpaper.
+        entry = wallpapers->builtInTiles().at(2);
+        keys = {Qt::Key_End, Qt::Key_Left};
+        target = wallpapers->uploadedTiles().value(0);
+        break;
+    case Choice::addPhoto:
+        reached = tabTo(inGrid(wallpaperCells));
+        entry = wallpapers->builtInTiles().first();
+        keys = {Qt::Key_End};
+        target = wallpapers->addPhotoTile();
+        chooseKey = Qt::Key_Return;
+        break;
+    case Choice::plainColor: {
+        const QList<QWidget *> cells(swatches.cbegin(), swatches.cend());
+        reached = tabTo(inGrid(cells));
+        entry = swatches.first();
+        keys = {Qt::Key_End, Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down};
+        target = swatches.value(3 + columnsOf(swatches));
+        break;
+    }
+    case Choice::none:
+        target = entry = reached = tabTo([&](QWidget *focus) { return focus == column->noneButton(); });
+        break;
+    case Choice::loop:
+        target = entry = reached = tabTo([&](QWidget *focus) { return focus == motion->loopToggle(); });
+        break;
+    case Choice::uploadVideo:
+        target = entry = reached = tabTo([&](QWidget *focus) { return focus == motion->uploadButton(); });
+        break;
+    case Choice::removeVideo:
+        target = entry = reached = tabTo([&](QWidget *focus) { return focus == motion->removeButton(); });
+        break;
+    }
+    QVERIFY2(reached, "Tab never reached the control");
+    QVERIFY(target);
+    QCOMPARE(reached, entry);
+    m_faults << faultsOfStop(reached);
+    for (const int key : std::as_const(keys)) {
+        press(key);
+        m_faults << faultsOfStop(QApplication::focusWidget());
+    }
+    QCOMPARE(QApplication::focusWidget(), target);
+    QVERIFY2(m_faults.isEmpty(), qPrintable(m_faults.join(QLatin1Char('\n'))));
+
+    press(chooseKey);
+    w.settleVideoLoads();
+    const QStringList byKeys = snapshot();
+    QVERIFY2(byKeys != start, "the keys changed nothing");
+    if (choice == Choice::removeVideo) {
+        // The keyboard stays beside the video, ringed.
+        QCOMPARE(QApplication::focusWidget(), motion->uploadButton());
+        const QStringList faults = faultsOfStop(motion->uploadButton());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The same start, and a click on the same control.
+    setStart(choice);
+    QCOMPARE(snapshot(), start);
+    ScrollFollowsFocus::bringIntoView(column->scrollArea(), target, InspectorSidebar::margin);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    w.settleVideoLoads();
+    QCOMPARE(byKeys, snapshot());
+
+    // And what the click does is that choice.
+    const EditorState &state = w.state;
+    switch (choice) {
+    case Choice::gradient:
+        QCOMPARE(state.selectedPreset(), static_cast<GradientTile *>(target)->preset());
+        QVERIFY(!sidebar()->pendingVideoLoad().pendingVideoPath());
+        break;
+    case Choice::wallpaper:
+        QCOMPARE(state.selectedWallpaperID(), WallpaperPreset::presets().at(1).id);
+        break;
+    case Choice::uploadedPhoto:
+        QCOMPARE(state.customBackgroundImagePath(), m_photoPath);
+        break;
+    case Choice::addPhoto:
+        QCOMPARE(state.customBackgroundImagePath(), m_newPhotoPath);
+        QVERIFY(!state.uploadedWallpapers().isEmpty());
+        QCOMPARE(state.uploadedWallpapers().first().path, m_newPhotoPath);
+        break;
+    case Choice::plainColor:
+        QCOMPARE(state.selectedPreset().name, static_cast<PlainColorSwatchButton *>(target)->name());
+        break;
+    case Choice::none:
+        // "None" lets the video still loading arrive.
+        QCOMPARE(state.padding(), 0.0);
+        QCOMPARE(state.customBackgroundVideoPath(), m_pendingVideoPath);
+        break;
+    case Choice::loop:
+        QVERIFY(!state.loopingBackgrounds());
+        break;
+    case Choice::uploadVideo:
+        QCOMPARE(state.customBackgroundVideoPath(), m_videoPath);
+        QVERIFY(state.loopingBackgrounds());
+        break;
+    case Choice::removeVideo:
+        QCOMPARE(state.customBackgroundVideoPath(), std::nullopt);
+        break;
+    }
+}
+
+void BackdropKeysTest::gridIsOneStopEnteredAtItsSelection_data()
+{
+    QTest::addColumn<Grid>("grid");
+    QTest::newRow("gradients") << Grid::gradients;
+    QTest::newRow("wallpapers, an uploaded photo selected") << Grid::wallpapers;
+    QTest::newRow("plain colours") << Grid::plainColors;
+    QTest::newRow("device frames") << Grid::deviceFrames;
+    QTest::newRow("alignment") << Grid::alignment;
+}
+
+// Tab stops once in a grid, at its selected cell, in the grid's place in
+// the column. The keys stop at the grid's edges; a cell moved to and left
+// unchosen is forgotten; a click focuses the cell without a ring, and Tab
+// goes on from the grid.
+void BackdropKeysTest::gridIsOneStopEnteredAtItsSelection()
+{
+    QFETCH(Grid, grid);
+    showAt(QSize(1280, 800));
+    ProgramWindows &w = *m_windows;
+    EditorState &state = w.state;
+    InspectorSidebar *column = sidebar();
+    // The photo tile is made after the column, as when a photo is added.
+    state.setUploadedWallpapers({});
+    state.addUploadedWallpaper(QImage(m_photoPath), m_photoPath);
+    QList<QWidget *> cells;
+    QWidget *selected = nullptr;
+    switch (grid) {
+    case Grid::gradients:
+        for (GradientTile *tile : column->gradientGrid()->tiles())
+            cells << tile;
+        state.setSelectedPreset(BackdropPreset::gradients().at(4));
+        selected = cells.at(4);
+        break;
+    case Grid::wallpapers:
+        for (WallpaperTile *tile : column->wallpaperStrip()->builtInTiles())
+            cells << tile;
+        for (WallpaperTile *tile : column->wallpaperStrip()->uploadedTiles())
+            cells << tile;
+        cells << column->wallpaperStrip()->addPhotoTile();
+        state.setCustomBackgroundImage(QImage(m_photoPath));
+        state.setCustomBackgroundImagePath(m_photoPath);
+        selected = column->wallpaperStrip()->uploadedTiles().value(0);
+        break;
+    case Grid::plainColors:
+        for (PlainColorSwatchButton *swatch : column->plainColors()->swatches())
+            cells << swatch;
+        state.setSelectedPreset(BackdropPreset::plain(QStringLiteral("Rose"), QColor(0xF7B7B2)));
+        selected = cells.at(10);
+        break;
+    case Grid::deviceFrames:
+        for (QWidget *button : column->deviceFrames()->buttons())
+            cells << button;
+        state.setSelectedDeviceFrame(DeviceFrameStyle::iPhone);
+        selected = cells.at(2);
+        break;
+    case Grid::alignment:
+        for (AlignmentGlyph *cell : column->controls()->alignmentGrid()->cells())
+            cells << cell;
+        state.setAlignment(Alignment::bottom);
+        selected = cells.at(7);
+        break;
+    }
+    QVERIFY(selected);
+    settleLayouts();
+
+    // Once round the window.
+    QList<QWidget *> stops;
+    for (int i = 0; i < 300; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : w.editor.get(), Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (stops.contains(focus))
+            break;
+        stops << focus;
+    }
+    QList<QWidget *> gridStops;
+    for (QWidget *stop : std::as_const(stops)) {
+        if (cells.contains(stop))
+            gridStops << stop;
+    }
+    QCOMPARE(gridStops.size(), 1);
+    QCOMPARE(gridStops.first(), selected);
+    // In the column's order: after the gradients, before the device frames.
+    const auto stopIn = [&](const auto &list) {
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            for (QWidget *cell : list) {
+                if (cell == stops.at(i))
+                    return i;
+            }
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype gradientStop = stopIn(column->gradientGrid()->tiles());
+    const qsizetype frameStop = stopIn(column->deviceFrames()->buttons());
+    const qsizetype gridStop = stops.indexOf(selected);
+    if (grid == Grid::wallpapers)
+        QVERIFY(gradientStop < gridStop && gridStop < frameStop);
+
+    // The edges hold the keyboard.
+    QCOMPARE(tabTo([&](QWidget *focus) { return focus == selected; }), selected);
+    press(Qt::Key_Home);
+    QCOMPARE(QApplication::focusWidget(), cells.first());
+    press(Qt::Key_Left);
+    press(Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), cells.first());
+    press(Qt::Key_End);
+    QCOMPARE(QApplication::focusWidget(), cells.last());
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), cells.last());
+    // Moved to and left unchosen: back in, the keyboard is at the selection.
+    press(Qt::Key_Home);
+    press(Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), cells.at(1));
+    press(Qt::Key_Tab);
+    QVERIFY(!cells.contains(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), selected);
+
+    // A click chooses and focuses its cell, with no ring; Tab leaves the grid,
+    // Shift+Tab comes back to the cell now selected.
+    const auto *frame = qApp->findChild<KeyboardFocusFrame *>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget *clicked = cells.at(1);
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->rect().center());
+    QCOMPARE(QApplication::focusWidget(), clicked);
+    QVERIFY(!frame->ringed());
+    press(Qt::Key_Tab);
+    QVERIFY(!cells.contains(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), clicked);
+    QCOMPARE(frame->ringed(), clicked);
+}
+
+void BackdropKeysTest::alignmentCellsWholeInNarrowSidebars_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::newRow("480 wide, an i3 column of three") << 480;
+    QTest::newRow("640 wide, an i3 column of two") << 640;
+    QTest::newRow("default size") << 1280;
+}
+
+// Tab into the alignment grid, then Right through its cells: each shows
+// whole inside the sidebar, the right-hand column too, and wears the whole
+// ring.
+void BackdropKeysTest::alignmentCellsWholeInNarrowSidebars()
+{
+    QFETCH(int, windowWidth);
+    showAt(QSize(windowWidth, 760));
+    AlignmentGrid *grid = sidebar()->controls()->alignmentGrid();
+    const QList<AlignmentGlyph *> &cells = grid->cells();
+    QCOMPARE(cells.size(), 9);
+    m_windows->state.setAlignment(Alignment::topLeading);
+    QWidget *first = tabTo([&](QWidget *focus) { return cells.contains(focus); });
+    QVERIFY2(first, "Tab never reached the alignment grid");
+    QCOMPARE(first, cells.first());
+    QStringList faults = faultsOfStop(first);
+    for (int i = 1; i < cells.size(); ++i) {
+        press(Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), cells.at(i));
+        faults << faultsOfStop(cells.at(i));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("sidebar %1 wide\n").arg(sidebar()->width())
+                                          + faults.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(BackdropKeysTest)
+#include "tst_backdropkeys.moc"
