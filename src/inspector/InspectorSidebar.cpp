@@ -3,21 +3,26 @@
 #include "canvas/ChromeLook.h"
 #include "canvas/ScrollFollowsFocus.h"
 #include "canvas/SectionTitle.h"
+#include "canvas/StyledButton.h"
+#include "inspector/AlignmentGrid.h"
 #include "inspector/AnnotationControls.h"
 #include "inspector/DeviceFramePicker.h"
 #include "inspector/GlassButton.h"
 #include "inspector/GradientGrid.h"
 #include "inspector/LayoutControls.h"
 #include "inspector/MotionBackgroundSection.h"
+#include "inspector/PlainColorSwatchButton.h"
 #include "inspector/PlainColorSwatches.h"
 #include "inspector/PresetHeader.h"
 #include "inspector/RecentCaptures.h"
 #include "inspector/WallpaperStrip.h"
+#include "inspector/WallpaperTile.h"
 #include "model/EditorState.h"
 #include "platform/Scheduler.h"
 #include "render/PaintBands.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -178,6 +183,20 @@ InspectorSidebar::~InspectorSidebar()
 void InspectorSidebar::cancelPendingVideoLoad()
 {
     m_videoLoad.cancelPendingVideoLoad();
+}
+
+int InspectorSidebar::leastWidth() const
+{
+    int least = m_controls->alignmentGrid()->minimumSizeHint().width();
+    least = std::max(least, m_wallpapers->addPhotoTile()->minimumSizeHint().width());
+    for (const WallpaperTile *tile : m_wallpapers->builtInTiles())
+        least = std::max(least, tile->sizeHint().width());
+    for (const PlainColorSwatchButton *swatch : m_plainColors->swatches())
+        least = std::max(least, swatch->sizeHint().width());
+    const QMargins card = m_deviceFrames->card()->layout()->contentsMargins();
+    for (const StyledButton *button : m_deviceFrames->buttons())
+        least = std::max(least, button->minimumSizeHint().width() + card.left() + card.right());
+    return least + 2 * margin;
 }
 
 void InspectorSidebar::paintEvent(QPaintEvent *event)

@@ -136,10 +136,15 @@ private slots:
     void gridIsOneStopEnteredAtItsSelection();
     void alignmentCellsWholeInNarrowSidebars_data();
     void alignmentCellsWholeInNarrowSidebars();
+    void narrowSidebarShowsItsCellsWholeOrGivesWay();
 
 private:
     void showAt(const QSize &size);
     void settleLayouts();
+    // The narrowest window (760 high) in which the editor shows the sidebar.
+    int narrowestWindowWithSidebar();
+    // The cells of the sidebar's grids, the alignment grid's too.
+    QList<QWidget *> gridCells() const;
     InspectorSidebar *sidebar() const { return static_cast<InspectorSidebar *>(m_windows->editor->sidebar()); }
     // The background, the layout values and a video load to start from.
     void setStart(Choice choice);
@@ -718,7 +723,8 @@ void BackdropKeysTest::gridIsOneStopEnteredAtItsSelection()
 void BackdropKeysTest::alignmentCellsWholeInNarrowSidebars_data()
 {
     QTest::addColumn<int>("windowWidth");
-    QTest::newRow("480 wide, an i3 column of three") << 480;
+    QTest::newRow("the narrowest sidebar the editor shows") << 0;
+    QTest::newRow("480 wide, an i3 column of four") << 480;
     QTest::newRow("640 wide, an i3 column of two") << 640;
     QTest::newRow("default size") << 1280;
 }
@@ -729,7 +735,13 @@ void BackdropKeysTest::alignmentCellsWholeInNarrowSidebars_data()
 void BackdropKeysTest::alignmentCellsWholeInNarrowSidebars()
 {
     QFETCH(int, windowWidth);
-    showAt(QSize(windowWidth, 760));
+    showAt(QSize(windowWidth ? windowWidth : 480, 760));
+    if (!windowWidth) {
+        windowWidth = narrowestWindowWithSidebar();
+        QVERIFY(windowWidth > 0);
+        m_windows->editor->resize(windowWidth, 760);
+        settleLayouts();
+    }
     AlignmentGrid *grid = sidebar()->controls()->alignmentGrid();
     const QList<AlignmentGlyph *> &cells = grid->cells();
     QCOMPARE(cells.size(), 9);
@@ -745,6 +757,88 @@ void BackdropKeysTest::alignmentCellsWholeInNarrowSidebars()
     }
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("sidebar %1 wide\n").arg(sidebar()->width())
                                           + faults.join(QLatin1Char('\n'))));
+}
+
+int BackdropKeysTest::narrowestWindowWithSidebar()
+{
+    ContentView *editor = m_windows->editor.get();
+    int narrowest = 0;
+    for (int width = 520; width >= 300; --width) {
+        editor->resize(width, 760);
+        settleLayouts();
+        if (!sidebar()->isVisible())
+            break;
+        narrowest = width;
+    }
+    return narrowest;
+}
+
+QList<QWidget *> BackdropKeysTest::gridCells() const
+{
+    InspectorSidebar *column = sidebar();
+    QList<QWidget *> cells;
+    for (GradientTile *tile : column->gradientGrid()->tiles())
+        cells << tile;
+    for (WallpaperTile *tile : column->wallpaperStrip()->builtInTiles())
+        cells << tile;
+    for (WallpaperTile *tile : column->wallpaperStrip()->uploadedTiles())
+        cells << tile;
+    cells << column->wallpaperStrip()->addPhotoTile();
+    for (StyledButton *button : column->deviceFrames()->buttons())
+        cells << button;
+    for (PlainColorSwatchButton *swatch : column->plainColors()->swatches())
+        cells << swatch;
+    for (AlignmentGlyph *cell : column->controls()->alignmentGrid()->cells())
+        cells << cell;
+    return cells;
+}
+
+// Window by window from 520 points down: wherever the editor shows the
+// sidebar, every cell of its grids is whole across (inside its grid, its
+// section and the sidebar's view); too narrow for that, the sidebar gives
+// way altogether. An i3 column of four on a 1920 screen still has it.
+void BackdropKeysTest::narrowSidebarShowsItsCellsWholeOrGivesWay()
+{
+    showAt(QSize(520, 760));
+    m_windows->state.setUploadedWallpapers({});
+    m_windows->state.addUploadedWallpaper(QImage(m_photoPath), m_photoPath);
+    ContentView *editor = m_windows->editor.get();
+    QWidget *viewport = sidebar()->scrollArea()->viewport();
+    QStringList faults;
+    bool hidden = false;
+    for (int width = 520; width >= 300; width -= 3) {
+        editor->resize(width, 760);
+        settleLayouts();
+        if (!sidebar()->isVisible()) {
+            hidden = true;
+            continue;
+        }
+        if (hidden)
+            faults << QStringLiteral("%1 wide: the sidebar came back").arg(width);
+        for (QWidget *cell : gridCells()) {
+            const QRect place = placeIn(editor, cell);
+            for (QWidget *w = cell->parentWidget(); w; w = w->parentWidget()) {
+                const QRect around = placeIn(editor, w);
+                if (place.left() < around.left() || place.right() > around.right()) {
+                    faults << QStringLiteral("%1 wide (sidebar %2): %3 \"%4\" cut by its %5")
+                                  .arg(width)
+                                  .arg(sidebar()->width())
+                                  .arg(QString::fromLatin1(cell->metaObject()->className()),
+                                       cell->accessibleName().isEmpty() ? cell->toolTip() : cell->accessibleName(),
+                                       QString::fromLatin1(w->metaObject()->className()));
+                    break;
+                }
+                if (w == viewport)
+                    break;
+            }
+        }
+    }
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 30).join(QLatin1Char('\n'))));
+    QVERIFY(hidden);
+    editor->resize(480, 760);
+    settleLayouts();
+    QVERIFY(sidebar()->isVisible());
 }
 
 QTEST_MAIN(BackdropKeysTest)
