@@ -365,9 +365,12 @@ QStringList BackdropKeysTest::faultsOfStop(QWidget *control)
     ContentView *editor = m_windows->editor.get();
     const auto *frame = qApp->findChild<KeyboardFocusFrame *>(QString(), Qt::FindDirectChildrenOnly);
     QStringList faults;
-    const QString name = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(control->metaObject()->className()),
-                                                         control->accessibleName().isEmpty() ? control->toolTip()
-                                                                                             : control->accessibleName());
+    QString label = control->accessibleName();
+    if (auto *button = qobject_cast<QAbstractButton *>(control); button && label.isEmpty())
+        label = button->text();
+    if (label.isEmpty())
+        label = control->toolTip();
+    const QString name = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(control->metaObject()->className()), label);
     if (QApplication::focusWidget() != control)
         faults << name + QStringLiteral(": not focused");
     if (!frame || frame->ringed() != control)
@@ -388,6 +391,19 @@ QStringList BackdropKeysTest::faultsOfStop(QWidget *control)
     const QStringList gaps = ringGaps(editor, control);
     if (!gaps.isEmpty())
         faults << name + QStringLiteral(": ring missing at its ") + gaps.join(QStringLiteral(", "));
+    // One ring, round the control: none inside it (a button or check box has
+    // no blue of its own; the tiles' pictures may), clear of the corners
+    // the round ring cuts.
+    if (qobject_cast<QCheckBox *>(control) || qobject_cast<GlassButton *>(control)) {
+        const QImage inside = editor->grab(placeIn(editor, control).adjusted(6, 4, -6, -4)).toImage();
+        int pixels = 0;
+        for (int y = 0; y < inside.height(); ++y) {
+            for (int x = 0; x < inside.width(); ++x)
+                pixels += isRingColour(inside.pixelColor(x, y));
+        }
+        if (pixels > 4)
+            faults << name + QStringLiteral(": a second ring inside it (%1 pixels)").arg(pixels);
+    }
     if (const QString dir = qEnvironmentVariable("VELMORAX_SHOTS"); !dir.isEmpty()) {
         static int shot = 0;
         editor->grab(placeIn(editor, control).adjusted(-14, -14, 14, 14))
