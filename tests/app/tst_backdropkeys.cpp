@@ -6,14 +6,14 @@
 // scroll area, and the choice leaves the editor state exactly as a click on
 // the same control does (a video still loading included). The alignment
 // grid's nine cells and their rings show whole in the narrowest sidebars.
+#include "KeyboardStops.h"
 #include "ProgramWindows.h"
 
 #include "app/KeyboardFocusFrame.h"
-#include "canvas/ChromeLook.h"
 #include "canvas/ScrollFollowsFocus.h"
+#include "canvas/StyledButton.h"
 #include "inspector/AlignmentGlyph.h"
 #include "inspector/AlignmentGrid.h"
-#include "canvas/StyledButton.h"
 #include "inspector/DeviceFramePicker.h"
 #include "inspector/GlassButton.h"
 #include "inspector/GradientGrid.h"
@@ -35,71 +35,13 @@
 
 #include <functional>
 
+using KeyboardStops::placeIn;
+
 namespace {
 
 enum class Grid { gradients, wallpapers, plainColors, deviceFrames, alignment };
 
 enum class Choice { gradient, wallpaper, uploadedPhoto, addPhoto, plainColor, none, loop, uploadVideo, removeVideo };
-
-QRect placeIn(const QWidget *root, const QWidget *widget)
-{
-    return QRect(widget->mapTo(root, QPoint(0, 0)), widget->size());
-}
-
-bool isRingColour(const QColor &c)
-{
-    const QColor ring = ChromeLook::focusRing();
-    return std::abs(c.red() - ring.red()) < 40 && std::abs(c.green() - ring.green()) < 40
-        && std::abs(c.blue() - ring.blue()) < 40;
-}
-
-// The sides of `control` round which the ring is missing: on each side, the
-// middle third of the band four points wide just outside it must show the
-// ring on at least half of its lines.
-QStringList ringGaps(QWidget *window, QWidget *control)
-{
-    const QRect place = placeIn(window, control);
-    const QRect around = place.adjusted(-6, -6, 6, 6);
-    const QImage picture = window->grab(around).toImage().convertToFormat(QImage::Format_ARGB32);
-    const qreal ratio = picture.devicePixelRatio();
-    const auto ringAt = [&](int x, int y) {
-        const QPoint p = QPointF((x - around.left()) * ratio, (y - around.top()) * ratio).toPoint();
-        return picture.rect().contains(p) && isRingColour(picture.pixelColor(p));
-    };
-    QStringList gaps;
-    const int h3 = place.height() / 3;
-    const int w3 = place.width() / 3;
-    int left = 0, right = 0, top = 0, bottom = 0;
-    for (int y = place.top() + h3; y <= place.bottom() - h3; ++y) {
-        bool l = false, r = false;
-        for (int d = 1; d <= 4; ++d) {
-            l = l || ringAt(place.left() - d, y);
-            r = r || ringAt(place.right() + d, y);
-        }
-        left += l;
-        right += r;
-    }
-    for (int x = place.left() + w3; x <= place.right() - w3; ++x) {
-        bool t = false, b = false;
-        for (int d = 1; d <= 4; ++d) {
-            t = t || ringAt(x, place.top() - d);
-            b = b || ringAt(x, place.bottom() + d);
-        }
-        top += t;
-        bottom += b;
-    }
-    const int rows = place.height() - 2 * h3;
-    const int columns = place.width() - 2 * w3;
-    if (2 * left < rows)
-        gaps << QStringLiteral("left");
-    if (2 * right < rows)
-        gaps << QStringLiteral("right");
-    if (2 * top < columns)
-        gaps << QStringLiteral("top");
-    if (2 * bottom < columns)
-        gaps << QStringLiteral("bottom");
-    return gaps;
-}
 
 QString imageKey(const QImage &image)
 {
@@ -150,6 +92,20 @@ private:
     void setStart(Choice choice);
     // Everything a backdrop choice may change, one line per value.
     QStringList snapshot() const;
+    // The way to a choice by keys: Tab until `reaches` holds (the grid is
+    // entered at `entry`), the keys that move to `target`, the key that
+    // chooses it.
+    struct Route
+    {
+        std::function<bool(QWidget *)> reaches;
+        QWidget *entry = nullptr;
+        QList<int> keys;
+        QWidget *target = nullptr;
+        int chooseKey = Qt::Key_Space;
+    };
+    Route routeTo(Choice choice) const;
+    // The editor state holds the choice made on `target`.
+    void verifyChosen(Choice choice, QWidget *target);
     // Presses Tab until `matches` holds for the focused widget; that widget, or null.
     QWidget *tabTo(const std::function<bool(QWidget *)> &matches);
     // The focused control wears the ring, whole, and shows whole in the
@@ -351,65 +307,12 @@ QStringList BackdropKeysTest::snapshot() const
 
 QWidget *BackdropKeysTest::tabTo(const std::function<bool(QWidget *)> &matches)
 {
-    ContentView *editor = m_windows->editor.get();
-    for (int i = 0; i < 200; ++i) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : editor, Qt::Key_Tab);
-        if (QWidget *focus = QApplication::focusWidget(); focus && matches(focus))
-            return focus;
-    }
-    return nullptr;
+    return KeyboardStops::tabTo(m_windows->editor.get(), matches);
 }
 
 QStringList BackdropKeysTest::faultsOfStop(QWidget *control)
 {
-    ContentView *editor = m_windows->editor.get();
-    const auto *frame = qApp->findChild<KeyboardFocusFrame *>(QString(), Qt::FindDirectChildrenOnly);
-    QStringList faults;
-    QString label = control->accessibleName();
-    if (auto *button = qobject_cast<QAbstractButton *>(control); button && label.isEmpty())
-        label = button->text();
-    if (label.isEmpty())
-        label = control->toolTip();
-    const QString name = QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(control->metaObject()->className()), label);
-    if (QApplication::focusWidget() != control)
-        faults << name + QStringLiteral(": not focused");
-    if (!frame || frame->ringed() != control)
-        faults << name + QStringLiteral(": not ringed");
-    // Whole in the window and in the sidebar's scroll area, its ring too,
-    // and what a click on its middle reaches.
-    QScrollArea *area = sidebar()->scrollArea();
-    const QRect withRing = placeIn(editor, control).adjusted(-3, -3, 3, 3);
-    if (!placeIn(editor, area->viewport()).contains(withRing) || !editor->rect().contains(withRing))
-        faults << name + QStringLiteral(": not whole in the sidebar's view");
-    for (QWidget *w = control->parentWidget(); w && w != area->viewport(); w = w->parentWidget()) {
-        if (!placeIn(editor, w).contains(placeIn(editor, control)))
-            faults << name + QStringLiteral(": cut by its %1").arg(QString::fromLatin1(w->metaObject()->className()));
-    }
-    QWidget *hit = editor->childAt(placeIn(editor, control).center());
-    if (hit != control && !control->isAncestorOf(hit))
-        faults << name + QStringLiteral(": a click on its middle does not reach it");
-    const QStringList gaps = ringGaps(editor, control);
-    if (!gaps.isEmpty())
-        faults << name + QStringLiteral(": ring missing at its ") + gaps.join(QStringLiteral(", "));
-    // One ring, round the control: none inside it (a button or check box has
-    // no blue of its own; the tiles' pictures may), clear of the corners
-    // the round ring cuts.
-    if (qobject_cast<QCheckBox *>(control) || qobject_cast<GlassButton *>(control)) {
-        const QImage inside = editor->grab(placeIn(editor, control).adjusted(6, 4, -6, -4)).toImage();
-        int pixels = 0;
-        for (int y = 0; y < inside.height(); ++y) {
-            for (int x = 0; x < inside.width(); ++x)
-                pixels += isRingColour(inside.pixelColor(x, y));
-        }
-        if (pixels > 4)
-            faults << name + QStringLiteral(": a second ring inside it (%1 pixels)").arg(pixels);
-    }
-    if (const QString dir = qEnvironmentVariable("VELMORAX_SHOTS"); !dir.isEmpty()) {
-        static int shot = 0;
-        editor->grab(placeIn(editor, control).adjusted(-14, -14, 14, 14))
-            .save(dir + QStringLiteral("/backdrop-key-%1.png").arg(++shot, 3, 10, QLatin1Char('0')));
-    }
-    return faults;
+    return KeyboardStops::faultsOfStop(m_windows->editor.get(), sidebar()->scrollArea()->viewport(), control);
 }
 
 void BackdropKeysTest::press(int key)
@@ -449,102 +352,29 @@ void BackdropKeysTest::everyBackdropChoiceByKeysAlone()
     showAt(size);
     ProgramWindows &w = *m_windows;
     InspectorSidebar *column = sidebar();
-    const QList<GradientTile *> &gradients = column->gradientGrid()->tiles();
-    WallpaperStrip *wallpapers = column->wallpaperStrip();
-    const QList<PlainColorSwatchButton *> &swatches = column->plainColors()->swatches();
     MotionBackgroundSection *motion = column->motionBackgrounds();
-    QCOMPARE(wallpapers->builtInTiles().size(), WallpaperPreset::presets().size());
-    // Columns of a grid: the cells on the first cell's row.
-    const auto columnsOf = [](const auto &cells) {
-        int n = 0;
-        for (QWidget *cell : cells)
-            n += cell->y() == cells.first()->y();
-        return n;
-    };
+    QCOMPARE(column->wallpaperStrip()->builtInTiles().size(), WallpaperPreset::presets().size());
 
     setStart(choice);
     const QStringList start = snapshot();
 
     // Tab to the control (a grid: to any of its cells), then the keys that
     // move to the one to choose; every stop on the way is checked.
-    QWidget *target = nullptr;
-    const auto inGrid = [](const auto &cells) {
-        return [cells](QWidget *focus) { return cells.contains(focus); };
-    };
-    QList<QWidget *> wallpaperCells;
-    for (WallpaperTile *tile : wallpapers->builtInTiles())
-        wallpaperCells << tile;
-    for (WallpaperTile *tile : wallpapers->uploadedTiles())
-        wallpaperCells << tile;
-    wallpaperCells << wallpapers->addPhotoTile();
-    QList<int> keys;
-    QWidget *entry = nullptr;
-    QWidget *reached = nullptr;
-    int chooseKey = Qt::Key_Space;
-    switch (choice) {
-    case Choice::gradient: {
-        const QList<QWidget *> cells(gradients.cbegin(), gradients.cend());
-        reached = tabTo(inGrid(cells));
-        // No gradient is selected: the grid is entered at its first tile.
-        entry = gradients.first();
-        keys = {Qt::Key_End, Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down};
-        target = gradients.value(2 + columnsOf(gradients));
-        break;
-    }
-    case Choice::wallpaper:
-        reached = tabTo(inGrid(wallpaperCells));
-        entry = wallpapers->builtInTiles().first();
-        keys = {Qt::Key_Right};
-        target = wallpapers->builtInTiles().at(1);
-        chooseKey = Qt::Key_Return;
-        break;
-    case Choice::uploadedPhoto:
-        reached = tabTo(inGrid(wallpaperCells));
-        // Entered at the selected wallpaper.
-        entry = wallpapers->builtInTiles().at(2);
-        keys = {Qt::Key_End, Qt::Key_Left};
-        target = wallpapers->uploadedTiles().value(0);
-        break;
-    case Choice::addPhoto:
-        reached = tabTo(inGrid(wallpaperCells));
-        entry = wallpapers->builtInTiles().first();
-        keys = {Qt::Key_End};
-        target = wallpapers->addPhotoTile();
-        chooseKey = Qt::Key_Return;
-        break;
-    case Choice::plainColor: {
-        const QList<QWidget *> cells(swatches.cbegin(), swatches.cend());
-        reached = tabTo(inGrid(cells));
-        entry = swatches.first();
-        keys = {Qt::Key_End, Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down};
-        target = swatches.value(3 + columnsOf(swatches));
-        break;
-    }
-    case Choice::none:
-        target = entry = reached = tabTo([&](QWidget *focus) { return focus == column->noneButton(); });
-        break;
-    case Choice::loop:
-        target = entry = reached = tabTo([&](QWidget *focus) { return focus == motion->loopToggle(); });
-        break;
-    case Choice::uploadVideo:
-        target = entry = reached = tabTo([&](QWidget *focus) { return focus == motion->uploadButton(); });
-        break;
-    case Choice::removeVideo:
-        target = entry = reached = tabTo([&](QWidget *focus) { return focus == motion->removeButton(); });
-        break;
-    }
+    const Route way = routeTo(choice);
+    QWidget *reached = tabTo(way.reaches);
+    QWidget *target = way.target;
     QVERIFY2(reached, "Tab never reached the control");
     QVERIFY(target);
-    QCOMPARE(reached, entry);
+    QCOMPARE(reached, way.entry);
     m_faults << faultsOfStop(reached);
-    for (const int key : std::as_const(keys)) {
+    for (const int key : way.keys) {
         press(key);
         m_faults << faultsOfStop(QApplication::focusWidget());
     }
     QCOMPARE(QApplication::focusWidget(), target);
     QVERIFY2(m_faults.isEmpty(), qPrintable(m_faults.join(QLatin1Char('\n'))));
 
-    press(chooseKey);
+    press(way.chooseKey);
     w.settleVideoLoads();
     const QStringList byKeys = snapshot();
     QVERIFY2(byKeys != start, "the keys changed nothing");
@@ -564,7 +394,69 @@ void BackdropKeysTest::everyBackdropChoiceByKeysAlone()
     QCOMPARE(byKeys, snapshot());
 
     // And what the click does is that choice.
-    const EditorState &state = w.state;
+    verifyChosen(choice, target);
+}
+
+BackdropKeysTest::Route BackdropKeysTest::routeTo(Choice choice) const
+{
+    InspectorSidebar *column = sidebar();
+    const QList<GradientTile *> &gradients = column->gradientGrid()->tiles();
+    WallpaperStrip *wallpapers = column->wallpaperStrip();
+    const QList<PlainColorSwatchButton *> &swatches = column->plainColors()->swatches();
+    MotionBackgroundSection *motion = column->motionBackgrounds();
+    // Columns of a grid: the cells on the first cell's row.
+    const auto columnsOf = [](const auto &cells) {
+        int n = 0;
+        for (QWidget *cell : cells)
+            n += cell->y() == cells.first()->y();
+        return n;
+    };
+    const auto inGrid = [](const QList<QWidget *> &cells) {
+        return [cells](QWidget *focus) { return cells.contains(focus); };
+    };
+    const auto at = [](QWidget *control) { return [control](QWidget *focus) { return focus == control; }; };
+    QList<QWidget *> wallpaperCells;
+    for (WallpaperTile *tile : wallpapers->builtInTiles())
+        wallpaperCells << tile;
+    for (WallpaperTile *tile : wallpapers->uploadedTiles())
+        wallpaperCells << tile;
+    wallpaperCells << wallpapers->addPhotoTile();
+
+    switch (choice) {
+    case Choice::gradient:
+        // No gradient is selected: the grid is entered at its first tile.
+        return {inGrid({gradients.cbegin(), gradients.cend()}), gradients.first(),
+                {Qt::Key_End, Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down},
+                gradients.value(2 + columnsOf(gradients)), Qt::Key_Space};
+    case Choice::wallpaper:
+        return {inGrid(wallpaperCells), wallpapers->builtInTiles().first(), {Qt::Key_Right},
+                wallpapers->builtInTiles().at(1), Qt::Key_Return};
+    case Choice::uploadedPhoto:
+        // Entered at the selected wallpaper.
+        return {inGrid(wallpaperCells), wallpapers->builtInTiles().at(2), {Qt::Key_End, Qt::Key_Left},
+                wallpapers->uploadedTiles().value(0), Qt::Key_Space};
+    case Choice::addPhoto:
+        return {inGrid(wallpaperCells), wallpapers->builtInTiles().first(), {Qt::Key_End},
+                wallpapers->addPhotoTile(), Qt::Key_Return};
+    case Choice::plainColor:
+        return {inGrid({swatches.cbegin(), swatches.cend()}), swatches.first(),
+                {Qt::Key_End, Qt::Key_Home, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down},
+                swatches.value(3 + columnsOf(swatches)), Qt::Key_Space};
+    case Choice::none:
+        return {at(column->noneButton()), column->noneButton(), {}, column->noneButton(), Qt::Key_Space};
+    case Choice::loop:
+        return {at(motion->loopToggle()), motion->loopToggle(), {}, motion->loopToggle(), Qt::Key_Space};
+    case Choice::uploadVideo:
+        return {at(motion->uploadButton()), motion->uploadButton(), {}, motion->uploadButton(), Qt::Key_Space};
+    case Choice::removeVideo:
+        return {at(motion->removeButton()), motion->removeButton(), {}, motion->removeButton(), Qt::Key_Space};
+    }
+    return {};
+}
+
+void BackdropKeysTest::verifyChosen(Choice choice, QWidget *target)
+{
+    const EditorState &state = m_windows->state;
     switch (choice) {
     case Choice::gradient:
         QCOMPARE(state.selectedPreset(), static_cast<GradientTile *>(target)->preset());

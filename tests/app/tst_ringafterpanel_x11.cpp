@@ -2,10 +2,10 @@
 // its file panel) gives the keyboard to the panel's window, where it moves
 // about; when the panel closes, the button has the keyboard again and wears
 // the focus ring as before, on a real X server with a window manager.
+#include "KeyboardStops.h"
 #include "ProgramWindows.h"
 
 #include "app/KeyboardFocusFrame.h"
-#include "canvas/ChromeLook.h"
 #include "inspector/GlassButton.h"
 #include "inspector/InspectorSidebar.h"
 #include "inspector/MotionBackgroundSection.h"
@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,11 +39,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.editor.get()));
         auto *sidebar = static_cast<InspectorSidebar *>(w.editor->sidebar());
         GlassButton *upload = sidebar->motionBackgrounds()->uploadButton();
-        for (int i = 0; i < 200 && QApplication::focusWidget() != upload; ++i) {
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus ? focus : w.editor.get(), Qt::Key_Tab);
-        }
-        QCOMPARE(QApplication::focusWidget(), upload);
+        QCOMPARE(KeyboardStops::tabTo(w.editor.get(), [&](QWidget *focus) { return focus == upload; }), upload);
         const auto *frame = qApp->findChild<KeyboardFocusFrame *>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(frame->ringed(), upload);
 
@@ -90,19 +87,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.editor.get()));
         QTRY_COMPARE(QApplication::focusWidget(), upload);
         QCOMPARE(frame->ringed(), upload);
-        // The ring is drawn round it.
-        const QRect place(upload->mapTo(w.editor.get(), QPoint(0, 0)), upload->size());
-        const QImage picture = w.editor->grab(place.adjusted(-5, -5, 5, 5)).toImage();
-        const QColor ring = ChromeLook::focusRing();
-        int pixels = 0;
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                const QColor c = picture.pixelColor(x, y);
-                pixels += std::abs(c.red() - ring.red()) < 40 && std::abs(c.green() - ring.green()) < 40
-                    && std::abs(c.blue() - ring.blue()) < 40;
-            }
-        }
-        QVERIFY2(pixels >= place.width() + place.height(), qPrintable(QString::number(pixels)));
+        const QStringList faults =
+            KeyboardStops::faultsOfStop(w.editor.get(), sidebar->scrollArea()->viewport(), upload);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         w.settleVideoLoads();
         QCOMPARE(w.state.customBackgroundVideoPath(), video);
     }
