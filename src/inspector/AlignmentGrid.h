@@ -42,7 +42,6 @@ public:
     explicit AlignmentGrid(EditorState *state, QWidget *parent = nullptr);
 
     const QList<AlignmentGlyph *> &cells() const { return m_cells; }
-    ChoiceGridKeys *keys() const { return m_keys; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

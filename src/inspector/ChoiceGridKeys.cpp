@@ -38,16 +38,6 @@ void ChoiceGridKeys::setCells(const QList<QAbstractButton *> &cells)
     makeCurrent(focused ? focused : entryCell());
 }
 
-QList<QAbstractButton *> ChoiceGridKeys::cells() const
-{
-    QList<QAbstractButton *> list;
-    for (const QPointer<QAbstractButton> &cell : m_cells) {
-        if (cell)
-            list.append(cell);
-    }
-    return list;
-}
-
 void ChoiceGridKeys::selectionChanged()
 {
     if (!focusedCell())
@@ -94,7 +84,6 @@ QAbstractButton *ChoiceGridKeys::entryCell() const
 
 void ChoiceGridKeys::makeCurrent(QAbstractButton *cell)
 {
-    m_current = cell;
     // Only the current cell is a Tab stop; the others still take a click's focus.
     for (const QPointer<QAbstractButton> &each : std::as_const(m_cells)) {
         if (each)

@@ -35,9 +35,6 @@ public:
 
     // The cells in reading order.
     void setCells(const QList<QAbstractButton *> &cells);
-    QList<QAbstractButton *> cells() const;
-    // Where Tab enters the grid, or where the keyboard is in it.
-    QAbstractButton *current() const { return m_current; }
     // The selection moved: outside the grid, Tab now enters at the selected cell.
     void selectionChanged();
 
@@ -58,5 +55,4 @@ private:
 
     IsSelected m_isSelected;
     QList<QPointer<QAbstractButton>> m_cells;
-    QPointer<QAbstractButton> m_current;
 };

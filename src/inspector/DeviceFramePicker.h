@@ -25,7 +25,6 @@ public:
     QWidget *card() const { return m_card; }
     const QList<StyledButton *> &buttons() const { return m_buttons; }
     const QList<DeviceFrameStyle> &styles() const { return m_styles; }
-    ChoiceGridKeys *keys() const { return m_keys; }
 
 private:
     void updateSelection();

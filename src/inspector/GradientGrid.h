@@ -23,7 +23,6 @@ public:
     explicit GradientGrid(const InspectorContext &context, QWidget *parent = nullptr);
 
     const QList<GradientTile *> &tiles() const { return m_tiles; }
-    ChoiceGridKeys *keys() const { return m_keys; }
 
 private:
     void updateSelection();

@@ -25,7 +25,6 @@ public:
     SectionTitle *header() const { return m_header; }
     QWidget *grid() const { return m_grid; }
     const QList<PlainColorSwatchButton *> &swatches() const { return m_swatches; }
-    ChoiceGridKeys *keys() const { return m_keys; }
 
 private:
     void updateSelection();

@@ -64,7 +64,6 @@ public:
     bool isDecodingBuiltIns() const { return m_decoding; }
     const QList<WallpaperTile *> &uploadedTiles() const { return m_uploadedTiles; }
     GlassButton *addPhotoTile() const { return m_addPhoto; }
-    ChoiceGridKeys *keys() const { return m_keys; }
     const WallpaperThumbnails &thumbnails() const { return m_thumbnails; }
 
     static const QString photoPanelTitle;  // "Choose Background Photo"
