@@ -378,8 +378,10 @@ void BackdropKeysTest::everyBackdropChoiceByKeysAlone()
     w.settleVideoLoads();
     const QStringList byKeys = snapshot();
     QVERIFY2(byKeys != start, "the keys changed nothing");
-    if (choice == Choice::removeVideo) {
-        // The keyboard stays beside the video, ringed.
+    if (choice == Choice::removeVideo || choice == Choice::uploadVideo) {
+        // The keyboard stays beside the video, ringed and in view, also
+        // when the section changed its size as the video came or went.
+        settleLayouts();
         QCOMPARE(QApplication::focusWidget(), motion->uploadButton());
         const QStringList faults = faultsOfStop(motion->uploadButton());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
