@@ -87,11 +87,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.editor.get()));
         QTRY_COMPARE(QApplication::focusWidget(), upload);
         QCOMPARE(frame->ringed(), upload);
-        const QStringList faults =
-            KeyboardStops::faultsOfStop(w.editor.get(), sidebar->scrollArea()->viewport(), upload);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        // Once the video is ready and its section laid out anew.
         w.settleVideoLoads();
         QCOMPARE(w.state.customBackgroundVideoPath(), video);
+        QStringList faults;
+        const auto stopIsWhole = [&] {
+            faults = KeyboardStops::faultsOfStop(w.editor.get(), sidebar->scrollArea()->viewport(), upload);
+            return faults.isEmpty();
+        };
+        QTRY_VERIFY2(stopIsWhole(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 
