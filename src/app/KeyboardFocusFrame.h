@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -38,9 +39,9 @@ private:
     void follow(QWidget *widget);
 
     QPointer<QFocusFrame> m_frame;
-    // The control last ringed: it is ringed again when its window gets the
-    // keyboard back.
-    QPointer<QWidget> m_lastRinged;
+    // Per window, the control last ringed there: it is ringed again when
+    // its window gets the keyboard back.
+    QHash<const QWidget *, QPointer<QWidget>> m_lastRinged;
     // Whether the last press was the pointer's rather than a key's.
     bool m_pointerLast = false;
 };

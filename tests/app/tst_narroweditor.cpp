@@ -491,11 +491,17 @@ void NarrowEditorTest::tabStopsShowTheFocusedControl()
     auto *sidebarView = qobject_cast<InspectorSidebar *>(sidebar);
     QVERIFY(sidebarView);
     QVERIFY(stops.contains(sidebarView->presetHeader()->menuButton()));
-    // Every cell of the alignment grid, the right-hand ones too.
+    // The alignment grid is one stop, at its selected cell (the arrow keys
+    // move to the others).
     const QList<AlignmentGlyph *> cells = sidebar->findChildren<AlignmentGlyph *>();
     QCOMPARE(cells.size(), 9);
-    for (AlignmentGlyph *cell : cells)
-        QVERIFY2(stops.contains(cell), qPrintable(cell->toolTip()));
+    QList<AlignmentGlyph *> cellStops;
+    for (AlignmentGlyph *cell : cells) {
+        if (stops.contains(cell))
+            cellStops << cell;
+    }
+    QCOMPARE(cellStops.size(), 1);
+    QVERIFY(cellStops.first()->isSelected());
 }
 
 void NarrowEditorTest::sectionTitlesShareTheirRowWhereTheyFit_data()
