@@ -51,6 +51,13 @@ bool KeyboardFocusFrame::eventFilter(QObject *watched, QEvent *event)
         return false;
     case QEvent::FocusIn:
         break;
+    case QEvent::FocusOut:
+        // Its window lost the keyboard: a ring there would say keys go
+        // where they do not. It comes back with the window (see below).
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason && m_frame
+            && watched == m_frame->widget())
+            m_frame->setWidget(nullptr);
+        return false;
     default:
         return false;
     }

@@ -296,7 +296,7 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     inspector.openPanels = &d->openPanels;
     inspector.scheduler = &d->startScheduler;
     root->setSidebar(new InspectorSidebar(inspector));
-    d->editor->setRoot(root);
+    d->editor->setRoot(root, root->firstControl());
     d->presenter.addWindow(d->editor.get());
     d->presenter.followScreens(d->screens);
     d->editorReturn = std::make_unique<EditorCaptureReturn>(d->services->captureStore(),

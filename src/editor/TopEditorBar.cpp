@@ -206,6 +206,12 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     refreshSelection();
 }
 
+QWidget *TopEditorBar::firstControl() const
+{
+    const CaptureMode first = CaptureModes::toolbarModes().constFirst();
+    return first == CaptureMode::timer ? static_cast<QWidget *>(m_timer) : m_captureButtons.value(first);
+}
+
 QWidget *TopEditorBar::group(const QList<QWidget *> &children, int spacing, int horizontalPadding)
 {
     auto *box = new QWidget;

@@ -3,10 +3,9 @@
 // draw none themselves), a control focused by a click wears none, and the
 // settings window's controls keep the ring they draw themselves (never two);
 // the settings window shows where the keyboard is from the moment it opens.
+#include "FocusRingPixels.h"
 #include "ProgramWindows.h"
 
-#include "app/KeyboardFocusFrame.h"
-#include "canvas/ChromeLook.h"
 #include "canvas/StyledButton.h"
 #include "editor/DoubleSlider.h"
 #include "inspector/RecentCaptureRow.h"
@@ -25,37 +24,6 @@
 #include <functional>
 
 namespace {
-
-KeyboardFocusFrame *focusFrame()
-{
-    return qApp->findChild<KeyboardFocusFrame *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-// Ring-blue pixels of `window` in `outer`, leaving out `inner`.
-int ringPixelsIn(QWidget *window, const QRect &outer, const QRect &inner = {})
-{
-    const QImage picture = window->grab().toImage();
-    const QColor ring = ChromeLook::focusRing();
-    int count = 0;
-    for (int y = outer.top(); y <= outer.bottom(); ++y) {
-        for (int x = outer.left(); x <= outer.right(); ++x) {
-            if (inner.contains(x, y) || !picture.rect().contains(x, y))
-                continue;
-            const QColor c = picture.pixelColor(x, y);
-            if (std::abs(c.red() - ring.red()) < 40 && std::abs(c.green() - ring.green()) < 40
-                && std::abs(c.blue() - ring.blue()) < 40)
-                ++count;
-        }
-    }
-    return count;
-}
-
-// Ring-blue pixels of `window` in the band just round `control`.
-int ringPixelsRound(QWidget *window, QWidget *control)
-{
-    const QRect inner(control->mapTo(window, QPoint(0, 0)), control->size());
-    return ringPixelsIn(window, inner.adjusted(-5, -5, 5, 5), inner);
-}
 
 // Presses Tab until `matches` holds for the focused widget; that widget, or null.
 QWidget *tabTo(QWidget *window, const std::function<bool(QWidget *)> &matches)
