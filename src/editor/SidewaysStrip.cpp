@@ -182,6 +182,83 @@ void SidewaysStrip::refreshChevrons()
     const int top = (height() - m_back->height()) / 2;
     m_back->move(0, top);
     m_forward->move(width() - chevronWidth, top);
+    hideCutStops();
+}
+
+QRect SidewaysStrip::wholeStopsSpan() const
+{
+    const QRect shown = visibleContent();
+    if (!overflows())
+        return shown;
+    const QWidget *content = widget();
+    // The piece of the content each stop belongs to (the panel of its group),
+    // where the stop is its only one, or its first or last.
+    const auto pieceOf = [content](const QWidget *stop) {
+        const QWidget *piece = stop;
+        while (piece->parentWidget() && piece->parentWidget() != content)
+            piece = piece->parentWidget();
+        return piece;
+    };
+    QList<std::pair<QRect, const QWidget *>> stops;
+    if (m_stops.isEmpty()) {
+        for (const QRect &place : stopPlaces())
+            stops.append({place, nullptr});
+    } else {
+        for (const QPointer<QWidget> &stop : m_stops) {
+            if (stop && !stop->isHidden())
+                stops.append({placeInContent(stop), pieceOf(stop)});
+        }
+        std::sort(stops.begin(), stops.end(),
+                  [](const auto &a, const auto &b) { return a.first.left() < b.first.left(); });
+    }
+    const auto pieceRect = [&stops](qsizetype i) {
+        const auto &[place, piece] = stops.at(i);
+        return piece ? piece->geometry() : place;
+    };
+    int from = shown.left();
+    int to = shown.right() + 1;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        const auto &[place, piece] = stops.at(i);
+        // A stop wider than the strip is seen part by part.
+        if (place.width() > shown.width())
+            continue;
+        const QRect whole = pieceRect(i);
+        const bool firstOfPiece = i == 0 || stops.at(i - 1).second != piece || !piece;
+        const bool lastOfPiece = i == stops.size() - 1 || stops.at(i + 1).second != piece || !piece;
+        // Cut at the trailing edge: it goes, and with it the panel it opens,
+        // whose shadow and rim fall in the room before it: the cut goes
+        // halfway through that room.
+        if (place.left() < to && place.right() + 1 > to) {
+            int edge = place.left();
+            if (firstOfPiece && whole.left() >= from)
+                edge = i > 0 ? (pieceRect(i - 1).right() + 1 + whole.left()) / 2 : whole.left();
+            to = std::min(to, std::max(edge, from));
+        }
+        // Cut at the leading edge: likewise, with the panel it closes.
+        if (place.left() < from && place.right() + 1 > from) {
+            int edge = place.right() + 1;
+            if (lastOfPiece && whole.right() + 1 <= to)
+                edge = i + 1 < stops.size() ? (whole.right() + 1 + pieceRect(i + 1).left()) / 2 : whole.right() + 1;
+            from = std::max(from, std::min(edge, to));
+        }
+    }
+    return QRect(from, shown.top(), std::max(1, to - from), shown.height());
+}
+
+void SidewaysStrip::hideCutStops()
+{
+    // Only the part of the view that holds whole stops shows (and takes
+    // clicks): a stop the strip's edge cuts is not drawn at all, so the row
+    // ends on a whole control, and the chevron beside it says there is more.
+    QWidget *view = viewport();
+    const QRect span = wholeStopsSpan().translated(-visibleContent().topLeft());
+    const QRect all(QPoint(0, 0), view->size());
+    if (span.contains(all)) {
+        if (!view->mask().isEmpty())
+            view->clearMask();
+    } else if (view->mask() != QRegion(span)) {
+        view->setMask(span);
+    }
 }
 
 bool SidewaysStrip::event(QEvent *event)

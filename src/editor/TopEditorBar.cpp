@@ -151,7 +151,10 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     m_strip->setWidget(m_stripContent);
     m_stripButtons = captures;
     m_stripButtons << m_undo << m_clear;
-    m_strip->setStops(QList<QWidget *>(captures) << m_preview << m_history << m_undo << m_clear << m_slider);
+    // The "Local test" caption is a stop too: a text the strip's edge would
+    // cut is not drawn, as a button is not.
+    m_strip->setStops(QList<QWidget *>(captures) << caption << m_preview << m_history << m_undo << m_clear
+                                                 << m_slider);
     m_stripContent->setAutoFillBackground(false);
     m_strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_strip->setFixedHeight(m_stripContent->sizeHint().height());

@@ -49,6 +49,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QtMath>
+
 #include <algorithm>
 #include <tuple>
 
@@ -98,6 +100,8 @@ private slots:
     void tabStopsShowTheFocusedControl();
     void sectionTitlesShareTheirRowWhereTheyFit_data();
     void sectionTitlesShareTheirRowWhereTheyFit();
+    void cutRowsEndOnAWholeControl_data();
+    void cutRowsEndOnAWholeControl();
 
 private:
     void showAt(const QSize &size);
@@ -544,6 +548,112 @@ void NarrowEditorTest::sectionTitlesShareTheirRowWhereTheyFit()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     for (const char *title : {"Gradients", "Motion background", "Capture history"})
         QVERIFY2(titles.contains(QLatin1String(title)), title);
+}
+
+void NarrowEditorTest::cutRowsEndOnAWholeControl_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("480 wide, an i3 column of three") << QSize(480, 760);
+    QTest::newRow("640 wide, an i3 column of two") << QSize(640, 760);
+    QTest::newRow("960 x 540, 1920 x 1080 at twice the scale") << QSize(960, 540);
+    QTest::newRow("1093 x 614, 1366 x 768 at 1.25 times the scale") << QSize(1093, 614);
+}
+
+// Wherever a row's chevrons leave it, the row ends on a whole control: a
+// control its edge cuts is not drawn (nor its group's panel where it is the
+// group's first or last), and between the last whole one and the chevron
+// nothing of it shows. The pixels are read too, at the scale the suite runs
+// at (it runs again at 1.25 and 2 times).
+void NarrowEditorTest::cutRowsEndOnAWholeControl()
+{
+    QFETCH(QSize, size);
+    showAt(size);
+    ContentView *editor = m_windows->editor.get();
+    TopEditorBar *bar = editor->topBar();
+    QList<QWidget *> rowOne;
+    for (const CaptureMode mode : CaptureModes::toolbarModes())
+        rowOne.append(mode == CaptureMode::timer ? static_cast<QWidget *>(bar->timerMenu()) : bar->captureButton(mode));
+    rowOne << bar->previewButton() << bar->historyButton() << bar->undoButton() << bar->clearButton()
+           << bar->strengthSlider();
+    // The "Local test" caption, a text of the row of its own.
+    for (QLabel *label : bar->controlStrip()->widget()->findChildren<QLabel *>()) {
+        if (!bar->strengthSlider()->isAncestorOf(label))
+            rowOne << label;
+    }
+    QList<QWidget *> tools;
+    for (const AnnotationTool tool : AnnotationTools::toolbarTools())
+        tools.append(bar->toolButton(tool));
+
+    int cutRows = 0;
+    for (const auto &[strip, controls] : {std::pair{bar->controlStrip(), rowOne}, std::pair{bar->toolStrip(), tools}}) {
+        if (!strip->overflows())
+            continue;
+        ++cutRows;
+        const auto check = [&, strip = strip, controls = controls](const char *where) {
+            QCoreApplication::processEvents();
+            QWidget *view = strip->viewport();
+            const QRect viewRect(QPoint(0, 0), view->size());
+            const QRegion drawn = view->mask().isEmpty() ? QRegion(viewRect) : view->mask();
+            QStringList faults;
+            for (QWidget *control : controls) {
+                if (!control->isVisibleTo(editor))
+                    continue;
+                const QRect place(control->mapTo(view, QPoint(0, 0)), control->size());
+                const bool cut = place.intersects(viewRect) && !viewRect.contains(place);
+                if (cut && place.width() <= viewRect.width() && drawn.intersects(place))
+                    faults << QStringLiteral("%1 \"%2\" is drawn cut at %3")
+                                  .arg(QString::fromLatin1(control->metaObject()->className()),
+                                       control->toolTip().isEmpty() ? control->property("text").toString()
+                                                                    : control->toolTip())
+                                  .arg(place.left());
+            }
+            // Beside the drawn part, the row shows what is under it only:
+            // each line of pixels there, at the controls' height, is of one
+            // colour.
+            const QImage picture = strip->grab().toImage();
+            const qreal scale = picture.devicePixelRatio();
+            const QRect viewInStrip(view->mapTo(strip, QPoint(0, 0)), view->size());
+            QRect controlsBand;
+            for (QWidget *control : controls) {
+                if (control->isVisibleTo(editor))
+                    controlsBand |= QRect(control->mapTo(strip, QPoint(0, 0)), control->size());
+            }
+            const QRect band(viewInStrip.left(), controlsBand.top(), viewInStrip.width(), controlsBand.height());
+            const QRegion bare = QRegion(band) - drawn.translated(viewInStrip.topLeft());
+            for (const QRect &part : bare) {
+                const QRect pixels(QPoint(qCeil(part.left() * scale), qCeil(part.top() * scale)),
+                                   QPoint(qFloor((part.right() + 1) * scale) - 2, qFloor((part.bottom() + 1) * scale) - 1));
+                for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+                    const QColor first = picture.pixelColor(pixels.left(), y);
+                    for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                        const QColor c = picture.pixelColor(x, y);
+                        if (std::abs(c.red() - first.red()) + std::abs(c.green() - first.green())
+                                + std::abs(c.blue() - first.blue()) > 12) {
+                            faults << QStringLiteral("something drawn beside the row's end at %1, %2").arg(x).arg(y);
+                            y = pixels.bottom();
+                            break;
+                        }
+                    }
+                }
+            }
+            if (!faults.isEmpty() && !qEnvironmentVariable("VELMORAX_SHOTS").isEmpty())
+                editor->grab().save(qEnvironmentVariable("VELMORAX_SHOTS") + QStringLiteral("/cut-row-%1.png").arg(where));
+            QVERIFY2(faults.isEmpty(), qPrintable(QString::fromLatin1(where) + QLatin1String(": ") + faults.join(QLatin1Char('\n'))));
+        };
+        strip->horizontalScrollBar()->setValue(0);
+        check("at the start");
+        for (int i = 0; i < 30 && strip->forwardButton()->isEnabled() && !QTest::currentTestFailed(); ++i) {
+            QTest::mouseClick(strip->forwardButton(), Qt::LeftButton);
+            check("forward");
+        }
+        for (int i = 0; i < 30 && strip->backButton()->isEnabled() && !QTest::currentTestFailed(); ++i) {
+            QTest::mouseClick(strip->backButton(), Qt::LeftButton);
+            check("back");
+        }
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(cutRows > 0);
 }
 
 QTEST_MAIN(NarrowEditorTest)
