@@ -6,6 +6,7 @@
 #include "FocusRingPixels.h"
 #include "ProgramWindows.h"
 
+#include "canvas/ElidedPushButton.h"
 #include "canvas/StyledButton.h"
 #include "editor/DoubleSlider.h"
 #include "inspector/RecentCaptureRow.h"
@@ -57,6 +58,7 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::newRow("capture button") << "Area";
         QTest::newRow("Export (drawn by a style sheet)") << "Export";
+        QTest::newRow("save button (its text cut short where narrow)") << "save";
         QTest::newRow("slider") << "slider";
         QTest::newRow("recent capture row") << "recent";
     }
@@ -70,6 +72,8 @@ private slots:
                 return qobject_cast<DoubleSlider *>(w) != nullptr;
             if (control == QLatin1String("recent"))
                 return qobject_cast<RecentCaptureRow *>(w) != nullptr;
+            if (control == QLatin1String("save"))
+                return qobject_cast<ElidedPushButton *>(w) != nullptr;
             auto *button = qobject_cast<QAbstractButton *>(w);
             return button && (button->text() == control || button->toolTip() == control);
         });
@@ -81,6 +85,10 @@ private slots:
             editor->grab(around).save(dir + QStringLiteral("/editor-focus-%1.png").arg(control));
         }
         QVERIFY2(pixels >= target->width() + target->height(), qPrintable(QString::number(pixels)));
+        // One ring, round it: none drawn inside it by its style (where a
+        // style's frame would run along its top, clear of its text).
+        const QRect inside(target->mapTo(editor, QPoint(0, 0)), target->size());
+        QCOMPARE(ringPixelsIn(editor, QRect(inside.left() + 10, inside.top() + 3, inside.width() - 20, 4)), 0);
 
         // Tab goes on: the ring goes with the focus (a neighbour's may touch
         // one side of the band).
