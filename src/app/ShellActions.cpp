@@ -67,7 +67,13 @@ void ShellActions::run(ShellCommand command)
         return;
     case ShellCommand::signIn:
     case ShellCommand::openSettings:
-        if (m_settings)
+        if (!m_settings)
+            return;
+        // Not under the capture history (Ctrl+, pressed there, or the tray
+        // menu chosen while it is open): it closes first.
+        if (m_services)
+            m_services->closeCaptureHistoryThen([settings = m_settings] { settings->openSettings(); });
+        else
             m_settings->openSettings();
         return;
     case ShellCommand::quit:

@@ -109,6 +109,10 @@ public:
 
     bool isLauncherOpen() const { return !m_launcherController.isNull(); }
     bool isCaptureHistoryOpen() const { return !m_captureHistoryController.isNull(); }
+    // Closes the capture history, when it is open, then runs `then` (at once
+    // when it is not): a window opened from it, which it would stand above,
+    // is not left under it.
+    void closeCaptureHistoryThen(std::function<void()> then) { dismissCaptureHistoryIfNeeded(std::move(then)); }
 
 signals:
     // The shortcut store, the update checker or the permission store changed.

@@ -28,6 +28,7 @@
 #include "support/RecordingAppTerminator.h"
 #include "support/RecordingProcessLauncher.h"
 #include "support/FakeScreenInfo.h"
+#include "support/FakeSettingsOpener.h"
 #include "support/FakeScreenshotTool.h"
 #include "support/ManualScheduler.h"
 #include "support/ReleaseServer.h"
@@ -35,12 +36,14 @@
 #include "update/AppUpdateChecker.h"
 #include "update/AppUpdateInstaller.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -595,6 +598,74 @@ private slots:
         QCOMPARE(h.presenter.shown, 1);
         QVERIFY(!checker->isInstallingUpdate());
         QVERIFY(checker->isUpdateAvailable());
+    }
+
+    // Settings' key, Ctrl+, shown beside "Settings…" in the editor's
+    // "Velmorax" menu, opens Settings from anywhere in the editor.
+    void editorTakesTheSettingsKey()
+    {
+        Harness h(url());
+        VelmoraxServices &services = h.make();
+        QtAppActivation activation;
+        NotificationHub hub;
+        WindowPresenter presenter(&activation, &hub);
+        FakeSettingsOpener opener;
+        ShellActions actions(&services, &presenter, &opener, {});
+        EditorWindow editor(&services, &actions, &presenter, [] { return true; });
+        QAction *item = nullptr;
+        for (QAction *action : editor.appMenu()->actions()) {
+            if (action->text() == QStringLiteral("Settings\u2026"))
+                item = action;
+        }
+        QVERIFY(item);
+        QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QTest::keyClick(&editor, Qt::Key_Comma, Qt::ControlModifier);
+        QCOMPARE(opener.opened, 1);
+        // The menu is built again as it opens: the key stays one.
+        emit editor.appMenu()->aboutToShow();
+        QTest::keyClick(&editor, Qt::Key_Comma, Qt::ControlModifier);
+        QCOMPARE(opener.opened, 2);
+    }
+
+    // The capture history stands above every window: Settings, asked for
+    // while it is open (Ctrl+, there, "Sign In" from the tray), opens once
+    // it has closed, not under it.
+    void settingsOpensOnceTheHistoryHasClosed_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("historyOpen");
+        QTest::newRow("Settings") << int(ShellCommand::openSettings) << true;
+        QTest::newRow("Sign In") << int(ShellCommand::signIn) << true;
+        QTest::newRow("Settings, no history") << int(ShellCommand::openSettings) << false;
+    }
+
+    void settingsOpensOnceTheHistoryHasClosed()
+    {
+        QFETCH(int, command);
+        QFETCH(bool, historyOpen);
+        Harness h(url());
+        h.overlays.holdHistoryClose = true;
+        VelmoraxServices &services = h.make();
+        QtAppActivation activation;
+        NotificationHub hub;
+        WindowPresenter presenter(&activation, &hub);
+        FakeSettingsOpener opener;
+        ShellActions actions(&services, &presenter, &opener, {});
+        if (historyOpen)
+            services.showCaptureHistory();
+        actions.run(ShellCommand(command));
+        if (!historyOpen) {
+            QCOMPARE(opener.opened, 1);
+            return;
+        }
+        QCOMPARE(opener.opened, 0);
+        QPointer<FakeHistoryOverlay> history = h.overlays.histories.first();
+        QCOMPARE(history->dismissals, 1);
+        history->finishClose();
+        QCOMPARE(opener.opened, 1);
+        QVERIFY(!services.isCaptureHistoryOpen());
     }
 
     // Closing the editor with a tray (its close button, the window
