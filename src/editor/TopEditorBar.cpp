@@ -10,6 +10,7 @@
 #include "editor/SidewaysStrip.h"
 #include "editor/SymbolButton.h"
 #include "editor/TimerCaptureMenu.h"
+#include "editor/DoubleSlider.h"
 #include "editor/ToolStrengthSlider.h"
 #include "model/ColorHex.h"
 #include "model/EditorState.h"
@@ -151,10 +152,12 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     m_strip->setWidget(m_stripContent);
     m_stripButtons = captures;
     m_stripButtons << m_undo << m_clear;
-    // The "Local test" caption is a stop too: a text the strip's edge would
-    // cut is not drawn, as a button is not.
+    // The "Local test" caption and the slider's title are stops too: a text
+    // the strip's edge would cut is not drawn, as a button is not. The
+    // slider's title and its bar come into view one after the other where
+    // the strip cannot show both.
     m_strip->setStops(QList<QWidget *>(captures) << caption << m_preview << m_history << m_undo << m_clear
-                                                 << m_slider);
+                                                 << m_slider->titleLabel() << m_slider->slider());
     m_stripContent->setAutoFillBackground(false);
     m_strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_strip->setFixedHeight(m_stripContent->sizeHint().height());

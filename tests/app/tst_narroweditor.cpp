@@ -562,8 +562,9 @@ void NarrowEditorTest::cutRowsEndOnAWholeControl_data()
 // Wherever a row's chevrons leave it, the row ends on a whole control: a
 // control its edge cuts is not drawn (nor its group's panel where it is the
 // group's first or last), and between the last whole one and the chevron
-// nothing of it shows. The pixels are read too, at the scale the suite runs
-// at (it runs again at 1.25 and 2 times).
+// nothing of it shows; the same where Tab brings a control into view. The
+// pixels are read too, at the scale the suite runs at (it runs again at 1.25
+// and 2 times).
 void NarrowEditorTest::cutRowsEndOnAWholeControl()
 {
     QFETCH(QSize, size);
@@ -574,12 +575,10 @@ void NarrowEditorTest::cutRowsEndOnAWholeControl()
     for (const CaptureMode mode : CaptureModes::toolbarModes())
         rowOne.append(mode == CaptureMode::timer ? static_cast<QWidget *>(bar->timerMenu()) : bar->captureButton(mode));
     rowOne << bar->previewButton() << bar->historyButton() << bar->undoButton() << bar->clearButton()
-           << bar->strengthSlider();
-    // The "Local test" caption, a text of the row of its own.
-    for (QLabel *label : bar->controlStrip()->widget()->findChildren<QLabel *>()) {
-        if (!bar->strengthSlider()->isAncestorOf(label))
-            rowOne << label;
-    }
+           << bar->strengthSlider()->slider();
+    // Its texts: the "Local test" caption and the slider's title.
+    for (QLabel *label : bar->controlStrip()->widget()->findChildren<QLabel *>())
+        rowOne << label;
     QList<QWidget *> tools;
     for (const AnnotationTool tool : AnnotationTools::toolbarTools())
         tools.append(bar->toolButton(tool));
@@ -649,6 +648,15 @@ void NarrowEditorTest::cutRowsEndOnAWholeControl()
         for (int i = 0; i < 30 && strip->backButton()->isEnabled() && !QTest::currentTestFailed(); ++i) {
             QTest::mouseClick(strip->backButton(), Qt::LeftButton);
             check("back");
+        }
+        // And where the keyboard brings each control into view.
+        for (QWidget *control : controls) {
+            if (QTest::currentTestFailed())
+                break;
+            if (control->focusPolicy() & Qt::TabFocus) {
+                control->setFocus(Qt::TabFocusReason);
+                check("focused");
+            }
         }
         if (QTest::currentTestFailed())
             return;
