@@ -120,6 +120,12 @@ public:
         // leave: the frame draws nothing but the ring anyway.
         if (hint == SH_FocusFrame_Mask)
             return 0;
+        // The ring stands above the control, in its window or in the view of
+        // the scroll area around it, rather than under it in its parent: a
+        // parent that ends at the control's edge (a group of buttons, the
+        // export controls) would cut it there.
+        if (hint == SH_FocusFrame_AboveWidget)
+            return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 

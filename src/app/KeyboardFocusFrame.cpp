@@ -98,4 +98,7 @@ void KeyboardFocusFrame::follow(QWidget *widget)
     if (!m_frame)
         m_frame = new QFocusFrame;
     m_frame->setWidget(widget);
+    // Moved into another parent, the frame may come out hidden.
+    if (widget->isVisible())
+        m_frame->show();
 }

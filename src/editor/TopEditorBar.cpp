@@ -141,7 +141,9 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     m_stripContent = new QWidget;
     m_stripContent->setAttribute(Qt::WA_TranslucentBackground);
     auto *stripRow = new QHBoxLayout(m_stripContent);
-    stripRow->setContentsMargins(0, 0, 0, 0);
+    // The strength slider ends the row: room after it for the keyboard's
+    // ring, which the row's end would otherwise cut.
+    stripRow->setContentsMargins(0, 0, 4, 0);
     stripRow->setSpacing(10);
     stripRow->addWidget(group(captures, 6, captureGroupPadding));
     stripRow->addWidget(group({caption, m_preview, m_history}, 6, 8));

@@ -15,6 +15,7 @@
 
 #include "app/KeyboardFocusFrame.h"
 
+#include "canvas/ChromeLook.h"
 #include "canvas/ElidedCheckBox.h"
 #include "canvas/ElidedComboBox.h"
 #include "canvas/ElidedLabel.h"
@@ -80,6 +81,38 @@ bool showsWhole(const QWidget *root, QWidget *control)
     }
     QWidget *hit = root->childAt(place.center());
     return hit == control || control->isAncestorOf(hit);
+}
+
+// The chrome's ring shows on each side of `control` in `root`: ring-blue
+// pixels in the middle of the band just outside each of its edges.
+bool ringShowsAllRound(QWidget *root, const QWidget *control)
+{
+    const QImage picture = root->grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    const QColor ring = ChromeLook::focusRing();
+    const QRect r = placeIn(root, control);
+    const auto ringPixels = [&](const QRect &band) {
+        int count = 0;
+        const QRect pixels(QPoint(qFloor(band.left() * scale), qFloor(band.top() * scale)),
+                           QPoint(qCeil((band.right() + 1) * scale) - 1, qCeil((band.bottom() + 1) * scale) - 1));
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                if (!picture.rect().contains(x, y))
+                    continue;
+                const QColor c = picture.pixelColor(x, y);
+                if (std::abs(c.red() - ring.red()) < 40 && std::abs(c.green() - ring.green()) < 40
+                    && std::abs(c.blue() - ring.blue()) < 40)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    const int thirdW = r.width() / 3;
+    const int thirdH = r.height() / 3;
+    return ringPixels(QRect(r.left() - 5, r.top() + thirdH, 5, thirdH)) > 0
+        && ringPixels(QRect(r.right() + 1, r.top() + thirdH, 5, thirdH)) > 0
+        && ringPixels(QRect(r.left() + thirdW, r.top() - 5, thirdW, 5)) > 0
+        && ringPixels(QRect(r.left() + thirdW, r.bottom() + 1, thirdW, 5)) > 0;
 }
 
 } // namespace
@@ -441,7 +474,7 @@ void NarrowEditorTest::tabStopsShowTheFocusedControl_data()
 // Round the window once with Tab (or Shift+Tab): every stop in the top bar
 // and the sidebar is a control that shows whole (scrolled into view in its
 // row or in the sidebar's column) and wears the focus ring, or draws its
-// own.
+// own; in the bar the ring shows whole too.
 void NarrowEditorTest::tabStopsShowTheFocusedControl()
 {
     QFETCH(QSize, size);
@@ -479,12 +512,16 @@ void NarrowEditorTest::tabStopsShowTheFocusedControl()
             || qobject_cast<QComboBox *>(focus);
         const bool ringed = frame->ringed() == focus || (control && !KeyboardFocusFrame::wantsRing(focus));
         const bool whole = showsWhole(editor, focus);
-        if (!ringed || !whole) {
-            faults << QStringLiteral("stop %1: %2 \"%3\"%4%5")
+        // In the bar, the chrome's ring shows on all four sides: nothing
+        // around the control cuts it.
+        const bool ringWhole = !inBar || frame->ringed() != focus || ringShowsAllRound(editor, focus);
+        if (!ringed || !whole || !ringWhole) {
+            faults << QStringLiteral("stop %1: %2 \"%3\"%4%5%6")
                           .arg(stops.size())
                           .arg(QString::fromLatin1(focus->metaObject()->className()),
                                focus->toolTip().isEmpty() ? focus->accessibleName() : focus->toolTip(),
-                               ringed ? "" : ", not ringed", whole ? "" : ", not whole in view");
+                               ringed ? "" : ", not ringed", whole ? "" : ", not whole in view",
+                               ringWhole ? "" : ", its ring cut");
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
