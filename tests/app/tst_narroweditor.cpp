@@ -324,6 +324,7 @@ void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip_data()
     QTest::newRow("480 wide, saving as Velmorax") << QSize(480, 760) << 0.0 << ExportFormat::velmorax;
     QTest::newRow("640 wide") << QSize(640, 760) << 0.0 << ExportFormat::png;
     QTest::newRow("960 x 540") << QSize(960, 540) << 0.0 << ExportFormat::png;
+    QTest::newRow("683 x 384, 1366 x 768 at twice the scale") << QSize(683, 384) << 0.0 << ExportFormat::png;
 }
 
 void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
