@@ -69,10 +69,10 @@ void ShellActions::run(ShellCommand command)
     case ShellCommand::openSettings:
         if (!m_settings)
             return;
-        // Not under the capture history (Ctrl+, pressed there, or the tray
-        // menu chosen while it is open): it closes first.
+        // Not under the capture history or the launcher (Ctrl+, pressed
+        // there, or the tray menu chosen while one is open): they close first.
         if (m_services)
-            m_services->closeCaptureHistoryThen([settings = m_settings] { settings->openSettings(); });
+            m_services->closeCapturePanelsThen([settings = m_settings] { settings->openSettings(); });
         else
             m_settings->openSettings();
         return;

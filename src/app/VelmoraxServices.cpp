@@ -259,6 +259,16 @@ void VelmoraxServices::dismissCaptureHistoryIfNeeded(std::function<void()> compl
         completion();
 }
 
+void VelmoraxServices::closeCapturePanelsThen(std::function<void()> then)
+{
+    if (m_launcherController) {
+        CaptureLauncherOverlay *open = m_launcherController;
+        m_launcherController.clear();
+        open->close();
+    }
+    dismissCaptureHistoryIfNeeded(std::move(then));
+}
+
 void VelmoraxServices::showCaptureLauncher()
 {
     if (!m_backend->isSignedIn()) {

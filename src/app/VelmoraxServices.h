@@ -109,10 +109,11 @@ public:
 
     bool isLauncherOpen() const { return !m_launcherController.isNull(); }
     bool isCaptureHistoryOpen() const { return !m_captureHistoryController.isNull(); }
-    // Closes the capture history, when it is open, then runs `then` (at once
-    // when it is not): a window opened from it, which it would stand above,
-    // is not left under it.
-    void closeCaptureHistoryThen(std::function<void()> then) { dismissCaptureHistoryIfNeeded(std::move(then)); }
+    // Closes the capture launcher and the capture history where they are
+    // open, then runs `then` (once the history has closed; at once when it
+    // was not open): a window opened from them, which they would stand
+    // above, is not left under them.
+    void closeCapturePanelsThen(std::function<void()> then);
 
 signals:
     // The shortcut store, the update checker or the permission store changed.

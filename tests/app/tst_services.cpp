@@ -629,22 +629,23 @@ private slots:
         QCOMPARE(opener.opened, 2);
     }
 
-    // The capture history stands above every window: Settings, asked for
-    // while it is open (Ctrl+, there, "Sign In" from the tray), opens once
-    // it has closed, not under it.
-    void settingsOpensOnceTheHistoryHasClosed_data()
+    // The capture history and the launcher stand above every window:
+    // Settings, asked for while one is open (Ctrl+, there, "Sign In" from
+    // the tray), opens once it has closed, not under it.
+    void settingsOpensOnceTheCapturePanelsHaveClosed_data()
     {
         QTest::addColumn<int>("command");
-        QTest::addColumn<bool>("historyOpen");
-        QTest::newRow("Settings") << int(ShellCommand::openSettings) << true;
-        QTest::newRow("Sign In") << int(ShellCommand::signIn) << true;
-        QTest::newRow("Settings, no history") << int(ShellCommand::openSettings) << false;
+        QTest::addColumn<QString>("open");
+        QTest::newRow("Settings over the history") << int(ShellCommand::openSettings) << "history";
+        QTest::newRow("Sign In over the history") << int(ShellCommand::signIn) << "history";
+        QTest::newRow("Settings over the launcher") << int(ShellCommand::openSettings) << "launcher";
+        QTest::newRow("Settings, nothing open") << int(ShellCommand::openSettings) << "";
     }
 
-    void settingsOpensOnceTheHistoryHasClosed()
+    void settingsOpensOnceTheCapturePanelsHaveClosed()
     {
         QFETCH(int, command);
-        QFETCH(bool, historyOpen);
+        QFETCH(QString, open);
         Harness h(url());
         h.overlays.holdHistoryClose = true;
         VelmoraxServices &services = h.make();
@@ -653,6 +654,21 @@ private slots:
         WindowPresenter presenter(&activation, &hub);
         FakeSettingsOpener opener;
         ShellActions actions(&services, &presenter, &opener, {});
+        if (open == QLatin1String("launcher")) {
+            QVERIFY(h.signUp("ada@example.com"));
+            h.access.preflightAnswer = true;
+            services.showCaptureLauncher(); // refused until a probe has answered
+            h.access.completeProbe(1);
+            services.showCaptureLauncher();
+            QVERIFY(services.isLauncherOpen());
+            QPointer<FakeLauncherOverlay> launcher = h.overlays.launchers.last();
+            actions.run(ShellCommand(command));
+            QVERIFY(!services.isLauncherOpen());
+            QVERIFY(!launcher || launcher->closes == 1);
+            QCOMPARE(opener.opened, 1);
+            return;
+        }
+        const bool historyOpen = open == QLatin1String("history");
         if (historyOpen)
             services.showCaptureHistory();
         actions.run(ShellCommand(command));
