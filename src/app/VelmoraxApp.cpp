@@ -5,10 +5,11 @@
 #include "app/EditorWindow.h"
 #include "app/ShellActions.h"
 #include "app/ScrollWheelGuard.h"
+#include "app/SettingsWindowOpener.h"
 #include "app/ShellPanelFactory.h"
+#include "app/ShelfMakesWay.h"
 #include "app/TrayController.h"
 #include "app/VelmoraxServices.h"
-#include "app/WindowPlacement.h"
 #include "app/WindowPresenter.h"
 #include "capture/AutoRedactionWarmUp.h"
 #include "canvas/DeviceFramePreview.h"
@@ -59,7 +60,6 @@
 #include "platform/X11CompositorWatch.h"
 #include "platform/X11HotKeyRegistrar.h"
 #include "platform/XcbScreenGrabber.h"
-#include "settings/SettingsWindow.h"
 #include "update/AppUpdateInstaller.h"
 
 #include <QApplication>
@@ -114,29 +114,6 @@ private:
     }
 
     std::function<void()> m_then;
-};
-
-// Opens the settings window, built on the first request with the program's
-// shared objects and kept for the rest of the run.
-class SettingsWindowOpener : public SettingsOpener
-{
-public:
-    explicit SettingsWindowOpener(std::function<SettingsServices()> services) : m_services(std::move(services)) {}
-
-    void openSettings() override
-    {
-        if (!m_window) {
-            // Its icon is the program's (set once the first window is up).
-            m_window = std::make_unique<SettingsWindow>(m_services());
-        }
-        WindowPlacement::openOnPointerScreen(m_window.get());
-        m_window->openSettings();
-        WindowPlacement::keepInsideWhileMapping(m_window.get());
-    }
-
-private:
-    std::function<SettingsServices()> m_services;
-    std::unique_ptr<SettingsWindow> m_window;
 };
 
 } // namespace
@@ -200,6 +177,8 @@ struct VelmoraxApp::Parts
     QtSystemTray tray;
     WindowPresenter presenter{&activation, &hub};
     std::unique_ptr<VelmoraxServices> services;
+    // The editor and Settings are never left under the notch shelf.
+    std::unique_ptr<ShelfMakesWay> shelfMakesWay;
     // Declared after the services: the window goes first at the end.
     SettingsWindowOpener settingsOpener{[this] {
         SettingsServices shared;
@@ -271,6 +250,9 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     connect(&d->dialogs, &DialogLayer::dialogsClosed, &d->levels, &LevelRegistry::restack);
     deps.overlays = d->overlays.get();
     d->services = std::make_unique<VelmoraxServices>(deps);
+    // While a capture's picture is being taken, windows open once it has been taken.
+    d->presenter.setOpeningGate(d->services->captureStore()->openingGate());
+    d->settingsOpener.setOpeningGate(d->services->captureStore()->openingGate());
     d->permission = std::make_unique<ScreenRecordingPermission>(d->services->screenRecording());
 
     d->actions = std::make_unique<ShellActions>(d->services.get(), &d->presenter, &d->settingsOpener,
@@ -302,6 +284,12 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     root->setSidebar(new InspectorSidebar(inspector));
     d->editor->setRoot(root, root->firstControl());
     d->presenter.addWindow(d->editor.get());
+    d->shelfMakesWay = std::make_unique<ShelfMakesWay>(d->services->captureStore());
+    d->shelfMakesWay->watchEditor(d->editor.get(), &d->hub);
+    d->settingsOpener.setOnOpened([parts](QWidget *window) {
+        parts->shelfMakesWay->watch(window);
+        parts->shelfMakesWay->opened(window);
+    });
     d->presenter.followScreens(d->screens);
     d->editorReturn = std::make_unique<EditorCaptureReturn>(d->services->captureStore(),
                                                             [parts] { return parts->hasTray; });

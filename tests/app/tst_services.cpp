@@ -46,6 +46,7 @@
 #include <QMenu>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -418,6 +419,96 @@ private slots:
         history->finishClose();
         QCOMPARE(services.captureStore()->status(), simulatedArea);
         QVERIFY(!services.isCaptureHistoryOpen());
+    }
+
+    // What is asked to open while the history closes for a capture waits for
+    // that capture's picture, also when a second request replaced the first
+    // one's completion; a second ask for a waiting launcher adds nothing.
+    void openingsAskedForWhileTheHistoryClosesWaitForThePicture()
+    {
+        Harness h(url());
+        h.overlays.holdHistoryClose = true;
+        h.tool.holdUntilReleased = true;
+        h.tool.image = QImage(64, 48, QImage::Format_RGB32);
+        h.tool.image.fill(Qt::darkCyan);
+        // A pick still held at a failure ends, so the capture thread does.
+        const auto letGo = qScopeGuard([&] { h.tool.release(); });
+        VelmoraxServices &services = h.make();
+        QVERIFY(h.signUp("ada@example.com"));
+        h.access.preflightAnswer = true;
+        h.scheduler.runNextTurn();
+        h.access.completeProbe(1);
+        services.showCaptureHistory();
+        QPointer<FakeHistoryOverlay> history = h.overlays.histories.first();
+
+        services.capture(CaptureMode::area);
+        services.showCaptureLauncher();
+        services.capture(CaptureMode::area); // replaces the first completion
+        services.showCaptureLauncher();
+        QVERIFY(h.overlays.launchers.isEmpty());
+        history->finishClose();
+        QCOMPARE(services.captureStore()->status(), waitingForArea);
+        h.scheduler.advance(120);
+        QTRY_COMPARE(h.tool.callCount(), 1);
+        h.scheduler.runAll(100);
+        QVERIFY(h.overlays.launchers.isEmpty());
+
+        h.tool.release();
+        QTRY_COMPARE(services.captureStore()->status(), QStringLiteral("Captured area."));
+        h.scheduler.runNextTurn();
+        QCOMPARE(h.overlays.launchers.size(), 1);
+        QCOMPARE(h.overlays.launchers.first()->shows, 1);
+        QVERIFY(services.isLauncherOpen());
+        QCOMPARE(h.tool.callCount(), 1);
+    }
+
+    // A history asked for while the picture is taken opens once the capture
+    // is in it, as one asked for just after.
+    void aHistoryAskedForDuringTheGrabOpensWithTheCaptureListed()
+    {
+        Harness h(url());
+        h.tool.holdUntilReleased = true;
+        h.tool.image = QImage(64, 48, QImage::Format_RGB32);
+        h.tool.image.fill(Qt::darkCyan);
+        const auto letGo = qScopeGuard([&] { h.tool.release(); });
+        VelmoraxServices &services = h.make();
+        QVERIFY(h.signUp("ada@example.com"));
+        h.access.preflightAnswer = true;
+        h.scheduler.runNextTurn();
+        h.access.completeProbe(1);
+        int listedWhileOpen = -1;
+        connect(services.captureStore(), &CaptureStore::historyChanged, this,
+                [&] { listedWhileOpen = int(h.overlays.histories.size()); });
+
+        services.capture(CaptureMode::area);
+        h.scheduler.advance(120);
+        QTRY_COMPARE(h.tool.callCount(), 1);
+        services.showCaptureHistory();
+        QVERIFY(h.overlays.histories.isEmpty());
+        h.tool.release();
+        QTRY_COMPARE(services.captureStore()->status(), QStringLiteral("Captured area."));
+        h.scheduler.runNextTurn();
+        QCOMPARE(h.overlays.histories.size(), 1);
+        QCOMPARE(listedWhileOpen, 0);
+        QCOMPARE(services.captureStore()->history().size(), 1);
+    }
+
+    // A launcher open when a capture is asked for another way (a hot key,
+    // the tray) closes: it stays out of that capture's picture.
+    void aCaptureRequestClosesTheOpenLauncher()
+    {
+        Harness h(url());
+        VelmoraxServices &services = h.make();
+        QVERIFY(h.signUp("ada@example.com"));
+        h.access.preflightAnswer = true;
+        h.scheduler.runNextTurn();
+        h.access.completeProbe(1);
+        services.showCaptureLauncher();
+        QVERIFY(services.isLauncherOpen());
+        services.capture(CaptureMode::fullscreen);
+        QVERIFY(!services.isLauncherOpen());
+        QCOMPARE(h.overlays.launchers.first()->closes, 1);
+        QCOMPARE(services.captureStore()->status(), QStringLiteral("Waiting for full screen capture..."));
     }
 
     // The shelf and the top-centre history hang in one place: from the

@@ -724,6 +724,8 @@ private slots:
         QTest::newRow("settings: directory") << settings << "directory" << "is not a regular file";
         QTest::newRow("settings: link to /dev/zero") << settings << "zero" << "is not a regular file";
         QTest::newRow("settings: far too large") << settings << "oversized" << "is too large";
+        QTest::newRow("settings: prose") << settings << "prose" << "is not a settings file";
+        QTest::newRow("settings: a stray line among the settings") << settings << "stray" << "is not a settings file";
     }
 
     void startsWithUnusableStartFile()
@@ -752,8 +754,14 @@ private slots:
             QVERIFY(QFile::remove(path));
         } else {
             QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-            // Settings that would show (the zoom), then 8 MiB of comments.
-            whole = "[General]\ncanvasZoom=200%\n" + QByteArray(8 * 1024 * 1024, ';') + "\n";
+            // Settings that would show (the zoom), then 8 MiB of comments;
+            // text that is not settings; or settings with a line that is none.
+            if (kind == "prose")
+                whole = "Things to do \xe2\x80\x94 call the bank.\nThe zoom is fine at 200%.\n";
+            else if (kind == "stray")
+                whole = "[General]\ncanvasZoom=200%\nput the zoom back after the talk\n";
+            else
+                whole = "[General]\ncanvasZoom=200%\n" + QByteArray(8 * 1024 * 1024, ';') + "\n";
         }
         if (kind == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -790,12 +798,15 @@ private slots:
         QVERIFY(velmorax.waitForFinished(15000));
 
         const QString output = QString::fromLocal8Bit(velmorax.readAll());
-        const QString warning = info ? QStringLiteral("Velmorax: %1 %2; using the built-in settings.").arg(path, reason)
-                                     : QStringLiteral("Velmorax: %1 %2; using the built-in settings for this run and"
-                                                      " leaving the file as it is (changes made in this run are not"
-                                                      " kept).")
+        // One line, with the program's one prefix.
+        const QString warning = info ? QStringLiteral("velmorax.bundle: %1 %2; using the built-in settings.\n")
+                                           .arg(path, reason)
+                                     : QStringLiteral("velmorax.settings: %1 %2; using the built-in settings for this"
+                                                      " run and leaving the file as it is (changes made in this run"
+                                                      " are not kept).\n")
                                            .arg(path, reason);
         QVERIFY2(output.count(warning) == 1, qPrintable(output));
+        QVERIFY2(output.startsWith(warning) || output.contains(QLatin1Char('\n') + warning), qPrintable(output));
         QVERIFY2(output.count(file) == 1, qPrintable(output));
         // Left as it was, also by what the program writes as it ends.
         struct stat after{};
