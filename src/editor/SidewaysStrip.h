@@ -17,9 +17,10 @@ class SymbolButton;
 // outside it, or by a click) scrolls whole into view. Content that fits
 // shows no chevrons and does not scroll.
 //
-// The row ends cleanly: a stop that the strip's edge cuts is not drawn, and
-// the strip shows the controls that are whole, with room where the cut one
-// would be; a stop wider than the strip is still seen part by part.
+// The row ends cleanly: a stop that the strip's edge cuts is not drawn (nor,
+// at the trailing edge, a text stop just before it in its group, which names
+// it), and the strip shows the controls that are whole, with room where the
+// cut one would be; a stop wider than the strip is still seen part by part.
 //
 // The chevrons step between the strip's stops (the controls a user aims
 // at); without stops they step between the content's direct children. A

@@ -595,6 +595,7 @@ void NarrowEditorTest::cutRowsEndOnAWholeControl_data()
     QTest::newRow("640 wide, an i3 column of two") << QSize(640, 760);
     QTest::newRow("960 x 540, 1920 x 1080 at twice the scale") << QSize(960, 540);
     QTest::newRow("1093 x 614, 1366 x 768 at 1.25 times the scale") << QSize(1093, 614);
+    QTest::newRow("1280 x 800, the default") << QSize(1280, 800);
 }
 
 // Wherever a row's chevrons leave it, the row ends on a whole control: a
@@ -643,6 +644,21 @@ void NarrowEditorTest::cutRowsEndOnAWholeControl()
                                        control->toolTip().isEmpty() ? control->property("text").toString()
                                                                     : control->toolTip())
                                   .arg(place.left());
+            }
+            // A text that names the control after it (the caption, the
+            // slider's title) shows only with that control, where the row
+            // has room for both.
+            for (QLabel *label : strip->widget()->findChildren<QLabel *>()) {
+                QWidget *named = label == bar->strengthSlider()->titleLabel()
+                    ? static_cast<QWidget *>(bar->strengthSlider()->slider())
+                    : bar->previewButton();
+                const QRect labelPlace(label->mapTo(view, QPoint(0, 0)), label->size());
+                const QRect namedPlace(named->mapTo(view, QPoint(0, 0)), named->size());
+                // (Where the row cannot show both, each comes into view on its own.)
+                const bool together = (labelPlace | namedPlace).width() <= viewRect.width();
+                if (together && label->isVisibleTo(editor) && drawn.intersects(labelPlace.intersected(viewRect))
+                    && !drawn.intersects(namedPlace.intersected(viewRect)))
+                    faults << QStringLiteral("\"%1\" shows without what it names").arg(label->text());
             }
             // Beside the drawn part, the row shows what is under it only:
             // each line of pixels there, at the controls' height, is of one
