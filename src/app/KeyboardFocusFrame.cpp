@@ -51,6 +51,13 @@ bool KeyboardFocusFrame::eventFilter(QObject *watched, QEvent *event)
         return false;
     case QEvent::FocusIn:
         break;
+    case QEvent::FocusOut:
+        // Its window lost the keyboard: a ring there would say keys go
+        // where they do not. It comes back with the window (see below).
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason && m_frame
+            && watched == m_frame->widget())
+            m_frame->setWidget(nullptr);
+        return false;
     default:
         return false;
     }
@@ -97,10 +104,11 @@ void KeyboardFocusFrame::follow(QWidget *widget)
         m_frame = new QFocusFrame;
     m_frame->setWidget(widget);
     // The ring is drawn in the scroll area's view or the window round the
-    // control (ApplicationLook). A control still outside that view (being
-    // scrolled into it as it takes the focus) would leave the ring hidden
-    // until it is set again; it follows the control's moves when shown.
-    if (widget->isVisible() && !m_frame->isVisible()) {
+    // control (ApplicationLook). Set on a control still outside that view
+    // (being scrolled into it as it takes the focus), or moved into another
+    // parent, the frame may come out hidden; it follows the control's moves
+    // once shown.
+    if (widget->isVisible()) {
         m_frame->raise();
         m_frame->show();
     }

@@ -12,7 +12,8 @@ class QWidget;
 // tiles and rows): when the keyboard moves the focus onto one (Tab,
 // Shift+Tab, a shortcut), the chrome's ring goes round it, a few points
 // outside, until the focus goes elsewhere; a click that focuses a control
-// draws none. Controls that draw their own ring carry the dynamic property
+// draws none. While its window does not have the keyboard the ring is away;
+// it comes back with the window. Controls that draw their own ring carry the dynamic property
 // "drawsFocusRing"; the stock controls the style draws (plain push buttons,
 // check boxes, fields, tabs) wear the style's. A control may give its
 // corner radius in "focusRingRadius" (points); else the ring's corners are

@@ -1,5 +1,6 @@
 #include "app/VelmoraxApp.h"
 
+#include "app/ActionInEveryWindow.h"
 #include "app/EditorCaptureReturn.h"
 #include "app/EditorWindow.h"
 #include "app/ShellActions.h"
@@ -192,6 +193,8 @@ struct VelmoraxApp::Parts
     }};
     std::unique_ptr<ScreenRecordingPermission> permission;
     std::unique_ptr<ShellActions> actions;
+    // Ctrl+, in every window of the program.
+    std::unique_ptr<ActionInEveryWindow> settingsKey;
     std::unique_ptr<EditorWindow> editor;
     std::unique_ptr<TrayController> trayController;
     std::unique_ptr<EditorCaptureReturn> editorReturn;
@@ -254,6 +257,7 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
 
     d->actions = std::make_unique<ShellActions>(d->services.get(), &d->presenter, &d->settingsOpener,
                                                 [] { endRun(); });
+    d->settingsKey = std::make_unique<ActionInEveryWindow>(d->actions->settingsAction());
     d->editor = std::make_unique<EditorWindow>(d->services.get(), d->actions.get(), &d->presenter,
                                                [parts] { return parts->hasTray; });
     d->editor->setWindowIcon(TrayController::windowIcon());
@@ -278,7 +282,7 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     inspector.openPanels = &d->openPanels;
     inspector.scheduler = &d->startScheduler;
     root->setSidebar(new InspectorSidebar(inspector));
-    d->editor->setRoot(root);
+    d->editor->setRoot(root, root->firstControl());
     d->presenter.addWindow(d->editor.get());
     d->shelfMakesWay = std::make_unique<ShelfMakesWay>(d->services->captureStore());
     d->shelfMakesWay->watchEditor(d->editor.get(), &d->hub);

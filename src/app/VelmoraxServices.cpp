@@ -274,6 +274,16 @@ void VelmoraxServices::dismissCaptureHistoryIfNeeded(std::function<void()> compl
         completion();
 }
 
+void VelmoraxServices::closeCapturePanelsThen(std::function<void()> then)
+{
+    if (m_launcherController) {
+        CaptureLauncherOverlay *open = m_launcherController;
+        m_launcherController.clear();
+        open->close();
+    }
+    dismissCaptureHistoryIfNeeded(std::move(then));
+}
+
 void VelmoraxServices::showCaptureLauncher()
 {
     // Asked for while a capture's picture is being taken, it opens once that

@@ -117,6 +117,11 @@ public:
 
     bool isLauncherOpen() const { return !m_launcherController.isNull(); }
     bool isCaptureHistoryOpen() const { return !m_captureHistoryController.isNull(); }
+    // Closes the capture launcher and the capture history where they are
+    // open, then runs `then` (once the history has closed; at once when it
+    // was not open): a window opened from them, which they would stand
+    // above, is not left under them.
+    void closeCapturePanelsThen(std::function<void()> then);
 
 signals:
     // The shortcut store, the update checker or the permission store changed.

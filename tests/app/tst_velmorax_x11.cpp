@@ -1,6 +1,7 @@
 // The built program, started from a copy of its runtime folder under the test
 // X server with a private home: it stays up, maps its editor when there is no
-// tray, takes a capture from a system-wide hot key (loading its media module
+// tray (with the keyboard on its first button, and Ctrl+, opening Settings),
+// takes a capture from a system-wide hot key (loading its media module
 // only then, for the capture sound) and ends on SIGTERM.
 // Its update check goes to a release stand-in on 127.0.0.1. A second start
 // hands over to the running copy and ends.
@@ -315,15 +316,33 @@ private slots:
         // Nothing running needs the media module yet: it is not loaded.
         QVERIFY(!mapsMediaModule(velmorax.processId()));
 
-        // The full-screen hot key, pressed while the editor has the focus.
+        // The editor came up with the keyboard on its first button, the
+        // area capture: Space alone presses it (nobody is signed in, so the
+        // capture is a simulated one, written at once).
         run("xdotool", {"windowactivate", "--sync", window});
         QVERIFY(captureFiles(home + "/cache").isEmpty());
-        run("xdotool", {"key", "--clearmodifiers", "ctrl+shift+3"});
+        run("xdotool", {"key", "space"});
         QTRY_COMPARE_WITH_TIMEOUT(captureFiles(home + "/cache").size(), 1, 15000);
+
+        // The full-screen hot key, pressed while the editor has the focus.
+        run("xdotool", {"windowactivate", "--sync", window});
+        run("xdotool", {"key", "--clearmodifiers", "ctrl+shift+3"});
+        QTRY_COMPARE_WITH_TIMEOUT(captureFiles(home + "/cache").size(), 2, 15000);
         QTest::qWait(500);
-        QCOMPARE(captureFiles(home + "/cache").size(), 1);
+        QCOMPARE(captureFiles(home + "/cache").size(), 2);
         // The capture's sound loaded it.
         QTRY_VERIFY_WITH_TIMEOUT(mapsMediaModule(velmorax.processId()), 10000);
+
+        // Ctrl+, in the editor opens the settings window; Escape closes it.
+        QVERIFY(run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"}).isEmpty());
+        run("xdotool", {"windowactivate", "--sync", window});
+        run("xdotool", {"key", "--clearmodifiers", "ctrl+comma"});
+        QVERIFY2(!waitForWindow("^Velmorax Settings$", 15000).isEmpty(), "Ctrl+, did not open Settings");
+        run("xdotool", {"key", "Escape"});
+        QDeadlineTimer closed(15000);
+        while (!run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"}).isEmpty()
+               && !closed.hasExpired())
+            QTest::qWait(100);
 
         // "Settings…" of the editor's menu opens the settings window.
         QVERIFY(run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"}).isEmpty());
