@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QMimeData>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
@@ -610,10 +611,15 @@ private slots:
         QTest::qWait(1000);
         QCOMPARE(switchesOf("vx-clipboard"), before);
 
+        // Qt claims the clipboard at the time of the last event its own
+        // connection read; until that connection has seen xclip's claim, the
+        // X server would turn down a claim of ours as older than xclip's.
+        QSignalSpy seenByQt(QGuiApplication::clipboard(), &QClipboard::dataChanged);
         {
             ClipboardOwner owner(QStringLiteral("xclip"), ClipboardOwner::xclipArguments({}), QByteArray("woken"));
             QVERIFY(owner.owns());
             QTRY_VERIFY_WITH_TIMEOUT(!follower.offers.isEmpty(), offerWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!seenByQt.isEmpty(), offerWaitMs);
             QCOMPARE(follower.offers.last().text, QStringLiteral("woken"));
             // Qt stands for another program's offer with data of its own
             // kind, which the pasteboard never reads on the main thread.
