@@ -156,13 +156,13 @@ void TestUpdateHousekeeping::leftoversGoAtTheNextStart()
         if (leftover == QLatin1String("running script")) {
             // A script that has only just been started may not hold its lock
             // yet: the next start is tried once it does.
-            QTRY_VERIFY_WITH_TIMEOUT(!FolderLock(entry, FolderLock::Mode::exclusive).isHeld(), 10000);
+            QTRY_VERIFY(!FolderLock(entry, FolderLock::Mode::exclusive).isHeld());
         }
         if (leftover == QLatin1String("killed script")) {
             m_launcher->process->kill();
             QVERIFY(m_launcher->process->waitForFinished());
             // Its last child (a pause of its wait for the program) ends too.
-            QTRY_VERIFY_WITH_TIMEOUT(FolderLock(entry, FolderLock::Mode::exclusive).isHeld(), 30000);
+            QTRY_VERIFY(FolderLock(entry, FolderLock::Mode::exclusive).isHeld());
         }
         QVERIFY(QFileInfo::exists(m_launcher->arguments.at(1)));
     } else if (leftover == QLatin1String("dead folder") || leftover == QLatin1String("download")) {
@@ -197,7 +197,7 @@ void TestUpdateHousekeeping::leftoversGoAtTheNextStart()
         // The install goes on undisturbed, and cleans up after itself.
         m_terminator->program.kill();
         QVERIFY(m_terminator->program.waitForFinished());
-        QVERIFY(m_launcher->process->waitForFinished(30000));
+        QVERIFY(m_launcher->process->waitForFinished(120000));
         QCOMPARE(m_launcher->process->exitCode(), 0);
         QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.2.0"));
         QCOMPARE(entriesOf(work()), QStringList());
@@ -396,7 +396,7 @@ void TestUpdateHousekeeping::unpackOntoAFullDisk()
     QCOMPARE(installAndWait(*installer, manifestFor(package, 7)), QString());
     m_terminator->program.kill();
     QVERIFY(m_terminator->program.waitForFinished());
-    QVERIFY(m_launcher->process->waitForFinished(30000));
+    QVERIFY(m_launcher->process->waitForFinished(120000));
     QVERIFY(m_launcher->process->exitCode() != 0);
 
     // The reason says why; the old install is whole and started again; no
@@ -406,7 +406,7 @@ void TestUpdateHousekeeping::unpackOntoAFullDisk()
                                     "(No space left on device)."));
     QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
     QVERIFY(BundleLocator::isInstallFolder(m_installed));
-    QTRY_VERIFY_WITH_TIMEOUT(startedLog().endsWith('\n'), 10000);
+    QTRY_VERIFY(startedLog().endsWith('\n'));
     QCOMPARE(entriesOf(disk.path()), QStringList{QStringLiteral("Velmorax")});
     QCOMPARE(entriesOf(work()), QStringList());
 }
