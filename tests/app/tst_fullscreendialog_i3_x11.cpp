@@ -68,8 +68,7 @@ private slots:
         QVERIFY2(shown, "the dialog was not mapped over the full-screen editor");
         QVERIFY2(hasKeyboard, "the dialog did not get the keyboard");
         QVERIFY2(escapeAnswered, "Escape did not reach the dialog");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            x.atoms(xcb_window_t(editor.winId()), "_NET_WM_STATE").contains("_NET_WM_STATE_FULLSCREEN"), 5000);
+        QTRY_VERIFY(x.atoms(xcb_window_t(editor.winId()), "_NET_WM_STATE").contains("_NET_WM_STATE_FULLSCREEN"));
         QVERIFY(editor.isFullScreen());
     }
 

@@ -116,7 +116,7 @@ private slots:
         if (compositing) {
             xcompmgr.start(QStringLiteral("xcompmgr"), {});
             QVERIFY(xcompmgr.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(watch.isActive(), 5000);
+            QTRY_VERIFY(watch.isActive());
         }
         // The pointer away from every panel: the quick preview's buttons
         // stay hidden.
