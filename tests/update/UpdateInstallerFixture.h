@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -121,8 +122,13 @@ inline bool run(const QString &program, const QStringList &arguments, const QStr
 class UpdateInstallerFixture
 {
 protected:
-    // Call from initTestCase(), init() and cleanup().
-    void setUpSuite();
+    // Call from initTestCase(), init() and cleanup(). With `slimPictures`
+    // every package of the suite is made from a copy of the real one whose
+    // large pictures (the wallpapers, some megabytes each) are cut to their
+    // first bytes: the same tree, names and modes, and a small part of the
+    // bytes to pack, copy, send and unpack, for suites that never look
+    // inside the pictures.
+    void setUpSuite(bool slimPictures = false);
     void setUp();
     void tearDown();
 
@@ -149,6 +155,7 @@ protected:
 
     // Packages are made once per suite: packing the real program takes a while.
     QTemporaryDir m_suite;
+    QString m_releasePackage;
     QHash<QString, QString> m_packages;
     std::unique_ptr<QTemporaryDir> m_base;
     std::unique_ptr<ReleaseServer> m_server;
@@ -166,11 +173,24 @@ protected:
     }
 };
 
-inline void UpdateInstallerFixture::setUpSuite()
+inline void UpdateInstallerFixture::setUpSuite(bool slimPictures)
 {
     QVERIFY(m_suite.isValid());
     QVERIFY(QFileInfo::exists(QStringLiteral(VELMORAX_RELEASE_PACKAGE)));
     m_startedLog = m_suite.filePath(QStringLiteral("started.log"));
+    m_releasePackage = QStringLiteral(VELMORAX_RELEASE_PACKAGE);
+    if (!slimPictures)
+        return;
+    const QString tree = m_suite.filePath(QStringLiteral("slim"));
+    QVERIFY(unpack(m_releasePackage, tree));
+    QDirIterator pictures(tree, {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+    while (pictures.hasNext()) {
+        QFile picture(pictures.next());
+        if (picture.size() > 64 * 1024)
+            QVERIFY(picture.resize(64 * 1024));
+    }
+    m_releasePackage = m_suite.filePath(QStringLiteral("Velmorax-slim.tar.gz"));
+    QVERIFY(run(QStringLiteral("tar"), {QStringLiteral("-czf"), m_releasePackage, QStringLiteral("Velmorax")}, tree));
 }
 
 inline void UpdateInstallerFixture::setUp()
@@ -220,7 +240,7 @@ inline QString UpdateInstallerFixture::makePackage(const QString &version, int b
     QDir().mkpath(QFileInfo(output).absolutePath());
     QProcess cmake;
     cmake.start(QStringLiteral(VELMORAX_CMAKE_COMMAND),
-                {QStringLiteral("-DPACKAGE=" VELMORAX_RELEASE_PACKAGE), QStringLiteral("-DOUTPUT=") + output,
+                {QStringLiteral("-DPACKAGE=") + m_releasePackage, QStringLiteral("-DOUTPUT=") + output,
                  QStringLiteral("-DVERSION=") + version, QStringLiteral("-DBUILD=%1").arg(build),
                  QStringLiteral("-DPROGRAM=") + stub, QStringLiteral("-P"),
                  QStringLiteral(VELMORAX_REPACKAGE_SCRIPT)});

@@ -38,7 +38,8 @@ private slots:
 
 void TestUpdateInstaller::initTestCase()
 {
-    setUpSuite();
+    // What is installed is judged by the tree, the marker and the modes.
+    setUpSuite(true);
 }
 
 void TestUpdateInstaller::init()
