@@ -120,6 +120,13 @@ public:
         // leave: the frame draws nothing but the ring anyway.
         if (hint == SH_FocusFrame_Mask)
             return 0;
+        // The ring lies a few points outside its control: it is drawn in the
+        // scroll area's view or the window the control is in, over what
+        // surrounds it, not inside the control's own parent, which would
+        // cut it off where a control stands at its parent's edge (a grid's
+        // outer cells, a button at the end of its row).
+        if (hint == SH_FocusFrame_AboveWidget)
+            return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 

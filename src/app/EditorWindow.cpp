@@ -2,6 +2,7 @@
 
 #include "account/VelmoraxBackend.h"
 #include "app/ShellActions.h"
+#include "app/StartingFocus.h"
 #include "app/VelmoraxServices.h"
 #include "app/WindowPresenter.h"
 #include "model/EditorState.h"
@@ -38,20 +39,21 @@ EditorWindow::EditorWindow(VelmoraxServices *services, ShellActions *actions, Wi
             &EditorWindow::rebuildFileMenu);
     connect(m_services->editorState(), &EditorState::selectedAnnotationIDChanged, this,
             &EditorWindow::rebuildFileMenu);
-    // The window itself holds the keyboard when it is first activated (its
-    // menus' key equivalents work from anywhere in it); a control takes it
-    // once chosen, by Tab or a click. Qt would otherwise focus the first
-    // control in the tab chain, which repaints it and the panel under it
-    // just after the first frame. Without a focus policy of its own the
-    // window takes focus without repainting.
+    // The window itself holds the keyboard until a control takes it (its
+    // menus' key equivalents work from anywhere in it): Qt would otherwise
+    // put it on the first control of the tab chain, unringed.
     setFocus(Qt::OtherFocusReason);
 }
 
-void EditorWindow::setRoot(QWidget *root)
+void EditorWindow::setRoot(QWidget *root, QWidget *firstControl)
 {
     if (QWidget *old = takeCentralWidget())
         old->deleteLater();
     setCentralWidget(root);
+    // Each showing puts the keyboard where the user sees it: on the control
+    // that had it, or on the root's first control, ringed.
+    delete m_startingFocus;
+    m_startingFocus = firstControl ? new StartingFocus(this, firstControl) : nullptr;
 }
 
 void EditorWindow::rebuildAppMenu()

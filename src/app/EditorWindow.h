@@ -6,6 +6,7 @@
 
 class QMenu;
 class ShellActions;
+class StartingFocus;
 class VelmoraxServices;
 class WindowPresenter;
 
@@ -22,7 +23,9 @@ public:
                  std::function<bool()> trayAvailable, QWidget *parent = nullptr);
 
     // The root view; replaces the one shown before (which is deleted).
-    void setRoot(QWidget *root);
+    // `firstControl` (inside it) takes the keyboard when the window comes up
+    // with no control holding it (see StartingFocus).
+    void setRoot(QWidget *root, QWidget *firstControl = nullptr);
 
     QMenu *appMenu() const { return m_appMenu; }
     QMenu *fileMenu() const { return m_fileMenu; }
@@ -40,4 +43,5 @@ private:
     std::function<bool()> m_trayAvailable;
     QMenu *m_appMenu = nullptr;
     QMenu *m_fileMenu = nullptr;
+    StartingFocus *m_startingFocus = nullptr;
 };

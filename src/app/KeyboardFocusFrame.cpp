@@ -51,6 +51,13 @@ bool KeyboardFocusFrame::eventFilter(QObject *watched, QEvent *event)
         return false;
     case QEvent::FocusIn:
         break;
+    case QEvent::FocusOut:
+        // Its window lost the keyboard: a ring there would say keys go
+        // where they do not. It comes back with the window (see below).
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason && m_frame
+            && watched == m_frame->widget())
+            m_frame->setWidget(nullptr);
+        return false;
     default:
         return false;
     }
@@ -70,14 +77,19 @@ bool KeyboardFocusFrame::eventFilter(QObject *watched, QEvent *event)
         break;
     case Qt::ActiveWindowFocusReason:
     case Qt::PopupFocusReason:
-        // Back in its window (or from a menu): as it was when it left.
-        follow(widget == m_lastRinged ? widget : nullptr);
+        // Back in its window (or from a menu): as it was when it left, also
+        // after the keyboard went round another window meanwhile (a file
+        // panel the button opened).
+        follow(widget == m_lastRinged.value(widget->window()) ? widget : nullptr);
         return false;
     default:
         follow(nullptr);
         break;
     }
-    m_lastRinged = ringed();
+    // A window's entry goes with its control (a closed dialog's with it).
+    m_lastRinged.removeIf(
+        [](QHash<const QWidget *, QPointer<QWidget>>::iterator entry) { return entry.value().isNull(); });
+    m_lastRinged.insert(widget->window(), ringed());
     return false;
 }
 
@@ -91,4 +103,13 @@ void KeyboardFocusFrame::follow(QWidget *widget)
     if (!m_frame)
         m_frame = new QFocusFrame;
     m_frame->setWidget(widget);
+    // The ring is drawn in the scroll area's view or the window round the
+    // control (ApplicationLook). Set on a control still outside that view
+    // (being scrolled into it as it takes the focus), or moved into another
+    // parent, the frame may come out hidden; it follows the control's moves
+    // once shown.
+    if (widget->isVisible()) {
+        m_frame->raise();
+        m_frame->show();
+    }
 }

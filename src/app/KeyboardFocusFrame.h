@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -11,7 +12,8 @@ class QWidget;
 // tiles and rows): when the keyboard moves the focus onto one (Tab,
 // Shift+Tab, a shortcut), the chrome's ring goes round it, a few points
 // outside, until the focus goes elsewhere; a click that focuses a control
-// draws none. Controls that draw their own ring carry the dynamic property
+// draws none. While its window does not have the keyboard the ring is away;
+// it comes back with the window. Controls that draw their own ring carry the dynamic property
 // "drawsFocusRing"; the stock controls the style draws (plain push buttons,
 // check boxes, fields, tabs) wear the style's. A control may give its
 // corner radius in "focusRingRadius" (points); else the ring's corners are
@@ -38,9 +40,9 @@ private:
     void follow(QWidget *widget);
 
     QPointer<QFocusFrame> m_frame;
-    // The control last ringed: it is ringed again when its window gets the
-    // keyboard back.
-    QPointer<QWidget> m_lastRinged;
+    // Per window, the control last ringed there: it is ringed again when
+    // its window gets the keyboard back.
+    QHash<const QWidget *, QPointer<QWidget>> m_lastRinged;
     // Whether the last press was the pointer's rather than a key's.
     bool m_pointerLast = false;
 };

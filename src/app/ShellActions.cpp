@@ -12,8 +12,15 @@
 
 ShellActions::ShellActions(VelmoraxServices *services, WindowPresenter *presenter, SettingsOpener *settings,
                            std::function<void()> quit, QObject *parent)
-    : QObject(parent), m_services(services), m_presenter(presenter), m_settings(settings), m_quit(std::move(quit))
+    : QObject(parent)
+    , m_services(services)
+    , m_presenter(presenter)
+    , m_settings(settings)
+    , m_quit(std::move(quit))
+    , m_settingsAction(new QAction(QStringLiteral("Settings\u2026"), this))
 {
+    m_settingsAction->setShortcuts(ShellMenus::settingsKeys());
+    connect(m_settingsAction, &QAction::triggered, this, [this] { run(ShellCommand::openSettings); });
 }
 
 void ShellActions::run(ShellCommand command)
@@ -60,7 +67,13 @@ void ShellActions::run(ShellCommand command)
         return;
     case ShellCommand::signIn:
     case ShellCommand::openSettings:
-        if (m_settings)
+        if (!m_settings)
+            return;
+        // Not under the capture history or the launcher (Ctrl+, pressed
+        // there, or the tray menu chosen while one is open): they close first.
+        if (m_services)
+            m_services->closeCapturePanelsThen([settings = m_settings] { settings->openSettings(); });
+        else
             m_settings->openSettings();
         return;
     case ShellCommand::quit:
@@ -84,6 +97,14 @@ void ShellActions::fill(QMenu *menu, const QList<MenuEntry> &entries)
             break;
         }
         case MenuEntry::Kind::item: {
+            if (entry.command == ShellCommand::openSettings) {
+                // Not the menu's own: clearing the menu leaves it to the
+                // windows that hold it.
+                m_settingsAction->setText(ShellMenus::escapedMenuText(entry.label));
+                m_settingsAction->setEnabled(entry.enabled);
+                menu->addAction(m_settingsAction);
+                break;
+            }
             QAction *action = menu->addAction(ShellMenus::escapedMenuText(entry.label));
             action->setEnabled(entry.enabled);
             if (!entry.keys.isEmpty())

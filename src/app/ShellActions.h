@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAction;
 class QMenu;
 class SettingsOpener;
 class VelmoraxServices;
@@ -24,7 +25,13 @@ public:
     void run(ShellCommand command);
 
     // Replaces the content of menu with entries; items run their command.
+    // A "Settings…" item is settingsAction() itself.
     void fill(QMenu *menu, const QList<MenuEntry> &entries);
+
+    // The one action that opens Settings, with Settings' keys (Ctrl+,): the
+    // item of the menus that list the command, and the key in every window
+    // it is put into (see ActionInEveryWindow).
+    QAction *settingsAction() const { return m_settingsAction; }
 
     TrayMenuState trayMenuState() const;
 
@@ -33,4 +40,5 @@ private:
     WindowPresenter *m_presenter;
     SettingsOpener *m_settings;
     std::function<void()> m_quit;
+    QAction *m_settingsAction;
 };

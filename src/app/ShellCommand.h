@@ -62,6 +62,9 @@ QList<MenuEntry> trayMenu(const TrayMenuState &state);
 QList<MenuEntry> appMenu(const TrayMenuState &state);
 // The nine commands of the editor's File menu, keyed by the user's shortcuts.
 QList<MenuEntry> fileMenu(const ShortcutSettings &shortcuts, bool hasSelectedAnnotation);
+// The keys of "Settings…": Ctrl+, (the desktops' own standard key for a
+// program's settings, where they name one, too).
+QList<QKeySequence> settingsKeys();
 // The key sequence of a menu key equivalent with its modifiers.
 QKeySequence keySequence(const QString &keyEquivalent, Qt::KeyboardModifiers modifiers);
 // A data-derived label made safe for QAction/QMenu: "&" is doubled so it is

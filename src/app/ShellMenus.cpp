@@ -86,7 +86,7 @@ QList<MenuEntry> trayMenu(const TrayMenuState &state)
 QList<MenuEntry> appMenu(const TrayMenuState &state)
 {
     MenuEntry settings = item(QStringLiteral("Settings\u2026"), ShellCommand::openSettings);
-    settings.keys = QKeySequence::keyBindings(QKeySequence::Preferences);
+    settings.keys = settingsKeys();
     MenuEntry quit = item(QStringLiteral("Quit Velmorax"), ShellCommand::quit);
     quit.keys = QKeySequence::keyBindings(QKeySequence::Quit);
     QList<MenuEntry> entries{settings, separator()};
@@ -120,6 +120,18 @@ QList<MenuEntry> fileMenu(const ShortcutSettings &shortcuts, bool hasSelectedAnn
     remove.keys = {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)};
     entries << remove;
     return entries;
+}
+
+QList<QKeySequence> settingsKeys()
+{
+    // Qt names no standard key for settings on Linux desktops: Ctrl+, is
+    // the one users know from other programs.
+    QList<QKeySequence> keys{QKeySequence(Qt::CTRL | Qt::Key_Comma)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Preferences)) {
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    return keys;
 }
 
 QKeySequence keySequence(const QString &keyEquivalent, Qt::KeyboardModifiers modifiers)

@@ -23,7 +23,11 @@ TrayController::TrayController(SystemTray *tray, VelmoraxServices *services, She
     connect(m_menu, &QMenu::aboutToShow, this, &TrayController::rebuild);
     connect(m_services, &VelmoraxServices::changed, this, &TrayController::rebuild);
     connect(m_services->backend(), &VelmoraxBackend::sessionChanged, this, &TrayController::rebuild);
-    connect(m_tray, &SystemTray::activated, this, [this] { m_menu->popup(QCursor::pos()); });
+    // Clicked while a capture's picture is being taken, the menu opens once
+    // it has been taken.
+    connect(m_tray, &SystemTray::activated, this, [this] {
+        m_services->captureStore()->openingGate()->open(this, [this] { m_menu->popup(QCursor::pos()); });
+    });
     connect(m_tray, &SystemTray::trayChanged, this, &TrayController::trayChanged);
     rebuild();
 }

@@ -1,13 +1,15 @@
 #include "app/VelmoraxApp.h"
 
+#include "app/ActionInEveryWindow.h"
 #include "app/EditorCaptureReturn.h"
 #include "app/EditorWindow.h"
 #include "app/ShellActions.h"
 #include "app/ScrollWheelGuard.h"
+#include "app/SettingsWindowOpener.h"
 #include "app/ShellPanelFactory.h"
+#include "app/ShelfMakesWay.h"
 #include "app/TrayController.h"
 #include "app/VelmoraxServices.h"
-#include "app/WindowPlacement.h"
 #include "app/WindowPresenter.h"
 #include "capture/AutoRedactionWarmUp.h"
 #include "canvas/DeviceFramePreview.h"
@@ -58,7 +60,6 @@
 #include "platform/X11CompositorWatch.h"
 #include "platform/X11HotKeyRegistrar.h"
 #include "platform/XcbScreenGrabber.h"
-#include "settings/SettingsWindow.h"
 #include "update/AppUpdateInstaller.h"
 
 #include <QApplication>
@@ -113,29 +114,6 @@ private:
     }
 
     std::function<void()> m_then;
-};
-
-// Opens the settings window, built on the first request with the program's
-// shared objects and kept for the rest of the run.
-class SettingsWindowOpener : public SettingsOpener
-{
-public:
-    explicit SettingsWindowOpener(std::function<SettingsServices()> services) : m_services(std::move(services)) {}
-
-    void openSettings() override
-    {
-        if (!m_window) {
-            // Its icon is the program's (set once the first window is up).
-            m_window = std::make_unique<SettingsWindow>(m_services());
-        }
-        WindowPlacement::openOnPointerScreen(m_window.get());
-        m_window->openSettings();
-        WindowPlacement::keepInsideWhileMapping(m_window.get());
-    }
-
-private:
-    std::function<SettingsServices()> m_services;
-    std::unique_ptr<SettingsWindow> m_window;
 };
 
 } // namespace
@@ -199,6 +177,8 @@ struct VelmoraxApp::Parts
     QtSystemTray tray;
     WindowPresenter presenter{&activation, &hub};
     std::unique_ptr<VelmoraxServices> services;
+    // The editor and Settings are never left under the notch shelf.
+    std::unique_ptr<ShelfMakesWay> shelfMakesWay;
     // Declared after the services: the window goes first at the end.
     SettingsWindowOpener settingsOpener{[this] {
         SettingsServices shared;
@@ -213,6 +193,8 @@ struct VelmoraxApp::Parts
     }};
     std::unique_ptr<ScreenRecordingPermission> permission;
     std::unique_ptr<ShellActions> actions;
+    // Ctrl+, in every window of the program.
+    std::unique_ptr<ActionInEveryWindow> settingsKey;
     std::unique_ptr<EditorWindow> editor;
     std::unique_ptr<TrayController> trayController;
     std::unique_ptr<EditorCaptureReturn> editorReturn;
@@ -268,10 +250,14 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     connect(&d->dialogs, &DialogLayer::dialogsClosed, &d->levels, &LevelRegistry::restack);
     deps.overlays = d->overlays.get();
     d->services = std::make_unique<VelmoraxServices>(deps);
+    // While a capture's picture is being taken, windows open once it has been taken.
+    d->presenter.setOpeningGate(d->services->captureStore()->openingGate());
+    d->settingsOpener.setOpeningGate(d->services->captureStore()->openingGate());
     d->permission = std::make_unique<ScreenRecordingPermission>(d->services->screenRecording());
 
     d->actions = std::make_unique<ShellActions>(d->services.get(), &d->presenter, &d->settingsOpener,
                                                 [] { endRun(); });
+    d->settingsKey = std::make_unique<ActionInEveryWindow>(d->actions->settingsAction());
     d->editor = std::make_unique<EditorWindow>(d->services.get(), d->actions.get(), &d->presenter,
                                                [parts] { return parts->hasTray; });
     d->editor->setWindowIcon(TrayController::windowIcon());
@@ -296,8 +282,14 @@ VelmoraxApp::VelmoraxApp(QObject *parent) : QObject(parent), d(std::make_unique<
     inspector.openPanels = &d->openPanels;
     inspector.scheduler = &d->startScheduler;
     root->setSidebar(new InspectorSidebar(inspector));
-    d->editor->setRoot(root);
+    d->editor->setRoot(root, root->firstControl());
     d->presenter.addWindow(d->editor.get());
+    d->shelfMakesWay = std::make_unique<ShelfMakesWay>(d->services->captureStore());
+    d->shelfMakesWay->watchEditor(d->editor.get(), &d->hub);
+    d->settingsOpener.setOnOpened([parts](QWidget *window) {
+        parts->shelfMakesWay->watch(window);
+        parts->shelfMakesWay->opened(window);
+    });
     d->presenter.followScreens(d->screens);
     d->editorReturn = std::make_unique<EditorCaptureReturn>(d->services->captureStore(),
                                                             [parts] { return parts->hasTray; });

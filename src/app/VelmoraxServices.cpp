@@ -15,6 +15,8 @@
 
 #include <QSettings>
 
+#include <memory>
+
 namespace {
 
 constexpr int shortcutUploadDelay = 650;  // ms after the last change of a burst
@@ -97,7 +99,8 @@ VelmoraxServices::VelmoraxServices(const Dependencies &dependencies, QObject *pa
     // The shelf and the history hang in the same place: while the history
     // is open, or its opening waits for the shelf to close, the shelf stays shut.
     m_captureStore->quickShelfHeldBack = [self] {
-        return self && (self->m_captureHistoryController || self->m_captureHistoryRequested);
+        return self
+            && (self->m_captureHistoryController || self->m_captureHistoryRequested || self->m_captureHistoryWaits);
     };
 
     // The shortcut set goes to the account 650 ms after the last change.
@@ -229,10 +232,22 @@ void VelmoraxServices::applyDefaultPresetIfAvailable()
 
 void VelmoraxServices::capture(CaptureMode mode)
 {
+    // An open launcher is a way to this capture, not part of its picture.
+    if (m_launcherController) {
+        CaptureLauncherOverlay *open = m_launcherController;
+        m_launcherController.clear();
+        open->close();
+    }
+    // What is asked to open while the history closes waits for the picture
+    // too; the store holds it back from the start of the capture on. The
+    // hold ends with the completion, also when the history drops it for a
+    // later one.
+    auto hold = std::make_shared<PanelOpeningGate::Hold>(m_captureStore->openingGate()->hold());
     QPointer<VelmoraxServices> self(this);
-    dismissCaptureHistoryIfNeeded([self, mode] {
+    dismissCaptureHistoryIfNeeded([self, mode, hold] {
         if (self)
             self->performCapture(mode);
+        hold->reset();
     });
 }
 
@@ -259,7 +274,30 @@ void VelmoraxServices::dismissCaptureHistoryIfNeeded(std::function<void()> compl
         completion();
 }
 
+void VelmoraxServices::closeCapturePanelsThen(std::function<void()> then)
+{
+    if (m_launcherController) {
+        CaptureLauncherOverlay *open = m_launcherController;
+        m_launcherController.clear();
+        open->close();
+    }
+    dismissCaptureHistoryIfNeeded(std::move(then));
+}
+
 void VelmoraxServices::showCaptureLauncher()
+{
+    // Asked for while a capture's picture is being taken, it opens once that
+    // is over; asking again meanwhile adds nothing.
+    if (m_launcherWaits)
+        return;
+    m_launcherWaits = true;
+    m_captureStore->openingGate()->open(this, [this] {
+        m_launcherWaits = false;
+        toggleCaptureLauncher();
+    });
+}
+
+void VelmoraxServices::toggleCaptureLauncher()
 {
     if (!m_backend->isSignedIn()) {
         m_backend->requestSignIn();
@@ -300,6 +338,19 @@ void VelmoraxServices::showCaptureLauncher()
 }
 
 void VelmoraxServices::showCaptureHistory()
+{
+    // As the launcher. Meanwhile the shelf of the capture under way stays
+    // shut where the history will hang.
+    if (m_captureHistoryWaits)
+        return;
+    m_captureHistoryWaits = true;
+    m_captureStore->openingGate()->open(this, [this] {
+        m_captureHistoryWaits = false;
+        toggleCaptureHistory();
+    });
+}
+
+void VelmoraxServices::toggleCaptureHistory()
 {
     if (m_captureHistoryController) {
         CaptureHistoryOverlay *open = m_captureHistoryController;
@@ -366,6 +417,12 @@ void VelmoraxServices::updateNow()
 }
 
 void VelmoraxServices::reportCaptureFailure(const QString &status)
+{
+    // A balloon or the editor, like any window, stays out of a picture being taken.
+    m_captureStore->openingGate()->open(this, [this, status] { showCaptureFailure(status); });
+}
+
+void VelmoraxServices::showCaptureFailure(const QString &status)
 {
     if (m_deps.tray && m_deps.tray->isAvailable() && m_deps.tray->showMessage(QStringLiteral("Velmorax"), status))
         return;

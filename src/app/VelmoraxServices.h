@@ -92,7 +92,15 @@ public:
     HotKeyDiversion *hotKeyDiversion() { return &m_hotKeyDiversion; }
 
     void capture(CaptureMode mode) override;
+    // Opens the launcher, or closes the open one. Asked for while a
+    // capture's picture is being taken (its countdown, the hiding of the
+    // program's windows, the pause and the grab, or the pick of an area or
+    // window), it opens once the picture has been taken or the capture has
+    // ended without one; asking again meanwhile changes nothing. The same
+    // holds for the history, and for every window or panel of the program
+    // (see CaptureStore::openingGate()).
     void showCaptureLauncher();
+    // Opens the capture history, or closes the open one; as the launcher.
     void showCaptureHistory();
     void simulateLocalCapture() override;
     void simulateLocalHistoryPopup() override;
@@ -109,6 +117,11 @@ public:
 
     bool isLauncherOpen() const { return !m_launcherController.isNull(); }
     bool isCaptureHistoryOpen() const { return !m_captureHistoryController.isNull(); }
+    // Closes the capture launcher and the capture history where they are
+    // open, then runs `then` (once the history has closed; at once when it
+    // was not open): a window opened from them, which they would stand
+    // above, is not left under them.
+    void closeCapturePanelsThen(std::function<void()> then);
 
 signals:
     // The shortcut store, the update checker or the permission store changed.
@@ -121,6 +134,9 @@ private:
     void loadAccountState();
     void applyDefaultPresetIfAvailable();
     void performCapture(CaptureMode mode);
+    void toggleCaptureLauncher();
+    void toggleCaptureHistory();
+    void showCaptureFailure(const QString &status);
     void dismissCaptureHistoryIfNeeded(std::function<void()> completion);
     void presentCaptureHistory();
     void reportCaptureFailure(const QString &status);
@@ -138,5 +154,8 @@ private:
     QPointer<CaptureHistoryOverlay> m_captureHistoryController;
     // The history was asked for and opens once the shelf has closed.
     bool m_captureHistoryRequested = false;
+    // The launcher, the history was asked for and waits for a capture's picture.
+    bool m_launcherWaits = false;
+    bool m_captureHistoryWaits = false;
     Scheduler::Ticket m_shortcutUploadTicket = 0;
 };

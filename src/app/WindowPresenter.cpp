@@ -3,6 +3,7 @@
 #include "app/WindowFit.h"
 #include "app/WindowPlacement.h"
 
+#include "capture/PanelOpeningGate.h"
 #include "overlays/FloatingPinWindow.h"
 
 #include "platform/AppActivation.h"
@@ -172,6 +173,15 @@ void WindowPresenter::prepareForBackgroundUse()
 }
 
 void WindowPresenter::showEditor()
+{
+    if (!m_openingGate) {
+        bringEditorForward();
+        return;
+    }
+    m_openingGate->open(this, [this] { bringEditorForward(); });
+}
+
+void WindowPresenter::bringEditorForward()
 {
     m_activation->setPolicy(AppActivation::Policy::regular);
     m_activation->unhide();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/PanelOpeningGate.h"
 #include "platform/EditorPresenter.h"
 
 #include <QHash>
@@ -33,6 +34,10 @@ public:
     static inline const QString didLeaveMenuBarMode = QStringLiteral("VelmoraxDidLeaveMenuBarMode");
 
     WindowPresenter(AppActivation *activation, NotificationHub *hub, QObject *parent = nullptr);
+
+    // Where showEditor() opens: while a capture's picture is being taken,
+    // the editor comes forward once it has been taken. Until it is set, at once.
+    void setOpeningGate(PanelOpeningGate *gate) { m_openingGate = gate; }
 
     // Windows that showEditor() may bring forward, in the order they were
     // made (the editor first). Windows that are deleted drop out by themselves.
@@ -102,6 +107,7 @@ private:
     };
 
     void hideWindows(bool keepPins);
+    void bringEditorForward();
     void placeVisibly(QWidget *window);
     bool presented(const QWidget *window) const;
     void noteHidden(QWidget *window);
@@ -118,4 +124,5 @@ private:
     QList<QPointer<QWidget>> m_hiddenPins;
     QHash<const QWidget *, Place> m_places;
     bool m_followingScreens = false;
+    QPointer<PanelOpeningGate> m_openingGate;
 };

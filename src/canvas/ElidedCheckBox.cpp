@@ -40,6 +40,10 @@ void ElidedCheckBox::paintEvent(QPaintEvent *)
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text = shownText();
+    // The program's focus ring goes round the whole box and text
+    // (KeyboardFocusFrame); the style's own, round the text alone, would be
+    // a second one.
+    option.state &= ~QStyle::State_HasFocus;
     painter.drawControl(QStyle::CE_CheckBox, option);
 }
 

@@ -105,6 +105,9 @@ void ElidedPushButton::paintEvent(QPaintEvent *)
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text = shownText();
+    // The keyboard's ring goes round the button (KeyboardFocusFrame), as
+    // round the other buttons of the bars: the style draws none inside it.
+    option.state &= ~QStyle::State_HasFocus;
     painter.drawControl(QStyle::CE_PushButton, option);
 }
 

@@ -265,16 +265,57 @@ void ScreenshotAnnotationCanvas::paintEvent(QPaintEvent *event)
         m_gesture->paint(painter, image, m_imagery);
 }
 
+ScreenshotAnnotationCanvas::WithheldLayout ScreenshotAnnotationCanvas::withheldLayout(const QRectF &imageRect,
+                                                                                      const QRectF &area,
+                                                                                      const QString &text,
+                                                                                      const QFont &base)
+{
+    constexpr int smallest = 11;
+    const auto fontOf = [&base](int pixels) {
+        QFont font = base;
+        font.setPixelSize(pixels);
+        font.setWeight(QFont::DemiBold);
+        return font;
+    };
+    const auto needed = [&text](const QFont &font, qreal width) {
+        return QFontMetricsF(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::AlignCenter | Qt::TextWordWrap, text);
+    };
+    const qreal margin = std::min(imageRect.width(), imageRect.height()) / 12;
+    const QRectF inside = imageRect.adjusted(margin, margin, -margin, -margin);
+    for (int pixels = std::clamp(int(imageRect.height() / 14), smallest, 18); pixels >= smallest; --pixels) {
+        const QFont font = fontOf(pixels);
+        const QRectF words = needed(font, inside.width());
+        if (inside.isValid() && words.width() <= inside.width() && words.height() <= inside.height())
+            return WithheldLayout{imageRect, inside, font};
+    }
+    // A small capture: the words keep a readable size, and the plate grows
+    // around them as far as the canvas lets it.
+    const QFont font = fontOf(smallest);
+    constexpr qreal padding = 12;
+    const qreal width = std::min(std::max(inside.width(), 320.0), area.width() - 2 * padding);
+    const QRectF words = needed(font, width);
+    QRectF box(0, 0, width, std::min(words.height(), area.height() - 2 * padding));
+    box.moveCenter(imageRect.center());
+    const QRectF inner = area.adjusted(padding, padding, -padding, -padding);
+    box.moveLeft(std::clamp(box.left(), inner.left(), std::max(inner.left(), inner.right() - box.width())));
+    box.moveTop(std::clamp(box.top(), inner.top(), std::max(inner.top(), inner.bottom() - box.height())));
+    const QRectF plate = imageRect.united(box.adjusted(-padding, -padding, padding, padding)).intersected(area);
+    return WithheldLayout{plate, box, font};
+}
+
 void ScreenshotAnnotationCanvas::paintWithheld(QPainter &painter, const QRectF &imageRect, const QString &text)
 {
+    // The canvas in the painter's (zoomed) coordinates.
+    const QRectF area = painter.worldTransform().inverted().mapRect(QRectF(rect()));
+    const WithheldLayout layout = withheldLayout(imageRect, area, text, painter.font());
+    QPainterPath plate;
+    const qreal radius = layout.plate == imageRect ? 0 : 12;
+    plate.addRoundedRect(layout.plate, radius, radius);
     painter.fillRect(imageRect, QColor(0x26, 0x28, 0x2D));
-    QFont font = painter.font();
-    font.setPixelSize(std::clamp(int(imageRect.height() / 14), 11, 18));
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
+    painter.fillPath(plate, QColor(0x26, 0x28, 0x2D));
+    painter.setFont(layout.font);
     painter.setPen(ChromeLook::white(0.72));
-    const qreal margin = std::min(imageRect.width(), imageRect.height()) / 12;
-    painter.drawText(imageRect.adjusted(margin, margin, -margin, -margin), Qt::AlignCenter | Qt::TextWordWrap, text);
+    painter.drawText(layout.text, Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
 void ScreenshotAnnotationCanvas::paintSelection(QPainter &painter, const QRectF &imageRect)

@@ -60,6 +60,21 @@ public:
     // The cached layers (for tests of the cache's life).
     const CanvasImagery &imagery() const { return m_imagery; }
 
+    // How the placeholder of a capture that may not be shown lies: its dark
+    // plate, the box its words are wrapped in, and their font. The words
+    // take the capture's place, in a smaller font where they need it
+    // (11 to 18 px, after the capture's height); where not even 11 px fits
+    // (a small capture), the plate grows around them, centred on the
+    // capture, within `area` (the canvas).
+    struct WithheldLayout
+    {
+        QRectF plate;
+        QRectF text;
+        QFont font;
+    };
+    static WithheldLayout withheldLayout(const QRectF &imageRect, const QRectF &area, const QString &text,
+                                         const QFont &base);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

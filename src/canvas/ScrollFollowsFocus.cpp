@@ -47,6 +47,19 @@ void ScrollFollowsFocus::bringIntoView(QScrollArea *area, const QWidget *control
     vertical->setValue(valueShowing(vertical->value(), view.height(), place.top(), place.bottom() + 1, margin));
 }
 
+void ScrollFollowsFocus::keepInView()
+{
+    m_keepPending = false;
+    QWidget *control = m_shown;
+    const QWidget *content = m_area->widget();
+    if (!control || !control->hasFocus() || !content || !content->isAncestorOf(control))
+        return;
+    const QWidget *viewport = m_area->viewport();
+    const QRect place(control->mapTo(viewport, QPoint(0, 0)), control->size());
+    if (viewport->rect().intersects(place) && !viewport->rect().contains(place))
+        bringIntoView(m_area, control, m_margin);
+}
+
 bool ScrollFollowsFocus::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -54,10 +67,20 @@ bool ScrollFollowsFocus::eventFilter(QObject *watched, QEvent *event)
         if (m_afterRelease && QApplication::mouseButtons() == Qt::NoButton) {
             // After the click has been handled.
             QTimer::singleShot(0, this, [this, control = m_afterRelease] {
-                if (control && control->hasFocus())
+                if (control && control->hasFocus()) {
                     bringIntoView(m_area, control, m_margin);
+                    m_shown = control;
+                }
             });
             m_afterRelease = nullptr;
+        }
+        return false;
+    case QEvent::LayoutRequest:
+    case QEvent::Resize:
+        // Once the content's layout has placed its controls anew.
+        if (watched == m_area->widget() && m_shown && !m_keepPending) {
+            m_keepPending = true;
+            QTimer::singleShot(0, this, &ScrollFollowsFocus::keepInView);
         }
         return false;
     case QEvent::FocusIn:
@@ -84,5 +107,6 @@ bool ScrollFollowsFocus::eventFilter(QObject *watched, QEvent *event)
     }
     m_afterRelease = nullptr;
     bringIntoView(m_area, control, m_margin);
+    m_shown = control;
     return false;
 }

@@ -13,7 +13,10 @@ class QWidget;
 // from its leading or top edge). The scroll after a click waits for the
 // button's release, so the control does not move away from under the
 // pointer before the click lands. Focus coming back with its window or from
-// a menu leaves the area where the user scrolled it.
+// a menu leaves the area where the user scrolled it. A control brought into
+// view stays whole in view when the content is laid out anew around it (a
+// section above or beside it grows), unless the user scrolled it out of
+// view meanwhile.
 //
 // The area itself takes no focus: Tab stops only at its controls.
 class ScrollFollowsFocus : public QObject
@@ -33,6 +36,13 @@ protected:
 private:
     QScrollArea *m_area;
     int m_margin;
+    // After the content was laid out anew: the control last brought into
+    // view, if it still has the focus and is still partly in view, whole.
+    void keepInView();
+
     // Focused by a press whose release has not come yet.
     QPointer<QWidget> m_afterRelease;
+    // The control last brought into view.
+    QPointer<QWidget> m_shown;
+    bool m_keepPending = false;
 };

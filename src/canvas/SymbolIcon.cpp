@@ -97,4 +97,27 @@ QIcon icon(const QString &name, const QColor &color)
         true);
 }
 
+QIcon menuIcon(const QString &name, const QPalette &menuPalette)
+{
+    if (!exists(name))
+        return {};
+    // The roles a menu's items draw their texts in; Qt asks a highlighted
+    // item's icon in the Active mode.
+    const QColor normal = menuPalette.color(QPalette::Active, QPalette::Text);
+    const QColor highlighted = menuPalette.color(QPalette::Active, QPalette::HighlightedText);
+    const QColor disabled = menuPalette.color(QPalette::Disabled, QPalette::Text);
+    return DeferredIconEngine::icon(
+        [name, normal, highlighted, disabled] {
+            QIcon result;
+            for (int size : {16, 18, 24, 32}) {
+                result.addPixmap(pixmap(name, size, normal), QIcon::Normal);
+                result.addPixmap(pixmap(name, size, highlighted), QIcon::Active);
+                result.addPixmap(pixmap(name, size, highlighted), QIcon::Selected);
+                result.addPixmap(pixmap(name, size, disabled), QIcon::Disabled);
+            }
+            return result;
+        },
+        true);
+}
+
 } // namespace SymbolIcon

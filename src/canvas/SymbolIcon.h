@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
@@ -27,5 +28,10 @@ QPixmap pixmap(const QString &name, int size, const QColor &color, qreal deviceP
 // A QIcon of `name` in `color` for actions and menus, drawn the first time it
 // is shown; null for an unknown name.
 QIcon icon(const QString &name, const QColor &color);
+// A QIcon of `name` for a menu item, in the colours the menu draws its item
+// texts in, so a symbol or check mark reads as well as its item's title: the
+// text colour on the menu, the highlighted text colour on the highlighted
+// item, the disabled text colour on a disabled one. Null for an unknown name.
+QIcon menuIcon(const QString &name, const QPalette &menuPalette);
 
 } // namespace SymbolIcon

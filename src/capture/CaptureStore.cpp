@@ -81,7 +81,8 @@ QThreadPool *captureThread()
 } // namespace
 
 CaptureStore::CaptureStore(const Services &services, QObject *parent)
-    : CaptureImageSource(parent), m_services(services), m_currentInsetColor(initialInsetColor),
+    : CaptureImageSource(parent), m_services(services), m_openingGate(services.scheduler),
+      m_currentInsetColor(initialInsetColor),
       m_status(QStringLiteral("Ready")), m_exportThread(std::make_unique<ExportThread>())
 {
     if (m_services.cacheRoot.isEmpty())
@@ -187,6 +188,11 @@ void CaptureStore::setQuickPreviewItems(const QList<QuickCapturePreviewItem> &va
 void CaptureStore::setIsCapturing(bool value)
 {
     emit willChange();
+    // Whatever asks to open while the picture is still to be taken waits.
+    if (value && !m_captureHold)
+        m_captureHold = m_openingGate.hold();
+    else if (!value)
+        m_captureHold.reset();
     if (m_isCapturing == value)
         return;
     m_isCapturing = value;
@@ -354,6 +360,12 @@ void CaptureStore::closeOwnPopups()
 void CaptureStore::prepareForSystemCapture(std::function<void()> completion)
 {
     closeOwnPopups();
+    // The badge of a timed capture still counting down is no part of this
+    // picture: it comes back once the grab is over.
+    if (m_countdownOverlayController && m_timerTask && m_timerTask->isUnderWay() && !m_countdownBadgeWaits) {
+        m_countdownOverlayController->close();
+        m_countdownBadgeWaits = true;
+    }
     if (m_services.hideWindows)
         m_services.hideWindows();
     else
@@ -401,6 +413,7 @@ void CaptureStore::finishSystemCapture(CaptureMode mode, const std::variant<Syst
 {
     CaptureTiming::mark("back on the main thread");
     m_systemCaptureRunning = false;
+    showWaitingCountdownBadge();
     if (const auto *result = std::get_if<SystemCaptureResult>(&outcome)) {
         accept(*result, mode);
         return;
@@ -417,45 +430,6 @@ void CaptureStore::reportFailure(const QString &action, const CaptureFailure &fa
     setStatus(action + QStringLiteral(" failed: ") + failure.description);
     if (needsAttention)
         emit captureFailureNeedsAttention(m_status);
-}
-
-// ---- Timer -------------------------------------------------------------------
-
-void CaptureStore::captureWithTimer(std::optional<int> duration)
-{
-    const int length = duration.value_or(m_timerDuration);
-    if (!timerDurations().contains(length)) {
-        setStatus(QStringLiteral("Choose a 3, 5, or 10 second timer."));
-        return;
-    }
-    if (m_timerTask)
-        m_timerTask->cancel();
-    if (m_countdownOverlayController)
-        m_countdownOverlayController->close();
-    if (applyPresetBeforeCapture)
-        applyPresetBeforeCapture(CaptureMode::timer);
-    setTimerDuration(length);
-    setIsCapturing(true);
-    // The countdown gives the sound time to get ready.
-    if (m_services.soundPlayer)
-        m_services.soundPlayer->preload();
-    setStatus(QStringLiteral("Timer capture starts in %1 seconds...").arg(length));
-
-    // The badge of a replaced countdown was closed above; it goes now.
-    if (TimerCountdownOverlay *previous = m_countdownOverlayController)
-        previous->deleteLater();
-    m_countdownOverlayController = nullptr;
-    if (m_services.panels) {
-        TimerCountdownOverlay *badge = m_services.panels->createTimerCountdownOverlay(length);
-        if (badge) {
-            badge->setParent(this);
-            m_countdownOverlayController = badge;
-            badge->show();
-        }
-    }
-    auto *countdown = new TimerCountdown(length, this, m_countdownOverlayController, m_services.scheduler);
-    m_timerTask = countdown;
-    countdown->start();
 }
 
 // ---- Simulated capture -------------------------------------------------------
@@ -493,23 +467,31 @@ void CaptureStore::accept(const SystemCaptureResult &result, CaptureMode mode)
     EditorState *editorState = autoRedact && autoRedactEditorState ? autoRedactEditorState() : nullptr;
     setCurrentURL(result.url);
     m_pendingHousekeepingURLs.insert(result.url);
+    // What waited for this capture's picture opens once the capture is in
+    // the history as well (a history asked for meanwhile shows it).
+    auto untilListed = std::make_shared<PanelOpeningGate::Hold>(m_captureHold);
     updateIsCapturing();
     setStatus(QStringLiteral("Captured ") + lowerName(mode) + QLatin1Char('.'));
     auto quickActionImage = std::make_shared<QuickActionImageReference>(result.url);
     if (!editorState) {
-        showQuickOverlay(quickPreview, result.url, quickActionImage);
+        // The capture's own preview, now that its picture is taken; that of
+        // a simulated capture made while another capture's picture is being
+        // taken waits for it.
+        if (grabUnderWay())
+            showQuickOverlay(quickPreview, result.url, quickActionImage);
+        else
+            showQuickOverlayNow(quickPreview, result.url, quickActionImage);
         CaptureTiming::mark("quick preview shown");
         playScreenshotSound();
     }
     QPointer<EditorState> state(editorState);
     const bool redacting = editorState != nullptr;
-    m_services.scheduler->nextTurn(this, [this, result, quickPreview, mode, quickActionImage, state, redacting] {
-        if (redacting && !state) {
-            // The editor state went away before the run could begin.
-            finishCaptureHousekeeping(result, quickPreview, mode, quickActionImage, nullptr);
-            return;
-        }
-        finishCaptureHousekeeping(result, quickPreview, mode, quickActionImage, state.data());
+    m_services.scheduler->nextTurn(this, [this, result, quickPreview, mode, quickActionImage, state, redacting,
+                                          untilListed] {
+        // The editor state may have gone before the run could begin.
+        finishCaptureHousekeeping(result, quickPreview, mode, quickActionImage,
+                                  redacting && state ? state.data() : nullptr);
+        untilListed->reset();
     });
 }
 
@@ -602,7 +584,7 @@ void CaptureStore::finishAutoRedaction(quint64 captureSerial, const SystemCaptur
     // However this ends, the reading is over: what waited for it goes on.
     const auto readingEnds = qScopeGuard([this, quickActionImage, &outcome, &result] {
         endReading(quickActionImage,
-                   outcome.kind == SmartRedactionOutcome::Kind::failed ? std::optional<QString>(notCheckedText())
+                   outcome.kind == SmartRedactionOutcome::Kind::failed ? std::optional<ReadingFailure>(outcome.failure)
                                                                        : std::nullopt,
                    result.previewImage);
     });

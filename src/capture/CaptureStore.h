@@ -2,6 +2,7 @@
 
 #include "capture/CaptureError.h"
 #include "capture/CaptureFiles.h"
+#include "capture/PanelOpeningGate.h"
 #include "capture/PinWindowFactory.h"
 #include "capture/QuickActionImageReference.h"
 #include "capture/SmartRedactionOutcome.h"
@@ -147,6 +148,15 @@ public:
     void setStatus(const QString &value);
     // A system capture is being prepared or taken, or a timer is counting down.
     bool isCapturing() const { return m_isCapturing; }
+    // Where the program's windows and panels open. It holds them back while
+    // isCapturing is true, and for as long as anything else holds it (the
+    // coordinator, while the history closes before a capture): whatever
+    // opens through it then opens once the picture has been taken, or the
+    // capture has ended without one. The store's own panels go through it
+    // (previews, pins, the save dialog), but for the countdown badge of a
+    // timed capture, which shows during its countdown and stays out of the
+    // picture of any other capture (see captureWithTimer()).
+    PanelOpeningGate *openingGate() { return &m_openingGate; }
     int timerDuration() const { return m_timerDuration; }
     void setTimerDuration(int value);
     // The pictures of the pins that are open, in pin order; a pin the user
@@ -181,7 +191,11 @@ public:
     // ---- Operations ----
     // A real capture of `mode`; the planned modes only set their sentence.
     void capture(CaptureMode mode);
-    // A timed capture of `duration` seconds (none: timerDuration).
+    // A timed capture of `duration` seconds (none: timerDuration). Its
+    // countdown badge shows at once, unless another capture's picture is
+    // being taken: then it shows once that picture has been taken (if it is
+    // still counting), as it does again after a capture that started while
+    // it was counting and hid it.
     void captureWithTimer(std::optional<int> duration = std::nullopt);
     // A generated sample picture sent down the road of a real capture.
     void simulateCapture(CaptureMode mode = CaptureMode::area);
@@ -195,6 +209,12 @@ public:
     // Closes the top-centre shelf (keeping its items when asked) and runs
     // completion once it has closed; at once when no shelf is open.
     void dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion);
+    // One of the program's windows was opened or brought forward over
+    // `frame` (global coordinates, its decorations included): a shelf open
+    // there closes and keeps its items, as it does for the capture history;
+    // the next capture shows it again, with them. A shelf elsewhere (on
+    // another monitor) stays.
+    void makeWayForWindow(const QRect &frame);
 
     // ---- Copy, pin and save (CaptureStoreOutputs.cpp) ----
     // The current capture as exported: annotations burned in (the editor
@@ -256,19 +276,25 @@ public:
     // another take longer; a reading still out after this has hung.
     static constexpr int readingBoundMs = 45000;
     // Why a capture's text could not be checked: the reading failed; the
-    // reading did not end within readingBoundMs.
+    // reading did not end within readingBoundMs (ReadingFailure's words).
     static QString notCheckedText();
     static QString tookTooLongText();
-    // What the user can do about an unchecked capture.
+    // What the user can do about an unchecked capture whose reading Redact
+    // can mend.
     static QString checkAgainText();
     // The line the editor shows in place of a capture being read.
     static QString checkingText();
     // Why the history shows no picture of the capture file: a line while
-    // it is being read, or why it could not be checked while it is
-    // unchecked; empty when it has one (or is no capture of ours).
+    // it is being read, or why it could not be checked and what to do
+    // about it while it is unchecked; empty when it has one (or is no
+    // capture of ours).
     QString placeholderText(const QUrl &captureFile) const;
+    // The same in a few words (the cause and the first step), for a place
+    // as small as a carousel card.
+    QString placeholderCaption(const QUrl &captureFile) const;
     // CaptureImageSource: a line while the current capture is being read,
-    // or why it could not be checked while it is unchecked; else empty.
+    // or why it could not be checked and what to do about it while it is
+    // unchecked; else empty.
     QString withheldText() const override;
     // The automatic-redaction setting changed: unchecked captures are shown
     // and handed out while it is off, withheld again while it is on.
@@ -422,6 +448,11 @@ private:
     void hideQuickOverlaysForCapture(std::function<void()> completion);
     void revealQuickOverlays();
     void runSystemCapture(CaptureMode mode);
+    // The picture of a system capture is being taken: the store hides its
+    // windows, waits the pause before the grab, or waits for the grab.
+    bool grabUnderWay() const { return m_isPreparingSystemCapture || m_systemCaptureRunning; }
+    // The countdown badge that waited for a grab shows, if it still counts.
+    void showWaitingCountdownBadge();
     void finishSystemCapture(CaptureMode mode, const std::variant<SystemCaptureResult, CaptureFailure> &outcome);
     void reportFailure(const QString &action, const CaptureFailure &failure, bool needsAttention);
 
@@ -446,7 +477,11 @@ private:
     void playScreenshotSound();
 
     // ---- Quick previews, the store's side of the panels (CaptureStoreQuickPreviews.cpp) ----
+    // Shows the preview through the opening gate: one that comes while a
+    // capture's picture is being taken (an earlier capture's, once its text
+    // has been read) waits for the picture.
     void showQuickOverlay(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
+    void showQuickOverlayNow(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
     void showDynamicQuickShelf(const QImage &image, const QUrl &fileURL, const QuickActionImageReferencePtr &actionImage);
     void restackQuickOverlays(bool animated = true);
     // Each floating preview's place in the stack of its own screen, in the
@@ -566,7 +601,7 @@ private:
     // unchecked (they keep the placeholder), and the hand-outs that waited
     // for it run, or are refused when it failed. A success that comes after
     // the bound checks the capture after all.
-    void endReading(const QuickActionImageReferencePtr &reference, const std::optional<QString> &failure,
+    void endReading(const QuickActionImageReferencePtr &reference, const std::optional<ReadingFailure> &failure,
                     const QImage &preview);
     // Redact read a picture the editor shows: an unchecked capture's file
     // picture is read again through its reference (its hand-outs wait for
@@ -576,6 +611,10 @@ private:
     // The status of a drag refused while the capture is being read.
     static QString dragWhileReadingText();
 
+    // The save dialog for `rendered` (the export thread's render), then the
+    // write of what it chose.
+    void askWhereToSave(const QFuture<Picture> &rendered, ExportFormat format, std::optional<double> percent,
+                        double quality);
     // Writes the save of `rendered` (the export thread's render) to `saved`
     // on the export thread; `percent` is the export size of a still.
     void writeSave(const QFuture<Picture> &rendered, const SavedFile &saved, ExportFormat format,
@@ -591,6 +630,9 @@ private:
     void noteNewCaptureFile(const QUrl &url);
 
     Services m_services;
+    PanelOpeningGate m_openingGate;
+    // Held while isCapturing is true.
+    PanelOpeningGate::Hold m_captureHold;
 
     // Published state.
     Picture m_currentImage;
@@ -666,6 +708,9 @@ private:
     // Captures accepted whose housekeeping has not run yet.
     QSet<QUrl> m_pendingHousekeepingURLs;
     QPointer<TimerCountdownOverlay> m_countdownOverlayController;
+    // The badge is not shown while a system capture's picture is taken; it
+    // shows once the grab is over.
+    bool m_countdownBadgeWaits = false;
 
     // What is under way.
     QPointer<TimerCountdown> m_timerTask;

@@ -112,7 +112,14 @@ void CaptureStore::pinCurrentImage(const EditorState *editorState, const QList<A
         });
         if (window) {
             m_pinControllers.back().window = std::move(window);
-            m_pinControllers.back().window->present();
+            // Asked for while a capture's picture is being taken (it waited
+            // for a reading that ended then), it shows once that is over.
+            m_openingGate.open(this, [this, number] {
+                const auto pin = std::find_if(m_pinControllers.begin(), m_pinControllers.end(),
+                                              [number](const OpenPin &open) { return open.number == number; });
+                if (pin != m_pinControllers.end() && pin->window)
+                    pin->window->present();
+            });
         }
     }
     setStatus(QStringLiteral("Pinned screenshot above other windows."));
@@ -264,6 +271,18 @@ void CaptureStore::saveCurrentImage(ExportFormat format, const EditorState *edit
         [input = ImageProcessing::RenderInput::of(m_currentImage, m_currentInsetColor, editorState, annotations)] {
             return ImageProcessing::renderedImage(input);
         });
+    // A dialog asked for while a capture's picture is being taken (the save
+    // waited for a reading that ended then) opens once that is over.
+    m_openingGate.open(this, [this, rendered, format, percent, quality] {
+        askWhereToSave(rendered, format, percent, quality);
+    });
+}
+
+void CaptureStore::askWhereToSave(const QFuture<Picture> &rendered, ExportFormat format,
+                                  std::optional<double> percent, double quality)
+{
+    if (!m_services.saveDialogs)
+        return;
     SaveDialogs::SaveRequest request;
     request.title = QStringLiteral("Save Velmorax");
     request.startFolder = saveDialogFolder();

@@ -65,6 +65,12 @@ bool CaptureStore::pointerScreenHasNotch() const
 void CaptureStore::showQuickOverlay(const QImage &image, const QUrl &fileURL,
                                     const QuickActionImageReferencePtr &actionImage)
 {
+    m_openingGate.open(this, [this, image, fileURL, actionImage] { showQuickOverlayNow(image, fileURL, actionImage); });
+}
+
+void CaptureStore::showQuickOverlayNow(const QImage &image, const QUrl &fileURL,
+                                       const QuickActionImageReferencePtr &actionImage)
+{
     if (pointerScreenHasNotch()) {
         showDynamicQuickShelf(image, fileURL, actionImage);
         return;
@@ -350,6 +356,16 @@ void CaptureStore::deleteQuickPreviewItem(const QUuid &id)
     setQuickPreviewItems(items);
     deleteCapture(fileURL);
     closeDynamicQuickShelfIfNeeded();
+}
+
+void CaptureStore::makeWayForWindow(const QRect &frame)
+{
+    if (!m_dynamicQuickShelfController || m_dynamicQuickShelfClosing)
+        return;
+    const QRectF shelf = m_dynamicQuickShelfController->frame();
+    if (shelf.isEmpty() || !shelf.intersects(QRectF(frame)))
+        return;
+    dismissDynamicQuickShelfForReplacement(true, {});
 }
 
 void CaptureStore::dismissDynamicQuickShelfForReplacement(bool preservingQuickItems, std::function<void()> completion)

@@ -28,23 +28,22 @@ QString waitText(const QString &action)
 
 QString CaptureStore::notCheckedText()
 {
-    return QStringLiteral("The screenshot could not be checked for sensitive text.");
+    return ReadingFailure::notCheckedText();
 }
 
 QString CaptureStore::tookTooLongText()
 {
-    return QStringLiteral("Checking the screenshot for sensitive text took too long.");
+    return ReadingFailure::tookTooLongText();
 }
 
 QString CaptureStore::checkAgainText()
 {
-    return QStringLiteral("Choose Redact in the editor to check it again, or turn off "
-                          "\u201cAuto pixelate sensitive text\u201d in Settings \u2192 Privacy.");
+    return ReadingFailure::checkAgainText();
 }
 
 QString CaptureStore::checkingText()
 {
-    return QStringLiteral("Checking for sensitive text...");
+    return ReadingFailure::checkingText();
 }
 
 bool CaptureStore::isBeingRead(const QUrl &captureFile) const
@@ -70,9 +69,8 @@ bool CaptureStore::isUnchecked(const QUrl &captureFile) const
 
 QString CaptureStore::uncheckedRefusal(const QuickActionImageReferencePtr &reference, const QString &action) const
 {
-    const QString why = reference && !reference->readingFailure().isEmpty() ? reference->readingFailure()
-                                                                             : notCheckedText();
-    return action + QStringLiteral(" failed: ") + why + QLatin1Char(' ') + checkAgainText();
+    const ReadingFailure failure = reference ? reference->readingFailure() : ReadingFailure();
+    return action + QStringLiteral(" failed: ") + failure.placeholder();
 }
 
 QString CaptureStore::dragWhileReadingText()
@@ -89,7 +87,19 @@ QString CaptureStore::placeholderText(const QUrl &captureFile) const
     if (reference->isBeingRead())
         return checkingText();
     if (isUnchecked(reference))
-        return reference->readingFailure().isEmpty() ? notCheckedText() : reference->readingFailure();
+        return reference->readingFailure().placeholder();
+    return QString();
+}
+
+QString CaptureStore::placeholderCaption(const QUrl &captureFile) const
+{
+    const QuickActionImageReferencePtr reference = m_redactedHandOuts.value(listedCaptureURL(captureFile));
+    if (!reference || reference->isRedacted())
+        return QString();
+    if (reference->isBeingRead())
+        return checkingText();
+    if (isUnchecked(reference))
+        return reference->readingFailure().caption();
     return QString();
 }
 
@@ -104,7 +114,7 @@ QString CaptureStore::withheldText() const
         return checkingText();
     // A picture checked by a reading of its own (a crop Redact read) is shown.
     if (isUnchecked(reference) && !m_checkedPicture.isSameObject(m_currentImage))
-        return reference->readingFailure().isEmpty() ? notCheckedText() : reference->readingFailure();
+        return reference->readingFailure().placeholder();
     return QString();
 }
 
@@ -182,14 +192,14 @@ void CaptureStore::beginReading(const QuickActionImageReferencePtr &reference)
             return;
         setStatus(QStringLiteral("Auto pixelate failed: ") + tookTooLongText());
         emit captureFailureNeedsAttention(m_status);
-        endReading(reference, tookTooLongText(), QImage());
+        endReading(reference, ReadingFailure::tookTooLong(), QImage());
     });
     if (reference->captureFile() == m_currentURL)
         emit currentImageWithheldChanged();
     emit placeholdersChanged();
 }
 
-void CaptureStore::endReading(const QuickActionImageReferencePtr &reference, const std::optional<QString> &failure,
+void CaptureStore::endReading(const QuickActionImageReferencePtr &reference, const std::optional<ReadingFailure> &failure,
                               const QImage &preview)
 {
     if (!reference)

@@ -9,27 +9,37 @@ namespace {
 // Runs one redaction of `image` into `editorState`. The run's capture is
 // still current when the store shows the very same picture at its end;
 // otherwise nothing lands on the editor, and the outcome carries the capture
-// with this run's own redactions burned in.
+// with this run's own redactions burned in. A failure that Redact alone
+// cannot mend (the language data missing, say) says what to do first;
+// `offerTurningOff`: automatic redaction is on, so turning it off is the
+// other way on.
 void runSmartRedaction(CaptureStore *store, SmartRedactor *redactor, EditorState *editorState, bool automatic,
-                       const Picture &image, std::function<void(const SmartRedactionOutcome &)> done)
+                       bool offerTurningOff, const Picture &image,
+                       std::function<void(const SmartRedactionOutcome &)> done)
 {
     QPointer<CaptureStore> guard(store);
     auto stillCurrent = [guard, image] { return guard && guard->currentImage().isSameObject(image); };
     // Text is read where the pointer does not cover it; the redactions land
     // on the picture as it is, in the same pixels.
     redactor->apply(editorState, automatic, image.bitmap(), store->underPointer(image), stillCurrent,
-                    [guard, image, done = std::move(done)](const SmartRedactionResult &result) {
+                    [guard, image, offerTurningOff, done = std::move(done)](const SmartRedactionResult &result) {
                         if (!guard)
                             return;
+                        const bool failed = result.outcome == SmartRedactionOutcome::Kind::failed;
                         // A run for a capture the editor no longer shows keeps its
                         // sentence to itself, unless it failed: a failure is always told.
-                        if (!result.stale || result.outcome == SmartRedactionOutcome::Kind::failed)
-                            guard->setStatus(result.status);
+                        if (!result.stale || failed) {
+                            guard->setStatus(failed && result.failure.needsMending()
+                                                 ? result.status + QLatin1Char(' ')
+                                                     + result.failure.wayOn(offerTurningOff)
+                                                 : result.status);
+                        }
                         SmartRedactionOutcome outcome;
                         outcome.kind = result.outcome;
                         outcome.added = result.count();
                         outcome.redactions = result.redactions;
                         outcome.stale = result.stale;
+                        outcome.failure = result.failure;
                         if (result.stale && result.outcome == SmartRedactionOutcome::Kind::added)
                             outcome.renderedImage = ImageProcessing::render(image, result.redactions);
                         if (done)
@@ -54,7 +64,7 @@ void CaptureStore::setTextRecognizer(TextRecognizer *recognizer)
                 done(SmartRedactionOutcome{});
             return;
         }
-        runSmartRedaction(self, self->m_smartRedactor, editorState, true, image, std::move(done));
+        runSmartRedaction(self, self->m_smartRedactor, editorState, true, true, image, std::move(done));
     };
 }
 
@@ -88,7 +98,7 @@ void CaptureStore::smartRedact(EditorState *editorState)
     }
     const Picture image = m_currentImage;
     QPointer<CaptureStore> self(this);
-    runSmartRedaction(this, m_smartRedactor, editorState, false, image,
+    runSmartRedaction(this, m_smartRedactor, editorState, false, autoRedactionIsOn(), image,
                       [self, picture, rereading, image](const SmartRedactionOutcome &outcome) {
                           if (!self)
                               return;
@@ -115,7 +125,7 @@ void CaptureStore::finishRereading(const QuickActionImageReferencePtr &reference
                                    const Picture &image, const SmartRedactionOutcome &outcome)
 {
     if (outcome.kind == SmartRedactionOutcome::Kind::failed) {
-        endReading(reference, notCheckedText(), QImage());
+        endReading(reference, outcome.failure, QImage());
         return;
     }
     const bool covered = outcome.kind == SmartRedactionOutcome::Kind::added

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/ReadingFailure.h"
 #include "model/AnnotationElement.h"
 
 #include <QImage>
@@ -71,7 +72,7 @@ public:
     int beginReading()
     {
         m_reading = Reading::underWay;
-        m_readingFailure.clear();
+        m_readingFailure = ReadingFailure();
         return ++m_readings;
     }
     int readingNumber() const { return m_readings; }
@@ -79,16 +80,16 @@ public:
     void endReading()
     {
         m_reading = Reading::checked;
-        m_readingFailure.clear();
+        m_readingFailure = ReadingFailure();
     }
-    // The text could not be checked; `why` says so in a sentence.
-    void failReading(const QString &why)
+    // The text could not be checked; `why` says why.
+    void failReading(const ReadingFailure &why)
     {
         m_reading = Reading::failed;
         m_readingFailure = why;
     }
     bool isUnchecked() const { return m_reading == Reading::failed; }
-    QString readingFailure() const { return m_readingFailure; }
+    const ReadingFailure &readingFailure() const { return m_readingFailure; }
 
     bool isRedacted() const { return m_redacted; }
     // Seals the reference with the redacted picture (kept in memory until a
@@ -123,7 +124,7 @@ private:
     // checked, or failed (then m_readingFailure says why).
     enum class Reading { none, underWay, checked, failed };
     Reading m_reading = Reading::none;
-    QString m_readingFailure;
+    ReadingFailure m_readingFailure;
     int m_readings = 0;
     bool m_redacted = false;
     bool m_undrawn = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRectF>
 #include <QUrl>
 #include <QUuid>
 
@@ -35,4 +36,7 @@ public:
     virtual void show() = 0;
     // Closes the shelf, animated or at once; completion runs after the close.
     virtual void dismiss(bool animated, std::function<void()> completion) = 0;
+    // The open shelf's rectangle on the screen (global coordinates); empty
+    // while it is not on screen.
+    virtual QRectF frame() const = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/ReadingFailure.h"
 #include "model/AnnotationElement.h"
 #include "render/Picture.h"
 
@@ -30,4 +31,6 @@ struct SmartRedactionOutcome
     // The run's capture was no longer current when the text came back:
     // nothing was added to the editor.
     bool stale = false;
+    // Why it failed (kind failed): the recogniser's cause and sentence.
+    ReadingFailure failure;
 };

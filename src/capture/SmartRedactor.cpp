@@ -110,6 +110,7 @@ SmartRedactionResult SmartRedactor::finish(EditorState *editorState, bool automa
     if (recognition.error) {
         result.outcome = SmartRedactionOutcome::Kind::failed;
         result.status = failureStatus(automatic, *recognition.error);
+        result.failure = ReadingFailure::of(recognition);
         return result;
     }
     const QList<RecognizedTextRegion> selected = SensitiveTextDetector::sensitiveTextRegions(recognition.regions);

@@ -25,6 +25,8 @@ struct SmartRedactionResult
     // (stale is then true); its own preview can still burn them in.
     QList<AnnotationElement> redactions;
     bool stale = false;
+    // Why the run failed (outcome failed).
+    ReadingFailure failure;
     int count() const { return int(redactions.size()); }
 };
 

@@ -158,9 +158,9 @@ void ContentView::relayout()
 {
     const qreal w = width();
     // Below the minimum width the sidebar gives way before the bars'
-    // controls do.
+    // controls do; too narrow to show its own controls whole, it goes.
     m_rightMinimum = rightColumnMinimum();
-    const qreal sidebar = EditorLayout::sidebarWidth(w, m_rightMinimum);
+    const qreal sidebar = EditorLayout::sidebarWidth(w, m_rightMinimum, std::max(0, m_sidebar->minimumSizeHint().width()));
     const qreal topBar = EditorLayout::topBarHeight(w);
     const qreal bottomBar = EditorLayout::bottomBarHeight;
     const int left = qRound(sidebar);

@@ -70,6 +70,9 @@ public:
     TopEditorBar *topBar() const { return m_topBar; }
     CanvasWorkspace *workspace() const { return m_workspace; }
     BottomQuickBar *bottomBar() const { return m_bottomBar; }
+    // The control the keyboard starts on: the first of the top bar's row 1,
+    // where the rows begin (Tab goes on through them and the sidebar).
+    QWidget *firstControl() const { return m_topBar->firstControl(); }
     // Null while no update is available.
     UpdateNowBanner *banner() const { return m_banner; }
 

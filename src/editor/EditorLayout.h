@@ -11,10 +11,11 @@ qreal sidebarWidth(qreal rootWidth);
 // The sidebar in a root that a window manager made narrower than its
 // minimum (a tiling one does): as sidebarWidth(), but never so wide that the
 // right column gets less than `rightColumnMinimum` (what its bars need to
-// show their controls); 0 when even that does not fit. From the minimum
-// width up the right column has far more than that, and this is
-// sidebarWidth().
-qreal sidebarWidth(qreal rootWidth, qreal rightColumnMinimum);
+// show their controls), and 0 where what is left is less than
+// `sidebarMinimum` (what the sidebar needs to show its controls whole) or
+// nothing at all. From the minimum width up the right column has far more
+// than that, and this is sidebarWidth().
+qreal sidebarWidth(qreal rootWidth, qreal rightColumnMinimum, qreal sidebarMinimum = 0);
 // The top editor bar: 124 from a root 1060 wide, 116 below.
 qreal topBarHeight(qreal rootWidth);
 constexpr qreal bottomBarHeight = 70;

@@ -4,6 +4,7 @@
 #include "editor/SymbolButton.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -182,6 +183,96 @@ void SidewaysStrip::refreshChevrons()
     const int top = (height() - m_back->height()) / 2;
     m_back->move(0, top);
     m_forward->move(width() - chevronWidth, top);
+    hideCutStops();
+}
+
+QRect SidewaysStrip::wholeStopsSpan() const
+{
+    const QRect shown = visibleContent();
+    if (!overflows())
+        return shown;
+    const QWidget *content = widget();
+    // A stop, the piece of the content it belongs to (the panel of its
+    // group), where it is the only one, or the first or last, and whether
+    // it is a text that names the stop after it.
+    struct Stop
+    {
+        QRect place;
+        const QWidget *piece = nullptr;
+        bool label = false;
+    };
+    QList<Stop> stops;
+    if (m_stops.isEmpty()) {
+        for (const QRect &place : stopPlaces())
+            stops.append({place});
+    } else {
+        for (const QPointer<QWidget> &stop : m_stops) {
+            if (!stop || stop->isHidden())
+                continue;
+            const QWidget *piece = stop;
+            while (piece->parentWidget() && piece->parentWidget() != content)
+                piece = piece->parentWidget();
+            stops.append({placeInContent(stop), piece, qobject_cast<const QLabel *>(stop.data()) != nullptr});
+        }
+        std::sort(stops.begin(), stops.end(), [](const Stop &a, const Stop &b) { return a.place.left() < b.place.left(); });
+    }
+    const auto pieceRect = [&stops](qsizetype i) { return stops.at(i).piece ? stops.at(i).piece->geometry() : stops.at(i).place; };
+    const auto samePiece = [&stops](qsizetype a, qsizetype b) {
+        return stops.at(a).piece && stops.at(a).piece == stops.at(b).piece;
+    };
+    int from = shown.left();
+    int to = shown.right() + 1;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        const QRect place = stops.at(i).place;
+        // A stop wider than the strip is seen part by part.
+        if (place.width() > shown.width())
+            continue;
+        // Cut at the trailing edge: it goes, with the texts that name it,
+        // and with them the panel they open, whose shadow and rim fall in
+        // the room before it: the cut goes halfway through that room.
+        if (place.left() < to && place.right() + 1 > to) {
+            // (Where the strip is too narrow for a text and what it names
+            // together, the text is a stop of its own.)
+            qsizetype first = i;
+            while (first > 0 && samePiece(first - 1, i) && stops.at(first - 1).label
+                   && place.right() + 1 - stops.at(first - 1).place.left() <= shown.width())
+                --first;
+            // Halfway to the stop before it in its group, so that no part of
+            // a ring round it shows either.
+            int edge = first > 0 && samePiece(first - 1, first)
+                ? (stops.at(first - 1).place.right() + 1 + stops.at(first).place.left()) / 2
+                : stops.at(first).place.left();
+            if ((first == 0 || !samePiece(first - 1, first)) && pieceRect(first).left() >= from)
+                edge = first > 0 ? (pieceRect(first - 1).right() + 1 + pieceRect(first).left()) / 2 : pieceRect(first).left();
+            to = std::min(to, std::max(edge, from));
+        }
+        // Cut at the leading edge: it goes, with the panel it closes.
+        if (place.left() < from && place.right() + 1 > from) {
+            const bool lastOfPiece = i == stops.size() - 1 || !samePiece(i, i + 1);
+            int edge = lastOfPiece ? place.right() + 1 : (place.right() + 1 + stops.at(i + 1).place.left()) / 2;
+            if (lastOfPiece && pieceRect(i).right() + 1 <= to)
+                edge = i + 1 < stops.size() ? (pieceRect(i).right() + 1 + pieceRect(i + 1).left()) / 2
+                                            : pieceRect(i).right() + 1;
+            from = std::max(from, std::min(edge, to));
+        }
+    }
+    return QRect(from, shown.top(), std::max(1, to - from), shown.height());
+}
+
+void SidewaysStrip::hideCutStops()
+{
+    // Only the part of the view that holds whole stops shows (and takes
+    // clicks): a stop the strip's edge cuts is not drawn at all, so the row
+    // ends on a whole control, and the chevron beside it says there is more.
+    QWidget *view = viewport();
+    const QRect span = wholeStopsSpan().translated(-visibleContent().topLeft());
+    const QRect all(QPoint(0, 0), view->size());
+    if (span.contains(all)) {
+        if (!view->mask().isEmpty())
+            view->clearMask();
+    } else if (view->mask() != QRegion(span)) {
+        view->setMask(span);
+    }
 }
 
 bool SidewaysStrip::event(QEvent *event)

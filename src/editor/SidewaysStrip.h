@@ -17,6 +17,11 @@ class SymbolButton;
 // outside it, or by a click) scrolls whole into view. Content that fits
 // shows no chevrons and does not scroll.
 //
+// The row ends cleanly: a stop that the strip's edge cuts is not drawn (nor,
+// at the trailing edge, a text stop just before it in its group, which names
+// it), and the strip shows the controls that are whole, with room where the
+// cut one would be; a stop wider than the strip is still seen part by part.
+//
 // The chevrons step between the strip's stops (the controls a user aims
 // at); without stops they step between the content's direct children. A
 // stop wider than the strip is stepped through by three quarters of the
@@ -44,6 +49,9 @@ public:
     QRect visibleContent() const;
     // Where `control` (inside the content) stands in the content.
     QRect placeInContent(const QWidget *control) const;
+    // The part of the content the strip draws, in the content's
+    // coordinates: what is in view, less the stops its edges cut.
+    QRect wholeStopsSpan() const;
 
     // The narrowest strip that shows a stop `stopWidth` wide whole between
     // its chevrons.
@@ -66,6 +74,8 @@ private:
     // and enables each while its end is not reached.
     void refreshChevrons();
     QList<QRect> stopPlaces() const;
+    // Draws only wholeStopsSpan() of the view.
+    void hideCutStops();
     int page() const;
 
     SymbolButton *m_back;

@@ -10,6 +10,7 @@
 #include "editor/SidewaysStrip.h"
 #include "editor/SymbolButton.h"
 #include "editor/TimerCaptureMenu.h"
+#include "editor/DoubleSlider.h"
 #include "editor/ToolStrengthSlider.h"
 #include "model/ColorHex.h"
 #include "model/EditorState.h"
@@ -140,7 +141,9 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     m_stripContent = new QWidget;
     m_stripContent->setAttribute(Qt::WA_TranslucentBackground);
     auto *stripRow = new QHBoxLayout(m_stripContent);
-    stripRow->setContentsMargins(0, 0, 0, 0);
+    // The strength slider ends the row: room after it for the keyboard's
+    // ring, which the row's end would otherwise cut.
+    stripRow->setContentsMargins(0, 0, 4, 0);
     stripRow->setSpacing(10);
     stripRow->addWidget(group(captures, 6, captureGroupPadding));
     stripRow->addWidget(group({caption, m_preview, m_history}, 6, 8));
@@ -151,7 +154,12 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     m_strip->setWidget(m_stripContent);
     m_stripButtons = captures;
     m_stripButtons << m_undo << m_clear;
-    m_strip->setStops(QList<QWidget *>(captures) << m_preview << m_history << m_undo << m_clear << m_slider);
+    // The "Local test" caption and the slider's title are stops too: a text
+    // the strip's edge would cut is not drawn, as a button is not. The
+    // slider's title and its bar come into view one after the other where
+    // the strip cannot show both.
+    m_strip->setStops(QList<QWidget *>(captures) << caption << m_preview << m_history << m_undo << m_clear
+                                                 << m_slider->titleLabel() << m_slider->slider());
     m_stripContent->setAutoFillBackground(false);
     m_strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_strip->setFixedHeight(m_stripContent->sizeHint().height());
@@ -204,6 +212,12 @@ TopEditorBar::TopEditorBar(EditorState *state, CaptureStore *store, CaptureActio
     connect(state, &EditorState::selectedToolChanged, this, &TopEditorBar::refreshSelection);
     connect(store, &CaptureStore::isCapturingChanged, this, &TopEditorBar::refreshSelection);
     refreshSelection();
+}
+
+QWidget *TopEditorBar::firstControl() const
+{
+    const CaptureMode first = CaptureModes::toolbarModes().constFirst();
+    return first == CaptureMode::timer ? static_cast<QWidget *>(m_timer) : m_captureButtons.value(first);
 }
 
 QWidget *TopEditorBar::group(const QList<QWidget *> &children, int spacing, int horizontalPadding)

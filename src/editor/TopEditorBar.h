@@ -61,6 +61,8 @@ public:
     ToolStrengthSlider *strengthSlider() const { return m_slider; }
     SidewaysStrip *controlStrip() const { return m_strip; }
     SidewaysStrip *toolStrip() const { return m_tools; }
+    // Where the keyboard starts in the editor: the first button of row 1.
+    QWidget *firstControl() const;
 
     // Presses a tool button's action (as a click does).
     void chooseTool(AnnotationTool tool);

@@ -110,11 +110,14 @@ int AdaptiveGridLayout::arrange(const QRect &rect, bool apply) const
             const qreal left = rect.x() + (i - first) * (columnWidth + m_columns.spacing);
             int width = int(std::floor(columnWidth));
             if (!(item->expandingDirections() & Qt::Horizontal))
-                width = std::min(width, item->sizeHint().width());
+                width = std::max(std::min(width, item->sizeHint().width()), item->minimumSize().width());
             const int height = item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
             qreal x = left;
             if (m_itemAlignment & Qt::AlignHCenter)
                 x = left + (columnWidth - width) / 2;
+            // An item that cannot be as narrow as its column reaches into
+            // the room between the columns, never past the grid's right edge.
+            x = std::max<qreal>(rect.x(), std::min<qreal>(x, rect.x() + rect.width() - width));
             places << QRect(int(std::lround(x)), int(std::lround(y)), width, height);
             rowHeight = std::max(rowHeight, height);
         }

@@ -11,7 +11,10 @@
 // wide, from the left edge. Items fill the grid row by row in the order they
 // were added. An item that expands horizontally is as wide as its column;
 // any other keeps its size hint (at most the column width) and sits at the
-// left of its column or in its middle, as the item alignment says. A row is
+// left of its column or in its middle, as the item alignment says. One that
+// cannot be as narrow as its column (a fixed size) reaches into the room
+// between the columns, and one in the last column is moved left as far as
+// needed to stay within the grid's width. A row is
 // as high as its highest item; rowSpacing separates rows. The height follows
 // the width (heightForWidth); the minimum size is one column wide and one row
 // high, and the size hint is the one-column layout.

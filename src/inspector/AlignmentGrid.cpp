@@ -2,6 +2,7 @@
 
 #include "canvas/ChromeLook.h"
 #include "inspector/AlignmentGlyph.h"
+#include "inspector/ChoiceGridKeys.h"
 #include "model/EditorState.h"
 
 #include <QPainter>
@@ -28,6 +29,8 @@ const QList<AlignmentGrid::Entry> &AlignmentGrid::entries()
 AlignmentGrid::AlignmentGrid(EditorState *state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
+    , m_keys(new ChoiceGridKeys(
+          this, [](const QAbstractButton *cell) { return static_cast<const AlignmentGlyph *>(cell)->isSelected(); }))
 {
     const QList<Entry> &list = entries();
     for (int i = 0; i < list.size(); ++i) {
@@ -43,6 +46,7 @@ AlignmentGrid::AlignmentGrid(EditorState *state, QWidget *parent)
         });
         connect(cell->animation(), &QVariantAnimation::valueChanged, this, [this] { update(); });
     }
+    m_keys->setCells({m_cells.cbegin(), m_cells.cend()});
     // As wide as the column allows up to its own width; as high as ever.
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     resize(sizeHint());
@@ -88,6 +92,7 @@ void AlignmentGrid::sync()
     const QString key = storageKey(m_state ? m_state->alignment() : Alignment::center);
     for (AlignmentGlyph *cell : m_cells)
         cell->setSelected(storageKey(cell->alignment()) == key, m_animateNext);
+    m_keys->selectionChanged();
     update();
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class AlignmentGlyph;
+class ChoiceGridKeys;
 class EditorState;
 
 // The 3 × 3 grid of anchor buttons (cells 32 × 28, 8 points apart, 112
@@ -17,7 +18,8 @@ class EditorState;
 // their height. The cell whose storage key equals the
 // key of EditorState::alignment is highlighted; a click writes the cell's
 // alignment and nothing else, and the highlight then moves over 0.16 s.
-// Changes from elsewhere (a preset, "None") move it at once.
+// Changes from elsewhere (a preset, "None") move it at once. The grid is
+// one Tab stop, the arrow keys moving inside it (ChoiceGridKeys).
 class AlignmentGrid : public QWidget
 {
     Q_OBJECT
@@ -55,5 +57,6 @@ private:
 
     EditorState *m_state;
     QList<AlignmentGlyph *> m_cells;
+    ChoiceGridKeys *m_keys;
     bool m_animateNext = false;
 };

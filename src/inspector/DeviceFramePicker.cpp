@@ -5,6 +5,7 @@
 #include "canvas/SectionTitle.h"
 #include "canvas/StyledButton.h"
 #include "inspector/AdaptiveGridLayout.h"
+#include "inspector/ChoiceGridKeys.h"
 #include "inspector/InspectorSidebar.h"
 #include "model/EditorState.h"
 
@@ -32,11 +33,17 @@ DeviceFramePicker::DeviceFramePicker(const InspectorContext &context, QWidget *p
         auto *button = new StyledButton(look, m_card);
         button->setSymbol(symbol(style));
         button->setToolTip(rawValue(style).toHtmlEscaped());
+        button->setAccessibleName(rawValue(style));
         grid->addWidget(button);
         m_buttons << button;
         connect(button, &StyledButton::clicked, this,
                 [this, style] { m_context.editorState->setSelectedDeviceFrame(style); });
     }
+    m_keys = new ChoiceGridKeys(this, [this](const QAbstractButton *button) {
+        const qsizetype at = m_buttons.indexOf(static_cast<StyledButton *>(const_cast<QAbstractButton *>(button)));
+        return at >= 0 && m_styles.at(at) == m_context.editorState->selectedDeviceFrame();
+    });
+    m_keys->setCells({m_buttons.cbegin(), m_buttons.cend()});
     connect(m_context.editorState, &EditorState::selectedDeviceFrameChanged, this,
             &DeviceFramePicker::updateSelection);
     updateSelection();
@@ -47,4 +54,5 @@ void DeviceFramePicker::updateSelection()
     const DeviceFrameStyle selected = m_context.editorState->selectedDeviceFrame();
     for (int i = 0; i < m_buttons.size(); ++i)
         m_buttons.at(i)->setSelected(m_styles.at(i) == selected);
+    m_keys->selectionChanged();
 }

@@ -6,12 +6,14 @@
 #include <QList>
 #include <QWidget>
 
+class ChoiceGridKeys;
 class SectionTitle;
 class StyledButton;
 
 // The "Device frame" section: one icon button per frame style on one glass
 // card; the button of the selected style is highlighted. A click selects
-// that style and changes nothing else.
+// that style and changes nothing else. The buttons are one Tab stop, the
+// arrow keys moving inside it (ChoiceGridKeys).
 class DeviceFramePicker : public QWidget
 {
     Q_OBJECT
@@ -32,4 +34,5 @@ private:
     QWidget *m_card;
     QList<StyledButton *> m_buttons;
     QList<DeviceFrameStyle> m_styles;
+    ChoiceGridKeys *m_keys = nullptr;
 };

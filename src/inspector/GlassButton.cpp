@@ -24,7 +24,7 @@ GlassButton::GlassButton(const Look &look, QWidget *parent)
     , m_look(look)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setProperty("focusRingRadius", look.radius);
     if (look.fixedSize.isEmpty()) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     } else {

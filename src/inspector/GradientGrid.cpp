@@ -2,6 +2,7 @@
 
 #include "inspector/AdaptiveGridLayout.h"
 #include "inspector/BackgroundChoice.h"
+#include "inspector/ChoiceGridKeys.h"
 #include "inspector/GradientTile.h"
 #include "inspector/InspectorSidebar.h"
 #include "model/EditorState.h"
@@ -9,6 +10,8 @@
 GradientGrid::GradientGrid(const InspectorContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_keys(new ChoiceGridKeys(
+          this, [](const QAbstractButton *tile) { return static_cast<const GradientTile *>(tile)->isSelected(); }))
 {
     auto *grid = new AdaptiveGridLayout(InspectorSidebar::gradientColumns, 10, Qt::AlignHCenter, this);
     const QList<BackdropPreset> &catalogue = BackdropPreset::gradients();
@@ -20,6 +23,7 @@ GradientGrid::GradientGrid(const InspectorContext &context, QWidget *parent)
         connect(tile, &GradientTile::clicked, this,
                 [this, tile] { BackgroundChoice::chooseBackdrop(m_context, tile->preset()); });
     }
+    m_keys->setCells({m_tiles.cbegin(), m_tiles.cend()});
     connect(m_context.editorState, &EditorState::selectedPresetChanged, this, &GradientGrid::updateSelection);
     updateSelection();
 }
@@ -29,4 +33,5 @@ void GradientGrid::updateSelection()
     const BackdropPreset &selected = m_context.editorState->selectedPreset();
     for (GradientTile *tile : m_tiles)
         tile->setSelected(tile->preset() == selected);
+    m_keys->selectionChanged();
 }

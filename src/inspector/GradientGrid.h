@@ -5,12 +5,14 @@
 #include <QList>
 #include <QWidget>
 
+class ChoiceGridKeys;
 class GradientTile;
 
 // The gradient backdrops of the column: one tile for each of the first
 // fourteen built-in backdrops (the two plain tones at the catalogue's end
 // are offered nowhere). A click makes that backdrop the background; the tile
-// whose backdrop is the selected one, by identity, is ringed.
+// whose backdrop is the selected one, by identity, is ringed. The grid is
+// one Tab stop; the arrow keys move inside it (ChoiceGridKeys).
 class GradientGrid : public QWidget
 {
     Q_OBJECT
@@ -27,4 +29,5 @@ private:
 
     InspectorContext m_context;
     QList<GradientTile *> m_tiles;
+    ChoiceGridKeys *m_keys;
 };

@@ -31,7 +31,10 @@ GradientTile::GradientTile(const BackdropPreset &preset, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(tileHeight);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // No tooltip; a screen reader names the backdrop. The focus ring
+    // follows the tile's corners.
+    setAccessibleName(preset.name);
+    setProperty("focusRingRadius", tileRadius);
 }
 
 void GradientTile::setSelected(bool selected)

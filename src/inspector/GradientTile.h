@@ -7,8 +7,9 @@
 // A gradient backdrop tile: a rounded rectangle (radius 11) as wide as its
 // column and 46 points high, filled with the backdrop's colours spread
 // evenly from the top-left to the bottom-right corner. While selected a white
-// ring (radius 8, 3 points in, 2 wide) lies over it. No text, no tooltip;
-// the whole rounded rectangle takes clicks.
+// ring (radius 8, 3 points in, 2 wide) lies over it. No text, no tooltip
+// (its accessible name is the backdrop's); the whole rounded rectangle
+// takes clicks.
 class GradientTile : public QAbstractButton
 {
     Q_OBJECT

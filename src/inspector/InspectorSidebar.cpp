@@ -3,21 +3,26 @@
 #include "canvas/ChromeLook.h"
 #include "canvas/ScrollFollowsFocus.h"
 #include "canvas/SectionTitle.h"
+#include "canvas/StyledButton.h"
+#include "inspector/AlignmentGrid.h"
 #include "inspector/AnnotationControls.h"
 #include "inspector/DeviceFramePicker.h"
 #include "inspector/GlassButton.h"
 #include "inspector/GradientGrid.h"
 #include "inspector/LayoutControls.h"
 #include "inspector/MotionBackgroundSection.h"
+#include "inspector/PlainColorSwatchButton.h"
 #include "inspector/PlainColorSwatches.h"
 #include "inspector/PresetHeader.h"
 #include "inspector/RecentCaptures.h"
 #include "inspector/WallpaperStrip.h"
+#include "inspector/WallpaperTile.h"
 #include "model/EditorState.h"
 #include "platform/Scheduler.h"
 #include "render/PaintBands.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -118,6 +123,18 @@ InspectorSidebar::InspectorSidebar(const InspectorContext &context, QWidget *par
     m_history = new RecentCaptures(m_context);
     stack->addWidget(m_history);
     stack->addStretch(1);
+    // Every section is as wide as the column, and as high as it needs at
+    // that width. A section whose least width is more than a narrow column
+    // gives (the layout controls, the history) would be measured at its
+    // least width but laid out at the column's: the column would be short
+    // of the height it needs and squeeze a grid (its last row cut off).
+    for (int i = 0; i < stack->count(); ++i) {
+        if (QWidget *section = stack->itemAt(i)->widget()) {
+            QSizePolicy policy = section->sizePolicy();
+            policy.setHorizontalPolicy(QSizePolicy::Ignored);
+            section->setSizePolicy(policy);
+        }
+    }
 
     // The last three sections lie below the column's first screenful in a
     // window of the opening size. With a scheduler they wait hidden for its
@@ -166,6 +183,20 @@ InspectorSidebar::~InspectorSidebar()
 void InspectorSidebar::cancelPendingVideoLoad()
 {
     m_videoLoad.cancelPendingVideoLoad();
+}
+
+int InspectorSidebar::leastWidth() const
+{
+    int least = m_controls->alignmentGrid()->minimumSizeHint().width();
+    least = std::max(least, m_wallpapers->addPhotoTile()->minimumSizeHint().width());
+    for (const WallpaperTile *tile : m_wallpapers->builtInTiles())
+        least = std::max(least, tile->sizeHint().width());
+    for (const PlainColorSwatchButton *swatch : m_plainColors->swatches())
+        least = std::max(least, swatch->sizeHint().width());
+    const QMargins card = m_deviceFrames->card()->layout()->contentsMargins();
+    for (const StyledButton *button : m_deviceFrames->buttons())
+        least = std::max(least, button->minimumSizeHint().width() + card.left() + card.right());
+    return least + 2 * margin;
 }
 
 void InspectorSidebar::paintEvent(QPaintEvent *event)

@@ -57,6 +57,13 @@ public:
     void cancelPendingVideoLoad();
     const PendingVideoLoad &pendingVideoLoad() const { return m_videoLoad; }
 
+    // The least width that shows every control of the column whole: the
+    // widest of those that keep their size (a device frame button on its
+    // card, a wallpaper tile, the alignment grid at its narrowest) within
+    // the margins. The editor gives the column this much or none at all.
+    int leastWidth() const;
+    QSize minimumSizeHint() const override { return QSize(leastWidth(), 0); }
+
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *content() const { return m_content; }
     PresetHeader *presetHeader() const { return m_presetHeader; }

@@ -74,7 +74,6 @@ MotionBackgroundSection::MotionBackgroundSection(const InspectorContext &context
     QPalette palette = m_loop->palette();
     palette.setColor(QPalette::WindowText, ChromeLook::white(0.92));
     m_loop->setPalette(palette);
-    m_loop->setFocusPolicy(Qt::NoFocus);
     // The label never widens the column; at its narrowest it may lose a pixel.
     m_loop->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(m_loop);
@@ -97,6 +96,7 @@ MotionBackgroundSection::MotionBackgroundSection(const InspectorContext &context
     m_remove = new GlassButton(removeLook);
     m_remove->setSymbol(QStringLiteral("xmark"));
     m_remove->setToolTip(QStringLiteral("Remove video background"));
+    m_remove->setAccessibleName(m_remove->toolTip());
     row->addWidget(m_remove);
     column->addLayout(row);
     // In a column too narrow for both, the remove button goes under.
@@ -127,6 +127,10 @@ void MotionBackgroundSection::videoPathChanged()
     const bool hasVideo = m_context.editorState->customBackgroundVideoPath().has_value();
     m_header->setTrailing(hasVideo ? std::optional<QString>(QStringLiteral("Video ready")) : std::nullopt);
     m_upload->setLabel(hasVideo ? QStringLiteral("Change video") : QStringLiteral("Upload video"));
+    // The keyboard that removed the video stays beside it, on the upload
+    // button, rather than passing on down the column.
+    if (!hasVideo && m_remove->hasFocus())
+        m_upload->setFocus(Qt::BacktabFocusReason);
     m_remove->setVisible(hasVideo);
 }
 

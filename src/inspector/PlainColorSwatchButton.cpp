@@ -23,7 +23,9 @@ PlainColorSwatchButton::PlainColorSwatchButton(const QString &name, const QColor
     setFixedSize(sizeHint());
     setToolTip(name.toHtmlEscaped());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(name);
+    // The focus ring is round, as the well.
+    setProperty("focusRingRadius", wellSize / 2);
 }
 
 void PlainColorSwatchButton::setSelected(bool selected)

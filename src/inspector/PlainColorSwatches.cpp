@@ -3,6 +3,7 @@
 #include "canvas/SectionTitle.h"
 #include "inspector/AdaptiveGridLayout.h"
 #include "inspector/BackgroundChoice.h"
+#include "inspector/ChoiceGridKeys.h"
 #include "inspector/InspectorSidebar.h"
 #include "inspector/PlainColorSwatchButton.h"
 #include "model/EditorState.h"
@@ -14,6 +15,9 @@ PlainColorSwatches::PlainColorSwatches(const InspectorContext &context, QWidget 
     , m_context(context)
     , m_header(new SectionTitle(QStringLiteral("Plain color")))
     , m_grid(new QWidget)
+    , m_keys(new ChoiceGridKeys(this, [](const QAbstractButton *swatch) {
+        return static_cast<const PlainColorSwatchButton *>(swatch)->isSelected();
+    }))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -30,6 +34,7 @@ PlainColorSwatches::PlainColorSwatches(const InspectorContext &context, QWidget 
             BackgroundChoice::chooseBackdrop(m_context, BackdropPreset::plain(button->name(), button->color()));
         });
     }
+    m_keys->setCells({m_swatches.cbegin(), m_swatches.cend()});
     connect(m_context.editorState, &EditorState::selectedPresetChanged, this, &PlainColorSwatches::updateSelection);
     updateSelection();
 }
@@ -39,4 +44,5 @@ void PlainColorSwatches::updateSelection()
     const BackdropPreset &selected = m_context.editorState->selectedPreset();
     for (PlainColorSwatchButton *swatch : m_swatches)
         swatch->setSelected(selected.isPlain && selected.name == swatch->name());
+    m_keys->selectionChanged();
 }

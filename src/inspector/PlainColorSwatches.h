@@ -5,13 +5,16 @@
 #include <QList>
 #include <QWidget>
 
+class ChoiceGridKeys;
 class PlainColorSwatchButton;
 class SectionTitle;
 
 // The "Plain color" section: the sixteen named colours as round swatches.
 // A click makes a plain backdrop of that colour the background; a swatch is
 // ringed while the selected backdrop is plain and carries its name (every
-// click makes a new backdrop value, so identity cannot be compared).
+// click makes a new backdrop value, so identity cannot be compared). The
+// swatches are one Tab stop, the arrow keys moving inside it
+// (ChoiceGridKeys).
 class PlainColorSwatches : public QWidget
 {
     Q_OBJECT
@@ -30,4 +33,5 @@ private:
     SectionTitle *m_header;
     QWidget *m_grid;
     QList<PlainColorSwatchButton *> m_swatches;
+    ChoiceGridKeys *m_keys;
 };

@@ -17,13 +17,13 @@
 
 namespace {
 
-// Icons are tinted with the menu's own text colour, so they show on a light
-// menu as on a dark one.
-void setSymbol(QAction *action, const QString &symbol, const QColor &color)
+// Icons take the menu's own text colours, so they show on a light menu as on
+// a dark one, and on the highlighted item.
+void setSymbol(QAction *action, const QString &symbol, const QPalette &menuPalette)
 {
     action->setProperty("symbol", symbol);
     if (!symbol.isEmpty())
-        action->setIcon(SymbolIcon::icon(symbol, color));
+        action->setIcon(SymbolIcon::menuIcon(symbol, menuPalette));
 }
 
 } // namespace
@@ -87,11 +87,11 @@ void PresetHeader::rebuild()
 QMenu *PresetHeader::buildMenu(const PresetMenuModel &model)
 {
     auto *menu = new QMenu(m_menuButton);
-    const QColor iconColor = menu->palette().color(QPalette::WindowText);
-    auto addItem = [this, iconColor](QMenu *into, const PresetMenuModel::Item &item,
+    const QPalette iconColors = menu->palette();
+    auto addItem = [this, iconColors](QMenu *into, const PresetMenuModel::Item &item,
                           const std::optional<VelmoraxCloudPreset> &preset) {
         QAction *action = into->addAction(item.title);
-        setSymbol(action, item.symbol, iconColor);
+        setSymbol(action, item.symbol, iconColors);
         action->setEnabled(item.enabled);
         action->setProperty("presetAction", int(item.action));
         connect(action, &QAction::triggered, this, [this, item, preset] { trigger(item, preset); });
@@ -102,7 +102,7 @@ QMenu *PresetHeader::buildMenu(const PresetMenuModel &model)
         addItem(menu, *model.placeholder, std::nullopt);
     for (const PresetMenuModel::PresetEntry &entry : model.presets) {
         QMenu *submenu = menu->addMenu(menuText(entry.preset.name));
-        setSymbol(submenu->menuAction(), entry.symbol, iconColor);
+        setSymbol(submenu->menuAction(), entry.symbol, iconColors);
         submenu->menuAction()->setProperty("presetID", entry.preset.id);
         for (const PresetMenuModel::Item &item : entry.items)
             addItem(submenu, item, entry.preset);

@@ -3,6 +3,7 @@
 #include "canvas/SectionTitle.h"
 #include "inspector/AdaptiveGridLayout.h"
 #include "inspector/BackgroundChoice.h"
+#include "inspector/ChoiceGridKeys.h"
 #include "inspector/GlassButton.h"
 #include "inspector/InspectorSidebar.h"
 #include "inspector/WallpaperTile.h"
@@ -75,6 +76,11 @@ WallpaperStrip::WallpaperStrip(const InspectorContext &context, QWidget *parent)
     look.symbolSize = 17;
     m_addPhoto = new GlassButton(look, m_grid);
     m_addPhoto->setToolTip(QStringLiteral("Use your own photo as the background"));
+    m_addPhoto->setAccessibleName(m_addPhoto->toolTip());
+    m_keys = new ChoiceGridKeys(this, [](const QAbstractButton *cell) {
+        const auto *tile = qobject_cast<const WallpaperTile *>(cell);
+        return tile && tile->isSelected();
+    });
     connect(m_addPhoto, &GlassButton::clicked, this, &WallpaperStrip::chooseCustomBackgroundImage);
 
     EditorState *state = m_context.editorState;
@@ -125,6 +131,7 @@ void WallpaperStrip::showBuiltIns(const QList<QImage> &images)
     }
     m_decoding = false;
     m_thumbnails.retainOnly(tilePictures());
+    updateKeys();
     updateSelection();
 }
 
@@ -147,16 +154,24 @@ void WallpaperStrip::rebuildUploadedTiles()
     m_uploadedTiles.clear();
     m_layout->removeWidget(m_addPhoto);
 
+    // The photo tiles come before the add-photo tile for the keyboard too.
+    QWidget *before = m_addPhoto->previousInFocusChain();
+    while (before != m_addPhoto && before->focusPolicy() == Qt::NoFocus)
+        before = before->previousInFocusChain();
     for (const UploadedWallpaper &photo : m_context.editorState->uploadedWallpapers()) {
         auto *tile = new WallpaperTile(photo.image, photo.name, &m_thumbnails, m_grid);
         m_layout->addWidget(tile);
         tile->show();
         m_uploadedTiles << tile;
+        if (before != m_addPhoto)
+            QWidget::setTabOrder(before, tile);
+        before = tile;
         connect(tile, &WallpaperTile::clicked, this,
                 [this, photo] { BackgroundChoice::chooseUploadedPhoto(m_context, photo); });
     }
     m_thumbnails.retainOnly(tilePictures());
     m_layout->addWidget(m_addPhoto);
+    updateKeys();
     updateSelection();
 }
 
@@ -168,6 +183,15 @@ void WallpaperStrip::updateSelection()
     const QList<UploadedWallpaper> &photos = state->uploadedWallpapers();
     for (int i = 0; i < m_uploadedTiles.size() && i < photos.size(); ++i)
         m_uploadedTiles.at(i)->setSelected(state->customBackgroundImagePath() == photos.at(i).path);
+    m_keys->selectionChanged();
+}
+
+void WallpaperStrip::updateKeys()
+{
+    QList<QAbstractButton *> cells(m_builtInTiles.cbegin(), m_builtInTiles.cend());
+    cells.append(QList<QAbstractButton *>(m_uploadedTiles.cbegin(), m_uploadedTiles.cend()));
+    cells.append(m_addPhoto);
+    m_keys->setCells(cells);
 }
 
 void WallpaperStrip::updateAddPhotoSymbol()

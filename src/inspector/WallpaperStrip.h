@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class AdaptiveGridLayout;
+class ChoiceGridKeys;
 struct WallpaperPreset;
 class GlassButton;
 class SectionTitle;
@@ -30,6 +31,9 @@ class WallpaperTile;
 // scaled once per pixel ratio. Only the tiles' pictures are kept; a chosen
 // wallpaper or photo is read at full size when it is chosen. The photo tiles
 // are remade only when the uploaded list changes.
+//
+// The tiles, the photo tiles and the add-photo tile are one Tab stop, the
+// arrow keys moving inside it (ChoiceGridKeys).
 class WallpaperStrip : public QWidget
 {
     Q_OBJECT
@@ -73,6 +77,8 @@ private:
     void rebuildUploadedTiles();
     void updateSelection();
     void updateAddPhotoSymbol();
+    // Hands the tiles in their order to the keyboard's grid.
+    void updateKeys();
 
     InspectorContext m_context;
     ChooserFolder m_photoFolder{QStandardPaths::PicturesLocation};
@@ -84,6 +90,7 @@ private:
     QList<WallpaperTile *> m_builtInTiles;
     QList<WallpaperTile *> m_uploadedTiles;
     GlassButton *m_addPhoto;
+    ChoiceGridKeys *m_keys;
     bool m_decoding = false;
     QFuture<QImage> m_check;
     // The check's one worker; declared last, so it is waited for first.

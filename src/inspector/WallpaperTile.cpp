@@ -27,7 +27,8 @@ WallpaperTile::WallpaperTile(const QImage &image, const QString &name, Wallpaper
     setFixedSize(sizeHint());
     setToolTip(name.toHtmlEscaped());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(name);
+    setProperty("focusRingRadius", tileRadius);
     softDepth(this, tileRadius);
 }
 

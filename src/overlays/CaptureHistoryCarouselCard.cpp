@@ -76,6 +76,7 @@ void CaptureHistoryCarouselCard::setHovering(bool hovering)
         m_bar->show();
     SmoothAnimation::startOrApply(m_hoverAnimation, m_hover, hovering ? 1 : 0, SmoothAnimation::hoverCardMs,
                           [this](qreal value) { setHover(value); });
+    emit hoveringChanged();
 }
 
 void CaptureHistoryCarouselCard::appear(int msecs)
@@ -115,6 +116,7 @@ void CaptureHistoryCarouselCard::setHover(qreal value)
     m_barOpacity->setOpacity(std::clamp<qreal>(value, 0, 1));
     if (value <= 0 && !m_isHovering)
         m_bar->hide();
+    update();
 }
 
 void CaptureHistoryCarouselCard::setPresence(qreal value)
@@ -154,6 +156,33 @@ QRect CaptureHistoryCarouselCard::cardRect() const
     return QRect(margin, margin, cardWidth, cardHeight);
 }
 
+QRectF CaptureHistoryCarouselCard::placeholderArea() const
+{
+    // Below the badge's place, clear of the rounded corners.
+    return QRectF(cardRect()).adjusted(12, 30, -12, -8);
+}
+
+QFont CaptureHistoryCarouselCard::placeholderFont() const
+{
+    // The largest of 11, 10 and 9 points in which the words fit the area.
+    const QRectF area = placeholderArea();
+    const QString text = placeholder();
+    QFont font;
+    for (int size : {11, 10, 9}) {
+        font = OverlayLook::font(size, QFont::Medium);
+        const QRectF needed = QFontMetricsF(font).boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text);
+        if (needed.height() <= area.height() && needed.width() <= area.width())
+            break;
+    }
+    return font;
+}
+
+qreal CaptureHistoryCarouselCard::placeholderOpacity() const
+{
+    // Gone before the bar's first pixel shows.
+    return m_hover > 0 ? 0 : 1;
+}
+
 void CaptureHistoryCarouselCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -188,10 +217,11 @@ void CaptureHistoryCarouselCard::paintEvent(QPaintEvent *)
         painter.drawImage(QRectF(card.center().x() - scaled.width() / 2, card.center().y() - scaled.height() / 2,
                                  scaled.width(), scaled.height()),
                           image);
-    } else if (const QString text = placeholder(); !text.isEmpty()) {
-        painter.setFont(OverlayLook::font(11, QFont::Medium));
+    } else if (const QString text = placeholder(); !text.isEmpty() && placeholderOpacity() > 0) {
+        painter.setOpacity(painter.opacity() * placeholderOpacity());
+        painter.setFont(placeholderFont());
         painter.setPen(OverlayLook::white(0.62));
-        painter.drawText(card.adjusted(14, 30, -14, -10), Qt::AlignCenter | Qt::TextWordWrap, text);
+        painter.drawText(placeholderArea(), Qt::AlignCenter | Qt::TextWordWrap, text);
     }
     painter.restore();
 

@@ -47,15 +47,24 @@ public:
     bool isHovering() const { return m_isHovering; }
     void setHovering(bool hovering);
     bool offersDrag() const;
-    // Asked as a drag starts: the file it carries; empty starts none. Unset:
-    // the entry's file.
-    // The line a card without a picture shows (why it has none); none: a plain card.
+    // The few words a card without a picture shows (why it has none);
+    // none: a plain card. They are wrapped to the card, in a smaller font
+    // where they would not fit, and hidden while the bar shows: nothing of
+    // them lies under it (the carousel's notice says it all meanwhile).
     void setPlaceholderProvider(std::function<QString(const CaptureHistoryCarouselItem &)> provider)
     {
         m_placeholderProvider = std::move(provider);
         update();
     }
     QString placeholder() const { return m_placeholderProvider ? m_placeholderProvider(m_item) : QString(); }
+    // Where the placeholder's words lie in the card (widget coordinates),
+    // the font they are drawn in, and how opaque they are now (0 while the
+    // bar is in place).
+    QRectF placeholderArea() const;
+    QFont placeholderFont() const;
+    qreal placeholderOpacity() const;
+    // Asked as a drag starts: the file it carries; empty starts none. Unset:
+    // the entry's file.
     void setDragFileProvider(std::function<QUrl(const CaptureHistoryCarouselItem &)> provider)
     {
         m_dragFileProvider = std::move(provider);
@@ -90,6 +99,8 @@ signals:
     void removeRequested();
     // presence() moved: the carousel re-places the card.
     void presenceChanged();
+    // isHovering() changed.
+    void hoveringChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

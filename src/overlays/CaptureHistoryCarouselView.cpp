@@ -27,6 +27,18 @@ constexpr qreal bottomSpace = 10;
 constexpr int cardStride = CaptureHistoryCarouselCard::cardWidth + 10;
 constexpr qreal collapsedRowScaleX = 0.68;
 constexpr qreal collapsedRowScaleY = 0.78;
+// The notice's distance from the viewport's foot, the body's margin below
+// it, and its inset from the viewport's sides (the body's rounded lower
+// corners reach into the viewport's width).
+constexpr int noticeGap = 4;
+constexpr int noticeFoot = 12;
+constexpr int noticeInset = 14;
+
+// The body without a notice.
+QSizeF plainBodySize()
+{
+    return DynamicNotchOverlayGeometry::historyCarouselSize;
+}
 
 qreal mix(qreal from, qreal to, qreal t)
 {
@@ -45,13 +57,14 @@ CaptureHistoryCarouselView::CaptureHistoryCarouselView(CaptureHistoryModel *mode
     m_notice->setObjectName(QStringLiteral("carouselNotice"));
     m_notice->setFont(OverlayLook::font(11, QFont::Medium));
     m_notice->setAlignment(Qt::AlignCenter);
+    m_notice->setWordWrap(true);
+    m_notice->setContentsMargins(12, 3, 12, 3);
     m_notice->setStyleSheet(QStringLiteral("#carouselNotice { color: rgba(255, 255, 255, 235); "
-                                           "background: rgba(0, 0, 0, 200); border-radius: 9px; "
-                                           "padding: 0px 12px; }"));
+                                           "background: rgba(0, 0, 0, 200); border-radius: 9px; }"));
     m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_notice->hide();
     // A copy or drag that waits for the check for sensitive text, or was
-    // refused, says so above the cards.
+    // refused, says so under the cards.
     connect(m_model, &CaptureHistoryModel::noticeChanged, this, &CaptureHistoryCarouselView::refreshNotice);
     m_scrollAnimation->setDuration(scrollAnimationMs);
     m_scrollAnimation->setEasingCurve(SmoothAnimation::curve());
@@ -73,8 +86,7 @@ CaptureHistoryCarouselView::CaptureHistoryCarouselView(CaptureHistoryModel *mode
 
 QRectF CaptureHistoryCarouselView::expandedShellRect() const
 {
-    return QRectF(QPointF((width() - DynamicNotchOverlayGeometry::historyCarouselSize.width()) / 2, 0),
-                  DynamicNotchOverlayGeometry::historyCarouselSize);
+    return QRectF(QPointF((width() - expandedSize().width()) / 2, 0), expandedSize());
 }
 
 QList<QWidget *> CaptureHistoryCarouselView::expandedLayerWidgets() const
@@ -86,8 +98,10 @@ QList<QWidget *> CaptureHistoryCarouselView::expandedLayerWidgets() const
 
 QRectF CaptureHistoryCarouselView::viewportRect() const
 {
+    // Where it lies in the body without a notice: a notice grows the body
+    // below it.
     const QRectF shell = expandedShellRect();
-    const qreal available = shell.height() - topSpace - bottomSpace;
+    const qreal available = plainBodySize().height() - topSpace - bottomSpace;
     return QRectF(shell.center().x() - viewportWidth / 2, shell.top() + topSpace + (available - viewportHeight) / 2,
                   viewportWidth, viewportHeight);
 }
@@ -151,6 +165,7 @@ void CaptureHistoryCarouselView::refreshHeldCards()
         if (const std::optional<CaptureHistoryCarouselItem> entry = m_model->entry(card->item().id()))
             card->setItem(*entry);
     }
+    refreshNotice();
 }
 
 void CaptureHistoryCarouselView::rebuildCards()
@@ -191,7 +206,7 @@ void CaptureHistoryCarouselView::rebuildCards()
             card->setDragFileProvider(
                 [this](const CaptureHistoryCarouselItem &entry) { return m_model->dragFile(entry); });
             card->setPlaceholderProvider(
-                [this](const CaptureHistoryCarouselItem &entry) { return m_model->placeholderText(entry); });
+                [this](const CaptureHistoryCarouselItem &entry) { return m_model->placeholderCaption(entry); });
             const QUuid id = item.id();
             connect(card, &CaptureHistoryCarouselCard::selectRequested, this,
                     [this, id] { m_model->setSelectedID(id, CaptureHistoryModel::moveAnimationMs); });
@@ -205,6 +220,9 @@ void CaptureHistoryCarouselView::rebuildCards()
                 m_model->removeItem(card->item());
             });
             connect(card, &CaptureHistoryCarouselCard::presenceChanged, this, &CaptureHistoryCarouselView::layoutCards);
+            // The card's own words give way to its bar: the notice speaks for it.
+            connect(card, &CaptureHistoryCarouselCard::hoveringChanged, this,
+                    &CaptureHistoryCarouselView::refreshNotice);
             card->show();
             if (msecs > 0)
                 card->appear(msecs);
@@ -253,6 +271,7 @@ void CaptureHistoryCarouselView::rebuildCards()
         scrollTo(0, true);
     else if (m_scrollTarget > maximumOffset())
         scrollTo(maximumOffset(), msecs > 0);
+    refreshNotice();
     updateLayerVisibility();
     update();
 }
@@ -262,7 +281,7 @@ void CaptureHistoryCarouselView::updateLayerVisibility()
     const bool open = isFullyOpen();
     const bool hasCards = !m_cards.isEmpty() || !m_leaving.isEmpty();
     m_strip->setVisible(open && hasCards);
-    const bool notice = open && !m_model->notice().isEmpty();
+    const bool notice = open && !m_notice->text().isEmpty();
     if (notice != m_notice->isVisible()) {
         m_notice->setVisible(notice);
         layoutCards();
@@ -300,10 +319,7 @@ void CaptureHistoryCarouselView::layoutCards()
     }
     followPointer();
     if (m_notice->isVisible()) {
-        const QRectF area = viewportRect();
-        const int width = std::min(int(area.width()) - 16, m_notice->sizeHint().width());
-        // Just above the cards, below the housing: the cards' bars stay clear.
-        m_notice->setGeometry(qRound(area.center().x() - width / 2.0), qRound(area.top()) - 20, width, 18);
+        m_notice->setGeometry(noticeGeometry(m_notice->text()));
         m_notice->raise();
     }
     if (!m_strip->isVisible())
@@ -324,10 +340,48 @@ void CaptureHistoryCarouselView::followPointer()
     }
 }
 
+QString CaptureHistoryCarouselView::noticeText() const
+{
+    // What the user's own Copy or drag here waits for, or why it was refused.
+    if (const QString notice = m_model->notice(); !notice.isEmpty())
+        return notice;
+    // Why the card under the pointer shows no picture, and what to do.
+    for (const CaptureHistoryCarouselCard *card : m_cards) {
+        if (card->isHovering()) {
+            if (const QString why = m_model->placeholderText(card->item()); !why.isEmpty())
+                return why;
+        }
+    }
+    return QString();
+}
+
+QRect CaptureHistoryCarouselView::noticeGeometry(const QString &text) const
+{
+    // As wide as its text, at most the viewport's width less the insets,
+    // wrapped in as many lines as that takes, just under the cards (their
+    // bars lie on the cards).
+    const QMargins padding = m_notice->contentsMargins();
+    const int widest = int(viewportWidth) - 2 * noticeInset;
+    const int natural = m_notice->fontMetrics().horizontalAdvance(text) + padding.left() + padding.right() + 2;
+    const int width = std::min(widest, natural);
+    const int height = m_notice->heightForWidth(width);
+    const QRectF area = viewportRect();
+    return QRect(qRound(area.center().x() - width / 2.0), qRound(area.bottom()) + noticeGap, width, height);
+}
+
 void CaptureHistoryCarouselView::refreshNotice()
 {
-    const QString notice = m_model->notice();
-    m_notice->setText(m_notice->fontMetrics().elidedText(notice, Qt::ElideRight, int(viewportWidth) - 40));
+    const QString notice = noticeText();
+    if (m_notice->text() != notice)
+        m_notice->setText(notice);
+    // The body grows to hold the notice whole, and shrinks back without one.
+    QSizeF body = plainBodySize();
+    if (!notice.isEmpty())
+        body.setHeight(std::max<qreal>(body.height(), noticeGeometry(notice).bottom() + 1 + noticeFoot));
+    if (body != expandedSize()) {
+        setExpandedSize(body);
+        emit bodyResized();
+    }
     m_notice->setVisible(!notice.isEmpty() && isFullyOpen());
     layoutCards();
 }
@@ -448,7 +502,7 @@ void CaptureHistoryCarouselView::paintExpandedLayer(QPainter &painter)
     if (!m_cards.isEmpty() || !m_leaving.isEmpty())
         return;
     const QRectF area(shell.left(), shell.top() + topSpace, shell.width(),
-                      std::max<qreal>(0, shell.height() - topSpace - bottomSpace));
+                      std::max<qreal>(0, plainBodySize().height() - topSpace - bottomSpace));
     const QString text = QStringLiteral("No captures yet");
     const QFont font = OverlayLook::font(13, QFont::Medium);
     const qreal textWidth = QFontMetricsF(font).horizontalAdvance(text);

@@ -32,6 +32,12 @@ class QVariantAnimation;
 // new places while the removed card leaves and inserted ones arrive, over the
 // change's duration; selection changes animate each card.
 //
+// A notice (what a Copy or drag made here waits for, or why it was refused;
+// else why the card under the pointer shows no picture, whose own words
+// give way to its bar) is wrapped in a line under the cards: the body grows
+// downward to hold it whole, so nothing above it moves and no card's bar
+// covers it.
+//
 // Nothing moves under the pointer: a list change the user did not make here
 // (a capture's reading ended, the clipboard changed) while the pointer is
 // over the carousel updates the cards in place and takes its order once the
@@ -73,12 +79,20 @@ public:
     // The viewport in view coordinates.
     QRectF viewportRect() const;
     bool showsEmptyState() const;
-    // The model's notice about a Copy that is not done, in a line just
-    // above the cards; hidden while there is none.
+    // The notice under the cards (see above), wrapped within the
+    // viewport's width; hidden while there is none.
     QLabel *noticeLabel() const { return m_notice; }
+    // What the notice says now: the model's notice, else the full
+    // placeholder of the hovered card without a picture; empty: none.
+    QString noticeText() const;
     // A list change that came while the pointer was over the carousel and
     // waits for it to leave (the cards keep their places meanwhile).
     bool holdsListChange() const { return m_heldChange; }
+
+signals:
+    // The body grew or shrank to hold the notice (expandedSize()): the
+    // panel around it follows.
+    void bodyResized();
 
 protected:
     void paintContent(QPainter &painter, const QRectF &shellRect) override;
@@ -99,6 +113,8 @@ private:
     // moved under a still pointer get no enter or leave of their own).
     void followPointer();
     void refreshNotice();
+    // Where the notice with `text` lies (view coordinates), wrapped.
+    QRect noticeGeometry(const QString &text) const;
     void layoutCards();
     void updateLayerVisibility();
     QRectF expandedShellRect() const;

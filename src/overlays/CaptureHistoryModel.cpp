@@ -36,6 +36,16 @@ QString CaptureHistoryModel::placeholderText(const CaptureItem &item) const
     return m_source && item.thumbnail.isNull() ? m_source->placeholderText(item.url) : QString();
 }
 
+QString CaptureHistoryModel::placeholderCaption(const CaptureHistoryCarouselItem &item) const
+{
+    return m_source && item.image().isNull() ? m_source->placeholderCaption(item.fileURL()) : QString();
+}
+
+QString CaptureHistoryModel::placeholderCaption(const CaptureItem &item) const
+{
+    return m_source && item.thumbnail.isNull() ? m_source->placeholderCaption(item.url) : QString();
+}
+
 QList<CaptureItem> CaptureHistoryModel::filtered(const QList<CaptureItem> &items, const QString &searchText)
 {
     const QString query = searchText.trimmed();

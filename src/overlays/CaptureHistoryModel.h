@@ -96,6 +96,9 @@ public:
     // Why the entry shows no picture (see CaptureHistorySource); empty when it has one.
     QString placeholderText(const CaptureHistoryCarouselItem &item) const;
     QString placeholderText(const CaptureItem &item) const;
+    // The same in a few words, for its card (or a small detail).
+    QString placeholderCaption(const CaptureHistoryCarouselItem &item) const;
+    QString placeholderCaption(const CaptureItem &item) const;
     // Pointer actions of the bodies. A copy that waits or is refused keeps
     // the overlay open: its body says why.
     void openCarouselItem(const CaptureHistoryCarouselItem &item);   // restore, editor, close

@@ -59,6 +59,11 @@ CaptureHistoryOverlayController::CaptureHistoryOverlayController(CaptureHistoryS
         m_view = carousel;
         m_panel->setContent(carousel);
         carousel->followWithInputShape(m_panel.get());
+        // A notice under the cards grows the body: the panel grows with it.
+        connect(carousel, &CaptureHistoryCarouselView::bodyResized, this, [this] {
+            if (m_panel->isVisible() && !m_isClosing)
+                m_panel->setFrame(placement());
+        });
     } else {
         auto *classic = new ClassicCaptureHistoryView(m_model);
         m_view = classic;
@@ -87,13 +92,15 @@ QRectF CaptureHistoryOverlayController::placement() const
         return QRectF(m_services.screens ? ClassicOverlayGeometry::historyOrigin(*m_services.screens, size) : QPointF(),
                       size);
     }
+    // The body's size: more than its own when a notice grows it.
+    const auto *carousel = qobject_cast<const CaptureHistoryCarouselView *>(m_view);
+    const QSizeF body = carousel ? carousel->expandedSize() : DynamicNotchOverlayGeometry::historyCarouselSize;
     if (!m_services.screens)
-        return QRectF(QPointF(), DynamicNotchOverlayGeometry::historyCarouselSize);
+        return QRectF(QPointF(), body);
     const int onScreen =
         DynamicNotchOverlayGeometry::panelScreen(*m_services.screens, m_panel->frame(), m_panel->hasBeenShown());
     const int target = DynamicNotchOverlayGeometry::targetScreen(*m_services.screens, onScreen);
-    return DynamicNotchOverlayGeometry::frame(*m_services.screens, DynamicNotchOverlayGeometry::historyCarouselSize, 0,
-                                              target);
+    return DynamicNotchOverlayGeometry::frame(*m_services.screens, body, 0, target);
 }
 
 CaptureHistoryOverlayController::~CaptureHistoryOverlayController()

@@ -66,12 +66,15 @@ public:
     }
 
     // Why the entries of `file` show no picture (it is being, or could not
-    // be, checked for sensitive text); empty when they have one.
+    // be, checked for sensitive text, and what to do then); empty when they
+    // have one.
     virtual QString placeholderText(const QUrl &file) const
     {
         Q_UNUSED(file)
         return QString();
     }
+    // The same in a few words, for a carousel card. By default the whole text.
+    virtual QString placeholderCaption(const QUrl &file) const { return placeholderText(file); }
 
 signals:
     void listsChanged();

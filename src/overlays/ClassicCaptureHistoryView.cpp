@@ -286,7 +286,8 @@ void ClassicCaptureHistoryView::refreshSelection(int animationMs)
     for (ClassicCaptureHistoryRow *row : std::as_const(m_rows))
         row->setSelected(selected && row->item().id == selected->id, animationMs);
     m_preview->setItem(selected);
-    m_preview->setPlaceholder(selected ? m_model->placeholderText(*selected) : QString());
+    m_preview->setPlaceholder(selected ? m_model->placeholderText(*selected) : QString(),
+                              selected ? m_model->placeholderCaption(*selected) : QString());
 }
 
 void ClassicCaptureHistoryView::refreshContent()

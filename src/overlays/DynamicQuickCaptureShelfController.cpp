@@ -94,6 +94,13 @@ void DynamicQuickCaptureShelfController::dismiss(bool animated, std::function<vo
     m_scheduler.after(DynamicNotchAnimation::closeDurationMs, this, [this] { finishClose(); });
 }
 
+QRectF DynamicQuickCaptureShelfController::frame() const
+{
+    if (!m_panel || !m_panel->isVisible() || m_isClosing)
+        return {};
+    return m_panel->frame();
+}
+
 void DynamicQuickCaptureShelfController::close()
 {
     dismiss(true, nullptr);

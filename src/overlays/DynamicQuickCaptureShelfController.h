@@ -36,6 +36,8 @@ public:
 
     void show() override;
     void dismiss(bool animated, std::function<void()> completion) override;
+    // The panel's frame while it is on screen and not closing.
+    QRectF frame() const override;
     // The window's close: an animated dismiss without completion.
     void close();
 

@@ -128,3 +128,8 @@ QString StoreCaptureHistorySource::placeholderText(const QUrl &file) const
 {
     return m_store ? m_store->placeholderText(file) : QString();
 }
+
+QString StoreCaptureHistorySource::placeholderCaption(const QUrl &file) const
+{
+    return m_store ? m_store->placeholderCaption(file) : QString();
+}

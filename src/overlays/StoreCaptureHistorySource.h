@@ -34,6 +34,7 @@ public:
     QUrl dragFile(const QuickCapturePreviewItem &item) override;
     QUrl dragFile(const ClipboardHistoryItem &item) override;
     QString placeholderText(const QUrl &file) const override;
+    QString placeholderCaption(const QUrl &file) const override;
 
 private:
     QPointer<CaptureStore> m_store;

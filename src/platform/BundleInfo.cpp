@@ -22,7 +22,7 @@ constexpr qint64 maximumBytes = 1024 * 1024;
 
 void warn(const QString &path, const char *why)
 {
-    qCWarning(lcBundle, "Velmorax: %s %s; using the built-in settings.", qPrintable(QDir::toNativeSeparators(path)), why);
+    qCWarning(lcBundle, "%s %s; using the built-in settings.", qPrintable(QDir::toNativeSeparators(path)), why);
 }
 
 } // namespace

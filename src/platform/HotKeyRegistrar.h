@@ -35,12 +35,27 @@ public:
         refused,
     };
 
+    // What a grab came to, with the code of the X error the server refused
+    // it with (BadAccess, 10, for a combination another program holds); 0
+    // when the server sent none.
+    struct GrabResult
+    {
+        GrabResult(GrabStatus status = GrabStatus::grabbed, quint8 errorCode = 0)
+            : status(status), errorCode(errorCode)
+        {
+        }
+        GrabStatus status;
+        quint8 errorCode;
+
+        friend bool operator==(const GrabResult &, const GrabResult &) = default;
+    };
+
     using QObject::QObject;
 
     // Starts press delivery. False when the session offers no global grabs
     // (no X11 display); may be tried again later.
     virtual bool install() = 0;
-    virtual GrabStatus grab(quint32 id, const HotKeyCombination &combination) = 0;
+    virtual GrabResult grab(quint32 id, const HotKeyCombination &combination) = 0;
     // Releases every grab made through this registrar.
     virtual void ungrabAll() = 0;
 

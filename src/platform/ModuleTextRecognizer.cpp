@@ -59,7 +59,8 @@ void ModuleTextRecognizer::recognize(const QImage &image, const UnderPointer &un
         if (!guard)
             return;
         if (!loaded.components) {
-            done(TextRecognition{{}, MediaModule::failureText(loaded.error)});
+            done(TextRecognition::failedWith(TextRecognitionFailure::recognizerMissing,
+                                             MediaModule::failureText(loaded.error)));
             return;
         }
         recognizeWith(loaded.components, image, underPointer, secondLook, guard, done);

@@ -65,27 +65,69 @@ std::unique_ptr<QSettings> settingsInMemory()
     return std::make_unique<QSettings>(QStringLiteral("/dev/null/Velmorax.ini"), QSettings::IniFormat);
 }
 
-// True when the file at path reads as the settings QSettings writes: UTF-8
-// text without control characters but tabs and line ends, in lines the INI
-// reader takes. Random or binary bytes are mostly read without a word, as a
-// few stray keys or none.
+// True when key=value text ends on its own line. The INI reader carries an
+// open quote, or a backslash at the very end, on into the next line, which
+// then becomes part of this value, and a rewrite keeps it only there. A ";"
+// outside quotes starts a comment that ends the line.
+bool endsOnItsLine(QStringView text)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\')) {
+            if (++i == text.size())
+                return false;
+        } else if (text[i] == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (text[i] == QLatin1Char(';') && !quoted) {
+            return true;
+        }
+    }
+    return !quoted;
+}
+
+// What a line of a settings file may be: blank, a comment (";" or "#"), a
+// [section], or key=value with a key. Anything else is text the INI reader
+// skips without a word, and that a rewrite of the file would drop.
+bool isSettingsLine(QStringView line)
+{
+    const QStringView text = line.trimmed();
+    if (text.isEmpty() || text.startsWith(QLatin1Char(';')) || text.startsWith(QLatin1Char('#')))
+        return true;
+    if (text.startsWith(QLatin1Char('[')))
+        return text.indexOf(QLatin1Char(']')) == text.size() - 1;
+    return text.indexOf(QLatin1Char('=')) > 0 && endsOnItsLine(text);
+}
+
+// True when the file at path is wholly settings text: UTF-8 without control
+// characters but tabs and line ends, every line of it a settings line. Qt's
+// INI reader takes anything else without a word (random bytes as a few
+// stray keys or none, prose as nothing at all, a stray line by skipping it),
+// and the first change would write the file anew without it.
 bool isSettingsText(const QString &path)
 {
     RegularFile::Refusal refusal = RegularFile::Refusal::missing;
     const std::optional<QByteArray> bytes = RegularFile::read(path, SettingsFile::maximumBytes, &refusal);
     if (!bytes)
         return false;
+    // DEL is no line break and QSettings writes it as it is in a text value.
     const bool controls = std::any_of(bytes->begin(), bytes->end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7f;
+        return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
     });
     if (controls)
         return false;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = utf8(*bytes);
+    const QString text = utf8(*bytes);
     if (utf8.hasError())
         return false;
-    return QSettings(path, QSettings::IniFormat).status() != QSettings::FormatError;
+    // "\r\n", "\n" and a lone "\r" each end a line, as for the INI reader.
+    for (const QStringView line : QStringView(text).tokenize(QLatin1Char('\n'))) {
+        for (const QStringView part : line.tokenize(QLatin1Char('\r'))) {
+            if (!isSettingsLine(part))
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -103,18 +145,18 @@ SettingsFile::SettingsFile(QString path)
         refusal = RegularFile::Refusal::unreadable;
     const QString shown = QDir::toNativeSeparators(path);
     if (refusal && *refusal != RegularFile::Refusal::missing) {
-        qCWarning(lcSettingsFile, "Velmorax: %s %s; using the built-in settings for this run and leaving the file as it"
+        qCWarning(lcSettingsFile, "%s %s; using the built-in settings for this run and leaving the file as it"
                   " is (changes made in this run are not kept).",
                   qPrintable(shown), RegularFile::describe(*refusal));
         m_usesFile = false;
         m_settings = settingsInMemory();
         return;
     }
-    // A file of other bytes (random, binary, or text with a line the INI
-    // reader cannot take) reads as empty or in part, and the first change
-    // would write over it: it is left alone as well, and the run says so.
+    // A file of other bytes (random, binary, prose, or settings with a line
+    // that is none) reads as empty or in part, and the first change would
+    // write over it: it is left alone as well, and the run says so.
     if (exists && !isSettingsText(path)) {
-        qCWarning(lcSettingsFile, "Velmorax: %s is not a settings file; using the built-in settings for this run and"
+        qCWarning(lcSettingsFile, "%s is not a settings file; using the built-in settings for this run and"
                   " leaving the file as it is (changes made in this run are not kept).",
                   qPrintable(shown));
         m_usesFile = false;
@@ -130,12 +172,12 @@ SettingsFile::SettingsFile(QString path)
     m_usesFile = false;
     m_settings = settingsInMemory();
     if (!exists) {
-        qCWarning(lcSettingsFile, "Velmorax: %s cannot be made; using the built-in settings for this run (changes made"
+        qCWarning(lcSettingsFile, "%s cannot be made; using the built-in settings for this run (changes made"
                   " in this run are not kept).",
                   qPrintable(shown));
         return;
     }
-    qCWarning(lcSettingsFile, "Velmorax: %s cannot be written; using its settings for this run and leaving the file as"
+    qCWarning(lcSettingsFile, "%s cannot be written; using its settings for this run and leaving the file as"
               " it is (changes made in this run are not kept).",
               qPrintable(shown));
     const QSettings file(path, QSettings::IniFormat);

@@ -11,10 +11,12 @@ class QSettings;
 // written through) of at most maximumBytes that this process may read, or
 // when it does not exist yet. Anything else in its place (a FIFO, whose open
 // would wait for ever; a folder; a device; a file far larger than settings
-// ever are; a file the user may not read; a file the INI reader cannot
-// parse, such as random bytes) is left exactly as it is: the run
-// starts from the built-in settings, says so once on standard error, and
-// keeps what it changes in memory only, for the run. A file that can be read
+// ever are; a file the user may not read; a file that is not wholly
+// settings text, such as random bytes, prose, or settings with a stray line
+// among them, which the INI reader skips without a word and a rewrite would
+// drop) is left exactly as it is: the run starts from the built-in settings,
+// says so once on standard error, and keeps what it changes in memory only,
+// for the run. A file that can be read
 // but not written (its mode, its folder's, a read-only file system), or one
 // that cannot be made, is read but never written: the run says so once and
 // keeps its changes in memory the same way. Main thread only.

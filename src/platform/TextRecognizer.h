@@ -25,12 +25,39 @@ struct RecognizedTextRegion
     QStringList rereadings{};
 };
 
+// Why a recognition has no lines to give: what the user has to do about
+// it depends on it (install the language data, or just try again).
+enum class TextRecognitionFailure {
+    // The picture could not be read.
+    unreadableImage,
+    // The English language data is not where the recogniser looks for it.
+    dataMissing,
+    // The language data is there but could not be loaded (damaged,
+    // unreadable, of another version).
+    dataUnloadable,
+    // The recogniser itself could not be loaded (the media module).
+    recognizerMissing,
+    // The recogniser failed on this picture.
+    failed,
+    // No answer came within the bound its caller set (a recogniser that
+    // hangs: its data on a stalled mount or a pipe nobody writes). No
+    // recogniser answers this; the caller that stopped waiting notes it.
+    timedOut,
+};
+
 // The answer of one recognition: the lines in reading order, or an error
-// description (the lines are then empty).
+// description and its cause (the lines are then empty).
 struct TextRecognition
 {
     QList<RecognizedTextRegion> regions;
     std::optional<QString> error;
+    // Why, when `error` is set.
+    TextRecognitionFailure failure = TextRecognitionFailure::failed;
+
+    static TextRecognition failedWith(TextRecognitionFailure failure, const QString &description)
+    {
+        return TextRecognition{{}, description, failure};
+    }
 };
 
 // Finds the lines of text in an image, away from the calling thread.
@@ -50,7 +77,7 @@ public:
     // Starts recognising `image` and returns at once. `done` runs later on the
     // thread of `guard` (the main thread), unless `guard` has been destroyed
     // by then: then nothing runs. A null image answers with the error
-    // "The screenshot file could not be read.".
+    // "The screenshot file could not be read." (unreadableImage).
     void recognize(const QImage &image, QObject *guard, Completion done)
     {
         recognize(image, UnderPointer(), SecondLook(), guard, std::move(done));

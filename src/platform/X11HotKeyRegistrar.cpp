@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -72,7 +73,20 @@ bool X11HotKeyRegistrar::install()
     return true;
 }
 
-HotKeyRegistrar::GrabStatus X11HotKeyRegistrar::grab(quint32 id, const HotKeyCombination &combination)
+QString X11HotKeyRegistrar::errorName(int errorCode)
+{
+    // The core protocol's errors, by code.
+    static const char *const names[] = {
+        "BadRequest", "BadValue", "BadWindow",   "BadPixmap", "BadAtom",   "BadCursor",
+        "BadFont",    "BadMatch", "BadDrawable", "BadAccess", "BadAlloc",  "BadColor",
+        "BadGC",      "BadIDChoice", "BadName",  "BadLength", "BadImplementation",
+    };
+    if (errorCode < 1 || errorCode > int(std::size(names)))
+        return {};
+    return QString::fromLatin1(names[errorCode - 1]);
+}
+
+HotKeyRegistrar::GrabResult X11HotKeyRegistrar::grab(quint32 id, const HotKeyCombination &combination)
 {
     if (!m_installed)
         return GrabStatus::refused;
@@ -108,7 +122,7 @@ HotKeyRegistrar::GrabStatus X11HotKeyRegistrar::grab(quint32 id, const HotKeyCom
         // another client's grab.
         ungrab(grab);
         xcb_flush(m_connection);
-        return *errorCode == kBadAccess ? GrabStatus::alreadyUsed : GrabStatus::refused;
+        return {*errorCode == kBadAccess ? GrabStatus::alreadyUsed : GrabStatus::refused, *errorCode};
     }
     m_grabs.append(grab);
     return GrabStatus::grabbed;

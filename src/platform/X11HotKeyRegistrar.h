@@ -13,7 +13,8 @@ struct xcb_connection_t;
 //
 // Each combination is grabbed four times, plain and with Caps Lock, Num Lock
 // and both, so the locks do not disable it. A grab another client holds
-// fails with BadAccess (alreadyUsed). X gives no error when one client grabs
+// fails with BadAccess (alreadyUsed); any other X error refuses the grab,
+// and the result carries its code. X gives no error when one client grabs
 // the same combination twice, so duplicates among our own grabs are found
 // here. A held key's auto-repeat is reported once: Qt asks for detectable
 // auto-repeat, so repeats come as presses without releases in between.
@@ -30,13 +31,17 @@ public:
     ~X11HotKeyRegistrar() override;
 
     bool install() override;
-    GrabStatus grab(quint32 id, const HotKeyCombination &combination) override;
+    GrabResult grab(quint32 id, const HotKeyCombination &combination) override;
     void ungrabAll() override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
     // X modifier mask of a combination: Control, Shift, Mod1 (Alt), Mod4 (Super).
     static quint16 modifierMask(const HotKeyCombination &combination);
+
+    // The name of a core X protocol error ("BadAccess" for 10, "BadValue"
+    // for 2); empty for other codes (those of extensions).
+    static QString errorName(int errorCode);
 
 private:
     struct Grab

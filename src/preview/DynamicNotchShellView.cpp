@@ -143,6 +143,16 @@ void DynamicNotchShellView::setShellOpacity(qreal value)
     emit shellChanged();
 }
 
+void DynamicNotchShellView::setExpandedSize(const QSizeF &size)
+{
+    if (size == m_expandedSize)
+        return;
+    m_expandedSize = size;
+    updateInputShape();
+    update();
+    emit shellChanged();
+}
+
 QSizeF DynamicNotchShellView::shellSize() const
 {
     const QSizeF pill = DynamicNotchOverlayGeometry::hiddenSize;

@@ -54,6 +54,12 @@ public:
     // 0 ... 1, the animated opacity of the whole shell.
     qreal shellOpacity() const { return m_opacity; }
 
+    // The expanded body's size. A view whose content needs more room than
+    // its body has (a notice that wraps) grows it downward; the shell, its
+    // input shape and outline follow at once.
+    QSizeF expandedSize() const { return m_expandedSize; }
+    void setExpandedSize(const QSizeF &size);
+
     QSizeF shellSize() const;
     qreal shellRadius() const;
     DynamicNotchShape shellShape() const;

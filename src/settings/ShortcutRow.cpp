@@ -2,6 +2,7 @@
 
 #include "canvas/SymbolIcon.h"
 #include "settings/SettingsLook.h"
+#include "settings/ShortcutPresetButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,11 +51,9 @@ ShortcutRow::ShortcutRow(ScreenshotShortcutTarget target, QWidget *parent) : QWi
     auto *controls = new QHBoxLayout;
     controls->setSpacing(8);
     if (captureMode(target)) {
-        m_preset = new QToolButton;
+        m_preset = new ShortcutPresetButton;
         m_preset->setObjectName(QStringLiteral("presetMenu"));
         m_preset->setFixedSize(154, 34);
-        m_preset->setPopupMode(QToolButton::InstantPopup);
-        m_preset->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         m_preset->setFont(SettingsLook::font(12, QFont::Bold));
         m_preset->setProperty("symbolName", QStringLiteral("camera.filters"));
         m_preset->setProperty("drawsFocusRing", true);
@@ -98,7 +97,7 @@ void ShortcutRow::setState(const State &state)
     if (!m_preset)
         return;
     m_preset->setVisible(state.presetTitle.has_value());
-    m_preset->setText(menuText(state.presetTitle.value_or(QString())));
+    m_preset->setTitle(state.presetTitle.value_or(QString()));
     m_preset->setEnabled(state.isPresetPickerEnabled);
     m_preset->setToolTip((state.isPresetPickerEnabled ? enabledPresetHelp : disabledPresetHelp).toHtmlEscaped());
     const QColor labelColor = white(state.isPresetPickerEnabled ? 0.78 : 0.34);
@@ -116,9 +115,11 @@ void ShortcutRow::setState(const State &state)
 void ShortcutRow::fillPresetMenu(const State &state)
 {
     m_menu->clear();
-    const QColor itemColor(0x20, 0x21, 0x24);
+    // In the colours of the menu's own texts: readable on it, also on the
+    // highlighted item.
+    const QPalette menuPalette = m_menu->palette();
     QAction *useDefault = m_menu->addAction(
-        SymbolIcon::icon(state.selectedPresetID ? QStringLiteral("pin") : QStringLiteral("checkmark"), itemColor),
+        SymbolIcon::menuIcon(state.selectedPresetID ? QStringLiteral("pin") : QStringLiteral("checkmark"), menuPalette),
         QStringLiteral("Use default preset"));
     useDefault->setProperty("symbolName", state.selectedPresetID ? QStringLiteral("pin") : QStringLiteral("checkmark"));
     connect(useDefault, &QAction::triggered, this, [this] { emit presetChosen(std::nullopt); });
@@ -127,7 +128,7 @@ void ShortcutRow::fillPresetMenu(const State &state)
     for (const VelmoraxCloudPreset &preset : state.presets) {
         const bool selected = state.selectedPresetID == preset.id;
         const QString itemSymbol = selected ? QStringLiteral("checkmark") : QStringLiteral("camera.filters");
-        QAction *item = m_menu->addAction(SymbolIcon::icon(itemSymbol, itemColor), menuText(preset.name));
+        QAction *item = m_menu->addAction(SymbolIcon::menuIcon(itemSymbol, menuPalette), menuText(preset.name));
         item->setProperty("symbolName", itemSymbol);
         item->setProperty("presetID", preset.id);
         connect(item, &QAction::triggered, this, [this, preset] { emit presetChosen(preset); });

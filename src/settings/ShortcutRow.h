@@ -13,6 +13,7 @@
 class QLabel;
 class QMenu;
 class QToolButton;
+class ShortcutPresetButton;
 
 // One row of the shortcuts pane: the target's icon tile, title and
 // subtitle, the preset menu (capture targets only) and the record button
@@ -45,7 +46,7 @@ public:
 
     QToolButton *recordButton() const { return m_record; }
     // Null for the launcher and capture-history rows.
-    QToolButton *presetButton() const { return m_preset; }
+    ShortcutPresetButton *presetButton() const { return m_preset; }
     QMenu *presetMenu() const { return m_menu; }
     QLabel *iconTile() const { return m_icon; }
 
@@ -59,7 +60,7 @@ private:
 
     ScreenshotShortcutTarget m_target;
     QLabel *m_icon;
-    QToolButton *m_preset = nullptr;
+    ShortcutPresetButton *m_preset = nullptr;
     QMenu *m_menu = nullptr;
     QToolButton *m_record;
 };

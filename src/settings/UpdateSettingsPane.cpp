@@ -108,7 +108,9 @@ void UpdateSettingsPane::showChecker()
     }
     m_status->setText(m_checker->status());
     m_installed->setText(m_checker->currentVersionLabel());
-    m_latest->setText(m_checker->latestVersionLabel());
+    // A version is named only once a manifest was read: the checker's label
+    // is the installed one until then.
+    m_latest->setText(m_checker->latest() ? m_checker->latestVersionLabel() : noReleaseKnownText());
 
     m_checkButton->setText(checking ? QStringLiteral("Checking") : QStringLiteral("Check again"));
     m_checkButton->setEnabled(!checking && !installing);
@@ -118,6 +120,11 @@ void UpdateSettingsPane::showChecker()
     m_updateButton->setEnabled(!installing);
     m_updateButton->updateGeometry();
     m_cancelButton->setVisible(m_checker->isDownloadingUpdate());
+}
+
+QString UpdateSettingsPane::noReleaseKnownText()
+{
+    return QStringLiteral("No release known yet");
 }
 
 QString UpdateSettingsPane::title() const

@@ -11,8 +11,10 @@ class SettingsButton;
 // the latest version, the checker's status line, "Check again", while an
 // update is available "Update now", and while its package downloads
 // "Cancel", which stops the download. Everything shown is read from the
-// update checker and follows its every change. Each time the pane appears
-// it asks the checker for a fresh check (joining one already in flight).
+// update checker and follows its every change. "Latest" names a version only
+// once a release manifest has been read; until then it says no release is
+// known yet. Each time the pane appears it asks the checker for a fresh
+// check (joining one already in flight).
 //
 // Leaving the pane does not cancel its check: a cancelled request would be
 // reported as "Could not check for updates right now." for a check that did
@@ -23,6 +25,9 @@ class UpdateSettingsPane : public SettingsPane
 
 public:
     explicit UpdateSettingsPane(AppUpdateChecker *checker, QWidget *parent = nullptr);
+
+    // The "Latest" row before any manifest was read.
+    static QString noReleaseKnownText();
 
     QString title() const;
     QString iconSymbol() const;

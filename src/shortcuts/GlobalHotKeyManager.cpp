@@ -97,7 +97,8 @@ HotKeyRegistrationResult GlobalHotKeyManager::registerShortcut(const CaptureShor
         return result;
     }
     const HotKeyCombination combination{*code, shortcut.command, shortcut.shift, shortcut.option, shortcut.control};
-    switch (m_registrar->grab(hotKeyID(target), combination)) {
+    const HotKeyRegistrar::GrabResult grab = m_registrar->grab(hotKeyID(target), combination);
+    switch (grab.status) {
     case HotKeyRegistrar::GrabStatus::grabbed:
         result.success = true;
         // What a press of this combination records while diverted: the
@@ -111,7 +112,7 @@ HotKeyRegistrationResult GlobalHotKeyManager::registerShortcut(const CaptureShor
         result.message = unsupported;
         break;
     case HotKeyRegistrar::GrabStatus::refused:
-        result.statusCode = HotKeyRegistrationResult::refusedStatus;
+        result.statusCode = grab.errorCode != 0 ? qint32(grab.errorCode) : HotKeyRegistrationResult::refusedStatus;
         break;
     }
     return result;

@@ -3,10 +3,10 @@
 // draw none themselves), a control focused by a click wears none, and the
 // settings window's controls keep the ring they draw themselves (never two);
 // the settings window shows where the keyboard is from the moment it opens.
+#include "FocusRingPixels.h"
 #include "ProgramWindows.h"
 
-#include "app/KeyboardFocusFrame.h"
-#include "canvas/ChromeLook.h"
+#include "canvas/ElidedPushButton.h"
 #include "canvas/StyledButton.h"
 #include "editor/DoubleSlider.h"
 #include "inspector/RecentCaptureRow.h"
@@ -25,37 +25,6 @@
 #include <functional>
 
 namespace {
-
-KeyboardFocusFrame *focusFrame()
-{
-    return qApp->findChild<KeyboardFocusFrame *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-// Ring-blue pixels of `window` in `outer`, leaving out `inner`.
-int ringPixelsIn(QWidget *window, const QRect &outer, const QRect &inner = {})
-{
-    const QImage picture = window->grab().toImage();
-    const QColor ring = ChromeLook::focusRing();
-    int count = 0;
-    for (int y = outer.top(); y <= outer.bottom(); ++y) {
-        for (int x = outer.left(); x <= outer.right(); ++x) {
-            if (inner.contains(x, y) || !picture.rect().contains(x, y))
-                continue;
-            const QColor c = picture.pixelColor(x, y);
-            if (std::abs(c.red() - ring.red()) < 40 && std::abs(c.green() - ring.green()) < 40
-                && std::abs(c.blue() - ring.blue()) < 40)
-                ++count;
-        }
-    }
-    return count;
-}
-
-// Ring-blue pixels of `window` in the band just round `control`.
-int ringPixelsRound(QWidget *window, QWidget *control)
-{
-    const QRect inner(control->mapTo(window, QPoint(0, 0)), control->size());
-    return ringPixelsIn(window, inner.adjusted(-5, -5, 5, 5), inner);
-}
 
 // Presses Tab until `matches` holds for the focused widget; that widget, or null.
 QWidget *tabTo(QWidget *window, const std::function<bool(QWidget *)> &matches)
@@ -89,6 +58,7 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::newRow("capture button") << "Area";
         QTest::newRow("Export (drawn by a style sheet)") << "Export";
+        QTest::newRow("save button (its text cut short where narrow)") << "save";
         QTest::newRow("slider") << "slider";
         QTest::newRow("recent capture row") << "recent";
     }
@@ -102,6 +72,8 @@ private slots:
                 return qobject_cast<DoubleSlider *>(w) != nullptr;
             if (control == QLatin1String("recent"))
                 return qobject_cast<RecentCaptureRow *>(w) != nullptr;
+            if (control == QLatin1String("save"))
+                return qobject_cast<ElidedPushButton *>(w) != nullptr;
             auto *button = qobject_cast<QAbstractButton *>(w);
             return button && (button->text() == control || button->toolTip() == control);
         });
@@ -113,6 +85,10 @@ private slots:
             editor->grab(around).save(dir + QStringLiteral("/editor-focus-%1.png").arg(control));
         }
         QVERIFY2(pixels >= target->width() + target->height(), qPrintable(QString::number(pixels)));
+        // One ring, round it: none drawn inside it by its style (where a
+        // style's frame would run along its top, clear of its text).
+        const QRect inside(target->mapTo(editor, QPoint(0, 0)), target->size());
+        QCOMPARE(ringPixelsIn(editor, QRect(inside.left() + 10, inside.top() + 3, inside.width() - 20, 4)), 0);
 
         // Tab goes on: the ring goes with the focus (a neighbour's may touch
         // one side of the band).

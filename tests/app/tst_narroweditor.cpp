@@ -15,6 +15,7 @@
 
 #include "app/KeyboardFocusFrame.h"
 
+#include "canvas/ChromeLook.h"
 #include "canvas/ElidedCheckBox.h"
 #include "canvas/ElidedComboBox.h"
 #include "canvas/ElidedLabel.h"
@@ -49,6 +50,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QtMath>
+
 #include <algorithm>
 #include <tuple>
 
@@ -80,6 +83,38 @@ bool showsWhole(const QWidget *root, QWidget *control)
     return hit == control || control->isAncestorOf(hit);
 }
 
+// The chrome's ring shows on each side of `control` in `root`: ring-blue
+// pixels in the middle of the band just outside each of its edges.
+bool ringShowsAllRound(QWidget *root, const QWidget *control)
+{
+    const QImage picture = root->grab().toImage();
+    const qreal scale = picture.devicePixelRatio();
+    const QColor ring = ChromeLook::focusRing();
+    const QRect r = placeIn(root, control);
+    const auto ringPixels = [&](const QRect &band) {
+        int count = 0;
+        const QRect pixels(QPoint(qFloor(band.left() * scale), qFloor(band.top() * scale)),
+                           QPoint(qCeil((band.right() + 1) * scale) - 1, qCeil((band.bottom() + 1) * scale) - 1));
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                if (!picture.rect().contains(x, y))
+                    continue;
+                const QColor c = picture.pixelColor(x, y);
+                if (std::abs(c.red() - ring.red()) < 40 && std::abs(c.green() - ring.green()) < 40
+                    && std::abs(c.blue() - ring.blue()) < 40)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    const int thirdW = r.width() / 3;
+    const int thirdH = r.height() / 3;
+    return ringPixels(QRect(r.left() - 5, r.top() + thirdH, 5, thirdH)) > 0
+        && ringPixels(QRect(r.right() + 1, r.top() + thirdH, 5, thirdH)) > 0
+        && ringPixels(QRect(r.left() + thirdW, r.top() - 5, thirdW, 5)) > 0
+        && ringPixels(QRect(r.left() + thirdW, r.bottom() + 1, thirdW, 5)) > 0;
+}
+
 } // namespace
 
 class NarrowEditorTest : public QObject
@@ -98,6 +133,8 @@ private slots:
     void tabStopsShowTheFocusedControl();
     void sectionTitlesShareTheirRowWhereTheyFit_data();
     void sectionTitlesShareTheirRowWhereTheyFit();
+    void cutRowsEndOnAWholeControl_data();
+    void cutRowsEndOnAWholeControl();
 
 private:
     void showAt(const QSize &size);
@@ -287,6 +324,7 @@ void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip_data()
     QTest::newRow("480 wide, saving as Velmorax") << QSize(480, 760) << 0.0 << ExportFormat::velmorax;
     QTest::newRow("640 wide") << QSize(640, 760) << 0.0 << ExportFormat::png;
     QTest::newRow("960 x 540") << QSize(960, 540) << 0.0 << ExportFormat::png;
+    QTest::newRow("683 x 384, 1366 x 768 at twice the scale") << QSize(683, 384) << 0.0 << ExportFormat::png;
 }
 
 void NarrowEditorTest::cutTextsEndInAnEllipsisWithTheirTooltip()
@@ -437,7 +475,7 @@ void NarrowEditorTest::tabStopsShowTheFocusedControl_data()
 // Round the window once with Tab (or Shift+Tab): every stop in the top bar
 // and the sidebar is a control that shows whole (scrolled into view in its
 // row or in the sidebar's column) and wears the focus ring, or draws its
-// own.
+// own; in the bar the ring shows whole too.
 void NarrowEditorTest::tabStopsShowTheFocusedControl()
 {
     QFETCH(QSize, size);
@@ -475,12 +513,16 @@ void NarrowEditorTest::tabStopsShowTheFocusedControl()
             || qobject_cast<QComboBox *>(focus);
         const bool ringed = frame->ringed() == focus || (control && !KeyboardFocusFrame::wantsRing(focus));
         const bool whole = showsWhole(editor, focus);
-        if (!ringed || !whole) {
-            faults << QStringLiteral("stop %1: %2 \"%3\"%4%5")
+        // In the bar, the chrome's ring shows on all four sides: nothing
+        // around the control cuts it.
+        const bool ringWhole = !inBar || frame->ringed() != focus || ringShowsAllRound(editor, focus);
+        if (!ringed || !whole || !ringWhole) {
+            faults << QStringLiteral("stop %1: %2 \"%3\"%4%5%6")
                           .arg(stops.size())
                           .arg(QString::fromLatin1(focus->metaObject()->className()),
                                focus->toolTip().isEmpty() ? focus->accessibleName() : focus->toolTip(),
-                               ringed ? "" : ", not ringed", whole ? "" : ", not whole in view");
+                               ringed ? "" : ", not ringed", whole ? "" : ", not whole in view",
+                               ringWhole ? "" : ", its ring cut");
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
@@ -491,11 +533,17 @@ void NarrowEditorTest::tabStopsShowTheFocusedControl()
     auto *sidebarView = qobject_cast<InspectorSidebar *>(sidebar);
     QVERIFY(sidebarView);
     QVERIFY(stops.contains(sidebarView->presetHeader()->menuButton()));
-    // Every cell of the alignment grid, the right-hand ones too.
+    // The alignment grid is one stop, at its selected cell (the arrow keys
+    // move to the others).
     const QList<AlignmentGlyph *> cells = sidebar->findChildren<AlignmentGlyph *>();
     QCOMPARE(cells.size(), 9);
-    for (AlignmentGlyph *cell : cells)
-        QVERIFY2(stops.contains(cell), qPrintable(cell->toolTip()));
+    QList<AlignmentGlyph *> cellStops;
+    for (AlignmentGlyph *cell : cells) {
+        if (stops.contains(cell))
+            cellStops << cell;
+    }
+    QCOMPARE(cellStops.size(), 1);
+    QVERIFY(cellStops.first()->isSelected());
 }
 
 void NarrowEditorTest::sectionTitlesShareTheirRowWhereTheyFit_data()
@@ -544,6 +592,136 @@ void NarrowEditorTest::sectionTitlesShareTheirRowWhereTheyFit()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
     for (const char *title : {"Gradients", "Motion background", "Capture history"})
         QVERIFY2(titles.contains(QLatin1String(title)), title);
+}
+
+void NarrowEditorTest::cutRowsEndOnAWholeControl_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("480 wide, an i3 column of three") << QSize(480, 760);
+    QTest::newRow("640 wide, an i3 column of two") << QSize(640, 760);
+    QTest::newRow("960 x 540, 1920 x 1080 at twice the scale") << QSize(960, 540);
+    QTest::newRow("1093 x 614, 1366 x 768 at 1.25 times the scale") << QSize(1093, 614);
+    QTest::newRow("1280 x 800, the default") << QSize(1280, 800);
+}
+
+// Wherever a row's chevrons leave it, the row ends on a whole control: a
+// control its edge cuts is not drawn (nor its group's panel where it is the
+// group's first or last), and between the last whole one and the chevron
+// nothing of it shows; the same where Tab brings a control into view. The
+// pixels are read too, at the scale the suite runs at (it runs again at 1.25
+// and 2 times).
+void NarrowEditorTest::cutRowsEndOnAWholeControl()
+{
+    QFETCH(QSize, size);
+    showAt(size);
+    ContentView *editor = m_windows->editor.get();
+    TopEditorBar *bar = editor->topBar();
+    QList<QWidget *> rowOne;
+    for (const CaptureMode mode : CaptureModes::toolbarModes())
+        rowOne.append(mode == CaptureMode::timer ? static_cast<QWidget *>(bar->timerMenu()) : bar->captureButton(mode));
+    rowOne << bar->previewButton() << bar->historyButton() << bar->undoButton() << bar->clearButton()
+           << bar->strengthSlider()->slider();
+    // Its texts: the "Local test" caption and the slider's title.
+    for (QLabel *label : bar->controlStrip()->widget()->findChildren<QLabel *>())
+        rowOne << label;
+    QList<QWidget *> tools;
+    for (const AnnotationTool tool : AnnotationTools::toolbarTools())
+        tools.append(bar->toolButton(tool));
+
+    int cutRows = 0;
+    for (const auto &[strip, controls] : {std::pair{bar->controlStrip(), rowOne}, std::pair{bar->toolStrip(), tools}}) {
+        if (!strip->overflows())
+            continue;
+        ++cutRows;
+        const auto check = [&, strip = strip, controls = controls](const char *where) {
+            QCoreApplication::processEvents();
+            QWidget *view = strip->viewport();
+            const QRect viewRect(QPoint(0, 0), view->size());
+            const QRegion drawn = view->mask().isEmpty() ? QRegion(viewRect) : view->mask();
+            QStringList faults;
+            for (QWidget *control : controls) {
+                if (!control->isVisibleTo(editor))
+                    continue;
+                const QRect place(control->mapTo(view, QPoint(0, 0)), control->size());
+                const bool cut = place.intersects(viewRect) && !viewRect.contains(place);
+                if (cut && place.width() <= viewRect.width() && drawn.intersects(place))
+                    faults << QStringLiteral("%1 \"%2\" is drawn cut at %3")
+                                  .arg(QString::fromLatin1(control->metaObject()->className()),
+                                       control->toolTip().isEmpty() ? control->property("text").toString()
+                                                                    : control->toolTip())
+                                  .arg(place.left());
+            }
+            // A text that names the control after it (the caption, the
+            // slider's title) shows only with that control, where the row
+            // has room for both.
+            for (QLabel *label : strip->widget()->findChildren<QLabel *>()) {
+                QWidget *named = label == bar->strengthSlider()->titleLabel()
+                    ? static_cast<QWidget *>(bar->strengthSlider()->slider())
+                    : bar->previewButton();
+                const QRect labelPlace(label->mapTo(view, QPoint(0, 0)), label->size());
+                const QRect namedPlace(named->mapTo(view, QPoint(0, 0)), named->size());
+                // (Where the row cannot show both, each comes into view on its own.)
+                const bool together = (labelPlace | namedPlace).width() <= viewRect.width();
+                if (together && label->isVisibleTo(editor) && drawn.intersects(labelPlace.intersected(viewRect))
+                    && !drawn.intersects(namedPlace.intersected(viewRect)))
+                    faults << QStringLiteral("\"%1\" shows without what it names").arg(label->text());
+            }
+            // Beside the drawn part, the row shows what is under it only:
+            // each line of pixels there, at the controls' height, is of one
+            // colour.
+            const QImage picture = strip->grab().toImage();
+            const qreal scale = picture.devicePixelRatio();
+            const QRect viewInStrip(view->mapTo(strip, QPoint(0, 0)), view->size());
+            QRect controlsBand;
+            for (QWidget *control : controls) {
+                if (control->isVisibleTo(editor))
+                    controlsBand |= QRect(control->mapTo(strip, QPoint(0, 0)), control->size());
+            }
+            const QRect band(viewInStrip.left(), controlsBand.top(), viewInStrip.width(), controlsBand.height());
+            const QRegion bare = QRegion(band) - drawn.translated(viewInStrip.topLeft());
+            for (const QRect &part : bare) {
+                const QRect pixels(QPoint(qCeil(part.left() * scale), qCeil(part.top() * scale)),
+                                   QPoint(qFloor((part.right() + 1) * scale) - 2, qFloor((part.bottom() + 1) * scale) - 1));
+                for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+                    const QColor first = picture.pixelColor(pixels.left(), y);
+                    for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                        const QColor c = picture.pixelColor(x, y);
+                        if (std::abs(c.red() - first.red()) + std::abs(c.green() - first.green())
+                                + std::abs(c.blue() - first.blue()) > 12) {
+                            faults << QStringLiteral("something drawn beside the row's end at %1, %2").arg(x).arg(y);
+                            y = pixels.bottom();
+                            break;
+                        }
+                    }
+                }
+            }
+            if (!faults.isEmpty() && !qEnvironmentVariable("VELMORAX_SHOTS").isEmpty())
+                editor->grab().save(qEnvironmentVariable("VELMORAX_SHOTS") + QStringLiteral("/cut-row-%1.png").arg(where));
+            QVERIFY2(faults.isEmpty(), qPrintable(QString::fromLatin1(where) + QLatin1String(": ") + faults.join(QLatin1Char('\n'))));
+        };
+        strip->horizontalScrollBar()->setValue(0);
+        check("at the start");
+        for (int i = 0; i < 30 && strip->forwardButton()->isEnabled() && !QTest::currentTestFailed(); ++i) {
+            QTest::mouseClick(strip->forwardButton(), Qt::LeftButton);
+            check("forward");
+        }
+        for (int i = 0; i < 30 && strip->backButton()->isEnabled() && !QTest::currentTestFailed(); ++i) {
+            QTest::mouseClick(strip->backButton(), Qt::LeftButton);
+            check("back");
+        }
+        // And where the keyboard brings each control into view.
+        for (QWidget *control : controls) {
+            if (QTest::currentTestFailed())
+                break;
+            if (control->focusPolicy() & Qt::TabFocus) {
+                control->setFocus(Qt::TabFocusReason);
+                check("focused");
+            }
+        }
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(cutRows > 0);
 }
 
 QTEST_MAIN(NarrowEditorTest)

@@ -19,17 +19,28 @@
 // must reach 3 : 1.
 #include "ProgramWindows.h"
 
+#include "account/BackendFixture.h"
+#include "account/LoopbackAccountServer.h"
+
 #include "inspector/AnnotationControls.h"
 #include "inspector/LayoutControls.h"
 #include "inspector/PresetHeader.h"
 #include "inspector/RecentCaptures.h"
+#include "editor/BottomQuickBar.h"
+#include "editor/ExportControls.h"
+#include "editor/TimerCaptureMenu.h"
+#include "settings/ShortcutRow.h"
+#include "settings/ShortcutSettingsView.h"
 #include "settings/VelmoraxSettingsView.h"
 
 #include <QAbstractButton>
+#include <QActionGroup>
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
@@ -225,6 +236,86 @@ bool measuredOne(const Walk &walked, const QString &fragment)
                        [&](const QString &m) { return m.contains(fragment); });
 }
 
+
+// How a menu item's mark (its symbol, or the style's check mark) stands out
+// from what lies behind it: the item is rendered as it is and without its
+// mark (its symbol swapped for a blank one of the same size, its check
+// handed to another item of its group, or taken away); where the two
+// differ the mark is drawn, and the highest contrast there is the mark's
+// colour against the menu's fill (the strokes are thin: the other pixels
+// are only partly covered).
+struct MarkMeasure
+{
+    int pixels = 0;
+    double contrast = 0;
+};
+
+MarkMeasure measureMark(QMenu *menu, QAction *action, bool highlighted)
+{
+    const auto render = [&] {
+        menu->setActiveAction(highlighted ? action : nullptr);
+        QCoreApplication::processEvents();
+        return menu->grab(menu->actionGeometry(action)).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage drawn = render();
+
+    const QIcon icon = action->icon();
+    QAction *checkedInstead = nullptr;
+    if (!icon.isNull()) {
+        QPixmap blank(64, 64);
+        blank.fill(Qt::transparent);
+        action->setIcon(QIcon(blank));
+    } else if (action->isChecked()) {
+        QActionGroup *group = action->actionGroup();
+        const QList<QAction *> others = group ? group->actions() : QList<QAction *>();
+        for (QAction *other : others)
+            if (other != action && !checkedInstead)
+                checkedInstead = other;
+        if (checkedInstead)
+            checkedInstead->setChecked(true);
+        else
+            action->setChecked(false);
+    }
+    const QImage behind = render();
+    if (!icon.isNull())
+        action->setIcon(icon);
+    else
+        action->setChecked(true);
+    menu->setActiveAction(nullptr);
+
+    MarkMeasure result;
+    for (int y = 0; y < drawn.height() && y < behind.height(); ++y) {
+        for (int x = 0; x < drawn.width() && x < behind.width(); ++x) {
+            const QRgb d = drawn.pixel(x, y);
+            const QRgb b = behind.pixel(x, y);
+            if (d == b)
+                continue;
+            ++result.pixels;
+            result.contrast = std::max(result.contrast, contrast(luminance(qRed(d), qGreen(d), qBlue(d)),
+                                                                 luminance(qRed(b), qGreen(b), qBlue(b))));
+        }
+    }
+    return result;
+}
+
+// Signs the windows' account client up on `server` and saves two presets
+// through it, so that the preset menus list them with their symbols.
+bool signUpWithTwoPresets(ProgramWindows &w, const LoopbackAccountServer &server)
+{
+    w.environment.setValue("VELMORAX_SUPABASE_URL", server.url());
+    w.environment.setValue("VELMORAX_SUPABASE_PUBLISHABLE_KEY", "test-key");
+    VelmoraxBackend &backend = *w.backend;
+    backend.setAuthEmail(QStringLiteral("ada@example.com"));
+    backend.setAuthPassword(QStringLiteral("correct horse"));
+    if (!accounttest::await([&](auto done) { backend.signUp(done); }) || !backend.isSignedIn())
+        return false;
+    for (const QString &name : {QStringLiteral("Bright"), QStringLiteral("Dark")}) {
+        if (!accounttest::await([&](auto done) { backend.savePreset(name, w.state.presetSettings(), done); }))
+            return false;
+    }
+    return backend.presets().size() == 2;
+}
+
 } // namespace
 
 class TestReadability : public QObject
@@ -243,6 +334,8 @@ private slots:
     void everyTextIsReadable_data();
     void everyTextIsReadable();
     void editorMenusAreReadable();
+    void menuMarksAreReadable_data();
+    void menuMarksAreReadable();
 
 private:
     std::unique_ptr<ProgramWindows> m_windows;
@@ -329,6 +422,86 @@ void TestReadability::editorMenusAreReadable()
     }
     // The export menu and the preset menu at least.
     QVERIFY2(shown.size() >= 2, qPrintable(shown.join(", ")));
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join("\n")));
+}
+
+void TestReadability::menuMarksAreReadable_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<bool>("highlighted");
+    for (const char *menu : {"timer", "zoom", "export type", "editor presets", "editor preset's own menu",
+                             "shortcut presets, default chosen", "shortcut presets, a preset chosen"}) {
+        QTest::addRow("%s", menu) << QString::fromLatin1(menu) << false;
+        QTest::addRow("%s, highlighted", menu) << QString::fromLatin1(menu) << true;
+    }
+}
+
+void TestReadability::menuMarksAreReadable()
+{
+    QFETCH(QString, menu);
+    QFETCH(bool, highlighted);
+    ProgramWindows &w = *m_windows;
+    LoopbackAccountServer server;
+    QVERIFY(server.opened);
+    QVERIFY(signUpWithTwoPresets(w, server));
+    const QList<VelmoraxCloudPreset> presets = w.backend->presets();
+
+    QWidget *from = nullptr;
+    QMenu *shown = nullptr;
+    if (menu.startsWith("shortcut")) {
+        w.settingsWindow->openSettings();
+        w.settingsWindow->view()->setCurrentIndex(2);
+        from = w.settingsWindow.get();
+        ShortcutRow *row = w.settingsWindow->view()->shortcutsPane()->row(ScreenshotShortcutTarget::area);
+        // The row as the pane sets it for a preset chosen for the target.
+        ShortcutRow::State state;
+        state.presets = presets;
+        const bool chosen = menu.endsWith("a preset chosen");
+        if (chosen)
+            state.selectedPresetID = presets.last().id;
+        state.presetTitle = chosen ? presets.last().name : QStringLiteral("Default preset");
+        state.isPresetPickerEnabled = true;
+        row->setState(state);
+        shown = row->presetMenu();
+    } else {
+        w.editor->show();
+        from = w.editor.get();
+        if (menu == "timer")
+            shown = w.editor->findChild<TimerCaptureMenu *>()->menu();
+        else if (menu == "zoom")
+            shown = qobject_cast<QMenu *>(w.editor->findChild<BottomQuickBar *>()->zoomItems().first()->parent());
+        else if (menu == "export type")
+            shown = w.editor->findChild<ExportControls *>()->typeMenu();
+        else
+            shown = w.editor->findChild<PresetHeader *>()->menu();
+        if (menu == "editor preset's own menu" && shown)
+            shown = shown->actions().first()->menu();
+    }
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(from));
+    // The pointer stays off the menu: only the item asked for is highlighted.
+    QCursor::setPos(from->mapToGlobal(QPoint(from->width() - 5, from->height() - 5)));
+    shown->popup(from->mapToGlobal(QPoint(20, 20)));
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    const auto hide = qScopeGuard([shown] { shown->hide(); });
+
+    QStringList unreadable;
+    int marks = 0;
+    for (QAction *action : shown->actions()) {
+        if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
+            continue;
+        const bool marked = (!action->icon().isNull() && action->isIconVisibleInMenu()) || action->isChecked();
+        if (!marked)
+            continue;
+        const MarkMeasure m = measureMark(shown, action, highlighted);
+        ++marks;
+        if (m.pixels < 6 || m.contrast < minimumContrast)
+            unreadable << QStringLiteral("\"%1\": %2 pixels, %3 : 1")
+                              .arg(action->text())
+                              .arg(m.pixels)
+                              .arg(m.contrast, 0, 'f', 2);
+    }
+    QVERIFY2(marks > 0, "no item with a symbol or check mark");
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join("\n")));
 }
 

@@ -28,6 +28,7 @@
 #include "support/RecordingAppTerminator.h"
 #include "support/RecordingProcessLauncher.h"
 #include "support/FakeScreenInfo.h"
+#include "support/FakeSettingsOpener.h"
 #include "support/FakeScreenshotTool.h"
 #include "support/ManualScheduler.h"
 #include "support/ReleaseServer.h"
@@ -35,14 +36,17 @@
 #include "update/AppUpdateChecker.h"
 #include "update/AppUpdateInstaller.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -417,6 +421,96 @@ private slots:
         QVERIFY(!services.isCaptureHistoryOpen());
     }
 
+    // What is asked to open while the history closes for a capture waits for
+    // that capture's picture, also when a second request replaced the first
+    // one's completion; a second ask for a waiting launcher adds nothing.
+    void openingsAskedForWhileTheHistoryClosesWaitForThePicture()
+    {
+        Harness h(url());
+        h.overlays.holdHistoryClose = true;
+        h.tool.holdUntilReleased = true;
+        h.tool.image = QImage(64, 48, QImage::Format_RGB32);
+        h.tool.image.fill(Qt::darkCyan);
+        // A pick still held at a failure ends, so the capture thread does.
+        const auto letGo = qScopeGuard([&] { h.tool.release(); });
+        VelmoraxServices &services = h.make();
+        QVERIFY(h.signUp("ada@example.com"));
+        h.access.preflightAnswer = true;
+        h.scheduler.runNextTurn();
+        h.access.completeProbe(1);
+        services.showCaptureHistory();
+        QPointer<FakeHistoryOverlay> history = h.overlays.histories.first();
+
+        services.capture(CaptureMode::area);
+        services.showCaptureLauncher();
+        services.capture(CaptureMode::area); // replaces the first completion
+        services.showCaptureLauncher();
+        QVERIFY(h.overlays.launchers.isEmpty());
+        history->finishClose();
+        QCOMPARE(services.captureStore()->status(), waitingForArea);
+        h.scheduler.advance(120);
+        QTRY_COMPARE(h.tool.callCount(), 1);
+        h.scheduler.runAll(100);
+        QVERIFY(h.overlays.launchers.isEmpty());
+
+        h.tool.release();
+        QTRY_COMPARE(services.captureStore()->status(), QStringLiteral("Captured area."));
+        h.scheduler.runNextTurn();
+        QCOMPARE(h.overlays.launchers.size(), 1);
+        QCOMPARE(h.overlays.launchers.first()->shows, 1);
+        QVERIFY(services.isLauncherOpen());
+        QCOMPARE(h.tool.callCount(), 1);
+    }
+
+    // A history asked for while the picture is taken opens once the capture
+    // is in it, as one asked for just after.
+    void aHistoryAskedForDuringTheGrabOpensWithTheCaptureListed()
+    {
+        Harness h(url());
+        h.tool.holdUntilReleased = true;
+        h.tool.image = QImage(64, 48, QImage::Format_RGB32);
+        h.tool.image.fill(Qt::darkCyan);
+        const auto letGo = qScopeGuard([&] { h.tool.release(); });
+        VelmoraxServices &services = h.make();
+        QVERIFY(h.signUp("ada@example.com"));
+        h.access.preflightAnswer = true;
+        h.scheduler.runNextTurn();
+        h.access.completeProbe(1);
+        int listedWhileOpen = -1;
+        connect(services.captureStore(), &CaptureStore::historyChanged, this,
+                [&] { listedWhileOpen = int(h.overlays.histories.size()); });
+
+        services.capture(CaptureMode::area);
+        h.scheduler.advance(120);
+        QTRY_COMPARE(h.tool.callCount(), 1);
+        services.showCaptureHistory();
+        QVERIFY(h.overlays.histories.isEmpty());
+        h.tool.release();
+        QTRY_COMPARE(services.captureStore()->status(), QStringLiteral("Captured area."));
+        h.scheduler.runNextTurn();
+        QCOMPARE(h.overlays.histories.size(), 1);
+        QCOMPARE(listedWhileOpen, 0);
+        QCOMPARE(services.captureStore()->history().size(), 1);
+    }
+
+    // A launcher open when a capture is asked for another way (a hot key,
+    // the tray) closes: it stays out of that capture's picture.
+    void aCaptureRequestClosesTheOpenLauncher()
+    {
+        Harness h(url());
+        VelmoraxServices &services = h.make();
+        QVERIFY(h.signUp("ada@example.com"));
+        h.access.preflightAnswer = true;
+        h.scheduler.runNextTurn();
+        h.access.completeProbe(1);
+        services.showCaptureLauncher();
+        QVERIFY(services.isLauncherOpen());
+        services.capture(CaptureMode::fullscreen);
+        QVERIFY(!services.isLauncherOpen());
+        QCOMPARE(h.overlays.launchers.first()->closes, 1);
+        QCOMPARE(services.captureStore()->status(), QStringLiteral("Waiting for full screen capture..."));
+    }
+
     // The shelf and the top-centre history hang in one place: from the
     // moment the history is asked for until it has closed, the shelf stays shut.
     void shelfStaysShutWhileTheHistoryHangs()
@@ -595,6 +689,90 @@ private slots:
         QCOMPARE(h.presenter.shown, 1);
         QVERIFY(!checker->isInstallingUpdate());
         QVERIFY(checker->isUpdateAvailable());
+    }
+
+    // Settings' key, Ctrl+, shown beside "Settings…" in the editor's
+    // "Velmorax" menu, opens Settings from anywhere in the editor.
+    void editorTakesTheSettingsKey()
+    {
+        Harness h(url());
+        VelmoraxServices &services = h.make();
+        QtAppActivation activation;
+        NotificationHub hub;
+        WindowPresenter presenter(&activation, &hub);
+        FakeSettingsOpener opener;
+        ShellActions actions(&services, &presenter, &opener, {});
+        EditorWindow editor(&services, &actions, &presenter, [] { return true; });
+        QAction *item = nullptr;
+        for (QAction *action : editor.appMenu()->actions()) {
+            if (action->text() == QStringLiteral("Settings\u2026"))
+                item = action;
+        }
+        QVERIFY(item);
+        QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        QTest::keyClick(&editor, Qt::Key_Comma, Qt::ControlModifier);
+        QCOMPARE(opener.opened, 1);
+        // The menu is built again as it opens: the key stays one.
+        emit editor.appMenu()->aboutToShow();
+        QTest::keyClick(&editor, Qt::Key_Comma, Qt::ControlModifier);
+        QCOMPARE(opener.opened, 2);
+    }
+
+    // The capture history and the launcher stand above every window:
+    // Settings, asked for while one is open (Ctrl+, there, "Sign In" from
+    // the tray), opens once it has closed, not under it.
+    void settingsOpensOnceTheCapturePanelsHaveClosed_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("open");
+        QTest::newRow("Settings over the history") << int(ShellCommand::openSettings) << "history";
+        QTest::newRow("Sign In over the history") << int(ShellCommand::signIn) << "history";
+        QTest::newRow("Settings over the launcher") << int(ShellCommand::openSettings) << "launcher";
+        QTest::newRow("Settings, nothing open") << int(ShellCommand::openSettings) << "";
+    }
+
+    void settingsOpensOnceTheCapturePanelsHaveClosed()
+    {
+        QFETCH(int, command);
+        QFETCH(QString, open);
+        Harness h(url());
+        h.overlays.holdHistoryClose = true;
+        VelmoraxServices &services = h.make();
+        QtAppActivation activation;
+        NotificationHub hub;
+        WindowPresenter presenter(&activation, &hub);
+        FakeSettingsOpener opener;
+        ShellActions actions(&services, &presenter, &opener, {});
+        if (open == QLatin1String("launcher")) {
+            QVERIFY(h.signUp("ada@example.com"));
+            h.access.preflightAnswer = true;
+            services.showCaptureLauncher(); // refused until a probe has answered
+            h.access.completeProbe(1);
+            services.showCaptureLauncher();
+            QVERIFY(services.isLauncherOpen());
+            QPointer<FakeLauncherOverlay> launcher = h.overlays.launchers.last();
+            actions.run(ShellCommand(command));
+            QVERIFY(!services.isLauncherOpen());
+            QVERIFY(!launcher || launcher->closes == 1);
+            QCOMPARE(opener.opened, 1);
+            return;
+        }
+        const bool historyOpen = open == QLatin1String("history");
+        if (historyOpen)
+            services.showCaptureHistory();
+        actions.run(ShellCommand(command));
+        if (!historyOpen) {
+            QCOMPARE(opener.opened, 1);
+            return;
+        }
+        QCOMPARE(opener.opened, 0);
+        QPointer<FakeHistoryOverlay> history = h.overlays.histories.first();
+        QCOMPARE(history->dismissals, 1);
+        history->finishClose();
+        QCOMPARE(opener.opened, 1);
+        QVERIFY(!services.isCaptureHistoryOpen());
     }
 
     // Closing the editor with a tray (its close button, the window

@@ -106,7 +106,8 @@ private slots:
 
         const QList<MenuEntry> app = ShellMenus::appMenu(state);
         QCOMPARE(describe(app), (QStringList{QStringLiteral("Settings\u2026"), "-"} + tail));
-        QCOMPARE(app.constFirst().keys, QKeySequence::keyBindings(QKeySequence::Preferences));
+        // Settings' standard key, which Qt leaves unnamed on Linux.
+        QCOMPARE(app.constFirst().keys.value(0), QKeySequence(Qt::CTRL | Qt::Key_Comma));
         QCOMPARE(app.constLast().keys, QKeySequence::keyBindings(QKeySequence::Quit));
     }
 

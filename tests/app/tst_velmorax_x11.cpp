@@ -1,6 +1,7 @@
 // The built program, started from a copy of its runtime folder under the test
 // X server with a private home: it stays up, maps its editor when there is no
-// tray, takes a capture from a system-wide hot key (loading its media module
+// tray (with the keyboard on its first button, and Ctrl+, opening Settings),
+// takes a capture from a system-wide hot key (loading its media module
 // only then, for the capture sound) and ends on SIGTERM.
 // Its update check goes to a release stand-in on 127.0.0.1. A second start
 // hands over to the running copy and ends.
@@ -315,15 +316,33 @@ private slots:
         // Nothing running needs the media module yet: it is not loaded.
         QVERIFY(!mapsMediaModule(velmorax.processId()));
 
-        // The full-screen hot key, pressed while the editor has the focus.
+        // The editor came up with the keyboard on its first button, the
+        // area capture: Space alone presses it (nobody is signed in, so the
+        // capture is a simulated one, written at once).
         run("xdotool", {"windowactivate", "--sync", window});
         QVERIFY(captureFiles(home + "/cache").isEmpty());
-        run("xdotool", {"key", "--clearmodifiers", "ctrl+shift+3"});
+        run("xdotool", {"key", "space"});
         QTRY_COMPARE(captureFiles(home + "/cache").size(), 1);
+
+        // The full-screen hot key, pressed while the editor has the focus.
+        run("xdotool", {"windowactivate", "--sync", window});
+        run("xdotool", {"key", "--clearmodifiers", "ctrl+shift+3"});
+        QTRY_COMPARE(captureFiles(home + "/cache").size(), 2);
         QTest::qWait(500);
-        QCOMPARE(captureFiles(home + "/cache").size(), 1);
+        QCOMPARE(captureFiles(home + "/cache").size(), 2);
         // The capture's sound loaded it.
         QTRY_VERIFY(mapsMediaModule(velmorax.processId()));
+
+        // Ctrl+, in the editor opens the settings window; Escape closes it.
+        QVERIFY(run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"}).isEmpty());
+        run("xdotool", {"windowactivate", "--sync", window});
+        run("xdotool", {"key", "--clearmodifiers", "ctrl+comma"});
+        QVERIFY2(!waitForWindow("^Velmorax Settings$", VELMORAX_TEST_WAIT_MS).isEmpty(), "Ctrl+, did not open Settings");
+        run("xdotool", {"key", "Escape"});
+        QDeadlineTimer closed(VELMORAX_TEST_WAIT_MS);
+        while (!run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"}).isEmpty()
+               && !closed.hasExpired())
+            QTest::qWait(100);
 
         // "Settings…" of the editor's menu opens the settings window.
         QVERIFY(run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"}).isEmpty());
@@ -710,6 +729,8 @@ private slots:
         QTest::newRow("settings: directory") << settings << "directory" << "is not a regular file";
         QTest::newRow("settings: link to /dev/zero") << settings << "zero" << "is not a regular file";
         QTest::newRow("settings: far too large") << settings << "oversized" << "is too large";
+        QTest::newRow("settings: prose") << settings << "prose" << "is not a settings file";
+        QTest::newRow("settings: a stray line among the settings") << settings << "stray" << "is not a settings file";
     }
 
     void startsWithUnusableStartFile()
@@ -738,8 +759,14 @@ private slots:
             QVERIFY(QFile::remove(path));
         } else {
             QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-            // Settings that would show (the zoom), then 8 MiB of comments.
-            whole = "[General]\ncanvasZoom=200%\n" + QByteArray(8 * 1024 * 1024, ';') + "\n";
+            // Settings that would show (the zoom), then 8 MiB of comments;
+            // text that is not settings; or settings with a line that is none.
+            if (kind == "prose")
+                whole = "Things to do \xe2\x80\x94 call the bank.\nThe zoom is fine at 200%.\n";
+            else if (kind == "stray")
+                whole = "[General]\ncanvasZoom=200%\nput the zoom back after the talk\n";
+            else
+                whole = "[General]\ncanvasZoom=200%\n" + QByteArray(8 * 1024 * 1024, ';') + "\n";
         }
         if (kind == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -776,12 +803,15 @@ private slots:
         QVERIFY(velmorax.waitForFinished(VELMORAX_TEST_WAIT_MS));
 
         const QString output = QString::fromLocal8Bit(velmorax.readAll());
-        const QString warning = info ? QStringLiteral("Velmorax: %1 %2; using the built-in settings.").arg(path, reason)
-                                     : QStringLiteral("Velmorax: %1 %2; using the built-in settings for this run and"
-                                                      " leaving the file as it is (changes made in this run are not"
-                                                      " kept).")
+        // One line, with the program's one prefix.
+        const QString warning = info ? QStringLiteral("velmorax.bundle: %1 %2; using the built-in settings.\n")
+                                           .arg(path, reason)
+                                     : QStringLiteral("velmorax.settings: %1 %2; using the built-in settings for this"
+                                                      " run and leaving the file as it is (changes made in this run"
+                                                      " are not kept).\n")
                                            .arg(path, reason);
         QVERIFY2(output.count(warning) == 1, qPrintable(output));
+        QVERIFY2(output.startsWith(warning) || output.contains(QLatin1Char('\n') + warning), qPrintable(output));
         QVERIFY2(output.count(file) == 1, qPrintable(output));
         // Left as it was, also by what the program writes as it ends.
         struct stat after{};

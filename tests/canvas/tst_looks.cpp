@@ -5,6 +5,7 @@
 // the suite also writes a picture of the looks to look at.
 #include "canvas/ChromeLook.h"
 #include "canvas/ElidedCheckBox.h"
+#include "canvas/EmptyScreenshotPrompt.h"
 #include "canvas/ElidedComboBox.h"
 #include "canvas/ElidedLabel.h"
 #include "canvas/PanelDecoration.h"
@@ -122,6 +123,8 @@ private slots:
     void sectionTitleWrapsOnlyWhereBothDoNotFit();
     void cutTextsKeepTheirFirstLetters_data();
     void cutTextsKeepTheirFirstLetters();
+    void promptCutShortInALowRoom_data();
+    void promptCutShortInALowRoom();
     void screenshot();
 };
 
@@ -474,6 +477,45 @@ void LooksTest::cutTextsKeepTheirFirstLetters()
     // The items and the current text stay whole.
     QCOMPARE(combo.currentText(), text);
     QCOMPARE(combo.itemText(1), text);
+}
+
+void LooksTest::promptCutShortInALowRoom_data()
+{
+    QTest::addColumn<QSize>("room");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("room for every line") << QSize(300, 200) << true;
+    QTest::newRow("one line") << QSize(200, 24) << false;
+    QTest::newRow("two lines") << QSize(130, 50) << false;
+    QTest::newRow("narrower than a word") << QSize(12, 24) << false;
+}
+
+// The prompt in a preview too low for its lines (a small window at twice
+// the scale) shows the lines that fit, the last ending in an ellipsis after
+// the text's own letters, and the whole text as its tooltip; nothing is
+// drawn sliced.
+void LooksTest::promptCutShortInALowRoom()
+{
+    QFETCH(QSize, room);
+    QFETCH(bool, whole);
+    EmptyScreenshotPrompt prompt;
+    prompt.resize(room);
+    prompt.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&prompt));
+    const QString text = EmptyScreenshotPrompt::promptText();
+    const QStringList lines = prompt.shownLines();
+    QVERIFY(!lines.isEmpty());
+    const qreal lineHeight = QFontMetricsF(prompt.font()).lineSpacing();
+    QVERIFY(lines.size() == 1 || lines.size() * lineHeight <= room.height());
+    if (whole) {
+        QCOMPARE(lines.join(QLatin1Char(' ')), text);
+        QVERIFY(prompt.toolTip().isEmpty());
+        return;
+    }
+    QVERIFY2(lines.constLast().endsWith(QChar(0x2026)), qPrintable(lines.join(QLatin1Char('|'))));
+    QString shown = lines.join(QLatin1Char(' '));
+    shown.chop(1);
+    QVERIFY2(!shown.trimmed().isEmpty() && text.startsWith(shown.trimmed()), qPrintable(shown));
+    QCOMPARE(prompt.toolTip(), text);
 }
 
 void LooksTest::screenshot()

@@ -12,6 +12,9 @@
 #include "canvas/ScreenshotAnnotationCanvas.h"
 #include "overlays/CaptureHistoryModel.h"
 #include "overlays/StoreCaptureHistorySource.h"
+#include "platform/media/TesseractTextRecognizer.h"
+
+#include <QScopeGuard>
 
 using namespace redacted;
 
@@ -422,7 +425,8 @@ private slots:
         QTest::qWait(50);
         QVERIFY(roads.handedOut().isEmpty());
         roads.verifyNothingShown();
-        QCOMPARE(f.store->withheldText(), fails ? CaptureStore::notCheckedText() : CaptureStore::tookTooLongText());
+        QCOMPARE(f.store->withheldText(), (fails ? CaptureStore::notCheckedText() : CaptureStore::tookTooLongText())
+                                              + QLatin1Char(' ') + CaptureStore::checkAgainText());
         // No save dialog opened.
         QCOMPARE(f.dialogs.saveAnswers.size(), 1);
 
@@ -487,6 +491,137 @@ private slots:
         QCOMPARE(inkIn(thumbnail.scaled(captureWithAnAddress().size())), 0);
     }
 
+    void failureNamesItsCauseAndTheWayOn_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("automatic");
+        QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("redacted");
+        const QString notChecked = QStringLiteral("The screenshot could not be checked for sensitive text.");
+        const QString turnOff = QStringLiteral("turn off \u201cAuto pixelate sensitive text\u201d in Settings \u2192 Privacy.");
+        const QString redact = QStringLiteral(" choose Redact in the editor to check it again, or ") + turnOff;
+        const QString missing = QStringLiteral("The English text recognition data (%1) is missing. Install the package "
+                                               "tesseract-ocr-eng, then") + redact;
+        const QString damaged = QStringLiteral("The English text recognition data (%1) could not be loaded. Reinstall "
+                                               "the package tesseract-ocr-eng, then") + redact;
+        // Tesseract itself, its data in a folder of the test's own.
+        const QString unloaded = QStringLiteral("The media module could not be loaded: libtesseract.so.5: cannot open "
+                                                "shared object file. Install what it needs (the README's set-up "
+                                                "lists it), start Velmorax again, then")
+            + redact;
+        QTest::newRow("recognition data missing")
+            << "missing" << "fails" << QStringLiteral("Auto pixelate failed: ") + missing
+            << notChecked + QLatin1Char(' ') + missing
+            << "Not checked: text recognition data missing. Install tesseract-ocr-eng."
+            << QStringLiteral("Smart redact failed: ") + missing;
+        QTest::newRow("recognition data damaged")
+            << "damaged" << "fails" << QStringLiteral("Auto pixelate failed: ") + damaged
+            << notChecked + QLatin1Char(' ') + damaged
+            << "Not checked: text recognition data unusable. Reinstall tesseract-ocr-eng."
+            << QStringLiteral("Smart redact failed: ") + damaged;
+        QTest::newRow("recogniser not loaded")
+            << "" << "module" << QStringLiteral("Auto pixelate failed: ") + unloaded
+            << notChecked + QLatin1Char(' ') + unloaded << "Not checked: the media module could not be loaded."
+            << "";
+        // What Redact can mend by itself.
+        QTest::newRow("reading fails")
+            << "" << "fails" << "Auto pixelate failed: Text recognition failed."
+            << notChecked + QStringLiteral(" Choose Redact in the editor to check it again, or ") + turnOff
+            << "Not checked for sensitive text. Choose Redact in the editor." << "";
+        QTest::newRow("reading hangs")
+            << "" << "never answers" << "Auto pixelate failed: Checking the screenshot for sensitive text took too long."
+            << QStringLiteral("Checking the screenshot for sensitive text took too long. Choose Redact in the editor "
+                              "to check it again, or ")
+                + turnOff
+            << "Not checked: it took too long. Choose Redact in the editor." << "";
+    }
+
+    // A reading that failed says why and what to do, in the same words,
+    // wherever the capture is refused or withheld: the automatic reading's
+    // status, the editor's placeholder, the history's, and every copy,
+    // pin, save, export and drag. The language data missing or damaged
+    // names the file and the package; Redact with it still missing says so
+    // again as soon as Tesseract has looked (the reading's bound never
+    // passes here).
+    void failureNamesItsCauseAndTheWayOn()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, ending);
+        QFETCH(QString, automatic);
+        QFETCH(QString, placeholder);
+        QFETCH(QString, caption);
+        QFETCH(QString, redacted);
+        QTemporaryDir tessdata;
+        QVERIFY(tessdata.isValid());
+        const QString dataFile = tessdata.filePath(QStringLiteral("eng.traineddata"));
+        if (data == QLatin1String("damaged")) {
+            QFile damaged(dataFile);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write(QByteArray("Not language data at all.\n").repeated(40));
+        }
+        const QByteArray prefix = qgetenv("TESSDATA_PREFIX");
+        const bool hadPrefix = qEnvironmentVariableIsSet("TESSDATA_PREFIX");
+        const auto restorePrefix = qScopeGuard([&] {
+            if (hadPrefix)
+                qputenv("TESSDATA_PREFIX", prefix);
+            else
+                qunsetenv("TESSDATA_PREFIX");
+        });
+        qputenv("TESSDATA_PREFIX", QFile::encodeName(tessdata.path() + QLatin1Char('/')));
+        // Outlives the store that reads with it.
+        TesseractTextRecognizer tesseract(1);
+        RecordingPasteboard clipboard;
+        Fixture f(false, &clipboard);
+        if (!data.isEmpty())
+            f.store->setTextRecognizer(&tesseract);
+        else if (ending == QLatin1String("fails"))
+            f.recognizer.setError(QStringLiteral("Text recognition failed."));
+        else if (ending == QLatin1String("module"))
+            f.recognizer.setError(QStringLiteral("The media module could not be loaded: libtesseract.so.5: cannot open "
+                                                 "shared object file."),
+                                  TextRecognitionFailure::recognizerMissing);
+        automatic = automatic.arg(dataFile);
+        placeholder = placeholder.arg(dataFile);
+        redacted = redacted.arg(dataFile);
+
+        f.store->capture(CaptureMode::area);
+        f.scheduler.advance(120);
+        QVERIFY(QTest::qWaitFor([&f] { return f.store->status() == QStringLiteral("Captured area."); }, 5000));
+        f.scheduler.runNextTurn();
+        f.scheduler.runNextTurn();
+        if (data.isEmpty() && ending == QLatin1String("never answers"))
+            f.scheduler.advance(CaptureStore::readingBoundMs);
+        else if (data.isEmpty())
+            f.recognizer.finish();
+        QTRY_COMPARE(f.store->status(), automatic);
+        const CaptureItem entry = f.store->history().first();
+        QCOMPARE(f.store->withheldText(), placeholder);
+        QCOMPARE(f.store->placeholderText(entry.url), placeholder);
+        QCOMPARE(f.store->placeholderCaption(entry.url), caption);
+
+        for (const QString &road : {QStringLiteral("history copy"), QStringLiteral("carousel copy"),
+                                    QStringLiteral("history drag"), QStringLiteral("carousel drag"),
+                                    QStringLiteral("editor copy"), QStringLiteral("editor pin"),
+                                    QStringLiteral("editor save"), QStringLiteral("export")}) {
+            HandOutRoads roads(f, clipboard, road);
+            roads.handOut();
+            QCOMPARE(f.store->status(), roads.action() + QStringLiteral(" failed: ") + placeholder);
+            QVERIFY(roads.handedOut().isEmpty());
+        }
+        if (redacted.isEmpty())
+            return;
+        // Redact with the data still missing: Tesseract looks again and the
+        // answer says so, without waiting for the reading's bound.
+        f.store->smartRedact(&f.editor);
+        QTRY_COMPARE(f.store->status(), redacted);
+        QCOMPARE(f.store->withheldText(), placeholder);
+        HandOutRoads again(f, clipboard, QStringLiteral("history copy"));
+        again.handOut();
+        QCOMPARE(f.store->status(), QStringLiteral("Copy failed: ") + placeholder);
+    }
+
     void canvasShowsNoPixelOfTheCapture_data()
     {
         QTest::addColumn<QString>("ending");
@@ -536,6 +671,62 @@ private slots:
         QVERIFY(shownOfCapture() > 450 * 250 / 4);
     }
 
+    void placeholderWordsAreWholeOnTheCanvas_data()
+    {
+        QTest::addColumn<QSize>("canvasSize");
+        QTest::addColumn<QRectF>("placement");
+        QTest::newRow("fitted to the canvas") << QSize(450, 250) << QRectF();
+        QTest::newRow("a small capture on a large canvas") << QSize(900, 560) << QRectF(380, 230, 140, 78);
+    }
+
+    // The editor's placeholder of a capture that could not be checked, with
+    // the longest words the program has for it: whole, on the placeholder's
+    // plate and on the canvas, however small the capture.
+    void placeholderWordsAreWholeOnTheCanvas()
+    {
+        QFETCH(QSize, canvasSize);
+        QFETCH(QRectF, placement);
+        Fixture f(false);
+        f.recognizer.setError(QStringLiteral("The English text recognition data "
+                                             "(/usr/share/tesseract-ocr/5/tessdata/eng.traineddata) could not be loaded."),
+                              TextRecognitionFailure::dataUnloadable);
+        captureAndHoldReading(f);
+        if (QTest::currentTestFailed())
+            return;
+        f.recognizer.finish();
+        const QString words = f.store->withheldText();
+        QVERIFY(words.endsWith(QStringLiteral("Settings \u2192 Privacy.")));
+        ScreenshotAnnotationCanvas canvas(&f.editor, f.store.get());
+        canvas.resize(canvasSize);
+        if (!placement.isEmpty())
+            canvas.setImagePlacement(placement);
+        const QRectF area(canvas.rect());
+        const auto layout = ScreenshotAnnotationCanvas::withheldLayout(canvas.imageRect(), area, words, canvas.font());
+        QVERIFY(layout.font.pixelSize() >= 11);
+        const QRectF laidOut =
+            QFontMetricsF(layout.font).boundingRect(layout.text, Qt::AlignCenter | Qt::TextWordWrap, words);
+        QVERIFY2(layout.text.adjusted(-0.5, -0.5, 0.5, 0.5).contains(laidOut),
+                 qPrintable(QStringLiteral("the words need %1 × %2 in %3 × %4")
+                                .arg(laidOut.width())
+                                .arg(laidOut.height())
+                                .arg(layout.text.width())
+                                .arg(layout.text.height())));
+        QVERIFY(layout.plate.contains(layout.text));
+        QVERIFY(layout.plate.contains(canvas.imageRect()));
+        QVERIFY(area.contains(layout.plate));
+        // Drawn so: the canvas shows light words outside the capture's
+        // place only where the plate had to grow.
+        const QImage shown = canvas.grab().toImage();
+        int outside = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if (!canvas.imageRect().contains(QPointF(x + 0.5, y + 0.5)) && qGray(shown.pixel(x, y)) > 120)
+                    ++outside;
+            }
+        }
+        QCOMPARE(outside > 0, !placement.isEmpty());
+    }
+
     void panelSaysWhy_data()
     {
         QTest::addColumn<bool>("carouselForm");
@@ -574,7 +765,7 @@ private slots:
         f.recognizer.finish();
         const QString why = CaptureStore::notCheckedText() + QLatin1Char(' ') + CaptureStore::checkAgainText();
         QCOMPARE(model.notice(), QStringLiteral("Copy failed: ") + why);
-        QCOMPARE(carouselForm ? model.placeholderText(*card) : model.placeholderText(entry), CaptureStore::notCheckedText());
+        QCOMPARE(carouselForm ? model.placeholderText(*card) : model.placeholderText(entry), why);
         QCOMPARE(model.dragFile(*card), QUrl());
         QCOMPARE(model.notice(), QStringLiteral("Drag failed: ") + why);
         copy();

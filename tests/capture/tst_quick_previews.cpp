@@ -313,6 +313,49 @@ private slots:
         QCOMPARE(f.panels.shelves.size(), 3);
     }
 
+    // A window of ours opened or brought forward over the open shelf makes it
+    // close and keep its items, which the next capture shows again; one
+    // elsewhere (another monitor, beside the shelf) leaves it open, and a
+    // shelf already closing is not asked again.
+    void shelfMakesWayForOurWindows_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<bool>("makesWay");
+        // The fake shelf hangs at (433, 0, 500 × 212).
+        QTest::newRow("Settings over its middle") << QRect(343, 54, 680, 660) << true;
+        QTest::newRow("the editor, its top row under the shelf's edge") << QRect(0, 200, 1280, 600) << true;
+        QTest::newRow("a window below it") << QRect(0, 220, 1280, 540) << false;
+        QTest::newRow("a window on another monitor") << QRect(1280, 0, 800, 600) << false;
+    }
+
+    void shelfMakesWayForOurWindows()
+    {
+        QFETCH(QRect, window);
+        QFETCH(bool, makesWay);
+        Fixture f(true);
+        f.capture();
+        FakeQuickShelf *shelf = f.panels.shelves.first();
+        shelf->holdDismiss = true;
+        f.store->makeWayForWindow(window);
+        QCOMPARE(shelf->dismissals, makesWay ? 1 : 0);
+        // Asked again while it closes: one close.
+        f.store->makeWayForWindow(window);
+        QCOMPARE(shelf->dismissals, makesWay ? 1 : 0);
+        if (!makesWay)
+            return;
+        shelf->finishDismiss();
+        QCOMPARE(f.store->quickPreviewItems().size(), 1);
+        f.capture();
+        QCOMPARE(f.panels.shelves.size(), 2);
+        QCOMPARE(f.panels.shelves.at(1)->shows, 1);
+        QCOMPARE(f.store->quickPreviewItems().size(), 2);
+        // With no shelf open, nothing to ask.
+        f.panels.shelves.at(1)->holdDismiss = false;
+        f.store->dismissDynamicQuickShelfForReplacement(true, {});
+        f.store->makeWayForWindow(window);
+        QCOMPARE(f.panels.shelves.at(1)->dismissals, 1);
+    }
+
     // A replacement close keeps the items for the next shelf; every
     // completion given while the shelf closes runs, in order, after the
     // close report.

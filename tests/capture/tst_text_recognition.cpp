@@ -18,6 +18,9 @@
 #include <memory>
 #include <tuple>
 
+
+Q_DECLARE_METATYPE(TextRecognitionFailure)
+
 namespace {
 
 struct DrawnLine
@@ -195,16 +198,42 @@ private slots:
         }
     }
 
-    void missingLanguageDataIsAnError()
+    void unusableLanguageDataIsAnError_data()
     {
-        QTemporaryDir empty;
-        TesseractTextRecognizer recognizer(2, empty.path());
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<TextRecognitionFailure>("failure");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("missing") << QByteArray() << TextRecognitionFailure::dataMissing
+                                 << "The English text recognition data (%1) is missing.";
+        QTest::newRow("not language data") << QByteArray("Not language data at all.\n").repeated(40)
+                                           << TextRecognitionFailure::dataUnloadable
+                                           << "The English text recognition data (%1) could not be loaded.";
+        QTest::newRow("empty") << QByteArray("") << TextRecognitionFailure::dataUnloadable
+                               << "The English text recognition data (%1) could not be loaded.";
+    }
+
+    // The language data missing from the folder Tesseract looks in, or
+    // there but no language data: each recognition says which, and names
+    // the file (the first load, and the one after, which tries again).
+    void unusableLanguageDataIsAnError()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(TextRecognitionFailure, failure);
+        QFETCH(QString, error);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("eng.traineddata"));
+        if (!contents.isNull()) {
+            QFile data(file);
+            QVERIFY(data.open(QIODevice::WriteOnly));
+            data.write(contents);
+        }
+        TesseractTextRecognizer recognizer(2, folder.path());
         QList<DrawnLine> drawn;
         const QImage image = page({{QStringLiteral("unread"), QPoint(40, 70)}}, &drawn);
         for (int attempt = 0; attempt < 2; ++attempt) {
             const TextRecognition result = recognizer.recognizeNow(image);
-            QCOMPARE(result.error.value_or(QString()),
-                     QStringLiteral("The English text recognition data could not be loaded."));
+            QCOMPARE(result.error.value_or(QString()), error.arg(file));
+            QCOMPARE(result.failure, failure);
             QVERIFY(result.regions.isEmpty());
         }
     }
@@ -219,6 +248,7 @@ private slots:
         QVERIFY(none.regions.isEmpty());
         const TextRecognition null = recognizer.recognizeNow(QImage());
         QCOMPARE(null.error.value_or(QString()), QStringLiteral("The screenshot file could not be read."));
+        QCOMPARE(null.failure, TextRecognitionFailure::unreadableImage);
     }
 
     void goneGuardGetsNothing()

@@ -49,9 +49,9 @@ struct Fixture
     FakeCaptureHistorySource *source = new FakeCaptureHistorySource;
     QPointer<CaptureHistoryOverlayController> controller;
 
-    explicit Fixture(bool notch, int captures = 3)
+    explicit Fixture(bool notch, int captures = 3, const QSizeF &screen = QSizeF(1440, 900))
     {
-        screens.screenList = {FakeScreenInfo::screen(QRectF(0, 0, 1440, 900), 30, notch ? 32 : 0)};
+        screens.screenList = {FakeScreenInfo::screen(QRectF(QPointF(0, 0), screen), 30, notch ? 32 : 0)};
         screens.pointerLocation = QPointF(700, 400);
         const QStringList titles{"one", "two", "three"};
         for (int i = 0; i < captures; ++i)
@@ -121,6 +121,8 @@ private slots:
     void classicBody();
     void classicTrashVersusDelete();
     void classicRowsStayWhenAnEntryGetsItsPicture();
+    void classicDetailHoldsTheLongestWords_data();
+    void classicDetailHoldsTheLongestWords();
     void notchBodyLayoutAndScroll();
     void notchCardHoverAndActions();
     void cardDragCarriesWhatTheStoreHandsOut_data();
@@ -509,6 +511,78 @@ void TestCaptureHistoryOverlay::classicBody()
     QCOMPARE(emptyView->countLabel()->text(), QString("0 recent"));
     emptyView->searchField()->setText(" ");
     QCOMPARE(emptyView->emptyStateText(), QString("No matches"));
+}
+
+void TestCaptureHistoryOverlay::classicDetailHoldsTheLongestWords_data()
+{
+    QTest::addColumn<QSizeF>("screen");
+    QTest::addColumn<bool>("plateSaysItAll");
+    QTest::newRow("1440 × 900") << QSizeF(1440, 900) << true;
+    QTest::newRow("1366 × 768") << QSizeF(1366, 768) << true;
+    QTest::newRow("800 × 600") << QSizeF(800, 600) << true;
+    // Too small for both: the plate says why in a few words, the notice all.
+    QTest::newRow("640 × 480") << QSizeF(640, 480) << false;
+}
+
+// The classic detail of a capture that could not be checked, with the
+// longest words the program has for it: the placeholder on the plate and
+// the refusal at its foot are each whole, wrapped inside the detail, inside
+// the card, on a screen as small as 640 × 480 (the card smaller there).
+void TestCaptureHistoryOverlay::classicDetailHoldsTheLongestWords()
+{
+    QFETCH(QSizeF, screen);
+    QFETCH(bool, plateSaysItAll);
+    const QString turnOff = QStringLiteral("turn off \u201cAuto pixelate sensitive text\u201d in Settings \u2192 Privacy.");
+    const QString placeholder =
+        QStringLiteral("The screenshot could not be checked for sensitive text. The English text recognition data "
+                       "(/usr/share/tesseract-ocr/5/tessdata/eng.traineddata) could not be loaded. Reinstall the "
+                       "package tesseract-ocr-eng, then choose Redact in the editor to check it again, or ")
+        + turnOff;
+    const QString caption = QStringLiteral("Not checked: text recognition data unusable. Reinstall tesseract-ocr-eng.");
+    const QString refusal = QStringLiteral("Copy failed: ") + placeholder;
+    Fixture f(false, 3, screen);
+    f.source->historyList[0].thumbnail = QImage();
+    f.source->placeholders.insert(f.source->historyList[0].url, placeholder);
+    f.source->captions.insert(f.source->historyList[0].url, caption);
+    f.controller->show();
+    auto *view = qobject_cast<ClassicCaptureHistoryView *>(f.controller->view());
+    QVERIFY(view);
+    ClassicCaptureHistoryPreview *preview = view->preview();
+    QCOMPARE(preview->placeholder(), placeholder);
+    emit f.source->handOutHeld(refusal);
+    QCOMPARE(preview->notice(), refusal);
+
+    // Once laid out: the panel on the screen, the card in it, the detail in the card.
+    QTRY_VERIFY2(preview->minimumSizeHint().height() <= preview->height(),
+                 qPrintable(QStringLiteral("the detail needs %1 points, it has %2 × %3")
+                                .arg(preview->minimumSizeHint().height())
+                                .arg(preview->width())
+                                .arg(preview->height())));
+    const QRect panel = f.controller->panel()->geometry();
+    QVERIFY(QRect(QPoint(0, 0), screen.toSize()).contains(panel));
+    QWidget *card = view->card();
+    QVERIFY(view->rect().contains(card->geometry()));
+    const QRect detail(preview->mapTo(card, QPoint(0, 0)), preview->size());
+    QVERIFY(card->rect().contains(detail));
+
+    const auto verifyWhole = [&](const QRectF &box, const QFont &font, int flags, const QString &text) {
+        QVERIFY(!box.isEmpty());
+        QVERIFY(QRectF(preview->rect()).contains(box));
+        const QRectF words = QFontMetricsF(font).boundingRect(box, flags | Qt::TextWordWrap, text);
+        QVERIFY2(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(words),
+                 qPrintable(QStringLiteral("%1 needs %2 × %3 in %4 × %5")
+                                .arg(text.left(20))
+                                .arg(words.width())
+                                .arg(words.height())
+                                .arg(box.width())
+                                .arg(box.height())));
+    };
+    verifyWhole(preview->noticeRect(), preview->noticeFont(), Qt::AlignLeft | Qt::AlignTop, refusal);
+    const QRectF inner = preview->plateRect().adjusted(12, 12, -12, -12);
+    QCOMPARE(preview->shownPlaceholder(), plateSaysItAll ? placeholder : caption);
+    verifyWhole(inner, preview->placeholderFont(), Qt::AlignCenter, preview->shownPlaceholder());
+    QVERIFY(inner.contains(preview->placeholderRect()));
+    QVERIFY(!preview->plateRect().intersects(preview->noticeRect()));
 }
 
 // An entry that gets its picture (its reading for sensitive text ended)

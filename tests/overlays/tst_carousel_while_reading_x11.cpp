@@ -13,6 +13,7 @@
 #include "overlays/CaptureHistoryCarouselView.h"
 #include "overlays/CaptureHistoryModel.h"
 #include "overlays/CaptureHistoryOverlayController.h"
+#include "overlays/CaptureHistoryPanel.h"
 #include "overlays/HistoryNotchActionBar.h"
 #include "overlays/StoreCaptureHistorySource.h"
 #include "platform/KeyMonitor.h"
@@ -44,6 +45,34 @@ QList<QUuid> ids(const CaptureHistoryCarouselView *view)
     for (const CaptureHistoryCarouselCard *card : view->cards())
         result.append(card->item().id());
     return result;
+}
+
+// The carousel's notice says `text`, every line of it inside the label,
+// the label inside the drawn shell and the panel's window, and clear of
+// every card and its bar.
+void verifyNoticeIsWhole(CaptureHistoryCarouselView *view, QWidget *panel, const QString &text)
+{
+    QLabel *notice = view->noticeLabel();
+    QTRY_VERIFY(notice->isVisible());
+    QTRY_COMPARE(notice->text(), text);
+    const QRect inside = notice->contentsRect();
+    const QRect words = notice->fontMetrics().boundingRect(inside, int(notice->alignment()) | Qt::TextWordWrap, text);
+    QVERIFY2(inside.contains(words), qPrintable(QStringLiteral("the words need %1 × %2, the notice holds %3 × %4")
+                                                    .arg(words.width())
+                                                    .arg(words.height())
+                                                    .arg(inside.width())
+                                                    .arg(inside.height())));
+    const QRect label = notice->geometry();
+    QVERIFY(view->rect().contains(label));
+    QVERIFY2(view->hitShape().contains(QRectF(label)), "the notice reaches past the carousel's outline");
+    QTRY_VERIFY(panel->geometry().contains(QRect(notice->mapToGlobal(QPoint()), notice->size())));
+    for (CaptureHistoryCarouselCard *card : view->cards()) {
+        const QRect cardInView(card->mapTo(view, card->cardRect().topLeft()), card->cardRect().size());
+        QVERIFY2(!cardInView.intersects(label), "the notice lies over a card");
+        QWidget *bar = card->actionBar();
+        if (bar->isVisible())
+            QVERIFY2(!QRect(bar->mapTo(view, QPoint()), bar->size()).intersects(label), "the notice lies under a bar");
+    }
 }
 
 QList<CaptureHistoryCarouselCard *> hovering(const CaptureHistoryCarouselView *view)
@@ -237,6 +266,105 @@ private slots:
         QCOMPARE(c.f.pasteboard.writes, 1);
         QTRY_VERIFY(!c.history || c.history->isClosing());
         QCOMPARE(c.shelfShows(), 0);
+    }
+
+    void noticeIsWholeUnderTheCards_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("notice");
+        const QString turnOff = QStringLiteral("turn off \u201cAuto pixelate sensitive text\u201d in Settings \u2192 Privacy.");
+        const QString missing =
+            QStringLiteral("The screenshot could not be checked for sensitive text. The English text recognition data "
+                           "(/usr/share/tesseract-ocr/5/tessdata/eng.traineddata) is missing. Install the package "
+                           "tesseract-ocr-eng, then choose Redact in the editor to check it again, or ")
+            + turnOff;
+        const QString damaged =
+            QStringLiteral("The screenshot could not be checked for sensitive text. The English text recognition data "
+                           "(/usr/share/tesseract-ocr/5/tessdata/eng.traineddata) could not be loaded. Reinstall the "
+                           "package tesseract-ocr-eng, then choose Redact in the editor to check it again, or ")
+            + turnOff;
+        const QString checkAgain = QStringLiteral("Choose Redact in the editor to check it again, or ") + turnOff;
+        // The longest refusals the program has, and its waits.
+        QTest::newRow("Copy refused, recognition data missing")
+            << "data missing" << "copy" << QStringLiteral("Copy failed: ") + missing;
+        QTest::newRow("drag refused, recognition data damaged")
+            << "data damaged" << "drag" << QStringLiteral("Drag failed: ") + damaged;
+        QTest::newRow("Copy refused, the reading failed")
+            << "fails" << "copy"
+            << QStringLiteral("Copy failed: The screenshot could not be checked for sensitive text. ") + checkAgain;
+        QTest::newRow("Copy refused, the reading took too long")
+            << "never answers" << "copy"
+            << QStringLiteral("Copy failed: Checking the screenshot for sensitive text took too long. ") + checkAgain;
+        QTest::newRow("drag while the reading runs")
+            << "" << "drag"
+            << "Drag failed: The screenshot is still being checked for sensitive text. Try again in a moment.";
+        QTest::newRow("Copy waits for the reading")
+            << "" << "copy" << "Copy waits until the screenshot is checked for sensitive text...";
+        // Nothing asked: the hovered card's own words give way to its bar,
+        // and the notice says them whole.
+        QTest::newRow("failed card hovered, recognition data missing") << "data missing" << "" << missing;
+    }
+
+    // The carousel's notice is whole under the cards however long it is:
+    // wrapped to the carousel's width, the carousel and its panel grown to
+    // hold it, nothing of it under a card or its bar. A card without a
+    // picture keeps its own words whole within it, and clear of its bar.
+    void noticeIsWholeUnderTheCards()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, action);
+        QFETCH(QString, notice);
+        CarouselFixture c;
+        const QString defaultData = QStringLiteral("/usr/share/tesseract-ocr/5/tessdata/eng.traineddata");
+        if (ending == QLatin1String("data missing"))
+            c.f.recognizer.setError(QStringLiteral("The English text recognition data (%1) is missing.").arg(defaultData),
+                                    TextRecognitionFailure::dataMissing);
+        else if (ending == QLatin1String("data damaged"))
+            c.f.recognizer.setError(
+                QStringLiteral("The English text recognition data (%1) could not be loaded.").arg(defaultData),
+                TextRecognitionFailure::dataUnloadable);
+        else if (ending == QLatin1String("fails"))
+            c.f.recognizer.setError(QStringLiteral("Text recognition failed."));
+        c.captureAndHoldReading();
+        if (ending == QLatin1String("never answers"))
+            c.f.scheduler.advance(CaptureStore::readingBoundMs);
+        else if (!ending.isEmpty())
+            c.f.recognizer.finish();
+        c.openCarousel();
+        if (QTest::currentTestFailed())
+            return;
+        CaptureHistoryCarouselCard *card = c.card(false);
+        QVERIFY(card);
+        const QRect plainPanel = c.history->panel()->geometry();
+
+        // Not hovered, a card without a picture says why in words that fit it.
+        const QString words = card->placeholder();
+        QVERIFY(!words.isEmpty());
+        const QRectF area = card->placeholderArea();
+        const QRectF laidOut =
+            QFontMetricsF(card->placeholderFont()).boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, words);
+        QVERIFY2(area.contains(laidOut), qPrintable(words));
+        QVERIFY(QRectF(card->cardRect()).contains(area));
+        QCOMPARE(card->placeholderOpacity(), 1.0);
+
+        c.hover(card);
+        // Hovered, none of them lies under the bar.
+        QVERIFY(card->actionBar()->isVisible());
+        QCOMPARE(card->placeholderOpacity(), 0.0);
+        if (action == QLatin1String("copy")) {
+            c.pressCopy(card);
+            if (ending.isEmpty())
+                c.f.scheduler.advance(300);
+        } else if (action == QLatin1String("drag")) {
+            QCOMPARE(c.history->model()->dragFile(card->item()), QUrl());
+        }
+        verifyNoticeIsWhole(c.view, c.history->panel(), notice);
+        if (QTest::currentTestFailed())
+            return;
+        // The carousel grew downward: it still hangs from the top.
+        QCOMPARE(c.history->panel()->geometry().top(), plainPanel.top());
+        QVERIFY(!c.history->isClosing());
     }
 
     // The order the reading's end brought takes its place once the pointer

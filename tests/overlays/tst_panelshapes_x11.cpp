@@ -8,7 +8,9 @@
 #include "PanelKinds.h"
 
 #include "support/FakeCompositorWatch.h"
+#include "support/RootPicture.h"
 #include "support/TestSupport.h"
+#include "support/X11Desktop.h"
 
 #include "canvas/OverlayPanel.h"
 #include "canvas/PanelCutout.h"
@@ -265,6 +267,90 @@ private slots:
         window->resize(window->size() + QSize(40, 24));
         QTRY_VERIFY2(samePixels(onServer(), outline()), describe().constData());
         QVERIFY(!outline().isEmpty());
+    }
+
+    // Without a compositing manager a notch panel grows out of nothing: from
+    // the moment its window is mapped and all through its opening, the
+    // screen around the drawn shell (beside its shoulders and in the room
+    // left below it for the shadows) shows what lay there before, never the
+    // window's black. Read from the server many times as the panel opens.
+    void notchPanelsOpenWithoutABlackWindow_data()
+    {
+        QTest::addColumn<Maker>("make");
+        QTest::newRow("shelf") << Maker(shelf);
+        QTest::newRow("history in the notch") << Maker(history);
+        QTest::newRow("quick preview in the notch") << Maker(quickPreview);
+    }
+
+    void notchPanelsOpenWithoutABlackWindow()
+    {
+        QFETCH(Maker, make);
+        X11CompositorWatch watch;
+        if (watch.isActive())
+            QSKIP("a compositing manager runs on the test display");
+        X11Desktop desktop;
+        QVERIFY(desktop.connected());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QImage wallpaper(screen.size(), QImage::Format_RGB32);
+        wallpaper.fill(QColor(0x3C, 0x8C, 0x5A));
+        QString error;
+        QVERIFY2(testsupport::showOnRootWindow(wallpaper, &error), qPrintable(error));
+        // The desktop goes back to the server's black for the suites after.
+        const auto plain = qScopeGuard([size = wallpaper.size()] {
+            QImage black(size, QImage::Format_RGB32);
+            black.fill(Qt::black);
+            testsupport::showOnRootWindow(black);
+        });
+        const QRect top(screen.topLeft(), QSize(screen.width(), std::min(screen.height(), 400)));
+        const QImage before = desktop.rootPixels(top);
+        QVERIFY(!before.isNull());
+
+        Fixture f(&watch, true);
+        QWidget *window = make(f).window;
+        QVERIFY(window);
+        // Every frame from the map on: the scheduler's turn opens it, its
+        // animation runs on the clock.
+        QList<std::pair<QRect, QImage>> frames;
+        const auto take = [&] {
+            QApplication::sync();
+            const QRect rect = window->geometry();
+            frames.append({rect, desktop.rootPixels(rect)});
+        };
+        take();
+        for (int i = 0; i < 60; ++i) {
+            f.scheduler.runNextTurn();
+            QTest::qWait(i < 40 ? 10 : 25);
+            take();
+        }
+        settledOutline(f, window);
+        const QPainterPath outline = cutoutOf(window)->outline();
+        QVERIFY(!outline.isEmpty());
+        // The open shell, and two pixels more for its antialiased edge.
+        QPainterPathStroker edge;
+        edge.setWidth(4);
+        const QPainterPath drawn = outline.united(edge.createStroke(outline));
+
+        // Another window may change meanwhile (one losing the keyboard to
+        // the panel): only black where there was none counts.
+        const auto dark = [](const QColor &c) { return std::max({c.red(), c.green(), c.blue()}) < 24; };
+        QStringList changed;
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            const auto &[rect, image] = frames.at(i);
+            QVERIFY(top.contains(rect));
+            if (image.isNull())
+                continue;
+            int black = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (!drawn.contains(QPointF(x + 0.5, y + 0.5)) && dark(image.pixelColor(x, y))
+                        && !dark(before.pixelColor(rect.x() - top.x() + x, rect.y() - top.y() + y)))
+                        ++black;
+                }
+            }
+            if (black > 0)
+                changed << QStringLiteral("frame %1: %2 pixels turned black outside the shell").arg(i).arg(black);
+        }
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join("\n")));
     }
 
     // The real watch follows a real compositing manager starting and

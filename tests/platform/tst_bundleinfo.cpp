@@ -99,9 +99,11 @@ void TestBundleInfo::unusableFileWarnsOnce()
 
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+    // As the terminal shows it: the category names the program once.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context,
+                                                                const QString &text) {
         if (type == QtWarningMsg)
-            warnings.append(text);
+            warnings.append(qFormatLogMessage(type, context, text));
     });
     // Read on a worker: a reader that blocks on the FIFO must fail the test,
     // not hang it.
@@ -124,7 +126,7 @@ void TestBundleInfo::unusableFileWarnsOnce()
     qInstallMessageHandler(previous);
     QVERIFY(read.result());
     QCOMPARE(warnings.size(), 1);
-    QCOMPARE(warnings.first(), QStringLiteral("Velmorax: %1 %2; using the built-in settings.").arg(path, reason));
+    QCOMPARE(warnings.first(), QStringLiteral("velmorax.bundle: %1 %2; using the built-in settings.").arg(path, reason));
 }
 
 void TestBundleInfo::buildWritesInfoJson()

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -249,7 +250,8 @@ private slots:
             written = capture.text();
         }
         QCOMPARE(result.error.value_or(QString()),
-                 QStringLiteral("The English text recognition data could not be loaded."));
+                 QStringLiteral("The English text recognition data (%1) is missing.")
+                     .arg(QDir(empty.path()).filePath(QStringLiteral("eng.traineddata"))));
         QVERIFY2(written.isEmpty(), written.constData());
     }
 };

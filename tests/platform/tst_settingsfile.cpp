@@ -30,10 +30,11 @@ namespace {
 
 QStringList warnings;
 
-void keepWarnings(QtMsgType type, const QMessageLogContext &, const QString &text)
+// Each warning as the terminal shows it.
+void keepWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (type == QtWarningMsg)
-        warnings.append(text);
+        warnings.append(qFormatLogMessage(type, context, text));
 }
 
 // All there is to see of what stands at path and beside it, without
@@ -52,7 +53,8 @@ QString snapshot(const QString &path)
                        .arg(info.st_mtim.tv_nsec);
     if (S_ISLNK(info.st_mode))
         seen += QStringLiteral(" -> ") + QFileInfo(path).symLinkTarget();
-    if (S_ISREG(info.st_mode)) {
+    // Far larger files are told apart by their size and time.
+    if (S_ISREG(info.st_mode) && info.st_size <= 2 * SettingsFile::maximumBytes) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             seen += QStringLiteral(" sha1 ") + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
@@ -83,6 +85,29 @@ QByteArray randomBytes(int size)
     for (char &byte : bytes)
         byte = char(generator.bounded(256));
     return bytes;
+}
+
+// What a file of each kind holds that is text but not settings text, or
+// holds no text at all.
+QByteArray notSettingsText(const QString &kind)
+{
+    if (kind == "random")
+        return randomBytes(4096);
+    if (kind == "nul")
+        return QByteArray(4096, '\0');
+    if (kind == "unclosed")
+        return "[General\nkey=from the file\n";
+    if (kind == "prose")
+        return "Notes for Tuesday \xe2\x80\x94 \xc3\xa0 faire:\n\nBuy milk, call the bank.\nThe key is under "
+               "the mat.\n";
+    if (kind == "stray")
+        return "[General]\nkey=from the file\nremember to set the zoom back\ncanvasZoom=150%\n";
+    // The reader would take the next line into this value.
+    if (kind == "continued")
+        return "[General]\nkey=from the file\\\ncanvasZoom=150%\n";
+    if (kind == "open quote")
+        return "[General]\nkey=\"from the file\ncanvasZoom=150%\n";
+    return {};
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -249,6 +274,64 @@ private slots:
             QCOMPARE(QFileInfo(path).symLinkTarget(), written);
     }
 
+    // Settings text as people write it by hand, or as QSettings writes it:
+    // read, and written with the next change.
+    void settingsTextIsReadAndWritten_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("value"); // what the run reads under "key"
+        QTest::newRow("sections, comments and blank lines")
+            << QByteArray("; Velmorax\n# kept by hand\n\n[General]\nkey=from the file\n\n  [Velmorax]  \n"
+                          "  zoom = 2 ; the usual\nname=\"a; b = c\"\n")
+            << "from the file";
+        QTest::newRow("comments only") << QByteArray("; nothing set yet\n# see the README\n") << "";
+        QTest::newRow("empty") << QByteArray() << "";
+        QTest::newRow("Windows line ends") << QByteArray("[General]\r\nkey=from the file\r\n") << "from the file";
+        QByteArray written;
+        {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("written.ini");
+            {
+                QSettings settings(path, QSettings::IniFormat);
+                settings.setValue("key", "from the file");
+                settings.setValue("name", QStringLiteral("tab\t, new line\n, DEL \x7f, \u00e9"));
+                settings.setValue("bytes", QByteArray("\0\x01\x7f\xff[]=;\"", 9));
+                settings.setValue("Other/list", QStringList{"a", "b"});
+            }
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            written = file.readAll();
+        }
+        QTest::newRow("as QSettings writes it") << written << "from the file";
+    }
+
+    void settingsTextIsReadAndWritten()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config/Velmorax/Velmorax.ini");
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        writeFile(path, text);
+
+        auto settings = std::make_unique<SettingsFile>(path);
+        QVERIFY(settings->usesFile());
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        const QStringList keys = settings->settings()->allKeys();
+        QCOMPARE(settings->settings()->value("key").toString(), value);
+        settings->settings()->setValue("changed", "yes");
+        settings.reset();
+
+        QSettings reread(path, QSettings::IniFormat);
+        QCOMPARE(reread.value("changed").toString(), QStringLiteral("yes"));
+        QCOMPARE(reread.allKeys().size(), keys.size() + 1);
+        // Read again by the program, as the next start would.
+        settings = std::make_unique<SettingsFile>(path);
+        QVERIFY(settings->usesFile());
+        QVERIFY(warnings.isEmpty());
+        QCOMPARE(settings->settings()->value("key").toString(), value);
+    }
+
     void unusableFileIsLeftAlone_data()
     {
         QTest::addColumn<QString>("kind");
@@ -264,7 +347,15 @@ private slots:
         // Read by QSettings as empty (or as a few stray keys), and written
         // over by the first change.
         QTest::newRow("random bytes") << "random" << "is not a settings file";
+        QTest::newRow("NUL bytes") << "nul" << "is not a settings file";
         QTest::newRow("a section that never closes") << "unclosed" << "is not a settings file";
+        // Read as no settings, or without the line: the first change would
+        // write the file anew without the text.
+        QTest::newRow("prose (UTF-8)") << "prose" << "is not a settings file";
+        QTest::newRow("a stray line among the settings") << "stray" << "is not a settings file";
+        QTest::newRow("a value carried on into the next line") << "continued" << "is not a settings file";
+        QTest::newRow("a quote left open") << "open quote" << "is not a settings file";
+        QTest::newRow("a 300 MB file") << "huge" << "is too large";
     }
 
     void unusableFileIsLeftAlone()
@@ -274,20 +365,22 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("config/Velmorax/Velmorax.ini");
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        if (kind == "fifo")
+        if (kind == "fifo") {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        else if (kind == "directory")
+        } else if (kind == "directory") {
             QVERIFY(QDir().mkpath(path));
-        else if (kind == "zero")
+        } else if (kind == "zero") {
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        else if (kind == "oversized")
+        } else if (kind == "oversized") {
             writeFile(path, iniOfSize(SettingsFile::maximumBytes + 1));
-        else if (kind == "random")
-            writeFile(path, randomBytes(4096));
-        else if (kind == "unclosed")
-            writeFile(path, "[General\nkey=from the file\n");
-        else
+        } else if (kind == "huge") {
+            writeFile(path, "[General]\n");
+            QVERIFY(QFile(path).resize(300 * 1000 * 1000)); // a hole, quick to make
+        } else if (!notSettingsText(kind).isEmpty()) {
+            writeFile(path, notSettingsText(kind));
+        } else {
             writeFile(path, iniOfSize(200));
+        }
         std::optional<ModeFor> mode;
         if (kind == "unreadable")
             mode.emplace(path, 0);
@@ -305,8 +398,9 @@ private slots:
         QVERIFY2(!blocked, "opening the settings waited on the FIFO");
         QVERIFY(!settings->usesFile());
         QCOMPARE(warnings,
-                 QStringList({QStringLiteral("Velmorax: %1 %2; using the built-in settings for this run and leaving"
-                                             " the file as it is (changes made in this run are not kept).")
+                 QStringList({QStringLiteral("velmorax.settings: %1 %2; using the built-in settings for this run"
+                                             " and leaving the file as it is (changes made in this run are not"
+                                             " kept).")
                                   .arg(path, reason)}));
         // The built-in settings; a change holds for the run.
         QVERIFY(settings->settings()->allKeys().isEmpty());
@@ -325,7 +419,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("warning");
         QTest::addColumn<QString>("value"); // what the run reads under "key"
-        const QString kept = QStringLiteral("Velmorax: %1 cannot be written; using its settings for this run and"
+        const QString kept = QStringLiteral("velmorax.settings: %1 cannot be written; using its settings for this run and"
                                             " leaving the file as it is (changes made in this run are not kept).");
         // Opened by QSettings, these are read, and every change is dropped
         // without a word.
@@ -334,7 +428,7 @@ private slots:
         QTest::newRow("file in a read-only folder") << "read-only folder" << kept << "from the file";
         QTest::newRow("link to a read-only file") << "link" << kept << "from the file";
         QTest::newRow("not there, in a read-only folder")
-            << "missing" << QStringLiteral("Velmorax: %1 cannot be made; using the built-in settings for this run"
+            << "missing" << QStringLiteral("velmorax.settings: %1 cannot be made; using the built-in settings for this run"
                                            " (changes made in this run are not kept).")
             << "";
     }

@@ -18,6 +18,7 @@
 #include "settings/SettingsLook.h"
 #include "settings/SettingsSwitch.h"
 #include "settings/SettingsWindow.h"
+#include "settings/ShortcutPresetButton.h"
 #include "settings/ShortcutRow.h"
 #include "settings/ShortcutSettingsView.h"
 #include "settings/UpdateSettingsPane.h"
@@ -32,6 +33,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -42,6 +44,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace accounttest;
 using testsupport::ReleaseServer;
@@ -100,6 +104,59 @@ struct UpdateFixture
     HeldInstaller installer;
     std::unique_ptr<AppUpdateChecker> checker;
 };
+
+// What a pull-down draws on its fill, left to right: the bounding boxes of
+// its marks (pixels well apart from the fill in the band between its top
+// and bottom padding), a mark ending where `gap` columns hold nothing.
+QList<QRect> marksOn(const QImage &image, int gap)
+{
+    const QColor fill = image.pixelColor(image.width() / 2, 4);
+    const auto inked = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return std::max({std::abs(c.red() - fill.red()), std::abs(c.green() - fill.green()),
+                         std::abs(c.blue() - fill.blue())}) > 40;
+    };
+    QList<QRect> marks;
+    QRect current;
+    int blank = 0;
+    for (int x = 6; x < image.width() - 6; ++x) {
+        QRect column;
+        for (int y = 6; y < image.height() - 6; ++y) {
+            if (inked(x, y))
+                column |= QRect(x, y, 1, 1);
+        }
+        if (column.isNull()) {
+            if (!current.isNull() && ++blank >= gap) {
+                marks.append(current);
+                current = QRect();
+            }
+            continue;
+        }
+        blank = 0;
+        current |= column;
+    }
+    if (!current.isNull())
+        marks.append(current);
+    return marks;
+}
+
+// The width of the ink on row y between left and right.
+int inkSpan(const QImage &image, int y, int left, int right)
+{
+    const QColor fill = image.pixelColor(image.width() / 2, 4);
+    int first = -1;
+    int last = -1;
+    for (int x = left; x <= right; ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::max({std::abs(c.red() - fill.red()), std::abs(c.green() - fill.green()),
+                      std::abs(c.blue() - fill.blue())}) > 40) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
 
 QStringList tabTexts(const QTabWidget &tabs)
 {
@@ -177,6 +234,8 @@ private slots:
     void shortcutsStatusLineShowsItsWholeText();
     void presetChoicesReachTheServerInOrder();
     void presetMenuShowsNamesAsTheyAre();
+    void presetPullDownEndsInAChevron_data();
+    void presetPullDownEndsInAChevron();
 };
 
 void TestSettingsPanes::windowHasFiveTabsAtAFixedSize()
@@ -270,12 +329,18 @@ void TestSettingsPanes::updatesPaneFollowsTheChecker_data()
     QTest::newRow("newer release") << none << "" << 200 << manifestJson("1.2.0", 7) << "Update now"
                                    << "arrow.down.app.fill" << "Velmorax V1.2.0" << true
                                    << "Velmorax V1.2.0 is ready to install.";
-    // A check that did not succeed never says "up to date". Before any
-    // manifest the latest label is the installed one.
-    QTest::newRow("host unreachable") << none << "closed" << 0 << none << failed << warning << "Velmorax V1.0.0"
-                                      << false << "Could not check for updates right now.";
+    // A check that did not succeed never says "up to date", and names no
+    // latest version before a manifest was read.
+    const QString unknown = QStringLiteral("No release known yet");
+    QTest::newRow("first check: host unreachable") << none << "closed" << 0 << none << failed << warning << unknown
+                                                   << false << "Could not check for updates right now.";
+    QTest::newRow("first check: not found") << none << "" << 404 << QByteArray("Not Found") << failed << warning
+                                            << unknown << false << "Update check failed with status 404.";
+    QTest::newRow("first check: a manifest that cannot be read")
+        << none << "" << 200 << QByteArray("{\"version\":") << failed << warning << unknown << false
+        << "Could not check for updates right now.";
     QTest::newRow("manifest address not secure")
-        << none << "insecure" << 0 << none << failed << warning << "Velmorax V1.0.0" << false
+        << none << "insecure" << 0 << none << failed << warning << unknown << false
         << AppUpdateChecker::untrustedManifestStatus();
     QTest::newRow("up to date, then a check that failed")
         << manifestJson("1.0.0", 1) << "" << 404 << QByteArray("Not Found") << failed << warning << "Velmorax V1.0.0"
@@ -308,7 +373,8 @@ void TestSettingsPanes::updatesPaneFollowsTheChecker()
     f.checker = std::make_unique<AppUpdateChecker>(f.info, &f.network, &f.installer);
     UpdateSettingsPane pane(f.checker.get());
     QCOMPARE(pane.title(), QString("You're up to date"));
-    QCOMPARE(pane.latestLabel(), pane.installedLabel());
+    QCOMPARE(pane.installedLabel(), QString("Velmorax V1.0.0"));
+    QCOMPARE(pane.latestLabel(), QString("No release known yet"));
     QVERIFY(pane.updateButton()->isHidden());
 
     if (!earlier.isEmpty()) {
@@ -328,12 +394,13 @@ void TestSettingsPanes::updatesPaneFollowsTheChecker()
     QCOMPARE(pane.checkButton()->text(), QString("Check again"));
     QVERIFY(pane.checkButton()->isEnabled());
 
-    // The next check that succeeds is believed again.
+    // The next check that succeeds is believed again, and names the release.
     if (where.isEmpty() && symbol == QLatin1String("exclamationmark.triangle.fill")) {
-        f.server.setJson("/manifest.json", manifestJson("1.0.0", 1));
+        f.server.setJson("/manifest.json", manifestJson("1.1.0", 1));
         f.refreshAndWait();
-        QCOMPARE(pane.title(), QString("You're up to date"));
-        QCOMPARE(pane.iconSymbol(), QString("checkmark.seal.fill"));
+        QCOMPARE(pane.title(), QString("Update now"));
+        QCOMPARE(pane.iconSymbol(), QString("arrow.down.app.fill"));
+        QCOMPARE(pane.latestLabel(), QString("Velmorax V1.1.0"));
     }
 }
 
@@ -760,6 +827,84 @@ void TestSettingsPanes::presetMenuShowsNamesAsTheyAre()
     QVERIFY(actions[1]->isSeparator());
     QCOMPARE(actions[2]->text(), QString("R&&D <b>x</b>"));
     QCOMPARE(actions[2]->iconText(), QString("R&D <b>x</b>"));
+}
+
+void TestSettingsPanes::presetPullDownEndsInAChevron_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("default preset") << "Default preset" << true;
+    QTest::newRow("a preset's name") << "Bright" << true;
+    QTest::newRow("signed out") << "Default preset" << false;
+    QTest::newRow("name longer than the button") << "Presentation slides, dark, rounded corners" << true;
+}
+
+void TestSettingsPanes::presetPullDownEndsInAChevron()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, enabled);
+    // On the pane's dark fill, as in the settings window.
+    QWidget pane;
+    QPalette dark = pane.palette();
+    dark.setColor(QPalette::Window, SettingsLook::paneTop);
+    pane.setPalette(dark);
+    pane.setAutoFillBackground(true);
+    auto *row = new ShortcutRow(ScreenshotShortcutTarget::area, &pane);
+    ShortcutRow::State state;
+    state.presetTitle = title;
+    state.isPresetPickerEnabled = enabled;
+    row->setState(state);
+    pane.resize(640, 58);
+    row->resize(640, 58);
+    pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane));
+    ShortcutPresetButton *button = row->presetButton();
+    button->clearFocus();
+    QCOMPARE(button->size(), QSize(154, 34));
+    const QRect place(button->mapTo(&pane, QPoint(0, 0)), button->size());
+    const QImage drawn = pane.grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+
+    // The symbol, the title (a word or more), then the chevron, apart.
+    const QList<QRect> marks = marksOn(drawn, 4);
+    QVERIFY2(marks.size() >= 3, qPrintable(QString::number(marks.size())));
+    const QRect symbol = marks.first();
+    const QRect chevron = marks.last();
+    const QRect titleEnd = marks.at(marks.size() - 2);
+    QVERIFY2(symbol.width() <= 13 && symbol.left() >= 11 - 1, qPrintable(QString::number(symbol.width())));
+    QVERIFY2(chevron.left() >= titleEnd.right() + 5,
+             qPrintable(QStringLiteral("%1 %2").arg(chevron.left()).arg(titleEnd.right())));
+    // Within the padding, whatever the title's length.
+    QVERIFY2(chevron.right() <= button->width() - 11, qPrintable(QString::number(chevron.right())));
+    // A chevron pointing down: wide at its top, narrow at its bottom, and
+    // small beside the title's letters.
+    QVERIFY2(chevron.width() >= 5 && chevron.width() <= 11 && chevron.height() <= 7,
+             qPrintable(QStringLiteral("%1 x %2").arg(chevron.width()).arg(chevron.height())));
+    int widest = 0;
+    int widestRow = chevron.top();
+    for (int y = chevron.top(); y <= chevron.bottom(); ++y) {
+        const int span = inkSpan(drawn, y, chevron.left(), chevron.right());
+        if (span > widest) {
+            widest = span;
+            widestRow = y;
+        }
+    }
+    const int bottom = inkSpan(drawn, chevron.bottom(), chevron.left(), chevron.right());
+    QVERIFY2(widest >= 4 && widestRow - chevron.top() <= chevron.height() / 2 && bottom <= 2,
+             qPrintable(QStringLiteral("widest %1 at row %2 of %3, bottom %4")
+                            .arg(widest)
+                            .arg(widestRow - chevron.top())
+                            .arg(chevron.height())
+                            .arg(bottom)));
+
+    // A title too long keeps its first letters and ends in "…"; one that
+    // fits with the parts a little closer shows whole.
+    const QString shown = button->shownTitle();
+    if (QFontMetricsF(button->font()).horizontalAdvance(title) > button->width() - 2 * 11 - 12 - 10 - 2 * 4) {
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && title.startsWith(shown.chopped(1)), qPrintable(shown));
+    } else {
+        QCOMPARE(shown, title);
+    }
+    QCOMPARE(button->text(), title);
 }
 
 void TestSettingsPanes::shortcutsStatusLineShowsItsWholeText_data()

@@ -42,6 +42,8 @@ private slots:
     void defaultsRegisterSevenHotKeys();
     void registeringAgainReplacesEverything();
     void takenCombinationFailsAlone();
+    void refusalsSayWhyInThisSystemsTerms_data();
+    void refusalsSayWhyInThisSystemsTerms();
     void registration_data();
     void registration();
     void installFailureFailsAllAndIsRetried();
@@ -122,6 +124,63 @@ void TestHotKeyManager::takenCombinationFailsAlone()
     for (int i : {0, 2, 3, 5, 6})
         QVERIFY(results[i].success);
     QCOMPARE(f.registrar->grabs.size(), 5);
+}
+
+void TestHotKeyManager::refusalsSayWhyInThisSystemsTerms_data()
+{
+    // refusal: how the registrar answers the area's grab; installed: false
+    // when no global grabs can be made at all.
+    QTest::addColumn<HotKeyRegistrar::GrabResult>("refusal");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<qint32>("statusCode");
+    QTest::addColumn<QString>("text");
+    using S = HotKeyRegistrar::GrabStatus;
+    const QString failed = QStringLiteral("Velmorax could not register ⌃⇧4 for selected area screenshot.");
+    QTest::newRow("held by another program (BadAccess)")
+        << HotKeyRegistrar::GrabResult(S::alreadyUsed, 10) << true << HotKeyRegistrationResult::alreadyUsedStatus
+        << "⌃⇧4 is already used by the desktop or another program. Choose a different shortcut for selected area "
+           "screenshot.";
+    QTest::newRow("held by another of our own")
+        << HotKeyRegistrar::GrabResult(S::alreadyUsed) << true << HotKeyRegistrationResult::alreadyUsedStatus
+        << "⌃⇧4 is already used by the desktop or another program. Choose a different shortcut for selected area "
+           "screenshot.";
+    QTest::newRow("refused with BadValue") << HotKeyRegistrar::GrabResult(S::refused, 2) << true << 2
+                                           << failed + " The X server refused it (BadValue).";
+    QTest::newRow("refused with BadWindow") << HotKeyRegistrar::GrabResult(S::refused, 3) << true << 3
+                                            << failed + " The X server refused it (BadWindow).";
+    QTest::newRow("refused with an extension's error") << HotKeyRegistrar::GrabResult(S::refused, 160) << true << 160
+                                                       << failed + " The X server refused it (X error 160).";
+    QTest::newRow("refused without an X error")
+        << HotKeyRegistrar::GrabResult(S::refused) << true << HotKeyRegistrationResult::refusedStatus << failed;
+    QTest::newRow("no X11 session") << HotKeyRegistrar::GrabResult() << false
+                                    << HotKeyRegistrationResult::unavailableStatus
+                                    << failed + " System-wide shortcuts need an X11 session.";
+}
+
+// A hot key that cannot be had says why in the terms of this desktop: the
+// X error, or the missing X11 session; never another system's status.
+void TestHotKeyManager::refusalsSayWhyInThisSystemsTerms()
+{
+    QFETCH(HotKeyRegistrar::GrabResult, refusal);
+    QFETCH(bool, installed);
+    QFETCH(qint32, statusCode);
+    QFETCH(QString, text);
+    Fixture f;
+    f.registrar->installSucceeds = installed;
+    f.registrar->refusals = {{controlShift(21), refusal}};
+    const auto results = f.manager.registerShortcuts(f.store, f.action);
+    QVERIFY(!results[0].success);
+    QCOMPARE(results[0].statusCode, std::optional<qint32>(statusCode));
+    QCOMPARE(results[0].message, std::nullopt);
+    QCOMPARE(results[0].displayMessage(), text);
+    const std::optional<QString> notice = f.store.applyRegistrationResults(results);
+    QVERIFY(notice);
+    QVERIFY2(notice->startsWith("System-wide shortcut issue: " + text), qPrintable(*notice));
+    QVERIFY2(!notice->contains(QLatin1String("OSStatus")), qPrintable(*notice));
+    QVERIFY2(!notice->contains(QLatin1String("mac"), Qt::CaseInsensitive), qPrintable(*notice));
+    // Only that target failed, unless nothing could be registered.
+    for (int i = 1; i < 7; ++i)
+        QCOMPARE(results[i].success, installed);
 }
 
 void TestHotKeyManager::registration_data()
@@ -220,7 +279,8 @@ void TestHotKeyManager::withoutX11EveryTargetFails()
     const auto notice = store.applyRegistrationResults(results);
     QVERIFY(notice);
     QVERIFY(notice->startsWith(QStringLiteral("System-wide shortcut issue: Velmorax could not register ⌃⇧4 for "
-                                              "selected area screenshot. OSStatus -9868. Velmorax could not register")));
+                                              "selected area screenshot. System-wide shortcuts need an X11 session. "
+                                              "Velmorax could not register")));
 }
 
 void TestHotKeyManager::pressRunsTheActionOnALaterTurn()

@@ -4,6 +4,7 @@
 #include "support/X11Desktop.h"
 
 #include "platform/KeyCodes.h"
+#include "platform/X11HotKeyRegistrar.h"
 #include "shortcuts/GlobalHotKeyManager.h"
 #include "shortcuts/ShortcutSettings.h"
 
@@ -115,6 +116,7 @@ private slots:
     void heldKeyRunsTheActionOnce();
     void numLockDoesNotDisableHotKeys();
     void combinationHeldByAnotherClientIsTaken();
+    void registrarReportsTheXErrorOfARefusal();
     void duplicateAmongOurOwnIsTaken();
     void changingAShortcutReleasesTheOldGrab();
     void aManagerGoneLeavesNoGrabs();
@@ -195,6 +197,28 @@ void TestHotKeysX11::combinationHeldByAnotherClientIsTaken()
     // The targets after it work.
     xdotool({"key", "ctrl+shift+6"});
     QTRY_COMPARE(f.pressed, QList<T>{T::app});
+}
+
+// The server's own answer comes back as a value: another client's grab is
+// BadAccess; a duplicate among our own grabs has no X error.
+void TestHotKeysX11::registrarReportsTheXErrorOfARefusal()
+{
+    using Result = HotKeyRegistrar::GrabResult;
+    using S = HotKeyRegistrar::GrabStatus;
+    X11Desktop other;
+    QVERIFY(other.connected());
+    QCOMPARE(grab(other, kX11Key4, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 0);
+    X11HotKeyRegistrar registrar;
+    QVERIFY(registrar.install());
+    const Result held = registrar.grab(1, HotKeyCombination{21, false, true, false, true});
+    QCOMPARE(held.status, S::alreadyUsed);
+    QCOMPARE(held.errorCode, quint8(10));
+    QCOMPARE(X11HotKeyRegistrar::errorName(held.errorCode), QStringLiteral("BadAccess"));
+    QVERIFY(registrar.grab(2, HotKeyCombination{22, false, true, false, true}) == Result(S::grabbed));
+    QVERIFY(registrar.grab(3, HotKeyCombination{22, false, true, false, true}) == Result(S::alreadyUsed, 0));
+    // Released, the combination is free for others again.
+    registrar.ungrabAll();
+    QCOMPARE(grab(other, kX11Key6, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT), 0);
 }
 
 void TestHotKeysX11::duplicateAmongOurOwnIsTaken()

@@ -433,7 +433,7 @@ void TestShortcutSettings::displayMessages()
              QStringLiteral("⌃⇧4 is already used by the desktop or another program. Choose a different shortcut for selected "
                             "area screenshot."));
     QCOMPARE((HotKeyRegistrationResult{T::launcher, CaptureShortcut::defaultLauncher(), false, -50, {}}).displayMessage(),
-             QStringLiteral("Velmorax could not register ⌃⇧Space for capture launcher. OSStatus -50."));
+             QStringLiteral("Velmorax could not register ⌃⇧Space for capture launcher."));
     QCOMPARE((HotKeyRegistrationResult{T::app, CaptureShortcut::defaultApp(), false, {}, QStringLiteral("Ready.")})
                  .displayMessage(),
              QStringLiteral("Ready."));
@@ -458,7 +458,9 @@ void TestShortcutSettings::registrationNotices_data()
                                               << std::optional<QString>("System-wide shortcuts are active.");
     QTest::newRow("one failure") << "" << QList<HotKeyRegistrationResult>{failure(T::area, CaptureShortcut::defaultArea())}
                                  << issue << std::optional<QString>(issue);
-    const QString two = issue + QStringLiteral(" Velmorax could not register ⌃⇧V for capture history. OSStatus -9868.");
+    const QString two = issue
+        + QStringLiteral(" Velmorax could not register ⌃⇧V for capture history. System-wide shortcuts need an X11"
+                         " session.");
     QTest::newRow("two failures, one space")
         << "x"
         << QList<HotKeyRegistrationResult>{failure(T::area, CaptureShortcut::defaultArea()),

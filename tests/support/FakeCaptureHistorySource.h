@@ -18,6 +18,9 @@ public:
     // What a drag-out of an entry with this file carries instead of the
     // file itself (empty: the drag is refused).
     QHash<QUrl, QUrl> dragAnswers;
+    // Why the entries of a file show no picture, in full and in a few words.
+    QHash<QUrl, QString> placeholders;
+    QHash<QUrl, QString> captions;
 
     void changed() { emit listsChanged(); }
 
@@ -34,6 +37,8 @@ public:
         calls << "copy quick " + item.fileURL.fileName();
     }
     void copyToClipboard(const ClipboardHistoryItem &item) override { calls << "copy clip " + item.title; }
+    QString placeholderText(const QUrl &file) const override { return placeholders.value(file); }
+    QString placeholderCaption(const QUrl &file) const override { return captions.value(file); }
     QUrl dragFile(const CaptureItem &item) override { return dragAnswers.value(item.url, item.url); }
     QUrl dragFile(const QuickCapturePreviewItem &item) override
     {

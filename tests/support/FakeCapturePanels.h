@@ -102,6 +102,7 @@ class FakeQuickShelf : public QuickCaptureShelf
 public:
     explicit FakeQuickShelf(Callbacks callbacks) : callbacks(std::move(callbacks)) {}
     void show() override { ++shows; }
+    QRectF frame() const override { return closing ? QRectF() : shownFrame; }
     void dismiss(bool, std::function<void()> completion) override
     {
         ++dismissals;
@@ -128,6 +129,8 @@ public:
     }
 
     Callbacks callbacks;
+    // Where the shelf says it is while open.
+    QRectF shownFrame{433, 0, 500, 212};
     bool holdDismiss = false;
     int shows = 0;
     int dismissals = 0;

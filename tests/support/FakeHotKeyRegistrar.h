@@ -16,7 +16,7 @@ public:
     int installCalls = 0;
     int ungrabCalls = 0;
     // Combinations the fake refuses, and how.
-    QList<QPair<HotKeyCombination, GrabStatus>> refusals;
+    QList<QPair<HotKeyCombination, GrabResult>> refusals;
     // The grabs currently held, and every grab ever asked for.
     QList<QPair<quint32, HotKeyCombination>> grabs;
     QList<QPair<quint32, HotKeyCombination>> grabLog;
@@ -27,7 +27,7 @@ public:
         return installSucceeds;
     }
 
-    GrabStatus grab(quint32 id, const HotKeyCombination &combination) override
+    GrabResult grab(quint32 id, const HotKeyCombination &combination) override
     {
         grabLog.append({id, combination});
         if (!KeyCodes::x11FromVk(combination.virtualKeyCode))

@@ -25,10 +25,9 @@ public:
         images.append(underPointer.restoredOnto(image));
         secondLooks.append(secondLook);
         TextRecognition result = answer;
-        if (image.isNull()) {
-            result.regions.clear();
-            result.error = QStringLiteral("The screenshot file could not be read.");
-        }
+        if (image.isNull())
+            result = TextRecognition::failedWith(TextRecognitionFailure::unreadableImage,
+                                                 QStringLiteral("The screenshot file could not be read."));
         m_pending.append({QPointer<QObject>(guard), std::move(done), result});
     }
 
@@ -57,9 +56,9 @@ public:
     {
         answer = TextRecognition{lines, std::nullopt};
     }
-    void setError(const QString &description)
+    void setError(const QString &description, TextRecognitionFailure cause = TextRecognitionFailure::failed)
     {
-        answer = TextRecognition{{}, description};
+        answer = TextRecognition::failedWith(cause, description);
     }
 
 private:

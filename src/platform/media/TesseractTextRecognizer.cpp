@@ -8,6 +8,7 @@
 #include "platform/LibraryLog.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -18,13 +19,19 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <latch>
 #include <numeric>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
@@ -38,9 +45,69 @@ QString noImageText()
     return QStringLiteral("The screenshot file could not be read.");
 }
 
-QString noDataText()
+// The data file named as the user would look for it.
+QString shownFile(const std::string &file)
 {
-    return QStringLiteral("The English text recognition data could not be loaded.");
+    return QDir::cleanPath(QString::fromLocal8Bit(file.data(), qsizetype(file.size())));
+}
+
+QString missingDataText(const std::string &file)
+{
+    return file.empty() ? QStringLiteral("The English text recognition data is missing.")
+                        : QStringLiteral("The English text recognition data (%1) is missing.").arg(shownFile(file));
+}
+
+QString unloadableDataText(const std::string &file)
+{
+    return file.empty()
+        ? QStringLiteral("The English text recognition data could not be loaded.")
+        : QStringLiteral("The English text recognition data (%1) could not be loaded.").arg(shownFile(file));
+}
+
+// What the language data's last load on this thread found: the file
+// Tesseract asked for, and whether it was there.
+struct DataLoad
+{
+    bool asked = false;
+    std::string file;
+    bool found = false;
+};
+thread_local DataLoad lastDataLoad;
+
+// Tesseract's file reader for the language data, as its own reads it (the
+// whole file), noting what it found so a failed load can say whether the
+// data is missing or there but unusable. Opening a pipe nobody writes
+// blocks here as it does in Tesseract's own reader.
+bool readLanguageData(const char *filename, std::vector<char> *data)
+{
+    lastDataLoad.asked = true;
+    lastDataLoad.file = filename ? filename : "";
+    std::error_code error;
+    // Looks without opening (a pipe would block).
+    // A file it may not look at counts as there: it cannot be loaded.
+    lastDataLoad.found = filename && (std::filesystem::exists(filename, error) || error);
+    if (!lastDataLoad.found)
+        return false;
+    const int fd = ::open(filename, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const auto closed = qScopeGuard([fd] { ::close(fd); });
+    struct stat info {};
+    data->clear();
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        data->reserve(std::size_t(info.st_size));
+    std::array<char, 1 << 16> chunk;
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        data->insert(data->end(), chunk.data(), chunk.data() + got);
+    }
+    return !data->empty();
 }
 
 QString failedText()
@@ -346,7 +413,7 @@ TesseractTextRecognizer::~TesseractTextRecognizer()
             engine->api.End();
 }
 
-TesseractTextRecognizer::Engine *TesseractTextRecognizer::engineAt(int slot, QString *error)
+TesseractTextRecognizer::Engine *TesseractTextRecognizer::engineAt(int slot, TextRecognition *failure)
 {
     // Each slot is only touched by the one thread that uses it during the
     // current recognition (or warm-up), which holds m_recognition for it.
@@ -357,13 +424,21 @@ TesseractTextRecognizer::Engine *TesseractTextRecognizer::engineAt(int slot, QSt
     auto loaded = std::make_unique<Engine>();
     const QByteArray path = m_dataPath.toLocal8Bit();
     // Tesseract's notes and its loading failures (reported here as
-    // noDataText()) go nowhere unless the libraries' log category is on; then
+    // missingDataText() or unloadableDataText()) go nowhere unless the libraries' log category is on; then
     // to standard error, where the program passes them to that category. The
     // setting is the process's, taken by the first print: set before Init,
     // which prints when the data is missing.
     loaded->api.SetVariable("debug_file", LibraryLog::category().isDebugEnabled() ? "" : "/dev/null");
-    if (loaded->api.Init(path.isEmpty() ? nullptr : path.constData(), "eng", tesseract::OEM_LSTM_ONLY) != 0) {
-        *error = noDataText();
+    lastDataLoad = DataLoad();
+    if (loaded->api.Init(path.constData(), 0, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr, false,
+                         readLanguageData)
+        != 0) {
+        const DataLoad load = lastDataLoad;
+        if (failure) {
+            *failure = load.asked && !load.found
+                ? TextRecognition::failedWith(TextRecognitionFailure::dataMissing, missingDataText(load.file))
+                : TextRecognition::failedWith(TextRecognitionFailure::dataUnloadable, unloadableDataText(load.file));
+        }
         return nullptr;
     }
     // 2 = Sauvola: local thresholds, so faint ink (dim text) survives beside
@@ -377,10 +452,8 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
                                                       const SecondLook &secondLook)
 {
     TextRecognition result;
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-        result.error = noImageText();
-        return result;
-    }
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return TextRecognition::failedWith(TextRecognitionFailure::unreadableImage, noImageText());
     QMutexLocker recognition(&m_recognition);
     const OpenMpSerialScope serial;
     QElapsedTimer timer;
@@ -397,29 +470,23 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
         if (m_engines[std::size_t(slot)])
             continue;
         m_helpers.start([this, slot, &helpersLoaded]() {
-            QString helperError;
-            engineAt(slot, &helperError);
+            engineAt(slot, nullptr);
             helpersLoaded.count_down();
         });
     }
     const auto loadersDone = qScopeGuard([&helpersLoaded]() { helpersLoaded.wait(); });
 
-    QString error;
-    Engine *first = engineAt(0, &error);
-    if (!first) {
-        result.error = error;
+    Engine *first = engineAt(0, &result);
+    if (!first)
         return result;
-    }
     const QImage pixels = opaquePixels(image);
     const int dpi = resolutionOf(image);
 
     // Stage 1: the text lines of the page's text blocks, in reading order.
     bool unreadable = false;
     const QList<LayoutTextLine> lines = pageLayout(first->api, pixels, dpi, &unreadable);
-    if (unreadable) {
-        result.error = failedText();
-        return result;
-    }
+    if (unreadable)
+        return TextRecognition::failedWith(TextRecognitionFailure::failed, failedText());
     if (times)
         times->layoutNs = timer.nsecsElapsed();
 
@@ -450,10 +517,8 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
         read = readRuns(first, pixels, dpi, runs, second, &rereadings);
     if (times)
         times->linesNs = timer.nsecsElapsed() - times->layoutNs;
-    if (!read) {
-        result.error = failedText();
-        return result;
-    }
+    if (!read)
+        return TextRecognition::failedWith(TextRecognitionFailure::failed, failedText());
 
     const double width = pixels.width();
     const double height = pixels.height();
@@ -515,10 +580,9 @@ bool TesseractTextRecognizer::readRuns(Engine *first, const QImage &pixels, int 
     for (int slot = 1; slot < workers; ++slot) {
         m_helpers.start([&, slot]() {
             const OpenMpSerialScope serial;
-            QString helperError;
             // A helper whose engine cannot be loaded reads nothing; the
             // others take its share.
-            if (Engine *engine = engineAt(slot, &helperError))
+            if (Engine *engine = engineAt(slot, nullptr))
                 readLines(engine);
             helpersDone.count_down();
         });
@@ -571,12 +635,10 @@ void TesseractTextRecognizer::warmUp()
     std::latch helpersDone(count - 1);
     for (int slot = 1; slot < count; ++slot) {
         m_helpers.start([&, slot]() {
-            QString error;
-            engineAt(slot, &error);
+            engineAt(slot, nullptr);
             helpersDone.count_down();
         });
     }
-    QString error;
-    engineAt(0, &error);
+    engineAt(0, nullptr);
     helpersDone.wait();
 }

@@ -86,9 +86,10 @@ public:
 
 private:
     struct Engine;
-    // The engine in `slot`, loaded on first use; null (with `error` set) when
-    // the language data cannot be loaded.
-    Engine *engineAt(int slot, QString *error);
+    // The engine in `slot`, loaded on first use; null when the language
+    // data cannot be loaded (`failure`, when given, then says why: missing
+    // or unloadable, naming the file Tesseract looked for).
+    Engine *engineAt(int slot, TextRecognition *failure);
     // One reading of a run: which run, and by how much more than its reading
     // scale its cut is enlarged.
     struct RunReading
