@@ -15,6 +15,7 @@
 #include "platform/QtSaveDialogs.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QMainWindow>
@@ -115,8 +116,19 @@ private slots:
         testsupport::whenModalDialogShows<QDialog>([&](QDialog *dialog) {
             const xcb_window_t dialogId = xcb_window_t(dialog->winId());
             QTRY_VERIFY(x.isViewable(dialogId));
-            // Where it settles once i3 has framed it.
-            QTest::qWait(1000);
+            // Where it settles once i3 has framed it and the program has
+            // centred the frame: it stands still for a second (on a busy
+            // machine that takes a while).
+            const auto frame = [&] { return x.rootGeometry(x.topLevelOf(dialogId)); };
+            QDeadlineTimer deadline(VELMORAX_TEST_WAIT_MS);
+            QRect before = frame();
+            while (!deadline.hasExpired()) {
+                QTest::qWait(1000);
+                const QRect now = frame();
+                if (now == before)
+                    break;
+                before = now;
+            }
             dialogFrame = x.rootGeometry(x.topLevelOf(dialogId));
             editorFrame = x.rootGeometry(x.topLevelOf(id));
             dialog->reject();
