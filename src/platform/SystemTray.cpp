@@ -202,7 +202,10 @@ void QtSystemTray::watchBus()
                                                 | QDBusServiceWatcher::WatchForUnregistration,
                                             this);
     connect(service, &QDBusServiceWatcher::serviceRegistered, this, &QtSystemTray::askBus);
-    connect(service, &QDBusServiceWatcher::serviceUnregistered, this, [this] { setStatusNotifierHost(false); });
+    connect(service, &QDBusServiceWatcher::serviceUnregistered, this, [this] {
+        ++m_busNews;
+        setStatusNotifierHost(false);
+    });
     for (const char *signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"}) {
         bus.connect(statusNotifierWatcher(), QStringLiteral("/StatusNotifierWatcher"), statusNotifierWatcher(),
                     QString::fromLatin1(signal), this, SLOT(askBus()));
@@ -218,9 +221,13 @@ void QtSystemTray::askBus()
                                                       QStringLiteral("org.freedesktop.DBus.Properties"),
                                                       QStringLiteral("Get"));
     get << statusNotifierWatcher() << QStringLiteral("IsStatusNotifierHostRegistered");
+    const quint64 asked = ++m_busNews;
     auto *call = new QDBusPendingCallWatcher(bus.asyncCall(get, busAnswerMs), this);
-    connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *answered) {
+    connect(call, &QDBusPendingCallWatcher::finished, this, [this, asked](QDBusPendingCallWatcher *answered) {
         answered->deleteLater();
+        // A later question, or the watcher's leaving, has the last word.
+        if (asked != m_busNews)
+            return;
         const QDBusMessage reply = answered->reply();
         setStatusNotifierHost(reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
                               && reply.arguments().constFirst().value<QDBusVariant>().variant().toBool());

@@ -88,6 +88,11 @@ private:
     QFuture<bool> m_firstAnswer;
     mutable bool m_hostKnown = false;
     mutable bool m_host = false;
+    // Counts the questions put to the bus and the watcher's departures: an
+    // answer counts only when neither came after its question (the watcher
+    // may answer and then leave, and the answer reach us after the news of
+    // its leaving).
+    quint64 m_busNews = 0;
     // The XEmbed tray: the owner of "_NET_SYSTEM_TRAY_S<screen>".
     X11SelectionWatch *m_xTray = nullptr;
     QSystemTrayIcon *m_icon = nullptr;

@@ -608,7 +608,7 @@ void TestAccountServer::executableServesAndStops()
     server.start(program, {"--database", dir.filePath("data/accounts.sqlite"), "--ready-file", ready,
                            "--pbkdf2-iterations", "1000"});
     QVERIFY(server.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ready).size() > 0, 10000);
+    QTRY_VERIFY(QFileInfo(ready).size() > 0);
     QFile readyFile(ready);
     QVERIFY(readyFile.open(QIODevice::ReadOnly));
     const QString url = QString::fromUtf8(readyFile.readAll()).trimmed();

@@ -15,6 +15,7 @@
 #include "platform/QtSaveDialogs.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QMainWindow>
@@ -68,8 +69,7 @@ private slots:
         QVERIFY2(shown, "the dialog was not mapped over the full-screen editor");
         QVERIFY2(hasKeyboard, "the dialog did not get the keyboard");
         QVERIFY2(escapeAnswered, "Escape did not reach the dialog");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            x.atoms(xcb_window_t(editor.winId()), "_NET_WM_STATE").contains("_NET_WM_STATE_FULLSCREEN"), 5000);
+        QTRY_VERIFY(x.atoms(xcb_window_t(editor.winId()), "_NET_WM_STATE").contains("_NET_WM_STATE_FULLSCREEN"));
         QVERIFY(editor.isFullScreen());
     }
 
@@ -116,8 +116,19 @@ private slots:
         testsupport::whenModalDialogShows<QDialog>([&](QDialog *dialog) {
             const xcb_window_t dialogId = xcb_window_t(dialog->winId());
             QTRY_VERIFY(x.isViewable(dialogId));
-            // Where it settles once i3 has framed it.
-            QTest::qWait(1000);
+            // Where it settles once i3 has framed it and the program has
+            // centred the frame: it stands still for a second (on a busy
+            // machine that takes a while).
+            const auto frame = [&] { return x.rootGeometry(x.topLevelOf(dialogId)); };
+            QDeadlineTimer deadline(VELMORAX_TEST_WAIT_MS);
+            QRect before = frame();
+            while (!deadline.hasExpired()) {
+                QTest::qWait(1000);
+                const QRect now = frame();
+                if (now == before)
+                    break;
+                before = now;
+            }
             dialogFrame = x.rootGeometry(x.topLevelOf(dialogId));
             editorFrame = x.rootGeometry(x.topLevelOf(id));
             dialog->reject();

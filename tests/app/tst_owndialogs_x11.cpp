@@ -417,7 +417,7 @@ private slots:
                 xdotool({QStringLiteral("keyup"), heldKey});
         });
         QVERIFY(xdotool(click));
-        QTRY_VERIFY_WITH_TIMEOUT(store.status().contains(QLatin1String("save")), 15000);
+        QTRY_VERIFY(store.status().contains(QLatin1String("save")));
 
         QCOMPARE(title, QStringLiteral("Allow Downloads Access"));
         if (granted) {

@@ -210,7 +210,7 @@ private slots:
 
         QVERIFY(testsupport::deleteMonitor(QStringLiteral("B")));
         QTRY_COMPARE(screens.screens().size(), 1);
-        QTRY_VERIFY2_WITH_TIMEOUT(monitorA.contains(drawn()), qPrintable(shown(drawn())), 10000);
+        QTRY_VERIFY2(monitorA.contains(drawn()), qPrintable(shown(drawn())));
         if (panelSize.isValid())
             QTRY_COMPARE(frameOf(desktop, window).size(), panelSize);
         // And it stays there once the window manager is done.

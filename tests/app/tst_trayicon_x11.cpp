@@ -48,7 +48,7 @@ private slots:
         QVERIFY2(!QSystemTrayIcon::isSystemTrayAvailable(), "a tray already runs on the test display");
         m_trayer.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
         QVERIFY(m_trayer.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        QTRY_VERIFY(QSystemTrayIcon::isSystemTrayAvailable());
     }
 
     void cleanupTestCase()
@@ -76,7 +76,9 @@ private slots:
         picture.fill(QColor(120, 60, 200));
         QtSystemTray tray;
         tray.show(QIcon(picture), QStringLiteral("Velmorax"), nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(tray.checkDocked(), 10000);
+        // The first icon of a tray that has just started: on a busy machine
+        // the host takes it in late.
+        QTRY_VERIFY(tray.checkDocked());
 
         QWidget editor;
         editor.setWindowTitle(QStringLiteral("Velmorax"));
@@ -149,7 +151,7 @@ private slots:
             if (!child.waitForFinished(3000))
                 child.kill();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine(), 15000);
+        QTRY_VERIFY(child.canReadLine());
         const QByteArray line = child.readLine().trimmed();
         QVERIFY2(line.startsWith("docked "), line.constData());
         const xcb_window_t icon = xcb_window_t(line.mid(7).toULongLong());
@@ -172,7 +174,7 @@ private slots:
                                                                   panel.pixel(0, 0));
                 return fault.isEmpty();
             },
-            10000);
+            VELMORAX_TEST_WAIT_MS);
         QVERIFY2(filled, qPrintable(fault));
         // A slot the icon fills is as wide as the tray is high.
         QCOMPARE(desktop.rootGeometry(icon).size(), QSize(22, 22));

@@ -94,7 +94,7 @@ private slots:
             child.kill();
             child.waitForFinished(10000);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(host.icon() != XCB_NONE, 20000);
+        QTRY_VERIFY(host.icon() != XCB_NONE);
 
         X11Desktop desktop;
         QVERIFY(desktop.connected());
@@ -117,7 +117,7 @@ private slots:
                     fault = trayiconchild::iconFault(desktop.rootPixels(area), side, tray);
                     return fault.isEmpty();
                 },
-                20000);
+                VELMORAX_TEST_WAIT_MS);
             QVERIFY2(drawn, qPrintable(fault));
         } else {
             // Time for the program to do what it does with such a slot.
@@ -156,7 +156,7 @@ private slots:
             child.kill();
             child.waitForFinished(10000);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(host->icon() != XCB_NONE, 20000);
+        QTRY_VERIFY(host->icon() != XCB_NONE);
 
         layout = XEmbedTrayHost::Layout();
         layout.fixedSlot = QSize(30000, 30000);
@@ -170,7 +170,7 @@ private slots:
             QTest::qWait(500);
             host = std::make_unique<XEmbedTrayHost>(layout);
             QVERIFY(host->ok());
-            QTRY_VERIFY2_WITH_TIMEOUT(host->icon() != XCB_NONE, "the icon does not come back to the tray", 20000);
+            QTRY_VERIFY2(host->icon() != XCB_NONE, "the icon does not come back to the tray");
             // Time for the program to do what it does with such a slot.
             QTest::qWait(1500);
             const qint64 peak = peakOf(child);

@@ -304,7 +304,7 @@ private slots:
 
         // No tray host on a bare X server: the editor is mapped.
         QString window;
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(VELMORAX_TEST_WAIT_MS);
         while (window.isEmpty() && !deadline.hasExpired()) {
             window = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax$"}).section(QLatin1Char(10), 0, 0);
             if (window.isEmpty())
@@ -312,7 +312,7 @@ private slots:
         }
         QVERIFY2(!window.isEmpty(), "the editor window is not mapped");
         // The update check went to the stand-in on loopback.
-        QTRY_VERIFY_WITH_TIMEOUT(releases.requests().size() >= 1, 10000);
+        QTRY_VERIFY(releases.requests().size() >= 1);
         // Nothing running needs the media module yet: it is not loaded.
         QVERIFY(!mapsMediaModule(velmorax.processId()));
 
@@ -322,24 +322,24 @@ private slots:
         run("xdotool", {"windowactivate", "--sync", window});
         QVERIFY(captureFiles(home + "/cache").isEmpty());
         run("xdotool", {"key", "space"});
-        QTRY_COMPARE_WITH_TIMEOUT(captureFiles(home + "/cache").size(), 1, 15000);
+        QTRY_COMPARE(captureFiles(home + "/cache").size(), 1);
 
         // The full-screen hot key, pressed while the editor has the focus.
         run("xdotool", {"windowactivate", "--sync", window});
         run("xdotool", {"key", "--clearmodifiers", "ctrl+shift+3"});
-        QTRY_COMPARE_WITH_TIMEOUT(captureFiles(home + "/cache").size(), 2, 15000);
+        QTRY_COMPARE(captureFiles(home + "/cache").size(), 2);
         QTest::qWait(500);
         QCOMPARE(captureFiles(home + "/cache").size(), 2);
         // The capture's sound loaded it.
-        QTRY_VERIFY_WITH_TIMEOUT(mapsMediaModule(velmorax.processId()), 10000);
+        QTRY_VERIFY(mapsMediaModule(velmorax.processId()));
 
         // Ctrl+, in the editor opens the settings window; Escape closes it.
         QVERIFY(run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"}).isEmpty());
         run("xdotool", {"windowactivate", "--sync", window});
         run("xdotool", {"key", "--clearmodifiers", "ctrl+comma"});
-        QVERIFY2(!waitForWindow("^Velmorax Settings$", 15000).isEmpty(), "Ctrl+, did not open Settings");
+        QVERIFY2(!waitForWindow("^Velmorax Settings$", VELMORAX_TEST_WAIT_MS).isEmpty(), "Ctrl+, did not open Settings");
         run("xdotool", {"key", "Escape"});
-        QDeadlineTimer closed(15000);
+        QDeadlineTimer closed(VELMORAX_TEST_WAIT_MS);
         while (!run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"}).isEmpty()
                && !closed.hasExpired())
             QTest::qWait(100);
@@ -349,14 +349,16 @@ private slots:
         // The menu opens on a later turn of the program's loop: on a busy
         // machine the keys can arrive before it, so the choice is tried again.
         QString settings;
+        X11Desktop desktop;
         for (int attempt = 0; attempt < 3 && settings.isEmpty(); ++attempt) {
             if (attempt > 0)
                 run("xdotool", {"key", "Escape"}); // a menu left open by the last try
             run("xdotool", {"windowactivate", "--sync", window});
             run("xdotool", {"mousemove", "--window", window, "30", "12", "click", "1"});
-            QTest::qWait(400 + 600 * attempt);
+            if (!QTest::qWaitFor([&] { return !openMenus(desktop).isEmpty(); }, VELMORAX_TEST_WAIT_MS))
+                continue;
             run("xdotool", {"key", "Down", "Return"});
-            QDeadlineTimer settingsDeadline(5000);
+            QDeadlineTimer settingsDeadline(VELMORAX_TEST_WAIT_MS);
             while (settings.isEmpty() && !settingsDeadline.hasExpired()) {
                 settings = run("xdotool", {"search", "--onlyvisible", "--name", "^Velmorax Settings$"});
                 if (settings.isEmpty())
@@ -368,7 +370,7 @@ private slots:
         QVERIFY2(geometry.contains("680x660"), qPrintable(geometry));
 
         ::kill(pid_t(velmorax.processId()), SIGTERM);
-        QVERIFY(velmorax.waitForFinished(15000));
+        QVERIFY(velmorax.waitForFinished(VELMORAX_TEST_WAIT_MS));
     }
 
     // A capture hot key pressed while a menu of the program is open (the menu
@@ -405,10 +407,10 @@ private slots:
         const auto stop = qScopeGuard([&] {
             if (velmorax.state() != QProcess::NotRunning) {
                 ::kill(pid_t(velmorax.processId()), SIGTERM);
-                velmorax.waitForFinished(15000);
+                velmorax.waitForFinished(VELMORAX_TEST_WAIT_MS);
             }
         });
-        const QString editor = waitForEditor(20000);
+        const QString editor = waitForEditor(VELMORAX_TEST_WAIT_MS);
         QVERIFY2(!editor.isEmpty(), "the editor window is not mapped");
         const QString geometry = run("xdotool", {"getwindowgeometry", editor});
         const int width = geometry.section(QLatin1String("Geometry: "), 1).section(QLatin1Char('x'), 0, 0).toInt();
@@ -429,13 +431,13 @@ private slots:
         QVERIFY(captureFiles(cache).isEmpty());
 
         run("xdotool", {"key", "ctrl+shift+3"});
-        QTRY_COMPARE_WITH_TIMEOUT(captureFiles(cache).size(), 1, 15000);
-        QTRY_VERIFY2_WITH_TIMEOUT(openMenus(desktop).isEmpty(), "the menu is still open", 10000);
+        QTRY_COMPARE(captureFiles(cache).size(), 1);
+        QTRY_VERIFY2(openMenus(desktop).isEmpty(), "the menu is still open");
         QTest::qWait(500);
         QCOMPARE(captureFiles(cache).size(), 1);
         // The keyboard is free again: the next press comes the usual way.
         run("xdotool", {"key", "ctrl+shift+3"});
-        QTRY_COMPARE_WITH_TIMEOUT(captureFiles(cache).size(), 2, 15000);
+        QTRY_COMPARE(captureFiles(cache).size(), 2);
     }
 
     // A run as a user makes it, at the default logging rules: another
@@ -471,38 +473,41 @@ private slots:
         const auto stop = qScopeGuard([&] {
             if (velmorax.state() != QProcess::NotRunning) {
                 ::kill(pid_t(velmorax.processId()), SIGTERM);
-                velmorax.waitForFinished(15000);
+                velmorax.waitForFinished(VELMORAX_TEST_WAIT_MS);
             }
         });
-        const QString editor = waitForEditor(20000);
+        const QString editor = waitForEditor(VELMORAX_TEST_WAIT_MS);
         QVERIFY2(!editor.isEmpty(), "the editor window is not mapped");
 
         QGuiApplication::clipboard()->setText(QStringLiteral("copied in another program"));
         run("xdotool", {"windowactivate", "--sync", editor});
         run("xdotool", {"key", "--clearmodifiers", "ctrl+shift+3"});
-        QTRY_COMPARE_WITH_TIMEOUT(captureFiles(home + "/cache").size(), 1, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(mapsMediaModule(velmorax.processId()), 10000);
+        QTRY_COMPARE(captureFiles(home + "/cache").size(), 1);
+        QTRY_VERIFY(mapsMediaModule(velmorax.processId()));
 
         // Export, Type, MP4; then the save button beside it, then the save
         // panel's proposed name in the home folder.
         const QString geometry = run("xdotool", {"getwindowgeometry", editor});
         const int width = geometry.section(QLatin1String("Geometry: "), 1).section(QLatin1Char('x'), 0, 0).toInt();
         QVERIFY2(width > 400, qPrintable(geometry));
+        // Each key goes once the menu it is meant for is open.
+        X11Desktop desktop;
         run("xdotool", {"windowactivate", "--sync", editor});
         run("xdotool", {"mousemove", "--window", editor, QString::number(width - 143), "50", "click", "1"});
-        QTest::qWait(800);
+        QTRY_VERIFY2(!openMenus(desktop).isEmpty(), "the export menu did not open");
         run("xdotool", {"key", "Down", "Right"});
-        QTest::qWait(300);
+        QTRY_VERIFY2(openMenus(desktop).size() >= 2, "the type menu did not open");
         run("xdotool", {"key", "Down", "Down", "Down", "Return"});
-        QTest::qWait(300);
+        QTRY_VERIFY2(openMenus(desktop).isEmpty(), "the menus did not close");
         run("xdotool", {"mousemove", "--window", editor, QString::number(width - 49), "50", "click", "1"});
-        QVERIFY2(!waitForWindow("^Save Velmorax$", 10000).isEmpty(), "the save panel did not open");
-        QTest::qWait(300);
+        const QString savePanel = waitForWindow("^Save Velmorax$", VELMORAX_TEST_WAIT_MS);
+        QVERIFY2(!savePanel.isEmpty(), "the save panel did not open");
+        QTRY_COMPARE(run("xdotool", {"getwindowfocus"}).trimmed(), savePanel);
         run("xdotool", {"key", "Return"});
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(home).entryList({"*.mp4"}, QDir::Files).size(), 1, 20000);
+        QTRY_COMPARE(QDir(home).entryList({"*.mp4"}, QDir::Files).size(), 1);
 
         ::kill(pid_t(velmorax.processId()), SIGTERM);
-        QVERIFY(velmorax.waitForFinished(15000));
+        QVERIFY(velmorax.waitForFinished(VELMORAX_TEST_WAIT_MS));
         const QString output = QString::fromLocal8Bit(velmorax.readAllStandardError());
         // Velmorax's own warnings and errors, and the lines it prints itself.
         const QRegularExpression own(QStringLiteral("^((warning|critical|fatal) velmorax[.a-z]*|velmorax): "));
@@ -527,7 +532,7 @@ private slots:
             trayer.terminate();
             trayer.waitForFinished(3000);
         });
-        QTRY_VERIFY_WITH_TIMEOUT(x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_NONE, 10000);
+        QTRY_VERIFY(x.selectionOwner("_NET_SYSTEM_TRAY_S0") != XCB_NONE);
 
         testsupport::ProgramCopy app;
         QVERIFY(app.prepare());
@@ -538,13 +543,13 @@ private slots:
         QVERIFY(velmorax.waitForStarted());
         const auto stop = qScopeGuard([&] {
             ::kill(pid_t(velmorax.processId()), SIGTERM);
-            velmorax.waitForFinished(15000);
+            velmorax.waitForFinished(VELMORAX_TEST_WAIT_MS);
         });
 
         // Docked: taken in by the host and given the slot's size.
         xcb_window_t icon = XCB_NONE;
         QSize slot;
-        QDeadlineTimer deadline(15000);
+        QDeadlineTimer deadline(VELMORAX_TEST_WAIT_MS);
         while (!deadline.hasExpired()) {
             icon = x.embeddedWindowOf(velmorax.processId());
             slot = icon == XCB_NONE ? QSize() : x.size(icon);
@@ -609,12 +614,12 @@ private slots:
         QVERIFY(velmorax.waitForStarted());
         const auto stop = qScopeGuard([&] {
             ::kill(pid_t(velmorax.processId()), SIGTERM);
-            velmorax.waitForFinished(15000);
+            velmorax.waitForFinished(VELMORAX_TEST_WAIT_MS);
         });
         // Not at once: the tray gets its chance first.
         QTest::qWait(1500);
         QVERIFY(mappedEditor(0).isEmpty());
-        QVERIFY2(!mappedEditor(TrayWaitMs + 10000).isEmpty(), "the editor is not mapped");
+        QVERIFY2(!mappedEditor(TrayWaitMs + VELMORAX_TEST_WAIT_MS).isEmpty(), "the editor is not mapped");
         QCOMPARE(velmorax.state(), QProcess::Running);
     }
 
@@ -665,18 +670,18 @@ private slots:
         const auto endFirst = qScopeGuard([&first] {
             if (first.state() != QProcess::NotRunning) {
                 ::kill(pid_t(first.processId()), SIGTERM);
-                if (!first.waitForFinished(15000)) {
+                if (!first.waitForFinished(VELMORAX_TEST_WAIT_MS)) {
                     first.kill();
                     first.waitForFinished();
                 }
             }
         });
-        const QString editor = waitForEditor(20000);
+        const QString editor = waitForEditor(VELMORAX_TEST_WAIT_MS);
         QVERIFY2(!editor.isEmpty(), "the first copy's editor is not mapped");
         QCOMPARE(first.state(), QProcess::Running);
         // Its own activation is done (without a window manager Qt finishes it,
         // raise included, once the copy has seen its window mapped).
-        QTRY_COMPARE_WITH_TIMEOUT(run("xdotool", {"getwindowfocus"}).trimmed(), editor, 10000);
+        QTRY_COMPARE(run("xdotool", {"getwindowfocus"}).trimmed(), editor);
 
         // Another window comes on top of the editor.
         QWidget other;
@@ -692,7 +697,7 @@ private slots:
         second.setProcessChannelMode(QProcess::ForwardedChannels);
         second.start(program, {});
         QVERIFY(second.waitForStarted());
-        QVERIFY2(second.waitForFinished(5000), "the second start did not end within 5 s");
+        QVERIFY2(second.waitForFinished(VELMORAX_TEST_WAIT_MS), "the second start did not end");
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
 
@@ -703,7 +708,7 @@ private slots:
         QCOMPARE(mappedEditors().size(), 1);
 
         ::kill(pid_t(first.processId()), SIGTERM);
-        QVERIFY(first.waitForFinished(15000));
+        QVERIFY(first.waitForFinished(VELMORAX_TEST_WAIT_MS));
     }
 
     // Whatever stands in place of Info.json or of the settings file, the
@@ -793,9 +798,9 @@ private slots:
                 velmorax.waitForFinished();
             }
         });
-        QVERIFY2(!waitForEditor(20000).isEmpty(), "the editor window is not mapped");
+        QVERIFY2(!waitForEditor(VELMORAX_TEST_WAIT_MS).isEmpty(), "the editor window is not mapped");
         ::kill(pid_t(velmorax.processId()), SIGTERM);
-        QVERIFY(velmorax.waitForFinished(15000));
+        QVERIFY(velmorax.waitForFinished(VELMORAX_TEST_WAIT_MS));
 
         const QString output = QString::fromLocal8Bit(velmorax.readAll());
         // One line, with the program's one prefix.

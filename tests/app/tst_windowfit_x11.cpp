@@ -164,6 +164,18 @@ class WindowFitTest : public QObject
         return false;
     }
 
+    // Waits until the program is done placing a window it has just shown
+    // (its watch over the window manager's first placements has ended) and
+    // the frame has stood still since.
+    bool placed(X11Desktop &desktop, const QWidget *window)
+    {
+        const auto watching = [window] {
+            return window->findChild<QObject *>(QStringLiteral("velmoraxMappingWatch"), Qt::FindDirectChildrenOnly)
+                != nullptr;
+        };
+        return QTest::qWaitFor([&] { return !watching(); }, VELMORAX_TEST_WAIT_MS) && frameSettles(desktop, window);
+    }
+
     // Where a widget inside a window is drawn on the server, in device pixels.
     QRect drawnOf(X11Desktop &desktop, const QWidget *widget)
     {
@@ -379,7 +391,7 @@ private slots:
         X11Desktop desktop;
         QVERIFY(desktop.connected());
         QTRY_VERIFY(from->rect.contains(frameOf(desktop, window)));
-        QTest::qWait(2500);
+        QVERIFY(placed(desktop, window));
         const QSize points = window->size();
         if (which == Shown::pin)
             QCOMPARE(points, QSize(420, 280));
@@ -390,7 +402,7 @@ private slots:
         QVERIFY(top != XCB_NONE);
         QVERIFY(moveFrameTo(top, to->rect.topLeft() + QPoint(100, 100)));
         QTRY_COMPARE(window->windowHandle()->devicePixelRatio(), to->scale);
-        QTRY_COMPARE_WITH_TIMEOUT(clientOf(desktop, window).size(), points * to->scale, 10000);
+        QTRY_COMPARE(clientOf(desktop, window).size(), points * to->scale);
         QTRY_COMPARE(window->size(), points);
         QTRY_VERIFY2(to->rect.contains(frameOf(desktop, window)), qPrintable(shown(frameOf(desktop, window))));
         // And it stays so once the window manager is done with it.
@@ -410,12 +422,11 @@ private slots:
         QVERIFY(desktop.connected());
         QTRY_VERIFY2(narrowOther.rect.contains(frameOf(desktop, &editor)),
                      qPrintable(shown(frameOf(desktop, &editor))));
-        QTest::qWait(2500);
+        QVERIFY(placed(desktop, &editor));
 
         QVERIFY(testsupport::deleteMonitor(QString::fromLatin1(narrowOther.name)));
         QTRY_COMPARE(screens.screens().size(), int(std::size(monitors)) - 1);
-        QTRY_VERIFY2_WITH_TIMEOUT(narrow.rect.contains(frameOf(desktop, &editor)),
-                                  qPrintable(shown(frameOf(desktop, &editor))), 10000);
+        QTRY_VERIFY2(narrow.rect.contains(frameOf(desktop, &editor)), qPrintable(shown(frameOf(desktop, &editor))));
         QTest::qWait(500);
         QVERIFY2(narrow.rect.contains(frameOf(desktop, &editor)),
                  qPrintable(shown(frameOf(desktop, &editor))));
@@ -460,7 +471,7 @@ private slots:
         shell.presenter.showEditor();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QTRY_VERIFY(home->rect.contains(frameOf(desktop, &editor)));
-        QTest::qWait(2500);
+        QVERIFY(placed(desktop, &editor));
         // The user drags it somewhere of their own on that monitor.
         const xcb_window_t top = desktop.topLevelOf(xcb_window_t(editor.winId()));
         QVERIFY(top != XCB_NONE);
@@ -516,7 +527,7 @@ private slots:
         shell.presenter.showEditor();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QTRY_VERIFY(monitor.rect.contains(frameOf(desktop, &editor)));
-        QTest::qWait(2500);
+        QVERIFY(placed(desktop, &editor));
         const xcb_window_t top = desktop.topLevelOf(xcb_window_t(editor.winId()));
         QVERIFY(top != XCB_NONE);
         switch (before) {
@@ -540,14 +551,20 @@ private slots:
             QVERIFY(monitor.rect.contains(frameOf(desktop, &editor)));
             break;
         }
-        case Before::maximisedAndBack:
+        case Before::maximisedAndBack: {
+            const QRect normal = frameOf(desktop, &editor);
             editor.showMaximized();
             QTRY_VERIFY(editor.isMaximized());
-            QTest::qWait(1000);
+            // The window manager marks it maximised before it moves it.
+            QTRY_VERIFY(frameOf(desktop, &editor) != normal);
+            QVERIFY(frameSettles(desktop, &editor));
             editor.showNormal();
             QTRY_VERIFY(!editor.isMaximized());
-            QTest::qWait(1000);
+            // Back at its own place, however late the window manager gets
+            // there on a busy machine.
+            QTRY_COMPARE(frameOf(desktop, &editor), normal);
             break;
+        }
         }
         QVERIFY(frameSettles(desktop, &editor));
         editor.activateWindow();
@@ -562,7 +579,7 @@ private slots:
             const xcb_window_t id = xcb_window_t(dialog->winId());
             QTRY_VERIFY(desktop.isViewable(id));
             // Where it settles once the window manager has decorated it.
-            QTest::qWait(1000);
+            QVERIFY(frameSettles(desktop, dialog));
             dialogFrame = desktop.rootGeometry(desktop.topLevelOf(id));
             dialogClient = desktop.rootGeometry(id);
             dialogPoints = dialog->size();

@@ -143,13 +143,13 @@ int largestDifference(const QImage &a, const QImage &b, QPoint *where)
 }
 
 // The mean opacity (0 to 1) of row `y`, or of column `x` when `y` is -1.
+// (pixel() reads any format; the alpha of a premultiplied pixel is its own.)
 qreal meanAlpha(const QImage &image, int x, int y)
 {
-    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
-    const int count = y >= 0 ? pixels.width() : pixels.height();
+    const int count = y >= 0 ? image.width() : image.height();
     qreal sum = 0;
     for (int i = 0; i < count; ++i)
-        sum += qAlpha(y >= 0 ? pixels.pixel(i, y) : pixels.pixel(x, i));
+        sum += qAlpha(y >= 0 ? image.pixel(i, y) : image.pixel(x, i));
     return sum / (255.0 * count);
 }
 
@@ -196,6 +196,22 @@ QString describe(const QRectF &r)
 {
     return QStringLiteral("(%1,%2 %3x%4)").arg(r.x(), 0, 'f', 1).arg(r.y(), 0, 'f', 1).arg(r.width(), 0, 'f', 1).arg(
         r.height(), 0, 'f', 1);
+}
+
+// The size of the capture in its device frame: every row frames the same
+// capture, so each style is framed once (with its overlay picture, or
+// drawn).
+QSizeF framedSizeOf(const Picture &capture, DeviceFrameStyle frame, bool drawn)
+{
+    static QHash<QString, QSizeF> sizes;
+    const QString key = QStringLiteral("%1 %2 %3x%4")
+                            .arg(rawValue(frame))
+                            .arg(drawn)
+                            .arg(capture.bitmap().width())
+                            .arg(capture.bitmap().height());
+    if (!sizes.contains(key))
+        sizes.insert(key, ImageProcessing::applyDeviceFrame(capture, frame).size());
+    return sizes.value(key);
 }
 
 bool sameRect(const QRectF &a, const QRectF &b, const QSizeF &whole)
@@ -257,7 +273,9 @@ static void addRows(bool allBackdrops)
         {Backdrop::gradient, "gradient"}, {Backdrop::plain, "plain"}, {Backdrop::wallpaper, "wallpaper"},
         {Backdrop::none, "none"}, {Backdrop::video, "video"}};
     for (DeviceFrameStyle frame : allCases<DeviceFrameStyle>()) {
-        if (!allBackdrops && frame == DeviceFrameStyle::none)
+        // The browser's frame is drawn in both tables: its rows on the plain
+        // backdrop are the first table's.
+        if (!allBackdrops && (frame == DeviceFrameStyle::none || frame == DeviceFrameStyle::browser))
             continue;
         for (const auto &[backdrop, backdropName] : backdrops) {
             if (!allBackdrops && backdrop != Backdrop::plain)
@@ -418,7 +436,7 @@ void ComposerExportTest::compare(bool drawnFrames)
     // Rectangles, in view points: the export's from its own geometry.
     const qreal s = view.width() / whole.width();
     const auto scaled = [s](const QRectF &r) { return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s); };
-    const QSizeF framedSize = ImageProcessing::applyDeviceFrame(image, frame).size();
+    const QSizeF framedSize = framedSizeOf(image, frame, drawnFrames);
     const bool flattened = !state.customBackgroundImage().isNull() && frame != DeviceFrameStyle::none;
     const ImageProcessing::ComposeGeometry g = ImageProcessing::composeGeometry(
         framedSize, padding, flattened ? 0 : inset, ratio, alignment);

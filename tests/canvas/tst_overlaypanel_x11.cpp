@@ -202,7 +202,7 @@ void TestOverlayPanelX11::levelsStackOnTheServer()
     // override-redirect one; the notch panels, the only ones placed that way,
     // have the highest levels anyway.)
     auto settled = [&](const QList<WId> &expected) {
-        X11Desktop::within5s([&] { return order() == expected; });
+        X11Desktop::until([&] { return order() == expected; });
         return order();
     };
     high->setLevel(2);

@@ -98,10 +98,10 @@ private slots:
             // A copy after it is the only entry.
             const auto next = xclipText("after the secret");
             QVERIFY(next->owns());
-            QTRY_COMPARE_WITH_TIMEOUT(titles(history), QStringList{"after the secret"}, 10000);
+            QTRY_COMPARE(titles(history), QStringList{"after the secret"});
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(history.items().size(), 1, 10000);
+        QTRY_COMPARE(history.items().size(), 1);
         const ClipboardHistoryItem &item = history.items().first();
         QCOMPARE(item.title, title);
         QCOMPARE(int(item.payload.kind), payload);
@@ -127,7 +127,7 @@ private slots:
         for (const QByteArray &text : {QByteArray("first copy"), QByteArray("second copy")}) {
             const auto owner = xclipText(text);
             QVERIFY(owner->owns());
-            QTRY_COMPARE_WITH_TIMEOUT(titles(history).value(0), QString::fromUtf8(text), 10000);
+            QTRY_COMPARE(titles(history).value(0), QString::fromUtf8(text));
             QVERIFY(noTimers());
         }
         QCOMPARE(titles(history), (QStringList{"second copy", "first copy"}));
@@ -142,13 +142,13 @@ private slots:
         QVERIFY(owner->owns());
         ClipboardHistory history(pasteboard);
         history.start();
-        QTRY_COMPARE_WITH_TIMEOUT(titles(history), QStringList{"there before"}, 10000);
+        QTRY_COMPARE(titles(history), QStringList{"there before"});
         QVERIFY(pasteboard.writeText(QStringLiteral("our own copy")));
-        QTRY_COMPARE_WITH_TIMEOUT(titles(history), (QStringList{"our own copy", "there before"}), 10000);
+        QTRY_COMPARE(titles(history), (QStringList{"our own copy", "there before"}));
         QImage shot(1280, 640, QImage::Format_RGB32);
         shot.fill(Qt::darkMagenta);
         QVERIFY(pasteboard.writeImage(shot));
-        QTRY_COMPARE_WITH_TIMEOUT(history.items().size(), 3, 10000);
+        QTRY_COMPARE(history.items().size(), 3);
         QCOMPARE(history.items().first().title, QStringLiteral("Clipboard image"));
         // Our own picture, as it is: not a round trip through PNG.
         QCOMPARE(history.items().first().payload.image.cacheKey(), shot.cacheKey());
@@ -177,7 +177,7 @@ private slots:
         clock.start();
         ticker.start();
         QTimer::singleShot(0, this, [&history] { history.start(); });
-        QTRY_VERIFY_WITH_TIMEOUT(silent->lines().contains(QStringLiteral("asked")), 10000);
+        QTRY_VERIFY(silent->lines().contains(QStringLiteral("asked")));
         QTest::qWait(1000);
         ticker.stop();
         QVERIFY(history.items().isEmpty());
@@ -188,7 +188,7 @@ private slots:
 
         const auto next = xclipText("answered");
         QVERIFY(next->owns());
-        QTRY_COMPARE_WITH_TIMEOUT(titles(history), QStringList{"answered"}, 10000);
+        QTRY_COMPARE(titles(history), QStringList{"answered"});
     }
 
     // An offer over the history's limit is refused from the size it
@@ -205,11 +205,11 @@ private slots:
                                                            QStringList{"incr", QString::number(announced)});
         QVERIFY(large->owns());
         // Asked for its types, then for the text.
-        QTRY_VERIFY_WITH_TIMEOUT(large->lines().count(QStringLiteral("asked")) == 2, 10000);
+        QTRY_VERIFY(large->lines().count(QStringLiteral("asked")) == 2);
         QTest::qWait(100);
         const auto next = xclipText("small");
         QVERIFY(next->owns());
-        QTRY_COMPARE_WITH_TIMEOUT(titles(history), QStringList{"small"}, 10000);
+        QTRY_COMPARE(titles(history), QStringList{"small"});
         QVERIFY(large->lines().filter(QStringLiteral("part")).isEmpty());
     }
 };

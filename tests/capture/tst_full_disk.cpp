@@ -110,7 +110,7 @@ private slots:
             m_store->capture(kind == QLatin1String("area") ? CaptureMode::area : CaptureMode::fullscreen);
             m_scheduler.advance(200);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_store->status(), status, 10000);
+        QTRY_COMPARE(m_store->status(), status);
         QVERIFY(m_store->history().isEmpty());
         QVERIFY(m_store->currentImage().isNull());
         QCOMPARE(entries(captureFolder()), QStringList());

@@ -45,7 +45,7 @@ private slots:
         reader.start(xclip, {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
                              QStringLiteral("-t"), QStringLiteral("image/png")});
         // This process serves the clipboard: its event loop must keep turning.
-        QTRY_COMPARE_WITH_TIMEOUT(reader.state(), QProcess::NotRunning, 10000);
+        QTRY_COMPARE(reader.state(), QProcess::NotRunning);
         QCOMPARE(reader.exitCode(), 0);
         QImage pasted;
         QVERIFY(pasted.loadFromData(reader.readAllStandardOutput(), "PNG"));

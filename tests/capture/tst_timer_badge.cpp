@@ -96,7 +96,7 @@ void TimerBadgeTest::updatesNeitherShowNorMove()
     QCOMPARE(badge.count(), 8);
     // The change animates over 0.18 s and then rests.
     QVERIFY(badge.view()->transitionProgress() < 1);
-    QTRY_COMPARE_WITH_TIMEOUT(badge.view()->transitionProgress(), 1.0, 10000);
+    QTRY_COMPARE(badge.view()->transitionProgress(), 1.0);
 }
 
 void TimerBadgeTest::look()

@@ -295,7 +295,7 @@ void TestEditorWindow::refreshAndWait(AppUpdateChecker &checker)
 {
     bool done = false;
     checker.refresh([&done] { done = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QTRY_VERIFY(done);
 }
 
 void TestEditorWindow::minimumSizeIsTheContentsBelowTheMenuBar()
@@ -562,7 +562,7 @@ void TestEditorWindow::bannerHoldsInstallingDuringADownloadAndShowsTheHintAfterA
     QVERIFY(m_checker->isInstallingUpdate());
     QCOMPARE(banner->detailLabel()->text(), m_checker->status());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!m_checker->isInstallingUpdate(), 10000);
+    QTRY_VERIFY(!m_checker->isInstallingUpdate());
     QCOMPARE(m_server->requestCount(packagePath), 1);
     QVERIFY(m_checker->status() != UpdateNowBanner::readyDetail());
     QCOMPARE(view->banner(), banner);

@@ -259,7 +259,7 @@ void TestLoopingVideo::realClipLoopsAndIsReleasedInTrayMode()
     });
 
     // Two ends, and pictures after the second: it played three times.
-    QTRY_VERIFY_WITH_TIMEOUT(ends >= 2, 15000);
+    QTRY_VERIFY(ends >= 2);
     const int framesAfterTwoEnds = frames;
     QTRY_VERIFY_WITH_TIMEOUT(frames > framesAfterTwoEnds, 30000);
     QCOMPARE(layer.frame().size(), QSize(160, 90));
@@ -338,7 +338,7 @@ void TestLoopingVideo::playedFramesHaveThePostersColours()
     }, [] {});
     playback.setSource(path);
     playback.play();
-    QTRY_VERIFY_WITH_TIMEOUT(!played.isNull(), 10000);
+    QTRY_VERIFY(!played.isNull());
     playback.clear();
     QCOMPARE(played.size(), poster.size());
 

@@ -327,7 +327,7 @@ void TestLayoutControls::highlightMovesOverTheAnimation()
     QCOMPARE(topLeft->animation()->state(), QAbstractAnimation::Running);
     QCOMPARE(centre->animation()->state(), QAbstractAnimation::Running);
     QVERIFY(topLeft->selection() < 1.0);
-    QTRY_COMPARE_WITH_TIMEOUT(topLeft->selection(), 1.0, 10000);
+    QTRY_COMPARE(topLeft->selection(), 1.0);
     QCOMPARE(centre->selection(), 0.0);
     QCOMPARE(topLeft->animation()->state(), QAbstractAnimation::Stopped);
 }

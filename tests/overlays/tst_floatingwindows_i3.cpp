@@ -129,7 +129,7 @@ private slots:
             QSKIP("no desktop of its own (i3 and Xvfb are needed)");
         keys = std::make_unique<KeyMonitor>(qApp);
         services = {&screens, &scheduler, keys.get(), &hub, &levels, nullptr, nullptr};
-        QVERIFY(X11Desktop::within5s([&] { return !(bar = barRect(i3Tree())).isEmpty(); }));
+        QVERIFY(X11Desktop::until([&] { return !(bar = barRect(i3Tree())).isEmpty(); }));
         QCOMPARE(bar.bottom(), 799);
         // A white desktop, on which the panels' dark material shows.
         QImage white(1280, 800, QImage::Format_RGB32);
@@ -153,7 +153,8 @@ private slots:
         const QRect asked = pin.geometry();
         pin.present();
         bool floats = false;
-        QVERIFY(X11Desktop::within5s([&] { return !containerOf(i3Tree(), quint32(pin.winId()), false, &floats).isEmpty(); }));
+        QVERIFY(
+            X11Desktop::until([&] { return !containerOf(i3Tree(), quint32(pin.winId()), false, &floats).isEmpty(); }));
         QVERIFY(floats);
         // Its own place, though i3 decorates floating windows: no offset.
         QTRY_COMPARE(desktop.rootGeometry(xcb_window_t(pin.winId())), asked);
@@ -240,7 +241,7 @@ private slots:
             QVERIFY(own->resumeManager());
             resume.dismiss();
         }
-        QVERIFY(X11Desktop::within5s([&] { return desktop.isViewable(id); }));
+        QVERIFY(X11Desktop::until([&] { return desktop.isViewable(id); }));
         QTRY_COMPARE(desktop.rootGeometry(id), asked);
         // And stays there once the window manager is done with it.
         QTest::qWait(300);

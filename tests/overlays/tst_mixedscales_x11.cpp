@@ -169,7 +169,7 @@ private slots:
         const QRect freeOnB = monitorB.adjusted(0, 0, 0, -barHeight);
         for (QuickCaptureOverlayController *preview : std::as_const(previews)) {
             const xcb_window_t id = xcb_window_t(preview->panel()->winId());
-            QVERIFY(X11Desktop::within5s([&] { return desktop.isViewable(id); }));
+            QVERIFY(X11Desktop::until([&] { return desktop.isViewable(id); }));
             QTRY_VERIFY2(freeOnB.contains(desktop.rootGeometry(id)),
                          qPrintable(shown(desktop.rootGeometry(id))));
             // 712 x 378 device pixels: the card at scale 2.

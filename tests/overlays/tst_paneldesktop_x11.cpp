@@ -102,7 +102,8 @@ private slots:
             QWidget *control = nullptr;
             QTRY_VERIFY2((control = shownControlWithTip(shown.window, tip)), qPrintable(tip));
             // A bar that comes with the hover slides in: the pointer goes
-            // where the control comes to rest.
+            // where the control comes to rest, and follows it while it
+            // still moves (on a busy machine the slide may start late).
             QPoint centre;
             do {
                 centre = control->mapToGlobal(control->rect().center());
@@ -112,7 +113,10 @@ private slots:
             // Shown by Qt, and mapped on the server (once Qt's requests
             // have gone out: the test's waits never block, which is where
             // Qt flushes them).
-            const auto shownTip = [&x] {
+            const auto shownTip = [&x, &centre, control] {
+                const QPoint now = control->mapToGlobal(control->rect().center());
+                if (now != centre && pointAt(now))
+                    centre = now;
                 QApplication::sync();
                 QWidget *window = tipWindow();
                 // The tip's native window is made anew at times, behind

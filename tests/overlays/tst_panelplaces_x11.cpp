@@ -29,6 +29,14 @@ using namespace panelkinds;
 
 namespace {
 
+// Whether the test display is without a compositing manager: one a test
+// before stopped may still be leaving it (a busy X server sees its
+// selection go a while later).
+bool noCompositor()
+{
+    return QTest::qWaitFor([] { return !X11CompositorWatch().isActive(); }, VELMORAX_TEST_WAIT_MS);
+}
+
 bool pointAt(QPoint global)
 {
     return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
@@ -106,17 +114,17 @@ private slots:
         QFETCH(bool, centred);
         if (compositing && QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
             QSKIP("needs xcompmgr (scripts/install-deps)");
+        QVERIFY2(noCompositor(), "a compositing manager already runs on the test display");
         X11CompositorWatch watch;
-        QVERIFY2(!watch.isActive(), "a compositing manager already runs on the test display");
         QProcess xcompmgr;
         const auto stop = qScopeGuard([&] {
             xcompmgr.terminate();
-            xcompmgr.waitForFinished(3000);
+            xcompmgr.waitForFinished(VELMORAX_TEST_WAIT_MS);
         });
         if (compositing) {
             xcompmgr.start(QStringLiteral("xcompmgr"), {});
             QVERIFY(xcompmgr.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(watch.isActive(), 5000);
+            QTRY_VERIFY(watch.isActive());
         }
         // The pointer away from every panel: the quick preview's buttons
         // stay hidden.

@@ -38,6 +38,14 @@ using namespace panelkinds;
 
 namespace {
 
+// Whether the test display is without a compositing manager: one a test
+// before stopped may still be leaving it (a busy X server sees its
+// selection go a while later).
+bool noCompositor()
+{
+    return QTest::qWaitFor([] { return !X11CompositorWatch().isActive(); }, VELMORAX_TEST_WAIT_MS);
+}
+
 // The window's bounding shape as the server has it, or nothing when the
 // window is not shaped.
 std::optional<QRegion> boundingShape(WId window)
@@ -285,9 +293,9 @@ private slots:
     void notchPanelsOpenWithoutABlackWindow()
     {
         QFETCH(Maker, make);
-        X11CompositorWatch watch;
-        if (watch.isActive())
+        if (!noCompositor())
             QSKIP("a compositing manager runs on the test display");
+        X11CompositorWatch watch;
         X11Desktop desktop;
         QVERIFY(desktop.connected());
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -359,8 +367,8 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
             QSKIP("needs xcompmgr (scripts/install-deps)");
+        QVERIFY2(noCompositor(), "a compositing manager already runs on the test display");
         X11CompositorWatch watch;
-        QVERIFY2(!watch.isActive(), "a compositing manager already runs on the test display");
         Fixture f(&watch, false);
         QWidget *window = badge(f).window;
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -371,7 +379,7 @@ private slots:
         QVERIFY(xcompmgr.waitForStarted());
         const auto stop = qScopeGuard([&] {
             xcompmgr.terminate();
-            xcompmgr.waitForFinished(3000);
+            xcompmgr.waitForFinished(VELMORAX_TEST_WAIT_MS);
         });
         QTRY_VERIFY_WITH_TIMEOUT(watch.isActive(), 30000);
         QApplication::sync();
@@ -379,7 +387,7 @@ private slots:
         QCOMPARE(depth(window->winId()), 32);
 
         xcompmgr.terminate();
-        QVERIFY(xcompmgr.waitForFinished(3000));
+        QVERIFY(xcompmgr.waitForFinished(VELMORAX_TEST_WAIT_MS));
         QTRY_VERIFY_WITH_TIMEOUT(!watch.isActive(), 30000);
         QApplication::sync();
         const std::optional<QRegion> shape = boundingShape(window->winId());
@@ -402,11 +410,12 @@ private slots:
         QFETCH(bool, compositing);
         if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
             QSKIP("needs xcompmgr (scripts/install-deps)");
+        QVERIFY2(noCompositor(), "a compositing manager already runs on the test display");
         X11CompositorWatch watch;
         QProcess xcompmgr;
         const auto stop = qScopeGuard([&] {
             xcompmgr.terminate();
-            xcompmgr.waitForFinished(3000);
+            xcompmgr.waitForFinished(VELMORAX_TEST_WAIT_MS);
         });
         if (compositing) {
             xcompmgr.start(QStringLiteral("xcompmgr"), {});
@@ -427,7 +436,7 @@ private slots:
         // From then on it follows: the compositor goes (or comes).
         if (compositing) {
             xcompmgr.terminate();
-            QVERIFY(xcompmgr.waitForFinished(3000));
+            QVERIFY(xcompmgr.waitForFinished(VELMORAX_TEST_WAIT_MS));
         } else {
             xcompmgr.start(QStringLiteral("xcompmgr"), {});
             QVERIFY(xcompmgr.waitForStarted());
@@ -450,14 +459,14 @@ private slots:
         QFETCH(bool, notch);
         if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
             QSKIP("needs xcompmgr (scripts/install-deps)");
+        QVERIFY2(noCompositor(), "a compositing manager already runs on the test display");
         X11CompositorWatch watch;
-        QVERIFY2(!watch.isActive(), "a compositing manager already runs on the test display");
         QProcess xcompmgr;
         xcompmgr.start(QStringLiteral("xcompmgr"), {});
         QVERIFY(xcompmgr.waitForStarted());
         const auto stop = qScopeGuard([&] {
             xcompmgr.terminate();
-            xcompmgr.waitForFinished(3000);
+            xcompmgr.waitForFinished(VELMORAX_TEST_WAIT_MS);
         });
         QTRY_VERIFY_WITH_TIMEOUT(watch.isActive(), 30000);
         // The pointer starts away from every panel; a text caret (the
@@ -527,14 +536,14 @@ private slots:
         QFETCH(bool, notch);
         if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
             QSKIP("needs xcompmgr (scripts/install-deps)");
+        QVERIFY2(noCompositor(), "a compositing manager already runs on the test display");
         X11CompositorWatch watch;
-        QVERIFY2(!watch.isActive(), "a compositing manager already runs on the test display");
         QProcess xcompmgr;
         xcompmgr.start(QStringLiteral("xcompmgr"), {});
         QVERIFY(xcompmgr.waitForStarted());
         const auto stop = qScopeGuard([&] {
             xcompmgr.terminate();
-            xcompmgr.waitForFinished(3000);
+            xcompmgr.waitForFinished(VELMORAX_TEST_WAIT_MS);
         });
         QTRY_VERIFY_WITH_TIMEOUT(watch.isActive(), 30000);
         QVERIFY(pointAt(QPoint(1800, 1000)));

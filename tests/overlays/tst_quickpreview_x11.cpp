@@ -562,7 +562,7 @@ private slots:
             }
             QVERIFY(remove);
             QVERIFY(moveTo(remove->mapToGlobal(remove->rect().center())));
-            QTRY_VERIFY_WITH_TIMEOUT(
+            QTRY_VERIFY(
                 [&] {
                     for (QWidget *window : QApplication::topLevelWidgets()) {
                         auto *label = qobject_cast<QLabel *>(window);
@@ -573,8 +573,7 @@ private slots:
                         }
                     }
                     return false;
-                }(),
-                15000);
+                }());
         } else {
             menu.setStyleSheet(QStringLiteral("QMenu { background: #ff00ff; }"));
             menu.addAction(QStringLiteral("Capture Full Screen"));
@@ -591,7 +590,7 @@ private slots:
             }
             return count;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(markerPixels(grabber.grab(QString(), false).image) > 0, 10000);
+        QTRY_VERIFY(markerPixels(grabber.grab(QString(), false).image) > 0);
 
         store.capture(CaptureMode::fullscreen);
         QTRY_VERIFY_WITH_TIMEOUT(!store.isCapturing(), 30000);
@@ -725,7 +724,7 @@ private slots:
                        QStringLiteral("mousemove"), QString::number(to.x() + 3), QString::number(to.y() + 2),
                        QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mouseup"), QStringLiteral("1")});
         QVERIFY(xdotool.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, 10000);
+        QTRY_VERIFY(xdotool.state() == QProcess::NotRunning);
         QTest::qWait(300);
         if (accepting) {
             QTRY_COMPARE(target.received, QList<QUrl>{QUrl::fromLocalFile(path)});

@@ -113,7 +113,7 @@ private slots:
         player.setSource(path);
         player.play();
         QVERIFY(player.hasMedia());
-        QTRY_VERIFY_WITH_TIMEOUT(!frames.isEmpty() && !frames.last().at(0).value<QImage>().isNull(), 20000);
+        QTRY_VERIFY(!frames.isEmpty() && !frames.last().at(0).value<QImage>().isNull());
         QCOMPARE(frames.last().at(0).value<QImage>().size(), QSize(96, 64));
 
         QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 60000);

@@ -320,13 +320,13 @@ void TestScreenCapture::areaDragGivesItsSize()
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100")}));
     QFuture<SystemScreenshotTool::Result> pick = startPick(SystemScreenshotTool::Selection::area, path);
     const auto leftover = qScopeGuard([&pick] { cancelLeftoverPick(pick); });
-    QTRY_VERIFY_WITH_TIMEOUT(selectionIsWaiting(), 10000);
+    QTRY_VERIFY(selectionIsWaiting());
     // slop reads a press and release without motion in between as a click
     // (a window pick), so the drag moves in steps with pauses.
     QVERIFY(xdotool(QStringLiteral("mousedown 1 sleep 0.1 mousemove 200 180 sleep 0.1 mousemove 300 250 sleep 0.1 "
                                    "mouseup 1")
                         .split(u' ')));
-    QTRY_VERIFY_WITH_TIMEOUT(pick.isFinished(), 15000);
+    QTRY_VERIFY(pick.isFinished());
 
     const SystemScreenshotTool::Result result = pick.result();
     QCOMPARE(result.outcome, SystemScreenshotTool::Result::Outcome::exited);
@@ -344,7 +344,7 @@ void TestScreenCapture::escapeCancelsWithoutFile()
     const QString path = m_dir.filePath(QStringLiteral("cancelled.png"));
     QFuture<SystemScreenshotTool::Result> pick = startPick(SystemScreenshotTool::Selection::area, path);
     const auto leftover = qScopeGuard([&pick] { cancelLeftoverPick(pick); });
-    QTRY_VERIFY_WITH_TIMEOUT(selectionIsWaiting(), 10000);
+    QTRY_VERIFY(selectionIsWaiting());
     // slop takes the keyboard just after the pointer; an Escape that comes
     // before it is lost, so it is pressed again until the pick ends.
     for (int attempt = 0; attempt < 30 && !pick.isFinished(); ++attempt) {

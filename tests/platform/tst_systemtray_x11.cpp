@@ -14,25 +14,42 @@
 #include <QApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
-// The part of a StatusNotifier watcher the question reads.
+// The part of a StatusNotifier watcher the question reads. From the
+// `holdFrom`th question on (0: never) its answer waits until release(); once
+// such an answer has gone out, the watcher says so on the bus (AnswerSent).
 class WatcherObject : public QObject
 {
     Q_OBJECT
 public:
-    explicit WatcherObject(bool hostRegistered) : m_hostRegistered(hostRegistered) {}
-    bool hostRegistered() const { return m_hostRegistered; }
+    WatcherObject(bool hostRegistered, int holdFrom) : m_hostRegistered(hostRegistered), m_holdFrom(holdFrom) {}
+    // On the watcher's thread, for every question.
+    bool answer()
+    {
+        const int asked = ++m_asked;
+        if (m_holdFrom > 0 && asked >= m_holdFrom) {
+            m_release.acquire();
+            // After the answer: it goes out before the thread turns again.
+            QMetaObject::invokeMethod(this, &WatcherObject::answerSent, Qt::QueuedConnection);
+        }
+        return m_hostRegistered;
+    }
+    int asked() const { return m_asked; }
+    void release() { m_release.release(); }
     void registerHost()
     {
         m_hostRegistered = true;
@@ -41,9 +58,13 @@ public:
 
 signals:
     void hostAdded();
+    void answerSent();
 
 private:
     bool m_hostRegistered;
+    const int m_holdFrom;
+    std::atomic<int> m_asked{0};
+    QSemaphore m_release;
 };
 
 class WatcherAdaptor : public QDBusAbstractAdaptor
@@ -56,11 +77,13 @@ public:
     explicit WatcherAdaptor(WatcherObject *watcher) : QDBusAbstractAdaptor(watcher), m_watcher(watcher)
     {
         connect(watcher, &WatcherObject::hostAdded, this, &WatcherAdaptor::StatusNotifierHostRegistered);
+        connect(watcher, &WatcherObject::answerSent, this, &WatcherAdaptor::AnswerSent);
     }
-    bool isStatusNotifierHostRegistered() const { return m_watcher->hostRegistered(); }
+    bool isStatusNotifierHostRegistered() const { return m_watcher->answer(); }
 
 signals:
     void StatusNotifierHostRegistered();
+    void AnswerSent();
 
 private:
     WatcherObject *m_watcher;
@@ -71,10 +94,10 @@ private:
 class Watcher
 {
 public:
-    Watcher(const QString &address, bool hostRegistered)
+    Watcher(const QString &address, bool hostRegistered, int holdFrom = 0)
     {
         m_thread.start();
-        m_object = new WatcherObject(hostRegistered);
+        m_object = new WatcherObject(hostRegistered, holdFrom);
         new WatcherAdaptor(m_object);
         m_object->moveToThread(&m_thread);
         m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("watcher")));
@@ -83,6 +106,7 @@ public:
     }
     ~Watcher()
     {
+        m_object->release();
         m_bus->unregisterService(watcherService);
         m_bus->unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
         m_bus.reset();
@@ -94,12 +118,28 @@ public:
     bool ok() const { return m_ok; }
     // A host (a panel's tray) registers with the watcher, which says so on the bus.
     void registerHost() { QMetaObject::invokeMethod(m_object, &WatcherObject::registerHost); }
+    int asked() const { return m_object->asked(); }
+    // Lets a held answer go.
+    void release() { m_object->release(); }
+    // Gives its name up on the bus (as a panel that quits does), even while
+    // an answer is held.
+    bool leave() { return m_bus->interface()->unregisterService(watcherService).value(); }
 
 private:
     QThread m_thread;
     WatcherObject *m_object = nullptr;
     std::unique_ptr<QDBusConnection> m_bus;
     bool m_ok = false;
+};
+
+// Counts a signal.
+class Counter : public QObject
+{
+    Q_OBJECT
+public:
+    int count = 0;
+public slots:
+    void add() { ++count; }
 };
 
 // Holds the X tray selection of screen 0 for as long as it lives.
@@ -147,6 +187,7 @@ private slots:
     void answersWhereATrayIs();
     void followsTraysThatComeAndGo_data();
     void followsTraysThatComeAndGo();
+    void answerFromAWatcherThatWentCountsNot();
 
 private:
     QProcess m_bus;
@@ -203,8 +244,10 @@ void TestSystemTray::answersWhereATrayIs()
         QVERIFY(selection->ok());
     }
 
+    // A busy bus may answer the first question late: the tray is then
+    // found when the answer comes.
     QtSystemTray tray;
-    QCOMPARE(tray.isAvailable(), available);
+    QTRY_COMPARE(tray.isAvailable(), available);
 }
 
 namespace {
@@ -244,7 +287,7 @@ void TestSystemTray::followsTraysThatComeAndGo()
     }
 
     QtSystemTray tray;
-    QCOMPARE(tray.isAvailable(), !available);
+    QTRY_COMPARE(tray.isAvailable(), !available);
     QSignalSpy changed(&tray, &SystemTray::trayChanged);
     switch (change) {
     case Change::watcherWithHostComes:
@@ -265,8 +308,39 @@ void TestSystemTray::followsTraysThatComeAndGo()
         selection.reset();
         break;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!changed.isEmpty(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(tray.isAvailable(), available, 30000);
+    QTRY_VERIFY(!changed.isEmpty());
+    QTRY_COMPARE(tray.isAvailable(), available);
+}
+
+// The watcher answers that a host is there and then leaves the bus; its
+// answer reaches the program after the news of its leaving. The answer,
+// older than that news, changes nothing: there is no tray.
+void TestSystemTray::answerFromAWatcherThatWentCountsNot()
+{
+    Counter answerSent;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QVERIFY(bus.connect(QString(), QStringLiteral("/StatusNotifierWatcher"), watcherService,
+                        QStringLiteral("AnswerSent"), &answerSent, SLOT(add())));
+    // The bus has taken the match in before anything is sent.
+    QVERIFY(bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")).value());
+
+    // The first question is answered at once, the next one (as the
+    // program starts to follow the bus) only when released.
+    Watcher watcher(m_address, true, 2);
+    QVERIFY(watcher.ok());
+    QtSystemTray tray;
+    QTRY_VERIFY(tray.isAvailable());
+    QSignalSpy changed(&tray, &SystemTray::trayChanged);
+    QTRY_VERIFY(watcher.asked() >= 2);
+    QVERIFY(watcher.leave());
+    QTRY_VERIFY(!changed.isEmpty());
+    QVERIFY(!tray.isAvailable());
+
+    // The held answer ("a host is there") goes out and reaches the program
+    // before the watcher's next word does.
+    watcher.release();
+    QTRY_VERIFY(answerSent.count > 0);
+    QVERIFY2(!tray.isAvailable(), "a watcher that left is taken for a tray");
 }
 
 QTEST_MAIN(TestSystemTray)

@@ -436,7 +436,7 @@ private slots:
         clock.start();
         store.relaunchVelmorax();
         QCOMPARE(f.terminator.quitAfterMs, QList<int>{0});
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(marker).size() > 0, 10000);
+        QTRY_VERIFY(QFileInfo(marker).size() > 0);
         QVERIFY(clock.elapsed() >= 550); // the shell's wait before it starts the program
         QFile started(marker);
         QVERIFY(started.open(QIODevice::ReadOnly));

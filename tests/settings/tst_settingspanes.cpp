@@ -94,7 +94,7 @@ struct UpdateFixture
     {
         bool done = false;
         checker->refresh([&done] { done = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QTRY_VERIFY(done);
     }
 
     ReleaseServer server;
@@ -420,7 +420,7 @@ void TestSettingsPanes::updatesPaneShowsAnInstallation()
     QCOMPARE(pane.checkButton()->text(), QString("Checking"));
     QVERIFY(!pane.checkButton()->isEnabled());
     QVERIFY(pane.updateButton()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QTRY_VERIFY(done);
 
     QTest::mouseClick(pane.updateButton(), Qt::LeftButton);
     QTRY_COMPARE(f.installer.installed.size(), 1);
@@ -502,7 +502,7 @@ void TestSettingsPanes::leavingTheUpdatesPaneLetsItsCheckFinish()
     QTRY_VERIFY(f.checker->isChecking());
     tabs.setCurrentIndex(0); // left while the manifest is on its way
     tabs.close();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.checker->isChecking(), 10000);
+    QTRY_VERIFY(!f.checker->isChecking());
     QVERIFY2(f.checker->status() != "Could not check for updates right now.", qPrintable(f.checker->status()));
     QVERIFY(f.checker->isUpdateAvailable());
     QCOMPARE(pane->title(), QString("Update now"));
@@ -572,7 +572,7 @@ void TestSettingsPanes::accountPaneSignsUpInAndOut()
     QVERIFY(backend.status().isEmpty());
 
     QTest::mouseClick(pane.signUpButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(pane.showsSignedIn(), 15000);
+    QTRY_VERIFY(pane.showsSignedIn());
     QCOMPARE(pane.accountLabel()->text(), QString("ada@example.com"));
     // The card shrinks to the account row and its buttons: no empty band
     // under "Refresh" and "Sign out".
@@ -595,7 +595,7 @@ void TestSettingsPanes::accountPaneSignsUpInAndOut()
 
     QVERIFY(pane.refreshButton()->isEnabled());
     QTest::mouseClick(pane.signOutButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!pane.showsSignedIn(), 15000);
+    QTRY_VERIFY(!pane.showsSignedIn());
     QCOMPARE(pane.statusLabel()->text(), QString("Signed out."));
     QTRY_COMPARE(cardGapsAroundItsControls(pane), padding);
     QCOMPARE(pane.card()->height(), formCardHeight);
@@ -606,8 +606,7 @@ void TestSettingsPanes::accountPaneSignsUpInAndOut()
     QCOMPARE(pane.passwordField()->text(), QString());
     QTest::keyClicks(pane.passwordField(), "wrong <b>horse</b>");
     QTest::mouseClick(pane.signInButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!backend.isBusy() && !backend.status().isEmpty()
-                                 && backend.status() != "Signed out.", 15000);
+    QTRY_VERIFY(!backend.isBusy() && !backend.status().isEmpty() && backend.status() != "Signed out.");
     QVERIFY(!pane.showsSignedIn());
     QCOMPARE(pane.statusLabel()->text(), backend.status());
     QCOMPARE(pane.statusLabel()->textFormat(), Qt::PlainText);
@@ -632,14 +631,14 @@ void TestSettingsPanes::accountPaneEmptiesThePasswordOnSignInAndOut()
 
     QTest::keyClicks(pane.passwordField(), "correct horse");
     QTest::mouseClick(pane.signInButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(pane.showsSignedIn(), 15000);
+    QTRY_VERIFY(pane.showsSignedIn());
     QCOMPARE(backend.status(), QString("Signed in."));
     QCOMPARE(pane.passwordField()->text(), QString());
     QVERIFY(!pane.passwordField()->isUndoAvailable());
     QCOMPARE(pane.emailField()->text(), QString("grace@example.com"));
 
     QTest::mouseClick(pane.signOutButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!pane.showsSignedIn(), 15000);
+    QTRY_VERIFY(!pane.showsSignedIn());
     QCOMPARE(pane.passwordField()->text(), QString());
     QCOMPARE(pane.emailField()->text(), QString("grace@example.com"));
 }
@@ -668,7 +667,7 @@ void TestSettingsPanes::accountPaneKeepsThePasswordForAnotherTry()
     QTest::keyClicks(pane.passwordField(), "hunter2 typo");
     for (int attempt = 1; attempt <= 2; ++attempt) {
         QTest::mouseClick(press, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!backend.isBusy() && server.requests().size() == attempt, 10000);
+        QTRY_VERIFY(!backend.isBusy() && server.requests().size() == attempt);
         QCOMPARE(pane.statusLabel()->text(), QString("Invalid login credentials"));
         // The request had the password; the backend kept no copy, the field did.
         QCOMPARE(QJsonDocument::fromJson(server.requests().last().body)["password"].toString(),
@@ -700,7 +699,7 @@ void TestSettingsPanes::accountPaneFormButtonsWaitWhileBusy()
     QVERIFY(!pane.signInButton()->isEnabled());
     QVERIFY(!pane.signUpButton()->isEnabled());
     QVERIFY(pane.emailField()->isEnabled() && pane.passwordField()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!backend.isBusy(), 10000);
+    QTRY_VERIFY(!backend.isBusy());
     QVERIFY(pane.signInButton()->isEnabled() && pane.signUpButton()->isEnabled());
     QCOMPARE(pane.statusLabel()->text(), backend.status());
     QVERIFY(!pane.statusLabel()->isHidden());
@@ -772,7 +771,7 @@ void TestSettingsPanes::presetChoicesReachTheServerInOrder()
     QCOMPARE(area->presetButton()->text(), QString("Bright"));
     item(ScreenshotShortcutTarget::window, "p2")->trigger();
 
-    QTRY_COMPARE_WITH_TIMEOUT(arrivals.size(), 2, 10000);
+    QTRY_COMPARE(arrivals.size(), 2);
     QVERIFY2(arrivals[1] >= answered[0], "the second save went out before the first was answered");
     const QList<testsupport::RecordedRequest> saves = [&] {
         QList<testsupport::RecordedRequest> list;

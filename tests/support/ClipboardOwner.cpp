@@ -1,5 +1,7 @@
 #include "support/ClipboardOwner.h"
 
+#include "support/GenerousWaits.h"
+
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -34,11 +36,11 @@ ClipboardOwner::ClipboardOwner(const QString &program, const QStringList &argume
     // xclip tells every request on its error output.
     m_process.setStandardErrorFile(QProcess::nullDevice());
     m_process.start(program, arguments);
-    if (!m_process.waitForStarted(10000))
+    if (!m_process.waitForStarted(VELMORAX_TEST_WAIT_MS))
         return;
     if (!input.isEmpty()) {
         m_process.write(input);
-        m_process.waitForBytesWritten(10000);
+        m_process.waitForBytesWritten(VELMORAX_TEST_WAIT_MS);
     }
     // xclip reads its input to the end before it takes the clipboard; the
     // helper stays until its input closes, so only xclip gets an end here.
@@ -46,7 +48,7 @@ ClipboardOwner::ClipboardOwner(const QString &program, const QStringList &argume
         m_endsWithInput = false;
         m_process.closeWriteChannel();
     }
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(VELMORAX_TEST_WAIT_MS);
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         const quint32 now = clipboardOwnerWindow();
         if (now != XCB_NONE && now != before) {

@@ -1,5 +1,7 @@
 #include "support/OwnDesktop.h"
 
+#include "support/GenerousWaits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -152,7 +154,7 @@ std::unique_ptr<OwnDesktop> OwnDesktop::start(const Options &options, QString *e
                                QStringLiteral("tcp"), QStringLiteral("-noreset")},
                               QString(), desktop->m_folder + QStringLiteral("/xvfb.log"));
     ::close(displayPipe[1]);
-    const QByteArray number = readLine(displayPipe[0], 20000).trimmed();
+    const QByteArray number = readLine(displayPipe[0], VELMORAX_TEST_WAIT_MS).trimmed();
     ::close(displayPipe[0]);
     if (number.isEmpty())
         return fail(QStringLiteral("Xvfb did not start"));
@@ -176,7 +178,7 @@ std::unique_ptr<OwnDesktop> OwnDesktop::start(const Options &options, QString *e
                    QStringLiteral("sh -c 'echo ready >%1'").arg(fifo)};
     }
     desktop->m_manager = spawn(command, desktop->m_display, desktop->m_folder + QStringLiteral("/manager.log"));
-    const QByteArray line = readLine(ready, 20000);
+    const QByteArray line = readLine(ready, VELMORAX_TEST_WAIT_MS);
     ::close(ready);
     if (line != "ready")
         return fail(QStringLiteral("%1 did not start on %2").arg(managerProgram, desktop->m_display));
@@ -242,7 +244,7 @@ QByteArray OwnDesktop::i3Message(const QStringList &arguments) const
     env.insert(QStringLiteral("DISPLAY"), m_display);
     process.setProcessEnvironment(env);
     process.start(QStringLiteral("i3-msg"), arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+    if (!process.waitForFinished(VELMORAX_TEST_WAIT_MS) || process.exitCode() != 0)
         return {};
     return process.readAllStandardOutput();
 }

@@ -1,5 +1,7 @@
 #include "support/RandrMonitors.h"
 
+#include "support/GenerousWaits.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -11,7 +13,8 @@ bool xrandr(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral("xrandr"), arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(VELMORAX_TEST_WAIT_MS) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
 
 } // namespace

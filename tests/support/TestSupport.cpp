@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "support/GenerousWaits.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -67,7 +69,7 @@ QString outputOf(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    process.waitForFinished(10000);
+    process.waitForFinished(VELMORAX_TEST_WAIT_MS);
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 

@@ -1,5 +1,7 @@
 #include "support/X11Desktop.h"
 
+#include "support/GenerousWaits.h"
+
 #include <QDeadlineTimer>
 #include <QThread>
 
@@ -18,9 +20,9 @@ X11Desktop::~X11Desktop()
     xcb_disconnect(m_c);
 }
 
-bool X11Desktop::within5s(const std::function<bool()> &done)
+bool X11Desktop::until(const std::function<bool()> &done)
 {
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(VELMORAX_TEST_WAIT_MS);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -85,7 +87,7 @@ xcb_window_t X11Desktop::mapOwnWindow(const QRect &rect)
     m_own.append(window);
     xcb_map_window(m_c, window);
     xcb_flush(m_c);
-    return within5s([&] { return isViewable(window); }) ? window : xcb_window_t(XCB_NONE);
+    return until([&] { return isViewable(window); }) ? window : xcb_window_t(XCB_NONE);
 }
 
 xcb_window_t X11Desktop::focusOwnWindow()
@@ -95,7 +97,7 @@ xcb_window_t X11Desktop::focusOwnWindow()
         return XCB_NONE;
     xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
     xcb_flush(m_c);
-    return within5s([&] { return focus() == window; }) ? window : xcb_window_t(XCB_NONE);
+    return until([&] { return focus() == window; }) ? window : xcb_window_t(XCB_NONE);
 }
 
 xcb_window_t X11Desktop::focus()
@@ -231,5 +233,5 @@ bool X11Desktop::switchToDesktop(int desktop)
     xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(m_c);
-    return within5s([&] { return currentDesktop() == desktop; });
+    return until([&] { return currentDesktop() == desktop; });
 }

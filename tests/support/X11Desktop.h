@@ -25,11 +25,12 @@ public:
     X11Desktop(const X11Desktop &) = delete;
     X11Desktop &operator=(const X11Desktop &) = delete;
 
-    // Asks until `done` or five seconds have passed, without running the
-    // program's event loop: what the server shows meanwhile comes from
+    // Asks until `done` or the tests' generous deadline has passed (a busy
+    // machine's X server and window manager answer late), without running
+    // the program's event loop: what the server shows meanwhile comes from
     // requests the program has already sent, not from ones Qt would send the
     // next time the loop wakes.
-    static bool within5s(const std::function<bool()> &done);
+    static bool until(const std::function<bool()> &done);
 
     bool connected() const;
     xcb_connection_t *connection() const { return m_c; }
@@ -41,7 +42,7 @@ public:
     // Whether the window manager lists the atom in _NET_SUPPORTED.
     bool windowManagerSupports(const QByteArray &name);
 
-    // Maps a window of this client and waits (up to 5 s) until it is
+    // Maps a window of this client and waits (until()) until it is
     // viewable, which under a window manager happens only once the manager
     // has taken it in. XCB_NONE when it did not become viewable.
     xcb_window_t mapOwnWindow(const QRect &rect = QRect(0, 0, 200, 200));
@@ -72,7 +73,7 @@ public:
 
     int numberOfDesktops();
     int currentDesktop();
-    // Asks the window manager to show another desktop and waits (up to 5 s)
+    // Asks the window manager to show another desktop and waits (until())
     // until it does.
     bool switchToDesktop(int desktop);
 

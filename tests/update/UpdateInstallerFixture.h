@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -111,7 +112,7 @@ inline bool run(const QString &program, const QStringList &arguments, const QStr
     process.setWorkingDirectory(workingDirectory);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         qWarning() << program << arguments << process.readAll();
         return false;
     }
@@ -121,8 +122,13 @@ inline bool run(const QString &program, const QStringList &arguments, const QStr
 class UpdateInstallerFixture
 {
 protected:
-    // Call from initTestCase(), init() and cleanup().
-    void setUpSuite();
+    // Call from initTestCase(), init() and cleanup(). With `slimPictures`
+    // every package of the suite is made from a copy of the real one whose
+    // large pictures (the wallpapers, some megabytes each) are cut to their
+    // first bytes: the same tree, names and modes, and a small part of the
+    // bytes to pack, copy, send and unpack, for suites that never look
+    // inside the pictures.
+    void setUpSuite(bool slimPictures = false);
     void setUp();
     void tearDown();
 
@@ -149,6 +155,7 @@ protected:
 
     // Packages are made once per suite: packing the real program takes a while.
     QTemporaryDir m_suite;
+    QString m_releasePackage;
     QHash<QString, QString> m_packages;
     std::unique_ptr<QTemporaryDir> m_base;
     std::unique_ptr<ReleaseServer> m_server;
@@ -166,11 +173,24 @@ protected:
     }
 };
 
-inline void UpdateInstallerFixture::setUpSuite()
+inline void UpdateInstallerFixture::setUpSuite(bool slimPictures)
 {
     QVERIFY(m_suite.isValid());
     QVERIFY(QFileInfo::exists(QStringLiteral(VELMORAX_RELEASE_PACKAGE)));
     m_startedLog = m_suite.filePath(QStringLiteral("started.log"));
+    m_releasePackage = QStringLiteral(VELMORAX_RELEASE_PACKAGE);
+    if (!slimPictures)
+        return;
+    const QString tree = m_suite.filePath(QStringLiteral("slim"));
+    QVERIFY(unpack(m_releasePackage, tree));
+    QDirIterator pictures(tree, {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+    while (pictures.hasNext()) {
+        QFile picture(pictures.next());
+        if (picture.size() > 64 * 1024)
+            QVERIFY(picture.resize(64 * 1024));
+    }
+    m_releasePackage = m_suite.filePath(QStringLiteral("Velmorax-slim.tar.gz"));
+    QVERIFY(run(QStringLiteral("tar"), {QStringLiteral("-czf"), m_releasePackage, QStringLiteral("Velmorax")}, tree));
 }
 
 inline void UpdateInstallerFixture::setUp()
@@ -220,11 +240,11 @@ inline QString UpdateInstallerFixture::makePackage(const QString &version, int b
     QDir().mkpath(QFileInfo(output).absolutePath());
     QProcess cmake;
     cmake.start(QStringLiteral(VELMORAX_CMAKE_COMMAND),
-                {QStringLiteral("-DPACKAGE=" VELMORAX_RELEASE_PACKAGE), QStringLiteral("-DOUTPUT=") + output,
+                {QStringLiteral("-DPACKAGE=") + m_releasePackage, QStringLiteral("-DOUTPUT=") + output,
                  QStringLiteral("-DVERSION=") + version, QStringLiteral("-DBUILD=%1").arg(build),
                  QStringLiteral("-DPROGRAM=") + stub, QStringLiteral("-P"),
                  QStringLiteral(VELMORAX_REPACKAGE_SCRIPT)});
-    if (!cmake.waitForFinished(60000) || cmake.exitCode() != 0) {
+    if (!cmake.waitForFinished(120000) || cmake.exitCode() != 0) {
         qWarning() << cmake.readAllStandardError();
         return {};
     }
@@ -235,9 +255,22 @@ inline QString UpdateInstallerFixture::makePackage(const QString &version, int b
 inline bool UpdateInstallerFixture::unpack(const QString &package, const QString &folder)
 {
     QDir().mkpath(folder);
-    QProcess tar;
-    tar.start(QStringLiteral("tar"), {QStringLiteral("-xzf"), package, QStringLiteral("-C"), folder});
-    return tar.waitForFinished(60000) && tar.exitCode() == 0;
+    const auto untar = [&package](const QString &into) {
+        QProcess tar;
+        tar.start(QStringLiteral("tar"), {QStringLiteral("-xzf"), package, QStringLiteral("-C"), into});
+        return tar.waitForFinished(120000) && tar.exitStatus() == QProcess::NormalExit && tar.exitCode() == 0;
+    };
+    // The suite's own packages are unpacked once; every later unpack copies
+    // that tree (modes, links and times kept), which a busy machine does many
+    // times faster than it unzips the package again.
+    const QString key = m_packages.key(package);
+    if (key.isEmpty())
+        return untar(folder);
+    const QString tree = m_suite.filePath(QStringLiteral("unpacked/") + QString(key).replace(QLatin1Char('/'), '-'));
+    if (!QFileInfo::exists(tree) && !(QDir().mkpath(tree + QStringLiteral(".part")) && untar(tree + QStringLiteral(".part"))
+                                      && QDir().rename(tree + QStringLiteral(".part"), tree)))
+        return false;
+    return run(QStringLiteral("cp"), {QStringLiteral("-a"), tree + QStringLiteral("/."), folder});
 }
 
 inline VelmoraxUpdateManifest UpdateInstallerFixture::manifestFor(const QString &package, qint64 build)
@@ -303,7 +336,7 @@ inline int UpdateInstallerFixture::runScript(const QStringList &arguments, const
     process.setWorkingDirectory(workingDirectory.isEmpty() ? m_base->path() : workingDirectory);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("/bin/bash"), QStringList{script} + arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return -1;
     const QByteArray output = process.readAll();
     if (!output.isEmpty())
@@ -317,7 +350,10 @@ inline QString UpdateInstallerFixture::repack(const QString &name, const std::fu
     if (!unpack(makePackage(QStringLiteral("1.2.0"), 7), tree) || !change(tree))
         return {};
     const QString package = m_base->filePath(name + QStringLiteral(".tar.gz"));
-    if (!run(QStringLiteral("tar"), {QStringLiteral("-czf"), package, QStringLiteral("Velmorax")}, tree))
+    // The fastest gzip: what is packed, not how tightly, is what counts.
+    if (!run(QStringLiteral("tar"), {QStringLiteral("-I"), QStringLiteral("gzip -1"), QStringLiteral("-cf"), package,
+                                     QStringLiteral("Velmorax")},
+             tree))
         return {};
     return package;
 }

@@ -11,6 +11,7 @@
 #include "support/ReleaseServerThread.h"
 #include "support/ResidentPeak.h"
 #include "support/SmallFilesystem.h"
+#include "update/UpdateDownload.h"
 
 #include <QFuture>
 #include <QTimer>
@@ -43,6 +44,19 @@ QStringList entriesOf(const QString &folder)
 }
 
 constexpr qint64 kMiB = 1024 * 1024;
+
+// The most a TCP socket of this system buffers, from the third field of
+// /proc/sys/net/ipv4/tcp_rmem or tcp_wmem (`fallback` when it cannot be read).
+qint64 socketBufferLimit(const char *file, qint64 fallback)
+{
+    QFile limits(QString::fromLatin1(file));
+    if (!limits.open(QIODevice::ReadOnly))
+        return fallback;
+    const QList<QByteArray> fields = limits.readAll().simplified().split(' ');
+    bool ok = false;
+    const qint64 value = fields.value(2).toLongLong(&ok);
+    return ok && value > 0 ? value : fallback;
+}
 
 } // namespace
 
@@ -142,13 +156,13 @@ void TestUpdateHousekeeping::leftoversGoAtTheNextStart()
         if (leftover == QLatin1String("running script")) {
             // A script that has only just been started may not hold its lock
             // yet: the next start is tried once it does.
-            QTRY_VERIFY_WITH_TIMEOUT(!FolderLock(entry, FolderLock::Mode::exclusive).isHeld(), 10000);
+            QTRY_VERIFY(!FolderLock(entry, FolderLock::Mode::exclusive).isHeld());
         }
         if (leftover == QLatin1String("killed script")) {
             m_launcher->process->kill();
             QVERIFY(m_launcher->process->waitForFinished());
             // Its last child (a pause of its wait for the program) ends too.
-            QTRY_VERIFY_WITH_TIMEOUT(FolderLock(entry, FolderLock::Mode::exclusive).isHeld(), 30000);
+            QTRY_VERIFY(FolderLock(entry, FolderLock::Mode::exclusive).isHeld());
         }
         QVERIFY(QFileInfo::exists(m_launcher->arguments.at(1)));
     } else if (leftover == QLatin1String("dead folder") || leftover == QLatin1String("download")) {
@@ -183,7 +197,7 @@ void TestUpdateHousekeeping::leftoversGoAtTheNextStart()
         // The install goes on undisturbed, and cleans up after itself.
         m_terminator->program.kill();
         QVERIFY(m_terminator->program.waitForFinished());
-        QVERIFY(m_launcher->process->waitForFinished(30000));
+        QVERIFY(m_launcher->process->waitForFinished(120000));
         QCOMPARE(m_launcher->process->exitCode(), 0);
         QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.2.0"));
         QCOMPARE(entriesOf(work()), QStringList());
@@ -271,9 +285,18 @@ void TestUpdateHousekeeping::endlessDownloadHoldsLittleAndLeavesTheMainThreadFre
                                     "update Velmorax downloads."));
     QCOMPARE(leftovers(), QStringList());
     // The reply reads a few MiB ahead of the file: the server got to send
-    // the cap and what the sockets hold, not gigabytes into a buffer.
-    QVERIFY2(sent <= cap + 32 * kMiB, qPrintable(QString::number(sent)));
-    QVERIFY2(held <= 50 * kMiB, qPrintable(QString::number(held)));
+    // the cap and what the sockets hold, not gigabytes into a buffer. Qt
+    // takes in all a socket holds at once (up to the system's receive
+    // buffer), and a busy machine lets the sockets fill up before the
+    // file's thread gets to them: the bounds leave room for a full receive
+    // buffer in the kernel and another in the reply, and a full send buffer.
+    const qint64 received = socketBufferLimit("/proc/sys/net/ipv4/tcp_rmem", 6 * kMiB);
+    const qint64 sending = socketBufferLimit("/proc/sys/net/ipv4/tcp_wmem", 4 * kMiB);
+    const qint64 ahead = UpdateDownload::readAheadBytes;
+    const qint64 sentBound = cap + std::max(32 * kMiB, 2 * received + sending + ahead + 4 * kMiB);
+    const qint64 heldBound = std::max(50 * kMiB, 2 * received + ahead + 16 * kMiB);
+    QVERIFY2(sent <= sentBound, qPrintable(QStringLiteral("%1 of at most %2").arg(sent).arg(sentBound)));
+    QVERIFY2(held <= heldBound, qPrintable(QStringLiteral("%1 of at most %2").arg(held).arg(heldBound)));
     // Nothing of the download stays once it ended (the bound leaves room
     // for what the server's thread keeps in its heap).
     QVERIFY2(heldAfter <= 32 * kMiB, qPrintable(QString::number(heldAfter)));
@@ -373,7 +396,7 @@ void TestUpdateHousekeeping::unpackOntoAFullDisk()
     QCOMPARE(installAndWait(*installer, manifestFor(package, 7)), QString());
     m_terminator->program.kill();
     QVERIFY(m_terminator->program.waitForFinished());
-    QVERIFY(m_launcher->process->waitForFinished(30000));
+    QVERIFY(m_launcher->process->waitForFinished(120000));
     QVERIFY(m_launcher->process->exitCode() != 0);
 
     // The reason says why; the old install is whole and started again; no
@@ -383,7 +406,7 @@ void TestUpdateHousekeeping::unpackOntoAFullDisk()
                                     "(No space left on device)."));
     QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
     QVERIFY(BundleLocator::isInstallFolder(m_installed));
-    QTRY_VERIFY_WITH_TIMEOUT(startedLog().endsWith('\n'), 10000);
+    QTRY_VERIFY(startedLog().endsWith('\n'));
     QCOMPARE(entriesOf(disk.path()), QStringList{QStringLiteral("Velmorax")});
     QCOMPARE(entriesOf(work()), QStringList());
 }

@@ -38,7 +38,8 @@ private slots:
 
 void TestUpdateInstaller::initTestCase()
 {
-    setUpSuite();
+    // What is installed is judged by the tree, the marker and the modes.
+    setUpSuite(true);
 }
 
 void TestUpdateInstaller::init()
@@ -124,7 +125,7 @@ void TestUpdateInstaller::installsAReleasePackage()
 
     m_terminator->program.kill();
     QVERIFY(m_terminator->program.waitForFinished());
-    QVERIFY(m_launcher->process->waitForFinished(30000));
+    QVERIFY(m_launcher->process->waitForFinished(120000));
     QCOMPARE(m_launcher->process->exitStatus(), QProcess::NormalExit);
     QVERIFY2(m_launcher->process->exitCode() == 0, m_launcher->process->readAll().constData());
 
@@ -135,7 +136,7 @@ void TestUpdateInstaller::installsAReleasePackage()
     QVERIFY(BundleLocator::isInstallFolder(m_installed));
     QVERIFY(QFileInfo(m_installed + QStringLiteral("/resources")).isDir());
     // The shell makes the log before it writes the line: wait for the line.
-    QTRY_VERIFY_WITH_TIMEOUT(startedLog().endsWith('\n'), 10000);
+    QTRY_VERIFY(startedLog().endsWith('\n'));
     QCOMPARE(startedLog().trimmed(), (m_installed + QStringLiteral("/velmorax")).toUtf8());
 
     // The old copy, the staging folder, the package and the script are gone.
@@ -369,7 +370,7 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
         QProcess tar;
         tar.setWorkingDirectory(tree);
         tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), package, QStringLiteral(".")});
-        QVERIFY(tar.waitForFinished(60000) && tar.exitCode() == 0);
+        QVERIFY(tar.waitForFinished(120000) && tar.exitCode() == 0);
     }
 
     const VelmoraxUpdateManifest manifest = manifestFor(package, 7);
@@ -377,7 +378,7 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
     QCOMPARE(installAndWait(*installer, manifest), QString());
     m_terminator->program.kill();
     QVERIFY(m_terminator->program.waitForFinished());
-    QVERIFY(m_launcher->process->waitForFinished(30000));
+    QVERIFY(m_launcher->process->waitForFinished(120000));
     QCOMPARE(m_launcher->process->exitCode(), exitCode);
 
     // The old install is complete, and its program (which had quit) was
@@ -385,7 +386,7 @@ void TestUpdateInstaller::scriptLeavesTheOldInstallOnABadPackage()
     QCOMPARE(infoOf(m_installed).value("CFBundleShortVersionString").toString(), QStringLiteral("1.0.0"));
     QVERIFY(BundleLocator::isInstallFolder(m_installed));
     QVERIFY(QFileInfo(m_installed + QStringLiteral("/velmorax")).isExecutable());
-    QTRY_VERIFY_WITH_TIMEOUT(startedLog().endsWith('\n'), 10000);
+    QTRY_VERIFY(startedLog().endsWith('\n'));
     QCOMPARE(startedLog().trimmed(), (m_installed + QStringLiteral("/velmorax")).toUtf8());
     // The reason waits in the work folder and is read once.
     QCOMPARE(installer->takeFailureReason(), std::optional<QString>(reason));

@@ -47,7 +47,7 @@ void TestUpdatePlatform::launcherStartsAProcessThatOutlivesTheCall()
                                    {QStringLiteral("-c"),
                                     QStringLiteral("sleep 0.2; printf '%s' \"$1\" > \"$2\"; echo noise; echo more >&2"),
                                     QStringLiteral("sh"), odd, out}));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(out).size() > 0, 10000);
+    QTRY_VERIFY(QFileInfo(out).size() > 0);
     QFile file(out);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), odd);
