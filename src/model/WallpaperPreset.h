@@ -23,7 +23,8 @@ struct WallpaperPreset
     // cached); a null image when the file is missing or cannot be decoded.
     QImage image() const;
     // The picture decoded at the size the sidebar's tiles need
-    // (PictureFileReader::thumbnailSide); null like image(). Safe on any thread.
+    // (PictureFileReader::thumbnailSide), decoded again only when its file
+    // changed; null like image(). Safe on any thread.
     QImage thumbnail() const;
 
     friend bool operator==(const WallpaperPreset &a, const WallpaperPreset &b)

@@ -152,6 +152,7 @@ private slots:
     void wallpaperPicturesArriveWithTheStrip();
     void undecodableWallpaperGetsNoTile_data();
     void undecodableWallpaperGetsNoTile();
+    void replacedWallpaperFileIsReadAgain();
     void namesAreShownLiterally();
 
     void look();
@@ -1165,6 +1166,44 @@ void TestInspectorSidebar::wallpaperPicturesArriveWithTheStrip()
     tiles.at(2)->click();
     QCOMPARE(f->state.selectedWallpaperID(), std::optional<QString>(WallpaperPreset::presets().at(2).id));
     QCOMPARE(f->state.customBackgroundImage(), WallpaperPreset::presets().at(2).image());
+}
+
+// A wallpaper file read once is not decoded again for the next strip, but
+// one replaced since (another picture, also of the same length) is.
+void TestInspectorSidebar::replacedWallpaperFileIsReadAgain()
+{
+    QTemporaryDir program;
+    const QString folder = QDir(program.path()).filePath(QStringLiteral("resources/Wallpapers"));
+    QVERIFY(QDir().mkpath(folder));
+    const WallpaperPreset &first = WallpaperPreset::presets().at(0);
+    const QString path = writePicture(folder, first.fileName + ".png", QSize(300, 200), Qt::red);
+    QVERIFY(!path.isEmpty());
+    ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(program.path(), program.path()));
+    const auto restore = qScopeGuard(
+        [] { ResourceLocator::overrideRoots(ResourceLocator::Roots::forProgram(testsupport::runtimeDir())); });
+    const auto middle = [](const QImage &image) { return image.pixelColor(image.rect().center()); };
+
+    const QImage red = first.thumbnail();
+    QCOMPARE(middle(red), QColor(Qt::red));
+    QCOMPARE(first.thumbnail().cacheKey(), red.cacheKey());
+
+    // Another colour whose file is as long as the red one's.
+    const qint64 length = QFileInfo(path).size();
+    QColor other;
+    for (const QColor candidate : {QColor(Qt::blue), QColor(Qt::green), QColor(Qt::darkBlue), QColor(Qt::cyan),
+                                   QColor(Qt::darkGreen), QColor(Qt::magenta), QColor(Qt::yellow)}) {
+        QVERIFY(!writePicture(folder, first.fileName + ".png", QSize(300, 200), candidate).isEmpty());
+        if (QFileInfo(path).size() == length) {
+            other = candidate;
+            break;
+        }
+    }
+    QVERIFY2(other.isValid(), "no other colour makes a file of the same length");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QFileInfo(path).lastModified().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(middle(first.thumbnail()), other);
 }
 
 // A built-in wallpaper whose file is there but does not decode as a picture
