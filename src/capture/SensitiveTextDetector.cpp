@@ -104,16 +104,29 @@ const Pattern &misreadEmailPattern()
     return pattern;
 }
 
+// An address read with a blank after its "@" (the letter after it read
+// apart), or with commas where its domain has full stops (the full stop of a
+// small bitmap font). A blank before the "@" is left out: "@name" after a
+// word is a mention.
+const Pattern &blurredEmailPattern()
+{
+    static const Pattern pattern(
+        QStringLiteral("[^\\s@]+@ ?[A-Za-z0-9\\-]+(?:[.,][A-Za-z0-9\\-]+)*[.,][A-Za-z]{2,}\\b"));
+    return pattern;
+}
+
 const Pattern &cardPattern()
 {
     static const Pattern pattern(QStringLiteral("(?:\\d[ -]?){13,19}"));
     return pattern;
 }
 
-// Three or more groups of digits, a single space or hyphen between two.
+// Groups of digits with one separator between two: a space or hyphen, or a
+// full stop, colon or comma (the blank between two groups of small digits
+// read as a mark); or a single group (the blanks lost).
 const Pattern &digitGroupsPattern()
 {
-    static const Pattern pattern(QStringLiteral("\\d+(?:[ -]\\d+){2,}"));
+    static const Pattern pattern(QStringLiteral("\\d+(?:[ \\-.:,]\\d+)*"));
     return pattern;
 }
 
@@ -307,22 +320,41 @@ bool looksLikeMisreadCardNumber(const QString &text)
     auto m = digitGroupsPattern().matcher(input);
     if (!m)
         return false;
+    // Groups separated by marks other than blanks and hyphens count only
+    // when each holds three digits or more, as a card's groups do: dates,
+    // times, versions and amounts have shorter ones.
+    auto grouped = [](const QString &run) {
+        qsizetype digits = 0;
+        qsizetype shortest = run.size();
+        qsizetype group = 0;
+        bool marked = false;
+        for (QStringView c : characters(run)) {
+            if (isNumeric(c)) {
+                ++digits;
+                ++group;
+                continue;
+            }
+            marked = marked || (c != QLatin1String(" ") && c != QLatin1String("-"));
+            shortest = std::min(shortest, group);
+            group = 0;
+        }
+        shortest = std::min(shortest, group);
+        return digits >= 12 && digits <= 20 && (!marked || shortest >= 3);
+    };
     UErrorCode status = U_ZERO_ERROR;
-    bool grouped = false;
-    while (!grouped && m->find(status) && U_SUCCESS(status)) {
+    bool found = false;
+    while (!found && m->find(status) && U_SUCCESS(status)) {
         const icu::UnicodeString group = m->group(status);
         if (U_FAILURE(status))
             return false;
-        const QList<QStringView> chars = characters(fromIcu(group));
-        const auto digits = std::count_if(chars.begin(), chars.end(), isNumeric);
-        grouped = digits >= 12 && digits <= 20;
+        found = grouped(fromIcu(group));
     }
-    return grouped && !containsPaymentCardNumber(text);
+    return found && !containsPaymentCardNumber(text);
 }
 
 bool looksLikeMisreadEmail(const QString &text)
 {
-    return misreadEmailPattern().search(text) && !containsEmail(text);
+    return (misreadEmailPattern().search(text) || blurredEmailPattern().search(text)) && !containsEmail(text);
 }
 
 bool deservesSecondLook(const QString &text)
@@ -418,16 +450,26 @@ double areaRatio(const QRectF &rect, const QRectF &reference)
         / std::max(reference.width() * reference.height(), kMinimumArea);
 }
 
+namespace {
+
+// A value sensitive by itself, whatever stands beside it.
+bool showsValue(const QString &text)
+{
+    return containsPaymentCardNumber(text) || containsEmail(text) || containsIBAN(text) || containsTokenLikeValue(text);
+}
+
+} // namespace
+
 QList<RecognizedTextRegion> sensitiveTextRegions(const QList<RecognizedTextRegion> &recognized)
 {
-    // A card number or an e-mail address a line's first reading missed and
-    // another reading of it found stands for the line.
+    // A card number, e-mail address, IBAN or token a line's first reading
+    // missed and another reading of it found stands for the line.
     QList<RecognizedTextRegion> regions = recognized;
     for (RecognizedTextRegion &region : regions) {
-        if (region.rereadings.isEmpty() || containsPaymentCardNumber(region.text) || containsEmail(region.text))
+        if (region.rereadings.isEmpty() || showsValue(region.text))
             continue;
         for (const QString &reading : std::as_const(region.rereadings)) {
-            if (containsPaymentCardNumber(reading) || containsEmail(reading)) {
+            if (showsValue(reading)) {
                 region.text = reading;
                 break;
             }

@@ -163,6 +163,23 @@ Sheet resampledSmallLines(int pixelSize, const QPoint &at)
             true};
 }
 
+// A message in small ordinary text (`pixelSize` pixels): an address, a card
+// number after a word, and an ordinary line under them.
+Sheet smallMessage(int pixelSize)
+{
+    const int pitch = pixelSize * 2;
+    return {QSize(360, 120),
+            "DejaVu Sans",
+            {
+                {"Mail from jane.doe@example.com", {12, 30}, pixelSize, true},
+                {"Card 4111 1111 1111 1111", {12, 30 + pitch}, pixelSize, true},
+                {"Hello world, ordinary text here", {12, 30 + 2 * pitch}, pixelSize, false},
+            },
+            {},
+            {},
+            {}};
+}
+
 // A message window in the X server's default font (a geometric sans drawn
 // without smoothing), twenty lines 22 pixels apart, each ending in an
 // address of its own: the digit before the "@" of "user1", "user9" and
@@ -417,6 +434,8 @@ private slots:
         for (const auto &[scale, at] : {std::pair{0.8, QPoint(19, 48)}, std::pair{0.75, QPoint(18, 48)}})
             QTest::addRow("black 11 px on white, drawn at 1x and scaled smoothly, %.2fx", scale)
                 << QColor(0, 0, 0) << Backdrop{QColor(255, 255, 255), {}, 0} << scale << resampledSmallLines(11, at);
+        QTest::addRow("black 9 px on white, 1.00x")
+            << QColor(0, 0, 0) << Backdrop{QColor(255, 255, 255), {}, 0} << 1.0 << smallMessage(9);
         // The digit before the "@" of three addresses reads as "]" or "?".
         QTest::addRow("a message window's list of addresses in the X server's default font, 1.00x")
             << QColor(0, 0, 0) << Backdrop{QColor(255, 255, 255), {}, 0} << 1.0 << messageWindowList();
@@ -456,6 +475,77 @@ private slots:
                      qPrintable(QStringLiteral("\"%1\" was touched; redacted: %2")
                                     .arg(line.text, redactedTexts(result->redactions))));
         }
+    }
+
+    // Grabs of a message window showing its text in the X server's default
+    // bitmap font: an e-mail address, a card number and an ordinary line.
+    // The card's digits are taller than the lowercase letters, so they are
+    // read at a smaller scale; their first reading loses the blanks between
+    // the groups or reads them as full stops ("Card 41111111711111111",
+    // "'ard 4111.1117.117111111"), and only a second look finds the number.
+    // The values must be covered (the first letter of a line beside the
+    // scroll bar's hatching can be lost to the line's box) and the ordinary
+    // line left alone.
+    void coversTheValuesOfAGrabbedMessageWindow_data()
+    {
+        QTest::addColumn<QString>("file");
+        // Where each line's value begins (the address, the card number; the
+        // whole of the ordinary line), where the text ends (right of it, the
+        // pane's frame), and the rows of the three lines.
+        QTest::addColumn<QList<int>>("lefts");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<QList<int>>("tops");
+        QTest::addColumn<QList<int>>("bottoms");
+        QTest::newRow("the message pane with its scroll bar")
+            << QStringLiteral("message-window-pane.png") << QList{95, 64, 18} << 302 << QList{7, 29, 51}
+            << QList{22, 41, 66};
+        QTest::newRow("the text of the pane alone")
+            << QStringLiteral("message-window-text.png") << QList{79, 48, 2} << 285 << QList{5, 27, 49}
+            << QList{20, 39, 64};
+    }
+
+    void coversTheValuesOfAGrabbedMessageWindow()
+    {
+        QFETCH(QString, file);
+        QFETCH(QList<int>, lefts);
+        QFETCH(int, right);
+        QFETCH(QList<int>, tops);
+        QFETCH(QList<int>, bottoms);
+        const QString path = QFINDTESTDATA(QStringLiteral("fixtures/") + file);
+        QVERIFY2(!path.isEmpty(), qPrintable(file));
+        const QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!image.isNull());
+        const QStringList texts = {QStringLiteral("Mail from jane.doe@example.com"),
+                                   QStringLiteral("Card 4111 1111 1111 1111"),
+                                   QStringLiteral("Hello world, ordinary text here")};
+        QList<DrawnLine> lines;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            DrawnLine line{texts[i], i < 2, {}, {}};
+            for (int y = tops[i]; y <= bottoms[i]; ++y)
+                for (int x = lefts[i]; x <= right; ++x)
+                    if (qGray(image.pixel(x, y)) < 128)
+                        line.ink.append(QPoint(x, y));
+            for (const QPoint &p : std::as_const(line.ink))
+                line.box |= QRect(p, QSize(1, 1));
+            QVERIFY2(!line.ink.isEmpty(), qPrintable(texts[i]));
+            lines.append(line);
+        }
+
+        SmartRedactor redactor(recognizer());
+        EditorState editor(nullptr);
+        std::optional<SmartRedactionResult> result;
+        redactor.apply(&editor, false, image, {}, [&](const SmartRedactionResult &r) { result = r; });
+        QVERIFY(QTest::qWaitFor([&]() { return result.has_value(); }, 120000));
+        QVERIFY2(result->outcome == SmartRedactionOutcome::Kind::added, qPrintable(result->status));
+        if (const std::optional<QString> shown = uncoveredInk(lines, result->redactions, image.size()))
+            QFAIL(qPrintable(*shown));
+        const Picture burned = ImageProcessing::render(Picture(image), result->redactions);
+        QVERIFY(!burned.isNull());
+        const QImage after = burned.bitmap().convertToFormat(QImage::Format_RGB32);
+        const QRect ordinary = lines.last().box.adjusted(-1, -1, 1, 1) & image.rect();
+        QVERIFY2(after.copy(ordinary) == image.copy(ordinary),
+                 qPrintable(QStringLiteral("the ordinary line was touched; redacted: ")
+                            + redactedTexts(result->redactions)));
     }
 
     void aPointerOnAValueDoesNotHideIt_data()
