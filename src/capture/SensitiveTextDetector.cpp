@@ -314,12 +314,53 @@ bool containsPaymentCardNumber(const QString &text)
     return false;
 }
 
+namespace {
+
+// The text with the letters a small digit is most often read as ("O" or
+// "D" for 0, "I" or "l" for 1, "S" for 5, "B" for 8...) put back as digits,
+// in words made of nothing else (and of digits and the marks between
+// groups): "6011 ODDS 9013" becomes "6011 0005 9013". Each character is
+// replaced by one, so positions stay those of the text.
+QString withLookalikeDigits(const QString &text)
+{
+    static const QString letters = QStringLiteral("OoDQIl|ZASGbBgq");
+    static const QString digits = QStringLiteral("000011124566899");
+    QString result = text;
+    qsizetype start = 0;
+    while (start < result.size()) {
+        qsizetype end = start;
+        while (end < result.size() && !result[end].isSpace())
+            ++end;
+        bool onlyDigitsAndLookalikes = end > start;
+        for (qsizetype i = start; i < end && onlyDigitsAndLookalikes; ++i) {
+            const QChar c = result[i];
+            onlyDigitsAndLookalikes = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || letters.contains(c)
+                || QStringLiteral(".:,-").contains(c);
+        }
+        if (onlyDigitsAndLookalikes)
+            for (qsizetype i = start; i < end; ++i)
+                if (const qsizetype at = letters.indexOf(result[i]); at >= 0)
+                    result[i] = digits[at];
+        start = end + 1;
+    }
+    return result;
+}
+
+} // namespace
+
 bool looksLikeMisreadCardNumber(const QString &text)
 {
-    const icu::UnicodeString input = toIcu(text);
+    // Looked for with lookalike letters read as the digits they stand for;
+    // at least eight digits of the run must have been read as digits.
+    const QString read = withLookalikeDigits(text);
+    const icu::UnicodeString input = toIcu(read);
     auto m = digitGroupsPattern().matcher(input);
     if (!m)
         return false;
+    auto digitsIn = [](const QString &run) {
+        const QList<QStringView> chars = characters(run);
+        return std::count_if(chars.begin(), chars.end(), isNumeric);
+    };
     // Groups separated by marks other than blanks and hyphens count only
     // when each holds three digits or more, as a card's groups do: dates,
     // times, versions and amounts have shorter ones.
@@ -344,10 +385,11 @@ bool looksLikeMisreadCardNumber(const QString &text)
     UErrorCode status = U_ZERO_ERROR;
     bool found = false;
     while (!found && m->find(status) && U_SUCCESS(status)) {
-        const icu::UnicodeString group = m->group(status);
+        const int32_t begin = m->start(status);
+        const int32_t end = m->end(status);
         if (U_FAILURE(status))
             return false;
-        found = grouped(fromIcu(group));
+        found = grouped(read.mid(begin, end - begin)) && digitsIn(text.mid(begin, end - begin)) >= 8;
     }
     return found && !containsPaymentCardNumber(text);
 }

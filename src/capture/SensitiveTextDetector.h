@@ -38,8 +38,10 @@ bool passesLuhn(const QString &digits);
 // between two groups read as one more or lost. Small digits also come back
 // with a full stop, colon or comma for that blank: groups of three digits or
 // more with such marks between them count as well (dates, times and amounts
-// have shorter groups). Such a line is worth a second reading
-// (TextRecognizer::SecondLook).
+// have shorter groups). Letters a small digit is read as ("ODDS" for
+// "0005") count as those digits in words made of nothing else, as long as
+// eight digits of the run were read as digits. Such a line is worth a
+// second reading (TextRecognizer::SecondLook).
 bool looksLikeMisreadCardNumber(const QString &text);
 // A token shaped as an e-mail address whose "@" or full stops were
 // misread, in a line that holds no e-mail address: a local part and a

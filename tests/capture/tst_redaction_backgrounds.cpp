@@ -477,16 +477,19 @@ private slots:
         }
     }
 
-    // Grabs of a message window showing its text in the X server's default
-    // bitmap font: an e-mail address, a card number and an ordinary line.
-    // The card's digits are taller than the lowercase letters, so they are
-    // read at a smaller scale; their first reading loses the blanks between
-    // the groups or reads them as full stops ("Card 41111111711111111",
-    // "'ard 4111.1117.117111111"), and only a second look finds the number.
-    // The values must be covered (the first letter of a line beside the
-    // scroll bar's hatching can be lost to the line's box) and the ordinary
-    // line left alone.
-    void coversTheValuesOfAGrabbedMessageWindow_data()
+    // Grabs of windows showing an e-mail address, a card number and an
+    // ordinary line in the X server's bitmap fonts. In a message window's
+    // default font the card's digits are taller than the lowercase letters,
+    // so they are read at a smaller scale; their first reading loses the
+    // blanks between the groups or reads them as full stops ("Card
+    // 41111111711111111", "'ard 4111.1117.117111111"). In a terminal's fixed
+    // font the address comes back with commas for its full stops, and the
+    // flag and foot of each "1" blur into a "4" at every smooth enlargement
+    // ("Card 4141 1414 1141 1111"). Only a second look finds the values.
+    // The values must be covered (the first letter of a line beside a scroll
+    // bar's hatching can be lost to the line's box) and the ordinary line
+    // left alone.
+    void coversTheValuesOfGrabbedWindows_data()
     {
         QTest::addColumn<QString>("file");
         // Where each line's value begins (the address, the card number; the
@@ -502,9 +505,12 @@ private slots:
         QTest::newRow("the text of the pane alone")
             << QStringLiteral("message-window-text.png") << QList{79, 48, 2} << 285 << QList{5, 27, 49}
             << QList{20, 39, 64};
+        QTest::newRow("a terminal's fixed font")
+            << QStringLiteral("terminal-fixed-font.png") << QList{62, 32, 2} << 190 << QList{3, 16, 29}
+            << QList{13, 24, 39};
     }
 
-    void coversTheValuesOfAGrabbedMessageWindow()
+    void coversTheValuesOfGrabbedWindows()
     {
         QFETCH(QString, file);
         QFETCH(QList<int>, lefts);

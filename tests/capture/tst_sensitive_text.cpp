@@ -187,6 +187,12 @@ private slots:
         QTest::newRow("the blanks read as full stops") << "\u2018ard 4111.1117.117111111" << true;
         QTest::newRow("full stops and a colon") << "Card 4111.1111.1111:1111" << true;
         QTest::newRow("commas") << "4111,1111,1111,1112" << true;
+        // Small digits read as the letters they look like.
+        QTest::newRow("zeros read as letters") << "Disc 6011 ODDS 9013 9424" << true;
+        QTest::newRow("fours read as A") << "Visa A242 4242 4242 4242" << true;
+        QTest::newRow("too few digits read as digits") << "ID OBOI SOBB 1234 567" << false;
+        QTest::newRow("words beside a number") << "Order 1234 5678 90 is Good" << false;
+        QTest::newRow("no digit read at all") << "Cord anda" << false;
         QTest::newRow("a date and time") << "Saved 2026-12-16 00:22:40.123" << false;
         QTest::newRow("an address and port") << "Listening on 10.0.12.7:8080 since 2026.12.16" << false;
         QTest::newRow("an amount") << "Total 1,234,567,890,123.45" << false;
