@@ -316,15 +316,15 @@ bool containsPaymentCardNumber(const QString &text)
 
 namespace {
 
-// The text with the letters a small digit is most often read as ("O" or
-// "D" for 0, "I" or "l" for 1, "S" for 5, "B" for 8...) put back as digits,
+// The text with the letters a small digit is most often read as ("O", "D"
+// or "C" for 0, "I" or "l" for 1, "S" for 5, "B" for 8...) put back as digits,
 // in words made of nothing else (and of digits and the marks between
 // groups): "6011 ODDS 9013" becomes "6011 0005 9013". Each character is
 // replaced by one, so positions stay those of the text.
 QString withLookalikeDigits(const QString &text)
 {
-    static const QString letters = QStringLiteral("OoDQIl|ZASGbBgq");
-    static const QString digits = QStringLiteral("000011124566899");
+    static const QString letters = QStringLiteral("OoDQCIl|ZASGbBgq");
+    static const QString digits = QStringLiteral("0000011124566899");
     QString result = text;
     qsizetype start = 0;
     while (start < result.size()) {
@@ -500,12 +500,26 @@ bool showsValue(const QString &text)
     return containsPaymentCardNumber(text) || containsEmail(text) || containsIBAN(text) || containsTokenLikeValue(text);
 }
 
+// Another reading of a line with a full stop, colon or comma between two
+// digits read as the blank it stands for: the blank between two groups of
+// small digits comes back as such a mark ("4111.1111.11111111").
+QString withMarksAsBlanks(const QString &reading)
+{
+    QString result = reading;
+    for (qsizetype i = 1; i + 1 < result.size(); ++i)
+        if (QStringLiteral(".:,").contains(result[i]) && result[i - 1].isDigit() && result[i + 1].isDigit())
+            result[i] = QLatin1Char(' ');
+    return result;
+}
+
 } // namespace
 
 QList<RecognizedTextRegion> sensitiveTextRegions(const QList<RecognizedTextRegion> &recognized)
 {
     // A card number, e-mail address, IBAN or token a line's first reading
-    // missed and another reading of it found stands for the line.
+    // missed and another reading of it found stands for the line; a card
+    // number read with marks for the blanks between its groups is taken with
+    // those blanks.
     QList<RecognizedTextRegion> regions = recognized;
     for (RecognizedTextRegion &region : regions) {
         if (region.rereadings.isEmpty() || showsValue(region.text))
@@ -513,6 +527,10 @@ QList<RecognizedTextRegion> sensitiveTextRegions(const QList<RecognizedTextRegio
         for (const QString &reading : std::as_const(region.rereadings)) {
             if (showsValue(reading)) {
                 region.text = reading;
+                break;
+            }
+            if (const QString blanked = withMarksAsBlanks(reading); containsPaymentCardNumber(blanked)) {
+                region.text = blanked;
                 break;
             }
         }

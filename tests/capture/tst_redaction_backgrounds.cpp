@@ -519,8 +519,11 @@ private slots:
         QFETCH(QList<int>, bottoms);
         const QString path = QFINDTESTDATA(QStringLiteral("fixtures/") + file);
         QVERIFY2(!path.isEmpty(), qPrintable(file));
-        const QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
+        QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
         QVERIFY(!image.isNull());
+        // At the resolution the screen's grab reports (the file has none).
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
         const QStringList texts = {QStringLiteral("Mail from jane.doe@example.com"),
                                    QStringLiteral("Card 4111 1111 1111 1111"),
                                    QStringLiteral("Hello world, ordinary text here")};

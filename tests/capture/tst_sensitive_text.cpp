@@ -189,6 +189,7 @@ private slots:
         QTest::newRow("commas") << "4111,1111,1111,1112" << true;
         // Small digits read as the letters they look like.
         QTest::newRow("zeros read as letters") << "Disc 6011 ODDS 9013 9424" << true;
+        QTest::newRow("zeros read as C") << "Disc 6011 COCO 9013 9424." << true;
         QTest::newRow("fours read as A") << "Visa A242 4242 4242 4242" << true;
         QTest::newRow("too few digits read as digits") << "ID OBOI SOBB 1234 567" << false;
         QTest::newRow("words beside a number") << "Order 1234 5678 90 is Good" << false;
@@ -296,6 +297,13 @@ private slots:
             << QList<RecognizedTextRegion>{reread("\u2018ard 4111.1117.117111111",
                                                   {"ard 41111111171111111", "\u2018ord 411111111111 1111"}, 0.1, 0.15)}
             << QStringList{"\u2018ord 411111111111 1111"};
+        QTest::newRow("a card read with full stops for its blanks")
+            << QList<RecognizedTextRegion>{reread("\u2018ard 4111.177117.1111. 11117",
+                                                  {"ard 4111111117111 1111", "\u2018ard 4111.1111.11111111"}, 0.1, 0.15)}
+            << QStringList{"\u2018ard 4111 1111 11111111"};
+        QTest::newRow("a number read with full stops that fails the checksum")
+            << QList<RecognizedTextRegion>{reread("Build 1234.5678.9012.3456", {"Build 1234.5678.9012.3457"}, 0.1, 0.15)}
+            << QStringList{};
         QTest::newRow("an e-mail address read with commas, then found")
             << QList<RecognizedTextRegion>{reread("Mail from jane,doe@example,com",
                                                   {"Nail from jane,doe@example,com", "Mail from jane,doe@example.com"},
