@@ -500,12 +500,18 @@ bool showsValue(const QString &text)
     return containsPaymentCardNumber(text) || containsEmail(text) || containsIBAN(text) || containsTokenLikeValue(text);
 }
 
-// Another reading of a line with a full stop, colon or comma between two
-// digits read as the blank it stands for: the blank between two groups of
-// small digits comes back as such a mark ("4111.1111.11111111").
-QString withMarksAsBlanks(const QString &reading)
+// Another reading of a line as the digits it shows: letters a small digit
+// is read as put back as digits (withLookalikeDigits) and a full stop, colon
+// or comma between two digits read as the blank it stands for (the blank
+// between two groups of small digits comes back as such a mark:
+// "4111.1111.11111111", "A242 4242 4242 4242"). Empty unless eight of its
+// digits were read as digits.
+QString asDigitsRead(const QString &reading)
 {
-    QString result = reading;
+    const QList<QStringView> chars = characters(reading);
+    if (std::count_if(chars.begin(), chars.end(), isNumeric) < 8)
+        return {};
+    QString result = withLookalikeDigits(reading);
     for (qsizetype i = 1; i + 1 < result.size(); ++i)
         if (QStringLiteral(".:,").contains(result[i]) && result[i - 1].isDigit() && result[i + 1].isDigit())
             result[i] = QLatin1Char(' ');
@@ -518,8 +524,9 @@ QList<RecognizedTextRegion> sensitiveTextRegions(const QList<RecognizedTextRegio
 {
     // A card number, e-mail address, IBAN or token a line's first reading
     // missed and another reading of it found stands for the line; a card
-    // number read with marks for the blanks between its groups is taken with
-    // those blanks.
+    // number read with letters for some of its digits or marks for the
+    // blanks between its groups is taken as the digits and blanks they stand
+    // for.
     QList<RecognizedTextRegion> regions = recognized;
     for (RecognizedTextRegion &region : regions) {
         if (region.rereadings.isEmpty() || showsValue(region.text))
@@ -529,8 +536,8 @@ QList<RecognizedTextRegion> sensitiveTextRegions(const QList<RecognizedTextRegio
                 region.text = reading;
                 break;
             }
-            if (const QString blanked = withMarksAsBlanks(reading); containsPaymentCardNumber(blanked)) {
-                region.text = blanked;
+            if (const QString digits = asDigitsRead(reading); containsPaymentCardNumber(digits)) {
+                region.text = digits;
                 break;
             }
         }

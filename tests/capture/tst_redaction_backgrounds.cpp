@@ -39,6 +39,19 @@ struct DrawnLine
     QRect box;
 };
 
+// A line of a grabbed picture: its text (or the value in it), whether smart
+// redaction must cover it, and the part of the picture its ink lies in
+// (pixels, edges included).
+struct GrabbedLine
+{
+    const char *text;
+    bool sensitive;
+    int left;
+    int right;
+    int top;
+    int bottom;
+};
+
 struct Backdrop
 {
     QColor from;
@@ -376,6 +389,7 @@ void drawPointer(QImage *image, const QPointF &tip)
 
 Q_DECLARE_METATYPE(Backdrop)
 Q_DECLARE_METATYPE(Sheet)
+Q_DECLARE_METATYPE(GrabbedLine)
 
 class RedactionBackgroundsTest : public QObject
 {
@@ -477,46 +491,49 @@ private slots:
         }
     }
 
-    // Grabs of windows showing an e-mail address, a card number and an
+    // Grabs of windows showing card numbers, an e-mail address and an
     // ordinary line in the X server's bitmap fonts. In a message window's
     // default font the card's digits are taller than the lowercase letters,
     // so they are read at a smaller scale; their first reading loses the
     // blanks between the groups or reads them as full stops ("Card
-    // 41111111711111111", "'ard 4111.1117.117111111"). In a terminal's fixed
-    // font the address comes back with commas for its full stops, and the
-    // flag and foot of each "1" blur into a "4" at every smooth enlargement
-    // ("Card 4141 1414 1141 1111"). Only a second look finds the values.
-    // The values must be covered (the first letter of a line beside a scroll
-    // bar's hatching can be lost to the line's box) and the ordinary line
-    // left alone.
+    // 41111111711111111", "'ard 4111.1117.117111111"), or reads its fours as
+    // "A" ("A2A2 A2A2 A2A2 A242"). In a terminal's fixed font the address
+    // comes back with commas for its full stops, and the flag and foot of
+    // each "1" blur into a "4" at every smooth enlargement ("Card 4141 1414
+    // 1141 1111"). Only a second look finds the values. The values must be
+    // covered (the first letters of a line beside a scroll bar's hatching
+    // can be lost to the line's box) and the ordinary lines left alone.
     void coversTheValuesOfGrabbedWindows_data()
     {
         QTest::addColumn<QString>("file");
-        // Where each line's value begins (the address, the card number; the
-        // whole of the ordinary line), where the text ends (right of it, the
-        // pane's frame), and the rows of the three lines.
-        QTest::addColumn<QList<int>>("lefts");
-        QTest::addColumn<int>("right");
-        QTest::addColumn<QList<int>>("tops");
-        QTest::addColumn<QList<int>>("bottoms");
+        QTest::addColumn<QList<GrabbedLine>>("lines");
         QTest::newRow("the message pane with its scroll bar")
-            << QStringLiteral("message-window-pane.png") << QList{95, 64, 18} << 302 << QList{7, 29, 51}
-            << QList{22, 41, 66};
+            << QStringLiteral("message-window-pane.png")
+            << QList<GrabbedLine>{{"jane.doe@example.com", true, 95, 302, 7, 22},
+                                  {"4111 1111 1111 1111", true, 64, 302, 29, 41},
+                                  {"Hello world, ordinary text here", false, 18, 302, 51, 66}};
         QTest::newRow("the text of the pane alone")
-            << QStringLiteral("message-window-text.png") << QList{79, 48, 2} << 285 << QList{5, 27, 49}
-            << QList{20, 39, 64};
+            << QStringLiteral("message-window-text.png")
+            << QList<GrabbedLine>{{"jane.doe@example.com", true, 79, 285, 5, 20},
+                                  {"4111 1111 1111 1111", true, 48, 285, 27, 39},
+                                  {"Hello world, ordinary text here", false, 2, 285, 49, 64}};
+        QTest::newRow("cards in the message pane")
+            << QStringLiteral("message-window-cards.png")
+            << QList<GrabbedLine>{{"4242 4242 4242 4242", true, 60, 235, 9, 21},
+                                  {"4000 0566 5566 5556", true, 60, 235, 31, 43},
+                                  {"5200 8282 8282 8210", true, 60, 235, 53, 65},
+                                  {"3782 822463 10005", true, 60, 235, 75, 87}};
         QTest::newRow("a terminal's fixed font")
-            << QStringLiteral("terminal-fixed-font.png") << QList{62, 32, 2} << 190 << QList{3, 16, 29}
-            << QList{13, 24, 39};
+            << QStringLiteral("terminal-fixed-font.png")
+            << QList<GrabbedLine>{{"jane.doe@example.com", true, 62, 190, 3, 13},
+                                  {"4111 1111 1111 1111", true, 32, 190, 16, 24},
+                                  {"Hello world, ordinary text here", false, 2, 190, 29, 39}};
     }
 
     void coversTheValuesOfGrabbedWindows()
     {
         QFETCH(QString, file);
-        QFETCH(QList<int>, lefts);
-        QFETCH(int, right);
-        QFETCH(QList<int>, tops);
-        QFETCH(QList<int>, bottoms);
+        QFETCH(QList<GrabbedLine>, lines);
         const QString path = QFINDTESTDATA(QStringLiteral("fixtures/") + file);
         QVERIFY2(!path.isEmpty(), qPrintable(file));
         QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
@@ -524,20 +541,18 @@ private slots:
         // At the resolution the screen's grab reports (the file has none).
         image.setDotsPerMeterX(3780);
         image.setDotsPerMeterY(3780);
-        const QStringList texts = {QStringLiteral("Mail from jane.doe@example.com"),
-                                   QStringLiteral("Card 4111 1111 1111 1111"),
-                                   QStringLiteral("Hello world, ordinary text here")};
-        QList<DrawnLine> lines;
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            DrawnLine line{texts[i], i < 2, {}, {}};
-            for (int y = tops[i]; y <= bottoms[i]; ++y)
-                for (int x = lefts[i]; x <= right; ++x)
+        // Each line's ink: its dark pixels within its part of the picture.
+        QList<DrawnLine> drawn;
+        for (const GrabbedLine &grabbed : std::as_const(lines)) {
+            DrawnLine line{QString::fromLatin1(grabbed.text), grabbed.sensitive, {}, {}};
+            for (int y = grabbed.top; y <= grabbed.bottom; ++y)
+                for (int x = grabbed.left; x <= grabbed.right; ++x)
                     if (qGray(image.pixel(x, y)) < 128)
                         line.ink.append(QPoint(x, y));
             for (const QPoint &p : std::as_const(line.ink))
                 line.box |= QRect(p, QSize(1, 1));
-            QVERIFY2(!line.ink.isEmpty(), qPrintable(texts[i]));
-            lines.append(line);
+            QVERIFY2(!line.ink.isEmpty(), grabbed.text);
+            drawn.append(line);
         }
 
         SmartRedactor redactor(recognizer());
@@ -546,15 +561,19 @@ private slots:
         redactor.apply(&editor, false, image, {}, [&](const SmartRedactionResult &r) { result = r; });
         QVERIFY(QTest::qWaitFor([&]() { return result.has_value(); }, 120000));
         QVERIFY2(result->outcome == SmartRedactionOutcome::Kind::added, qPrintable(result->status));
-        if (const std::optional<QString> shown = uncoveredInk(lines, result->redactions, image.size()))
+        if (const std::optional<QString> shown = uncoveredInk(drawn, result->redactions, image.size()))
             QFAIL(qPrintable(*shown));
         const Picture burned = ImageProcessing::render(Picture(image), result->redactions);
         QVERIFY(!burned.isNull());
         const QImage after = burned.bitmap().convertToFormat(QImage::Format_RGB32);
-        const QRect ordinary = lines.last().box.adjusted(-1, -1, 1, 1) & image.rect();
-        QVERIFY2(after.copy(ordinary) == image.copy(ordinary),
-                 qPrintable(QStringLiteral("the ordinary line was touched; redacted: ")
-                            + redactedTexts(result->redactions)));
+        for (const DrawnLine &line : std::as_const(drawn)) {
+            if (line.sensitive)
+                continue;
+            const QRect area = line.box.adjusted(-1, -1, 1, 1) & image.rect();
+            QVERIFY2(after.copy(area) == image.copy(area),
+                     qPrintable(QStringLiteral("\"%1\" was touched; redacted: %2")
+                                    .arg(line.text, redactedTexts(result->redactions))));
+        }
     }
 
     void aPointerOnAValueDoesNotHideIt_data()

@@ -301,6 +301,13 @@ private slots:
             << QList<RecognizedTextRegion>{reread("\u2018ard 4111.177117.1111. 11117",
                                                   {"ard 4111111117111 1111", "\u2018ard 4111.1111.11111111"}, 0.1, 0.15)}
             << QStringList{"\u2018ard 4111 1111 11111111"};
+        QTest::newRow("a card read with letters for some of its digits")
+            << QList<RecognizedTextRegion>{reread("isc. A242 A242 A2A2 A242",
+                                                  {"isa APA? ADA? ADAP ADAP", "lisa A2A2 4242 4242 4242"}, 0.1, 0.15)}
+            << QStringList{"lisa 4242 4242 4242 4242"};
+        QTest::newRow("letters alone never make a card")
+            << QList<RecognizedTextRegion>{reread("Code A2A2 A2A2 A2A2 A242", {"Code AZAZ AZAZ AZAZ 424"}, 0.1, 0.15)}
+            << QStringList{};
         QTest::newRow("a number read with full stops that fails the checksum")
             << QList<RecognizedTextRegion>{reread("Build 1234.5678.9012.3456", {"Build 1234.5678.9012.3457"}, 0.1, 0.15)}
             << QStringList{};
