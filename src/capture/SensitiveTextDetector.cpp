@@ -104,16 +104,29 @@ const Pattern &misreadEmailPattern()
     return pattern;
 }
 
+// An address read with a blank after its "@" (the letter after it read
+// apart), or with commas where its domain has full stops (the full stop of a
+// small bitmap font). A blank before the "@" is left out: "@name" after a
+// word is a mention.
+const Pattern &blurredEmailPattern()
+{
+    static const Pattern pattern(
+        QStringLiteral("[^\\s@]+@ ?[A-Za-z0-9\\-]+(?:[.,][A-Za-z0-9\\-]+)*[.,][A-Za-z]{2,}\\b"));
+    return pattern;
+}
+
 const Pattern &cardPattern()
 {
     static const Pattern pattern(QStringLiteral("(?:\\d[ -]?){13,19}"));
     return pattern;
 }
 
-// Three or more groups of digits, a single space or hyphen between two.
+// Groups of digits with one separator between two: a space or hyphen, or a
+// full stop, colon or comma (the blank between two groups of small digits
+// read as a mark); or a single group (the blanks lost).
 const Pattern &digitGroupsPattern()
 {
-    static const Pattern pattern(QStringLiteral("\\d+(?:[ -]\\d+){2,}"));
+    static const Pattern pattern(QStringLiteral("\\d+(?:[ \\-.:,]\\d+)*"));
     return pattern;
 }
 
@@ -301,28 +314,89 @@ bool containsPaymentCardNumber(const QString &text)
     return false;
 }
 
+namespace {
+
+// The text with the letters a small digit is most often read as ("O", "D"
+// or "C" for 0, "I" or "l" for 1, "S" for 5, "B" for 8...) put back as digits,
+// in words made of nothing else (and of digits and the marks between
+// groups): "6011 ODDS 9013" becomes "6011 0005 9013". Each character is
+// replaced by one, so positions stay those of the text.
+QString withLookalikeDigits(const QString &text)
+{
+    static const QString letters = QStringLiteral("OoDQCIl|ZASGbBgq");
+    static const QString digits = QStringLiteral("0000011124566899");
+    QString result = text;
+    qsizetype start = 0;
+    while (start < result.size()) {
+        qsizetype end = start;
+        while (end < result.size() && !result[end].isSpace())
+            ++end;
+        bool onlyDigitsAndLookalikes = end > start;
+        for (qsizetype i = start; i < end && onlyDigitsAndLookalikes; ++i) {
+            const QChar c = result[i];
+            onlyDigitsAndLookalikes = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || letters.contains(c)
+                || QStringLiteral(".:,-").contains(c);
+        }
+        if (onlyDigitsAndLookalikes)
+            for (qsizetype i = start; i < end; ++i)
+                if (const qsizetype at = letters.indexOf(result[i]); at >= 0)
+                    result[i] = digits[at];
+        start = end + 1;
+    }
+    return result;
+}
+
+} // namespace
+
 bool looksLikeMisreadCardNumber(const QString &text)
 {
-    const icu::UnicodeString input = toIcu(text);
+    // Looked for with lookalike letters read as the digits they stand for;
+    // at least eight digits of the run must have been read as digits.
+    const QString read = withLookalikeDigits(text);
+    const icu::UnicodeString input = toIcu(read);
     auto m = digitGroupsPattern().matcher(input);
     if (!m)
         return false;
+    auto digitsIn = [](const QString &run) {
+        const QList<QStringView> chars = characters(run);
+        return std::count_if(chars.begin(), chars.end(), isNumeric);
+    };
+    // Groups separated by marks other than blanks and hyphens count only
+    // when each holds three digits or more, as a card's groups do: dates,
+    // times, versions and amounts have shorter ones.
+    auto grouped = [](const QString &run) {
+        qsizetype digits = 0;
+        qsizetype shortest = run.size();
+        qsizetype group = 0;
+        bool marked = false;
+        for (QStringView c : characters(run)) {
+            if (isNumeric(c)) {
+                ++digits;
+                ++group;
+                continue;
+            }
+            marked = marked || (c != QLatin1String(" ") && c != QLatin1String("-"));
+            shortest = std::min(shortest, group);
+            group = 0;
+        }
+        shortest = std::min(shortest, group);
+        return digits >= 12 && digits <= 20 && (!marked || shortest >= 3);
+    };
     UErrorCode status = U_ZERO_ERROR;
-    bool grouped = false;
-    while (!grouped && m->find(status) && U_SUCCESS(status)) {
-        const icu::UnicodeString group = m->group(status);
+    bool found = false;
+    while (!found && m->find(status) && U_SUCCESS(status)) {
+        const int32_t begin = m->start(status);
+        const int32_t end = m->end(status);
         if (U_FAILURE(status))
             return false;
-        const QList<QStringView> chars = characters(fromIcu(group));
-        const auto digits = std::count_if(chars.begin(), chars.end(), isNumeric);
-        grouped = digits >= 12 && digits <= 20;
+        found = grouped(read.mid(begin, end - begin)) && digitsIn(text.mid(begin, end - begin)) >= 8;
     }
-    return grouped && !containsPaymentCardNumber(text);
+    return found && !containsPaymentCardNumber(text);
 }
 
 bool looksLikeMisreadEmail(const QString &text)
 {
-    return misreadEmailPattern().search(text) && !containsEmail(text);
+    return (misreadEmailPattern().search(text) || blurredEmailPattern().search(text)) && !containsEmail(text);
 }
 
 bool deservesSecondLook(const QString &text)
@@ -418,17 +492,52 @@ double areaRatio(const QRectF &rect, const QRectF &reference)
         / std::max(reference.width() * reference.height(), kMinimumArea);
 }
 
+namespace {
+
+// A value sensitive by itself, whatever stands beside it.
+bool showsValue(const QString &text)
+{
+    return containsPaymentCardNumber(text) || containsEmail(text) || containsIBAN(text) || containsTokenLikeValue(text);
+}
+
+// Another reading of a line as the digits it shows: letters a small digit
+// is read as put back as digits (withLookalikeDigits) and a full stop, colon
+// or comma between two digits read as the blank it stands for (the blank
+// between two groups of small digits comes back as such a mark:
+// "4111.1111.11111111", "A242 4242 4242 4242"). Empty unless eight of its
+// digits were read as digits.
+QString asDigitsRead(const QString &reading)
+{
+    const QList<QStringView> chars = characters(reading);
+    if (std::count_if(chars.begin(), chars.end(), isNumeric) < 8)
+        return {};
+    QString result = withLookalikeDigits(reading);
+    for (qsizetype i = 1; i + 1 < result.size(); ++i)
+        if (QStringLiteral(".:,").contains(result[i]) && result[i - 1].isDigit() && result[i + 1].isDigit())
+            result[i] = QLatin1Char(' ');
+    return result;
+}
+
+} // namespace
+
 QList<RecognizedTextRegion> sensitiveTextRegions(const QList<RecognizedTextRegion> &recognized)
 {
-    // A card number or an e-mail address a line's first reading missed and
-    // another reading of it found stands for the line.
+    // A card number, e-mail address, IBAN or token a line's first reading
+    // missed and another reading of it found stands for the line; a card
+    // number read with letters for some of its digits or marks for the
+    // blanks between its groups is taken as the digits and blanks they stand
+    // for.
     QList<RecognizedTextRegion> regions = recognized;
     for (RecognizedTextRegion &region : regions) {
-        if (region.rereadings.isEmpty() || containsPaymentCardNumber(region.text) || containsEmail(region.text))
+        if (region.rereadings.isEmpty() || showsValue(region.text))
             continue;
         for (const QString &reading : std::as_const(region.rereadings)) {
-            if (containsPaymentCardNumber(reading) || containsEmail(reading)) {
+            if (showsValue(reading)) {
                 region.text = reading;
+                break;
+            }
+            if (const QString digits = asDigitsRead(reading); containsPaymentCardNumber(digits)) {
+                region.text = digits;
                 break;
             }
         }

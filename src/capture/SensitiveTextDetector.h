@@ -32,16 +32,23 @@ bool containsEmail(const QString &text);
 // that passes the Luhn checksum.
 bool containsPaymentCardNumber(const QString &text);
 bool passesLuhn(const QString &digits);
-// A line that holds no card number but digits grouped as a card number's
-// are grouped: three or more groups with single spaces or hyphens between
-// them, 12 to 20 digits in all (a card's 13 to 19, give or take one). A
-// digit may have been misread, or the blank between two groups read as one
-// more: such a line is worth a second reading (TextRecognizer::SecondLook).
+// A line that holds no card number but a run of 12 to 20 digits (a card's
+// 13 to 19, give or take one) in groups with single spaces or hyphens
+// between them, or in one group: a digit may have been misread, the blank
+// between two groups read as one more or lost. Small digits also come back
+// with a full stop, colon or comma for that blank: groups of three digits or
+// more with such marks between them count as well (dates, times and amounts
+// have shorter groups). Letters a small digit is read as ("ODDS" for
+// "0005") count as those digits in words made of nothing else, as long as
+// eight digits of the run were read as digits. Such a line is worth a
+// second reading (TextRecognizer::SecondLook).
 bool looksLikeMisreadCardNumber(const QString &text);
-// A token shaped as an e-mail address whose "@" was misread, in a line that
-// holds no e-mail address: a local part and a lower-case domain with a
-// symbol, a "G" or a "Q" where the "@" belongs. Such a line is
-// worth a second reading; only an address found in it is covered.
+// A token shaped as an e-mail address whose "@" or full stops were
+// misread, in a line that holds no e-mail address: a local part and a
+// lower-case domain with a symbol, a "G" or a "Q" where the "@" belongs; or
+// an "@" with a blank after it, or with commas for the full stops of its
+// domain (a small bitmap font's full stop). Such a line is worth a second
+// reading; only an address found in it is covered.
 bool looksLikeMisreadEmail(const QString &text);
 // Either of the two above: the lines smart redaction has read twice.
 bool deservesSecondLook(const QString &text);

@@ -39,6 +39,19 @@ struct DrawnLine
     QRect box;
 };
 
+// A line of a grabbed picture: its text (or the value in it), whether smart
+// redaction must cover it, and the part of the picture its ink lies in
+// (pixels, edges included).
+struct GrabbedLine
+{
+    const char *text;
+    bool sensitive;
+    int left;
+    int right;
+    int top;
+    int bottom;
+};
+
 struct Backdrop
 {
     QColor from;
@@ -161,6 +174,23 @@ Sheet resampledSmallLines(int pixelSize, const QPoint &at)
             {},
             false,
             true};
+}
+
+// A message in small ordinary text (`pixelSize` pixels): an address, a card
+// number after a word, and an ordinary line under them.
+Sheet smallMessage(int pixelSize)
+{
+    const int pitch = pixelSize * 2;
+    return {QSize(360, 120),
+            "DejaVu Sans",
+            {
+                {"Mail from jane.doe@example.com", {12, 30}, pixelSize, true},
+                {"Card 4111 1111 1111 1111", {12, 30 + pitch}, pixelSize, true},
+                {"Hello world, ordinary text here", {12, 30 + 2 * pitch}, pixelSize, false},
+            },
+            {},
+            {},
+            {}};
 }
 
 // A message window in the X server's default font (a geometric sans drawn
@@ -359,6 +389,7 @@ void drawPointer(QImage *image, const QPointF &tip)
 
 Q_DECLARE_METATYPE(Backdrop)
 Q_DECLARE_METATYPE(Sheet)
+Q_DECLARE_METATYPE(GrabbedLine)
 
 class RedactionBackgroundsTest : public QObject
 {
@@ -417,6 +448,8 @@ private slots:
         for (const auto &[scale, at] : {std::pair{0.8, QPoint(19, 48)}, std::pair{0.75, QPoint(18, 48)}})
             QTest::addRow("black 11 px on white, drawn at 1x and scaled smoothly, %.2fx", scale)
                 << QColor(0, 0, 0) << Backdrop{QColor(255, 255, 255), {}, 0} << scale << resampledSmallLines(11, at);
+        QTest::addRow("black 9 px on white, 1.00x")
+            << QColor(0, 0, 0) << Backdrop{QColor(255, 255, 255), {}, 0} << 1.0 << smallMessage(9);
         // The digit before the "@" of three addresses reads as "]" or "?".
         QTest::addRow("a message window's list of addresses in the X server's default font, 1.00x")
             << QColor(0, 0, 0) << Backdrop{QColor(255, 255, 255), {}, 0} << 1.0 << messageWindowList();
@@ -451,6 +484,91 @@ private slots:
             if (line.sensitive)
                 continue;
             // Its pixels, and a pixel around them, come out as they went in.
+            const QRect area = line.box.adjusted(-1, -1, 1, 1) & image.rect();
+            QVERIFY2(after.copy(area) == image.copy(area),
+                     qPrintable(QStringLiteral("\"%1\" was touched; redacted: %2")
+                                    .arg(line.text, redactedTexts(result->redactions))));
+        }
+    }
+
+    // Grabs of windows showing card numbers, an e-mail address and an
+    // ordinary line in the X server's bitmap fonts. In a message window's
+    // default font the card's digits are taller than the lowercase letters,
+    // so they are read at a smaller scale; their first reading loses the
+    // blanks between the groups or reads them as full stops ("Card
+    // 41111111711111111", "'ard 4111.1117.117111111"), or reads its fours as
+    // "A" ("A2A2 A2A2 A2A2 A242"). In a terminal's fixed font the address
+    // comes back with commas for its full stops, and the flag and foot of
+    // each "1" blur into a "4" at every smooth enlargement ("Card 4141 1414
+    // 1141 1111"). Only a second look finds the values. The values must be
+    // covered (the first letters of a line beside a scroll bar's hatching
+    // can be lost to the line's box) and the ordinary lines left alone.
+    void coversTheValuesOfGrabbedWindows_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<GrabbedLine>>("lines");
+        QTest::newRow("the message pane with its scroll bar")
+            << QStringLiteral("message-window-pane.png")
+            << QList<GrabbedLine>{{"jane.doe@example.com", true, 95, 302, 7, 22},
+                                  {"4111 1111 1111 1111", true, 64, 302, 29, 41},
+                                  {"Hello world, ordinary text here", false, 18, 302, 51, 66}};
+        QTest::newRow("the text of the pane alone")
+            << QStringLiteral("message-window-text.png")
+            << QList<GrabbedLine>{{"jane.doe@example.com", true, 79, 285, 5, 20},
+                                  {"4111 1111 1111 1111", true, 48, 285, 27, 39},
+                                  {"Hello world, ordinary text here", false, 2, 285, 49, 64}};
+        QTest::newRow("cards in the message pane")
+            << QStringLiteral("message-window-cards.png")
+            << QList<GrabbedLine>{{"4242 4242 4242 4242", true, 60, 235, 9, 21},
+                                  {"4000 0566 5566 5556", true, 60, 235, 31, 43},
+                                  {"5200 8282 8282 8210", true, 60, 235, 53, 65},
+                                  {"3782 822463 10005", true, 60, 235, 75, 87}};
+        QTest::newRow("a terminal's fixed font")
+            << QStringLiteral("terminal-fixed-font.png")
+            << QList<GrabbedLine>{{"jane.doe@example.com", true, 62, 190, 3, 13},
+                                  {"4111 1111 1111 1111", true, 32, 190, 16, 24},
+                                  {"Hello world, ordinary text here", false, 2, 190, 29, 39}};
+    }
+
+    void coversTheValuesOfGrabbedWindows()
+    {
+        QFETCH(QString, file);
+        QFETCH(QList<GrabbedLine>, lines);
+        const QString path = QFINDTESTDATA(QStringLiteral("fixtures/") + file);
+        QVERIFY2(!path.isEmpty(), qPrintable(file));
+        QImage image = QImage(path).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!image.isNull());
+        // At the resolution the screen's grab reports (the file has none).
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        // Each line's ink: its dark pixels within its part of the picture.
+        QList<DrawnLine> drawn;
+        for (const GrabbedLine &grabbed : std::as_const(lines)) {
+            DrawnLine line{QString::fromLatin1(grabbed.text), grabbed.sensitive, {}, {}};
+            for (int y = grabbed.top; y <= grabbed.bottom; ++y)
+                for (int x = grabbed.left; x <= grabbed.right; ++x)
+                    if (qGray(image.pixel(x, y)) < 128)
+                        line.ink.append(QPoint(x, y));
+            for (const QPoint &p : std::as_const(line.ink))
+                line.box |= QRect(p, QSize(1, 1));
+            QVERIFY2(!line.ink.isEmpty(), grabbed.text);
+            drawn.append(line);
+        }
+
+        SmartRedactor redactor(recognizer());
+        EditorState editor(nullptr);
+        std::optional<SmartRedactionResult> result;
+        redactor.apply(&editor, false, image, {}, [&](const SmartRedactionResult &r) { result = r; });
+        QVERIFY(QTest::qWaitFor([&]() { return result.has_value(); }, 120000));
+        QVERIFY2(result->outcome == SmartRedactionOutcome::Kind::added, qPrintable(result->status));
+        if (const std::optional<QString> shown = uncoveredInk(drawn, result->redactions, image.size()))
+            QFAIL(qPrintable(*shown));
+        const Picture burned = ImageProcessing::render(Picture(image), result->redactions);
+        QVERIFY(!burned.isNull());
+        const QImage after = burned.bitmap().convertToFormat(QImage::Format_RGB32);
+        for (const DrawnLine &line : std::as_const(drawn)) {
+            if (line.sensitive)
+                continue;
             const QRect area = line.box.adjusted(-1, -1, 1, 1) & image.rect();
             QVERIFY2(after.copy(area) == image.copy(area),
                      qPrintable(QStringLiteral("\"%1\" was touched; redacted: %2")

@@ -179,8 +179,25 @@ private slots:
         QTest::newRow("a card already, beside a misread") << "4111 1111 1111 1111 / 4111 1111 1111 1112" << false;
         QTest::newRow("11 digits") << "411 1111 1112" << false;
         QTest::newRow("21 digits") << "41111 11111 11111 111112" << false;
-        QTest::newRow("two groups") << "41111111 11111112" << false;
-        QTest::newRow("one run without groups") << "4111111111111112" << false;
+        // Small digits read with the blanks between their groups lost or
+        // read as marks.
+        QTest::newRow("two groups") << "41111111 11111112" << true;
+        QTest::newRow("one run without groups") << "4111111111111112" << true;
+        QTest::newRow("the blanks lost, one more digit") << "Card 41111111711111111" << true;
+        QTest::newRow("the blanks read as full stops") << "\u2018ard 4111.1117.117111111" << true;
+        QTest::newRow("full stops and a colon") << "Card 4111.1111.1111:1111" << true;
+        QTest::newRow("commas") << "4111,1111,1111,1112" << true;
+        // Small digits read as the letters they look like.
+        QTest::newRow("zeros read as letters") << "Disc 6011 ODDS 9013 9424" << true;
+        QTest::newRow("zeros read as C") << "Disc 6011 COCO 9013 9424." << true;
+        QTest::newRow("fours read as A") << "Visa A242 4242 4242 4242" << true;
+        QTest::newRow("too few digits read as digits") << "ID OBOI SOBB 1234 567" << false;
+        QTest::newRow("words beside a number") << "Order 1234 5678 90 is Good" << false;
+        QTest::newRow("no digit read at all") << "Cord anda" << false;
+        QTest::newRow("a date and time") << "Saved 2026-12-16 00:22:40.123" << false;
+        QTest::newRow("an address and port") << "Listening on 10.0.12.7:8080 since 2026.12.16" << false;
+        QTest::newRow("an amount") << "Total 1,234,567,890,123.45" << false;
+        QTest::newRow("a short group between full stops") << "4111.11.1111.1111" << false;
         QTest::newRow("two spaces between groups") << "4111  1111  1111  1112" << false;
         QTest::newRow("words and a few digits") << "Changes saved at 12 34 56" << false;
         QTest::newRow("empty") << "" << false;
@@ -205,6 +222,10 @@ private slots:
         QTest::newRow("@ read as Q") << "jane.doeQexample.co.uk" << true;
         QTest::newRow("@ read as a bracket") << "write to user1(example.com today" << true;
         QTest::newRow("@ read as a copyright sign") << "user1\u00A9example.com" << true;
+        QTest::newRow("commas for full stops") << "Mail from jane,doe@example,com" << true;
+        QTest::newRow("a comma before the top-level part") << "jane.doe@example,com" << true;
+        QTest::newRow("a blank after the @") << "jane.doe@ example.com" << true;
+        QTest::newRow("a mention after a word") << "ping @jane.doe, see you" << false;
         QTest::newRow("an address already") << "Email: jane.doe@example.com" << false;
         QTest::newRow("an address beside a misread one") << "a@b.io / jane.doeGexample.com" << false;
         QTest::newRow("a plain domain") << "see example.com for more" << false;
@@ -272,6 +293,34 @@ private slots:
                                            reread("Card 4111 111121111 1111",
                                                   {"Card 4111 111121111 11111", "Card 4111 1111 1111 1111"}, 0.1, 0.15)}
             << QStringList{"Email: a@b.io", "Card 4111 1111 1111 1111"};
+        QTest::newRow("a card read with its ones run together")
+            << QList<RecognizedTextRegion>{reread("\u2018ard 4111.1117.117111111",
+                                                  {"ard 41111111171111111", "\u2018ord 411111111111 1111"}, 0.1, 0.15)}
+            << QStringList{"\u2018ord 411111111111 1111"};
+        QTest::newRow("a card read with full stops for its blanks")
+            << QList<RecognizedTextRegion>{reread("\u2018ard 4111.177117.1111. 11117",
+                                                  {"ard 4111111117111 1111", "\u2018ard 4111.1111.11111111"}, 0.1, 0.15)}
+            << QStringList{"\u2018ard 4111 1111 11111111"};
+        QTest::newRow("a card read with letters for some of its digits")
+            << QList<RecognizedTextRegion>{reread("isc. A242 A242 A2A2 A242",
+                                                  {"isa APA? ADA? ADAP ADAP", "lisa A2A2 4242 4242 4242"}, 0.1, 0.15)}
+            << QStringList{"lisa 4242 4242 4242 4242"};
+        QTest::newRow("letters alone never make a card")
+            << QList<RecognizedTextRegion>{reread("Code A2A2 A2A2 A2A2 A242", {"Code AZAZ AZAZ AZAZ 424"}, 0.1, 0.15)}
+            << QStringList{};
+        QTest::newRow("a number read with full stops that fails the checksum")
+            << QList<RecognizedTextRegion>{reread("Build 1234.5678.9012.3456", {"Build 1234.5678.9012.3457"}, 0.1, 0.15)}
+            << QStringList{};
+        QTest::newRow("an e-mail address read with commas, then found")
+            << QList<RecognizedTextRegion>{reread("Mail from jane,doe@example,com",
+                                                  {"Nail from jane,doe@example,com", "Mail from jane,doe@example.com"},
+                                                  0.1, 0.15)}
+            << QStringList{"Mail from jane,doe@example.com"};
+        QTest::newRow("an ordinary line read again finds nothing")
+            << QList<RecognizedTextRegion>{reread("Hello world, ordinary text here",
+                                                  {"Hello world,ordinary text here", "lello world, ordinary text here"},
+                                                  0.1, 0.15)}
+            << QStringList{};
         QTest::newRow("no reading finds a card")
             << QList<RecognizedTextRegion>{reread("Card 4111 111121111 1111", {"Card 4111 1111 1111 1112"}, 0.1, 0.15)}
             << QStringList{};

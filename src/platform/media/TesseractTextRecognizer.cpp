@@ -126,6 +126,13 @@ constexpr int maximumEngines = 4;
 // otherwise wait: a doubted line costs about one more line's reading.
 constexpr std::array<double, 3> secondLookEnlargements = {1.5, 2, 0.75};
 
+// A small doubted run is also read from its cut enlarged by whole pixels, to
+// about this much more than its reading scale. Text drawn without smoothing
+// (the X server's bitmap fonts) keeps its one-pixel strokes apart only so:
+// enlarged smoothly, the flag and foot of a fixed font's "1" run into a "4"
+// at every scale.
+constexpr double wholePixelEnlargement = 2;
+
 // Below this letter height (pixels) the layout misses or merges lines, on
 // dark backgrounds first; a second layout pass then sees the page enlarged
 // so that letters are about layoutXHeight high.
@@ -266,10 +273,12 @@ struct LineCut
     double scale = 1;
 };
 
-LineCut lineCut(const QImage &pixels, const LayoutTextLine &run, double enlargement)
+LineCut lineCut(const QImage &pixels, const LayoutTextLine &run, double enlargement, bool wholePixels)
 {
     LineCut cut;
     cut.scale = LayoutTextLine::readingScale(run.xHeight) * enlargement;
+    if (wholePixels)
+        cut.scale = std::ceil(cut.scale);
     const int padding = int(std::ceil(linePadding / cut.scale));
     const QRect text(QPoint(int(std::floor(run.box.left())), int(std::floor(run.box.top()))),
                      QPoint(int(std::ceil(run.box.right())) - 1, int(std::ceil(run.box.bottom())) - 1));
@@ -281,7 +290,7 @@ LineCut lineCut(const QImage &pixels, const LayoutTextLine &run, double enlargem
     if (cut.scale != 1)
         line = line.scaled(std::max(1, int(std::lround(line.width() * cut.scale))),
                            std::max(1, int(std::lround(line.height() * cut.scale))), Qt::IgnoreAspectRatio,
-                           Qt::SmoothTransformation);
+                           wholePixels ? Qt::FastTransformation : Qt::SmoothTransformation);
     // The line's own backgrounds, followed along it: the line recogniser
     // reads dark text on light more surely than light text on dark or text
     // on a mid-tone, and a line on a gradient can be both.
@@ -507,10 +516,14 @@ TextRecognition TesseractTextRecognizer::recognizeNow(const QImage &image, Stage
     // another.
     QList<RunReading> second;
     if (read && secondLook) {
-        for (int i = 0; i < runs.size(); ++i)
-            if (secondLook(texts[i]))
-                for (double enlargement : secondLookEnlargements)
-                    second.append({i, enlargement});
+        for (int i = 0; i < runs.size(); ++i) {
+            if (!secondLook(texts[i]))
+                continue;
+            for (double enlargement : secondLookEnlargements)
+                second.append({i, enlargement});
+            if (LayoutTextLine::readingScale(runs[i].xHeight) > 1)
+                second.append({i, wholePixelEnlargement, true});
+        }
     }
     QList<QString> rereadings(second.size());
     if (!second.isEmpty())
@@ -562,7 +575,7 @@ bool TesseractTextRecognizer::readRuns(Engine *first, const QImage &pixels, int 
             const int index = order[taken];
             const LayoutTextLine &run = runs[readings[index].run];
             // The shared image is only read.
-            const LineCut cut = lineCut(pixels, run, readings[index].enlargement);
+            const LineCut cut = lineCut(pixels, run, readings[index].enlargement, readings[index].wholePixels);
             api.SetImage(cut.image.constBits(), cut.image.width(), cut.image.height(), 1,
                          int(cut.image.bytesPerLine()));
             api.SetSourceResolution(int(std::lround(dpi * cut.scale)));

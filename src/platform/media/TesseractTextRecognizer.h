@@ -35,8 +35,9 @@ class TessBaseAPI;
 // at once. Run boxes come from the layout, mapped back to the image's pixels,
 // so they do not depend on the scale a run was read at. A run whose reading
 // the caller doubts (SecondLook) is then read again, from cuts enlarged
-// further and reduced, by all engines at once; those readings come back
-// beside the first.
+// further and reduced (and, for small text, from one enlarged by whole
+// pixels), by all engines at once; those readings come back beside the
+// first.
 //
 // Engines are loaded once and kept for the life of the recogniser (loading
 // the language model costs more than reading a screen; each takes about
@@ -96,6 +97,9 @@ private:
     {
         int run = 0;
         double enlargement = 1;
+        // Enlarged by a whole number of pixels for each of the cut's,
+        // without smoothing.
+        bool wholePixels = false;
     };
     // Makes every reading into `texts` (same order), with `first` and the
     // helper engines at once; false when Tesseract failed on one.
