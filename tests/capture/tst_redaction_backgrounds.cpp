@@ -528,6 +528,17 @@ private slots:
             << QList<GrabbedLine>{{"jane.doe@example.com", true, 62, 190, 3, 13},
                                   {"4111 1111 1111 1111", true, 32, 190, 16, 24},
                                   {"Hello world, ordinary text here", false, 2, 190, 29, 39}};
+        // A whole screen: on it the page layout takes the top lines of both
+        // terminals, three rows of their fixed font, for one tall line. (A
+        // cover's margin, measured on the whole screen, reaches into the
+        // rows next to a value there, so no ordinary row is listed.)
+        QTest::newRow("terminals among message windows on a screen")
+            << QStringLiteral("terminals-beside-message-windows.png")
+            << QList<GrabbedLine>{{"jane.doe@example.com", true, 103, 221, 264, 274},
+                                  {"4111 1111 1111 1111", true, 73, 185, 277, 285},
+                                  {"4111 1111 1111 1111", true, 483, 595, 264, 272},
+                                  {"4012 8888 8888 1881", true, 483, 595, 277, 285},
+                                  {"5105 1051 0510 5100", true, 471, 583, 290, 298}};
     }
 
     void coversTheValuesOfGrabbedWindows()

@@ -36,6 +36,18 @@ QString describe(const QList<LayoutTextLine> &runs)
     return out.join(QLatin1Char(' '));
 }
 
+// Rows of letter-like strokes (2 pixels wide, 6 apart) from x = 10 to 125,
+// each given as its top and height, in `ink` on `ground`.
+QImage strokeRows(const QList<QPair<int, int>> &rows, const QColor &ink = Qt::black, const QColor &ground = Qt::white)
+{
+    QImage image = page(ground);
+    QPainter painter(&image);
+    for (const auto &[top, height] : rows)
+        for (int x = 10; x < 130; x += 6)
+            painter.fillRect(QRect(x, top, 2, height), ink);
+    return image;
+}
+
 } // namespace
 
 class LayoutTextLineTest : public QObject
@@ -166,6 +178,45 @@ private slots:
         QFETCH(Boxes, letters);
         QFETCH(Boxes, joined);
         QCOMPARE(LayoutTextLine::wordsAtPitch(words, letters), joined);
+    }
+
+    // One run whose box holds the strokes; it comes back as the rows of
+    // text it holds, each with the box of its ink.
+    void splitsIntoTheLinesOfTextItHolds_data()
+    {
+        QTest::addColumn<QImage>("pixels");
+        QTest::addColumn<Boxes>("rows");
+        const QList<QPair<int, int>> threeLines{{8, 9}, {21, 9}, {34, 9}};
+        const Boxes three{QRectF(10, 8, 116, 9), QRectF(10, 21, 116, 9), QRectF(10, 34, 116, 9)};
+        QTest::addRow("three lines of a terminal") << strokeRows(threeLines) << three;
+        QTest::addRow("light on dark") << strokeRows(threeLines, Qt::white, QColor(0x1e, 0x1f, 0x22)) << three;
+        // Dots over the letters, an underline under them: one line.
+        const Boxes one{QRectF(10, 8, 116, 14)};
+        QTest::addRow("dots above") << strokeRows({{8, 2}, {12, 10}}) << one;
+        QTest::addRow("underline below") << strokeRows({{8, 10}, {20, 2}}) << one;
+        QTest::addRow("one line") << strokeRows({{8, 14}}) << one;
+    }
+
+    void splitsIntoTheLinesOfTextItHolds()
+    {
+        QFETCH(QImage, pixels);
+        QFETCH(Boxes, rows);
+        const QRectF box(8, 6, 124, 40);
+        const QRectF word(8, 6, 60, 40);
+        const LayoutTextLine run{box, {word, QRectF(70, 6, 62, 40)}, 20};
+        const QList<LayoutTextLine> split = run.textRows(pixels);
+        if (rows.size() == 1) {
+            QCOMPARE(describe(split), describe({run}));
+            return;
+        }
+        QCOMPARE(split.size(), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QCOMPARE(split[i].box, rows[i]);
+            // The run's words, cut to the row.
+            QCOMPARE(split[i].words.size(), 2);
+            QCOMPARE(split[i].words.first(), word & rows[i]);
+            QVERIFY2(split[i].xHeight > 0 && split[i].xHeight < rows[i].height(), qPrintable(describe(split)));
+        }
     }
 
     void readingScale_data()

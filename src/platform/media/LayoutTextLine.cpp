@@ -1,5 +1,7 @@
 #include "platform/media/LayoutTextLine.h"
 
+#include "platform/media/TextInk.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -19,6 +21,18 @@ constexpr int backgroundStep = 40;
 constexpr int fixedPitchLetters = 8;
 constexpr double pitchTolerance = 0.2;
 constexpr double letterPiece = 0.45;
+
+// A band of ink at least this high counts as a line of text (a full stop or
+// an underline is thinner); a run is looked at for several lines when it is
+// at least tallRun such bands high. A pixel of ink is darker than inkLevel.
+constexpr int textRowHeight = 4;
+constexpr int tallRun = 2;
+// A row whose channels vary by no more than this is flat (no ink).
+constexpr int flatRowStep = 24;
+constexpr int inkLevel = 128;
+// The letter height of a line found in a taller run, from the height of its
+// band of ink (capitals, digits and descenders).
+constexpr double letterShareOfBand = 0.85;
 
 constexpr double targetXHeight = 16;
 constexpr double largeXHeight = 24;
@@ -111,6 +125,113 @@ bool sameRow(const QRectF &a, const QRectF &b)
     return lower > 0 && overlap > 0.6 * lower && std::max(a.height(), b.height()) < 1.6 * lower;
 }
 
+// Two boxes of one line of text: each lies mostly within the other.
+bool sameLine(const QRectF &a, const QRectF &b)
+{
+    const QRectF common = a & b;
+    const double area = common.width() * common.height();
+    return area > 0 && area >= 0.8 * a.width() * a.height() && area >= 0.8 * b.width() * b.height();
+}
+
+// Whether `area` of `rgb` has two stretches of rows, each at least a line of
+// text high, with flat rows (of one colour, give or take a little shading)
+// between them. Most lines have none, and are known for one line of text
+// without working out their ink.
+bool flatRowsBetweenLines(const QImage &rgb, const QRect &area)
+{
+    int stretches = 0;
+    int stretch = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        Colour low{255, 255, 255};
+        Colour high{0, 0, 0};
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const Colour colour{qRed(row[x]), qGreen(row[x]), qBlue(row[x])};
+            for (std::size_t c = 0; c < 3; ++c) {
+                low[c] = std::min(low[c], colour[c]);
+                high[c] = std::max(high[c], colour[c]);
+            }
+        }
+        const bool flat = high[0] - low[0] <= flatRowStep && high[1] - low[1] <= flatRowStep
+            && high[2] - low[2] <= flatRowStep;
+        if (!flat) {
+            ++stretch;
+            continue;
+        }
+        stretches += stretch >= textRowHeight ? 1 : 0;
+        stretch = 0;
+    }
+    stretches += stretch >= textRowHeight ? 1 : 0;
+    return stretches >= 2;
+}
+
+// A band of rows with ink, and the columns its ink spans.
+struct InkBand
+{
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+    int height() const { return bottom - top + 1; }
+};
+
+// The bands of inked rows of `ink` (Grayscale8) that are lines of text: at
+// least half as high as the highest, each with the thinner bands nearer to it
+// than to another line.
+std::vector<InkBand> textLinesOf(const QImage &ink)
+{
+    std::vector<InkBand> bands;
+    bool inBand = false;
+    for (int y = 0; y < ink.height(); ++y) {
+        const uchar *row = ink.constScanLine(y);
+        int left = -1;
+        int right = -1;
+        for (int x = 0; x < ink.width(); ++x) {
+            if (row[x] < inkLevel) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        if (right < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand)
+            bands.push_back({y, y, left, right});
+        InkBand &band = bands.back();
+        band.bottom = y;
+        band.left = std::min(band.left, left);
+        band.right = std::max(band.right, right);
+        inBand = true;
+    }
+    int highest = 0;
+    for (const InkBand &band : bands)
+        highest = std::max(highest, band.height());
+    const int lineHeight = std::max(textRowHeight, (highest + 1) / 2);
+    std::vector<InkBand> lines;
+    for (const InkBand &band : bands)
+        if (band.height() >= lineHeight)
+            lines.push_back(band);
+    for (const InkBand &band : bands) {
+        if (band.height() >= lineHeight || lines.empty())
+            continue;
+        InkBand *nearest = nullptr;
+        int distance = 0;
+        for (InkBand &line : lines) {
+            const int apart = band.top > line.bottom ? band.top - line.bottom : line.top - band.bottom;
+            if (!nearest || apart < distance) {
+                nearest = &line;
+                distance = apart;
+            }
+        }
+        nearest->top = std::min(nearest->top, band.top);
+        nearest->bottom = std::max(nearest->bottom, band.bottom);
+        nearest->left = std::min(nearest->left, band.left);
+        nearest->right = std::max(nearest->right, band.right);
+    }
+    return lines;
+}
+
 } // namespace
 
 QList<LayoutTextLine> LayoutTextLine::pageRuns(const QList<LayoutTextLine> &lines, const QImage &pixels)
@@ -141,7 +262,58 @@ QList<LayoutTextLine> LayoutTextLine::pageRuns(const QList<LayoutTextLine> &line
             }
         }
     }
-    return runs;
+    // Runs holding several lines of text are split into them. A line split
+    // off that the layout also found by itself (the lines of a terminal
+    // taken two or three at a time, overlapping) is read once.
+    QList<LayoutTextLine> rows;
+    std::vector<bool> splitOff;
+    for (const LayoutTextLine &run : std::as_const(runs)) {
+        const QList<LayoutTextLine> split = run.textRows(rgb);
+        rows.append(split);
+        splitOff.insert(splitOff.end(), std::size_t(split.size()), split.size() > 1);
+    }
+    QList<LayoutTextLine> result;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        bool again = false;
+        for (qsizetype j = 0; j < rows.size() && !again; ++j)
+            again = j != i && splitOff[std::size_t(i)] && (j < i || !splitOff[std::size_t(j)])
+                && sameLine(rows[i].box, rows[j].box);
+        if (!again)
+            result.append(rows[i]);
+    }
+    return result;
+}
+
+QList<LayoutTextLine> LayoutTextLine::textRows(const QImage &pixels) const
+{
+    const QImage rgb = rgbPixels(pixels);
+    const QRect area = onPixels(box, 1) & rgb.rect();
+    if (area.height() < tallRun * textRowHeight || !flatRowsBetweenLines(rgb, area))
+        return {*this};
+    const QImage ink = TextInk::line(rgb.copy(area));
+    if (ink.isNull())
+        return {*this};
+
+    const std::vector<InkBand> lines = textLinesOf(ink);
+    if (lines.size() < 2)
+        return {*this};
+
+    QList<LayoutTextLine> result;
+    for (const InkBand &line : lines) {
+        const QRectF rowBox(area.left() + line.left, area.top() + line.top, line.right - line.left + 1,
+                            line.height());
+        const double bandLetters = letterShareOfBand * line.height();
+        LayoutTextLine row{rowBox, {}, xHeight > 0 ? std::min(xHeight, bandLetters) : bandLetters};
+        for (const QRectF &word : words) {
+            const QRectF part = word & rowBox;
+            if (part.width() > 0 && part.height() > 0)
+                row.words.append(part);
+        }
+        if (row.words.isEmpty())
+            row.words.append(rowBox);
+        result.append(row);
+    }
+    return result;
 }
 
 QList<QRectF> LayoutTextLine::wordsAtPitch(const QList<QRectF> &words, const QList<QRectF> &symbols)

@@ -35,8 +35,23 @@ struct LayoutTextLine
     // that the layout kept apart joined again where they stand close on one
     // background (the layout can take a column of keywords at the start of
     // code lines for a column of its own). In the order of the lines, a
-    // joined run where its first part was.
+    // joined run where its first part was; a run holding several lines of
+    // text comes back as those lines (textRows()), leaving out a line the
+    // layout found by itself as well.
     static QList<LayoutTextLine> pageRuns(const QList<LayoutTextLine> &lines, const QImage &pixels);
+
+    // This run split into the lines of text it holds. The page layout can
+    // take two or three lines of small, closely set text for one line (a
+    // terminal's, on a page it reads enlarged), whose reading then makes no
+    // sense. A run whose rows hold two stretches of something, each at least
+    // as high as small text, with rows of one colour between them, is split
+    // where its ink (TextInk) has blank rows: every band of inked rows at
+    // least half as high as the highest becomes a run of its own, with the
+    // words of the run that reach into it cut to its rows; thinner bands
+    // (the dots of an "i", an underline, accents) stay with the band they
+    // are nearer. A run holding one line comes back unchanged, as does one
+    // on a background that changes down its rows.
+    QList<LayoutTextLine> textRows(const QImage &pixels) const;
 
     // The widest gap allowed between two words of one run: three times the
     // line's letter height, or twice the box height when no letters are known.
