@@ -173,9 +173,11 @@ void DialogLayer::windowExposed(QWindow *window)
         QWidget *dialog = m_awaitingMap.at(i);
         if (dialog && dialog->windowHandle() == window && window->isExposed()) {
             m_awaitingMap.removeAt(i);
-            // Its own decorations are known now: where they differ from its
-            // owner's, the frame is centred again.
-            DialogPlacement::centreOverOwner(dialog);
+            // Its own decorations are known now: the frame is centred with
+            // them. Asked for even where Qt has it in place already: the
+            // window manager may have put the frame where the window was
+            // asked to go as it took the window in, and Qt not heard yet.
+            DialogPlacement::centreOverOwner(dialog, DialogPlacement::Asking::always);
             raiseDialogs();
             // Without a window of ours under it, nothing keeps it in front
             // or gives it the keyboard: it asks for both itself.

@@ -30,8 +30,7 @@ class QWindow;
 // works in (ownerForNewDialog()): its parent, so the window manager keeps it
 // above that window (also above a full-screen one) and hands it the
 // keyboard. Its frame is centred on that window's frame (DialogPlacement) as
-// it shows, and again once mapped if its decorations differ from the
-// owner's. A dialog opened with none of those windows in use
+// it shows, and asked for again once mapped, with its own decorations. A dialog opened with none of those windows in use
 // (from a quick preview or the tray while the editor is hidden) stands on
 // its own: once mapped it is raised and given the keyboard. A window manager
 // may take its owner out of full screen to show it (i3 does, when Qt asks it

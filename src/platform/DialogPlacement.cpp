@@ -49,7 +49,7 @@ QRect centredFrame(const QSize &frameSize, const QRect &ownerFrame, const QRect 
     return frame;
 }
 
-bool centreOverOwner(QWidget *dialog)
+bool centreOverOwner(QWidget *dialog, Asking asking)
 {
     QWidget *owner = dialog && dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     if (!owner || !owner->isVisible() || owner->isMinimized() || !owner->windowHandle())
@@ -91,8 +91,18 @@ bool centreOverOwner(QWidget *dialog)
         }
     }
     const QRect client = centredFrame(size.grownBy(decorations), ownerFrame, area).marginsRemoved(decorations);
-    if (dialog->testAttribute(Qt::WA_Moved) && client == dialog->geometry())
-        return false;
+    if (client == dialog->geometry()) {
+        if (asking == Asking::whereItMoves && dialog->testAttribute(Qt::WA_Moved))
+            return false;
+        // Qt asks the window system for nothing where its account has the
+        // window in place already: a place a pixel over first makes the
+        // request go out.
+        if (asking == Asking::always && handle && handle->isVisible()) {
+            handle->setGeometry(client.translated(1, 0));
+            handle->setGeometry(client);
+            return true;
+        }
+    }
     dialog->setGeometry(client);
     return true;
 }

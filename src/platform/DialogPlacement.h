@@ -25,7 +25,13 @@ QRect centredFrame(const QSize &frameSize, const QRect &ownerFrame, const QRect 
 // is put on its owner's screen (sized anew there when Qt sized it for
 // another). A dialog larger than that screen's available area is made as
 // large as it. Does nothing for a dialog without a shown owner. Returns
-// whether it moved or changed size.
-bool centreOverOwner(QWidget *dialog);
+// whether it asked for a new place or size.
+//
+// A dialog already where it belongs by Qt's account is left alone, unless
+// `asking` is always: once it is mapped, Qt's account may be out of date
+// (the window manager may have moved it as it framed it, and the news of
+// that still be on its way).
+enum class Asking { whereItMoves, always };
+bool centreOverOwner(QWidget *dialog, Asking asking = Asking::whereItMoves);
 
 } // namespace DialogPlacement
