@@ -421,6 +421,8 @@ signals:
     void captureFailureNeedsAttention(const QString &status);
 
 private:
+    // placeholderText() or placeholderCaption(), the failure's words given.
+    QString placeholderWords(const QUrl &captureFile, QString (ReadingFailure::*failureWords)() const) const;
     friend class TimerCountdown;
 
     // ---- Property writes ----

@@ -81,17 +81,15 @@ QString CaptureStore::dragWhileReadingText()
 
 QString CaptureStore::placeholderText(const QUrl &captureFile) const
 {
-    const QuickActionImageReferencePtr reference = m_redactedHandOuts.value(listedCaptureURL(captureFile));
-    if (!reference || reference->isRedacted())
-        return QString();
-    if (reference->isBeingRead())
-        return checkingText();
-    if (isUnchecked(reference))
-        return reference->readingFailure().placeholder();
-    return QString();
+    return placeholderWords(captureFile, &ReadingFailure::placeholder);
 }
 
 QString CaptureStore::placeholderCaption(const QUrl &captureFile) const
+{
+    return placeholderWords(captureFile, &ReadingFailure::caption);
+}
+
+QString CaptureStore::placeholderWords(const QUrl &captureFile, QString (ReadingFailure::*failureWords)() const) const
 {
     const QuickActionImageReferencePtr reference = m_redactedHandOuts.value(listedCaptureURL(captureFile));
     if (!reference || reference->isRedacted())
@@ -99,7 +97,7 @@ QString CaptureStore::placeholderCaption(const QUrl &captureFile) const
     if (reference->isBeingRead())
         return checkingText();
     if (isUnchecked(reference))
-        return reference->readingFailure().caption();
+        return (reference->readingFailure().*failureWords)();
     return QString();
 }
 
