@@ -108,6 +108,15 @@ void onFatalSignal(int signal)
     std::raise(signal);
 }
 
+// A write to a socket or pipe whose other end has gone fails with EPIPE
+// rather than ending the program: the X server that drops the program may
+// close its socket between libxcb's poll and its write, and the library then
+// sees the broken connection and ends the program as it says. A handler, not
+// SIG_IGN: programs started from this one get the default action back.
+void onBrokenPipe(int)
+{
+}
+
 // Set once main() returns: the program ended itself.
 std::atomic<bool> endedByMain{false};
 
@@ -212,6 +221,11 @@ void LibraryLog::install()
     fatalAction.sa_flags = SA_RESETHAND;
     for (const int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
         sigaction(signal, &fatalAction, nullptr);
+    struct sigaction pipeAction = {};
+    pipeAction.sa_handler = onBrokenPipe;
+    sigemptyset(&pipeAction.sa_mask);
+    pipeAction.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &pipeAction, nullptr);
     std::atexit(onExit);
     // The C library lets a program point its standard streams elsewhere.
     stderr = libraries;

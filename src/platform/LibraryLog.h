@@ -41,6 +41,8 @@ public:
     //   program so when its connection to the X server breaks), a line says
     //   which, and the last words are printed: a failed assertion, an
     //   uncaught exception or a library's fatal error says why it ended;
+    // - a write to a socket or pipe whose reader has gone fails with EPIPE
+    //   instead of ending the program by SIGPIPE;
     // - Qt's messages are written to terminal(). Writes straight to file
     //   descriptor 2 (the C library's own fatal errors, programs started by
     //   this one) still reach it.

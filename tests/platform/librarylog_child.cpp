@@ -2,7 +2,8 @@
 // library would (a line to the C library's stderr in two pieces, a warning
 // in Qt's default category) and as the program does (its own category).
 // Then, by its argument: "abort" aborts; "crash" crashes; "exit" is ended by
-// a library's exit(1); "x11" shows a window on the X server, says
+// a library's exit(1); "pipe" writes to a pipe whose reader has gone and
+// says that the write failed; "x11" shows a window on the X server, says
 // "ready <window id>" on its output and runs until the server drops it.
 
 #include "platform/LibraryLog.h"
@@ -12,9 +13,12 @@
 #include <QWindow>
 
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcChild, "velmorax.child", QtWarningMsg)
 
@@ -38,6 +42,15 @@ int main(int argc, char *argv[])
         std::raise(SIGSEGV);
     if (how == "exit")
         std::exit(1);
+    if (how == "pipe") {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            return 2;
+        ::close(ends[0]);
+        if (::write(ends[1], "x", 1) < 0 && errno == EPIPE)
+            qCWarning(lcChild, "a write to a closed pipe failed");
+        return 1;
+    }
     if (how == "x11") {
         QWindow window;
         window.resize(200, 100);

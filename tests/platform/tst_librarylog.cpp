@@ -2,7 +2,8 @@
 // category is switched on: a program that logs as Velmorax does (its own
 // warnings shown; a library's stderr line and Qt's default category hidden,
 // or shown under the user's rules; the hidden lines printed, with a line
-// saying how, when it aborts, crashes or a library ends it with exit()),
+// saying how, when it aborts, crashes or a library ends it with exit(); a
+// write to a pipe whose reader has gone fails without ending it),
 // and the media module's FFmpeg and Tesseract, whose output reaches file
 // descriptor 2 directly in a process that has not taken stderr over.
 
@@ -117,6 +118,11 @@ private slots:
                                << QStringList{byLibrary};
         QTest::newRow("a library's exit()") << QString() << QString() << QStringLiteral("exit") << false
                                             << QStringList{own, byLibrary + lastWords} << QStringList{};
+        // As when the X server closes its socket just before a write to it.
+        QTest::newRow("a write to a closed pipe")
+            << QString() << QString() << QStringLiteral("pipe") << false
+            << QStringList{own, QStringLiteral("velmorax.child: a write to a closed pipe failed\n")}
+            << QStringList{byLibrary};
     }
 
     void terminalShowsTheProgramsOwnLines()
@@ -174,9 +180,13 @@ private slots:
         xcb_disconnect(connection);
         QCOMPARE(errorCode, 0);
         QVERIFY(child.waitForFinished(30000));
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 1);
         const QString output = QString::fromLocal8Bit(child.readAllStandardError());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 1,
+                 qPrintable(QStringLiteral("ended with %1 (%2):\n%3")
+                                .arg(child.exitStatus() == QProcess::NormalExit ? QStringLiteral("exit code")
+                                                                                : QStringLiteral("a signal"))
+                                .arg(child.exitCode())
+                                .arg(output)));
         QVERIFY2(output.contains(QStringLiteral("velmorax: a library ended the program\n"
                                                 "velmorax: what other libraries printed last:\n")),
                  qPrintable(output));
