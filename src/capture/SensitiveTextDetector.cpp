@@ -221,6 +221,13 @@ qsizetype characterCount(const QString &text)
     return characters(text).size();
 }
 
+// How many of the text's characters are digits.
+qsizetype digitCount(const QString &text)
+{
+    const QList<QStringView> chars = characters(text);
+    return std::count_if(chars.begin(), chars.end(), isNumeric);
+}
+
 } // namespace
 
 const QStringList &tokenPrefixes()
@@ -357,10 +364,6 @@ bool looksLikeMisreadCardNumber(const QString &text)
     auto m = digitGroupsPattern().matcher(input);
     if (!m)
         return false;
-    auto digitsIn = [](const QString &run) {
-        const QList<QStringView> chars = characters(run);
-        return std::count_if(chars.begin(), chars.end(), isNumeric);
-    };
     // Groups separated by marks other than blanks and hyphens count only
     // when each holds three digits or more, as a card's groups do: dates,
     // times, versions and amounts have shorter ones.
@@ -389,7 +392,7 @@ bool looksLikeMisreadCardNumber(const QString &text)
         const int32_t end = m->end(status);
         if (U_FAILURE(status))
             return false;
-        found = grouped(read.mid(begin, end - begin)) && digitsIn(text.mid(begin, end - begin)) >= 8;
+        found = grouped(read.mid(begin, end - begin)) && digitCount(text.mid(begin, end - begin)) >= 8;
     }
     return found && !containsPaymentCardNumber(text);
 }
@@ -417,13 +420,22 @@ bool isSensitiveLabel(const QString &text)
     return false;
 }
 
+namespace {
+
+// A value sensitive by itself, whatever stands beside it.
+bool showsValue(const QString &text)
+{
+    return containsPaymentCardNumber(text) || containsEmail(text) || containsIBAN(text) || containsTokenLikeValue(text);
+}
+
+} // namespace
+
 bool looksSensitive(const QString &text)
 {
     const QString value = trimmed(text);
     if (characterCount(value) < 3)
         return false;
-    return containsEmail(value) || containsPaymentCardNumber(value) || containsTokenLikeValue(value)
-        || containsIBAN(value) || isSensitiveLabel(value.toLower());
+    return showsValue(value) || isSensitiveLabel(value.toLower());
 }
 
 bool looksLikeSensitiveValueCandidate(const QString &text)
@@ -494,12 +506,6 @@ double areaRatio(const QRectF &rect, const QRectF &reference)
 
 namespace {
 
-// A value sensitive by itself, whatever stands beside it.
-bool showsValue(const QString &text)
-{
-    return containsPaymentCardNumber(text) || containsEmail(text) || containsIBAN(text) || containsTokenLikeValue(text);
-}
-
 // Another reading of a line as the digits it shows: letters a small digit
 // is read as put back as digits (withLookalikeDigits) and a full stop, colon
 // or comma between two digits read as the blank it stands for (the blank
@@ -508,8 +514,7 @@ bool showsValue(const QString &text)
 // digits were read as digits.
 QString asDigitsRead(const QString &reading)
 {
-    const QList<QStringView> chars = characters(reading);
-    if (std::count_if(chars.begin(), chars.end(), isNumeric) < 8)
+    if (digitCount(reading) < 8)
         return {};
     QString result = withLookalikeDigits(reading);
     for (qsizetype i = 1; i + 1 < result.size(); ++i)

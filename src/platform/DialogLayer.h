@@ -30,12 +30,12 @@ class QWindow;
 // works in (ownerForNewDialog()): its parent, so the window manager keeps it
 // above that window (also above a full-screen one) and hands it the
 // keyboard. Its frame is centred on that window's frame (DialogPlacement) as
-// it shows, and asked for again once mapped, with its own decorations. A dialog opened with none of those windows in use
-// (from a quick preview or the tray while the editor is hidden) stands on
-// its own: once mapped it is raised and given the keyboard. A window manager
-// may take its owner out of full screen to show it (i3 does, when Qt asks it
-// to activate the modal dialog): the owner goes back to full screen once the
-// dialog has closed.
+// it shows, and asked for again once mapped, with its own decorations. A
+// dialog opened with none of those windows in use (from a quick preview or
+// the tray while the editor is hidden) stands on its own: once mapped it is
+// raised and given the keyboard. A window manager may take its owner out of
+// full screen to show it (i3 does, when Qt asks it to activate the modal
+// dialog): the owner goes back to full screen once the dialog has closed.
 //
 // Input: only what the user gives a dialog answers it. A key that was
 // already down when the dialog showed or took the focus (a Return pressed in
