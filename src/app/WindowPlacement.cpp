@@ -82,8 +82,14 @@ private:
             return;
         const QRect wanted = m_inside(frame, area);
         const QRect client = wanted.marginsRemoved(handle->frameMargins());
-        if (client.isValid() && client != m_window->geometry())
+        if (client.isValid() && client != m_window->geometry()) {
+            // The place asked for did not fit once decorated: the fitted
+            // one is asked for from here on, or the two would undo each
+            // other until the tries run out.
+            if (m_asked)
+                m_asked = client;
             m_window->setGeometry(client);
+        }
     }
 
     static constexpr int maximumCorrections = 3;
@@ -163,6 +169,18 @@ QMargins decorations(const QWidget *window)
             return reported;
     }
     return QMargins(0, titleBarGuess, 0, 0);
+}
+
+QMargins decorationsOnHiding(const QWidget *window)
+{
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
+    if (const QWindow *handle = window->windowHandle()) {
+        const QMargins reported = handle->frameMargins();
+        if (!reported.isNull())
+            return reported;
+    }
+    return decorations(window);
 }
 
 void setFrame(QWidget *window, const QRect &frame)

@@ -49,6 +49,11 @@ QRect clearOfBorders(const QRect &frame, const QRect &area);
 // for the window while mapped; before that (or once unmapped, when they are
 // forgotten) a title bar of titleBarGuess pixels, none for a frameless window.
 QMargins decorations(const QWidget *window);
+// The decorations `window` had while mapped, read as it hides (from its
+// Hide event on): Qt marks a widget hidden before it says so, and
+// decorations() then gives the guess. The platform window still holds what
+// the window manager reported until the window manager takes its frame away.
+QMargins decorationsOnHiding(const QWidget *window);
 
 // Gives `window` the client geometry whose frame (with decorations()) is
 // `frame`. The position is given for the client, so no window manager has

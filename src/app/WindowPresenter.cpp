@@ -103,7 +103,10 @@ void WindowPresenter::noteHidden(QWidget *window)
     // is noted.
     const bool ownGeometry = !window->isMaximized() && !window->isFullScreen();
     const QRect geometry = ownGeometry ? window->geometry().translated(-screen->geometry().topLeft()) : QRect();
-    m_places.insert(window, Place{screen->name(), geometry, WindowPlacement::decorations(window)});
+    // Its borders as the window manager drew them there (at this scale): a
+    // guess in their place would move it back elsewhere, or push a window
+    // that fills its monitor over the edge.
+    m_places.insert(window, Place{screen->name(), geometry, WindowPlacement::decorationsOnHiding(window)});
 }
 
 QScreen *WindowPresenter::returnToPlace(QWidget *window)

@@ -18,7 +18,8 @@
 //   is on another monitor (the tray's "Open Velmorax", a quick preview's
 //   edit, the history's Open), the editor comes back where the user left it: the same monitor, place
 //   and size in points, with a monitor of another scale beside it or one of
-//   the same.
+//   the same; also when it fills its monitor (at scale 1 or 2), with its
+//   bottom bar and status line still on it.
 // - A dialog opened from the editor on the monitor at scale 2 (also after
 //   a monitor went away and came back, and after the editor was
 //   maximised and restored) stands centred on the editor's frame, inside
@@ -441,20 +442,28 @@ private slots:
         QTest::addColumn<const Monitor *>("home");
         QTest::addColumn<const Monitor *>("other");
         QTest::addColumn<Road>("road");
+        QTest::addColumn<bool>("fills");
         const struct
         {
             const char *name;
             const Monitor *home;
             const Monitor *other;
+            bool fills;
         } pairs[] = {
-            {"left on scale 1, pointer on scale 2", &one, &two},
-            {"left on scale 2, pointer on scale 1", &two, &one},
-            {"two at scale 1", &one, &small},
+            {"left on scale 1, pointer on scale 2", &one, &two, false},
+            {"left on scale 2, pointer on scale 1", &two, &one, false},
+            {"two at scale 1", &one, &small, false},
+            // As large as the monitor lets it be, title bar against the
+            // top: borders counted other than the window manager draws
+            // them would push its bottom off the monitor.
+            {"filling a monitor at scale 2, pointer on scale 1", &big, &one, true},
+            {"filling a monitor at scale 1, pointer on scale 2", &small, &two, true},
         };
         for (const auto &pair : pairs) {
-            QTest::addRow("%s, the tray's Open", pair.name) << pair.home << pair.other << Road::trayOpen;
+            QTest::addRow("%s, the tray's Open", pair.name)
+                << pair.home << pair.other << Road::trayOpen << pair.fills;
             QTest::addRow("%s, a capture and the preview's edit", pair.name)
-                << pair.home << pair.other << Road::captureThenEdit;
+                << pair.home << pair.other << Road::captureThenEdit << pair.fills;
         }
     }
 
@@ -463,8 +472,12 @@ private slots:
         QFETCH(const Monitor *, home);
         QFETCH(const Monitor *, other);
         QFETCH(Road, road);
+        QFETCH(bool, fills);
         Shell shell(screens);
         QMainWindow &editor = shell.editor;
+        // Larger than the monitor shows: the program makes it fill it.
+        if (fills)
+            editor.resize(home->rect.size() / home->scale + QSize(200, 200));
         X11Desktop desktop;
         QVERIFY(desktop.connected());
         QVERIFY(pointAt(home->rect.center()));
@@ -472,13 +485,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QTRY_VERIFY(home->rect.contains(frameOf(desktop, &editor)));
         QVERIFY(placed(desktop, &editor));
-        // The user drags it somewhere of their own on that monitor.
-        const xcb_window_t top = desktop.topLevelOf(xcb_window_t(editor.winId()));
-        QVERIFY(top != XCB_NONE);
-        const QRect shownAt = frameOf(desktop, &editor);
-        QVERIFY(moveFrameTo(top, home->rect.topLeft() + QPoint(60, 90)));
-        QTRY_VERIFY(frameOf(desktop, &editor) != shownAt);
-        QVERIFY(frameSettles(desktop, &editor));
+        if (!fills) {
+            // The user drags it somewhere of their own on that monitor.
+            const xcb_window_t top = desktop.topLevelOf(xcb_window_t(editor.winId()));
+            QVERIFY(top != XCB_NONE);
+            const QRect shownAt = frameOf(desktop, &editor);
+            QVERIFY(moveFrameTo(top, home->rect.topLeft() + QPoint(60, 90)));
+            QTRY_VERIFY(frameOf(desktop, &editor) != shownAt);
+            QVERIFY(frameSettles(desktop, &editor));
+        }
         const QRect left = frameOf(desktop, &editor);
         const QSize points = editor.size();
         QVERIFY2(home->rect.contains(left), qPrintable(shown(left)));
@@ -502,6 +517,9 @@ private slots:
         QCOMPARE(editor.windowHandle()->screen()->name(), QString::fromLatin1(home->name));
         QCOMPARE(editor.size(), points);
         QCOMPARE(clientOf(desktop, &editor).size(), points * home->scale);
+        for (QWidget *control : {static_cast<QWidget *>(shell.content->bottomBar()),
+                                 static_cast<QWidget *>(shell.content->workspace()->statusLine())})
+            QVERIFY2(home->rect.contains(drawnOf(desktop, control)), qPrintable(shown(drawnOf(desktop, control))));
     }
 
     void dialogStandsCentredOnItsOwner_data()
