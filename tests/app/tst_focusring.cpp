@@ -17,6 +17,11 @@
 #include "support/FakeKeychain.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -35,6 +40,42 @@ QWidget *tabTo(QWidget *window, const std::function<bool(QWidget *)> &matches)
             return focus;
     }
     return nullptr;
+}
+
+// Whether the keyboard sees that `stop`, which Tab just focused, has the
+// focus: the application's ring goes round it, it draws a ring of its own,
+// or it is a stock control the style rings (a field shows its caret).
+bool showsItsFocus(QWidget *stop)
+{
+    if (focusFrame()->ringed() == stop || stop->property("drawsFocusRing").toBool())
+        return true;
+    if (qobject_cast<QLineEdit *>(stop) || qobject_cast<QTabBar *>(stop) || qobject_cast<QComboBox *>(stop)
+        || qobject_cast<QAbstractSpinBox *>(stop))
+        return true;
+    const QMetaObject *type = stop->metaObject();
+    const bool stock = type == &QPushButton::staticMetaObject || type == &QCheckBox::staticMetaObject
+        || type == &QRadioButton::staticMetaObject;
+    return stock && stop->styleSheet().isEmpty();
+}
+
+// Goes round the stops of the Tab key in `window`, once each, from the
+// focus; the stops that do not show they have it (class and name).
+QStringList unseenTabStops(QWidget *window, int *count)
+{
+    QList<QWidget *> stops;
+    QStringList unseen;
+    for (int i = 0; i < 300; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || stops.contains(focus))
+            break;
+        stops << focus;
+        if (!window->isAncestorOf(focus) || !showsItsFocus(focus))
+            unseen << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(focus->metaObject()->className()),
+                                                      focus->accessibleName() + focus->toolTip());
+    }
+    *count = int(stops.size());
+    return unseen;
 }
 
 } // namespace
@@ -95,6 +136,31 @@ private slots:
         QTest::keyClick(target, Qt::Key_Tab);
         QVERIFY(focusFrame()->ringed() != target);
         QVERIFY(ringPixelsRound(editor, target) < pixels / 2);
+    }
+
+    // Every stop of the Tab key in the editor and in settings shows that it
+    // has the focus: none is a bare area (a scroll area, a plain panel) that
+    // takes the keys and shows nothing.
+    void everyTabStopShowsTheFocus_data()
+    {
+        QTest::addColumn<bool>("settings");
+        QTest::newRow("editor") << false;
+        QTest::newRow("settings") << true;
+    }
+
+    void everyTabStopShowsTheFocus()
+    {
+        QFETCH(bool, settings);
+        QWidget *window = m_windows->editor.get();
+        if (settings) {
+            m_windows->settingsWindow->openSettings();
+            window = m_windows->settingsWindow.get();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+        }
+        int stops = 0;
+        const QStringList unseen = unseenTabStops(window, &stops);
+        QVERIFY(stops > 2);
+        QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
     }
 
     // A click focuses a button without a ring (after the keyboard had one up).

@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <functional>
 #include <limits>
 
 Q_DECLARE_METATYPE(AnnotationTool)
@@ -57,6 +58,8 @@ private slots:
     void formatButtonsOnlyChangeTheFormat();
     void saveButtonSavesInTheChosenFormat();
     void exportSlidersNeverWriteBack();
+    void keysStepTheEditorSliders_data();
+    void keysStepTheEditorSliders();
     void exportButtonsHaveTheAccentLook();
 
     void strengthSliderFollowsTheActiveTool();
@@ -424,6 +427,86 @@ void TestEditorBars::exportSlidersNeverWriteBack()
     controls.sizeSlider()->triggerAction(QAbstractSlider::SliderPageStepSub);
     QVERIFY(m_fixture->state.exportSize() < 200 && m_fixture->state.exportSize() >= 25);
     QCOMPARE(writes.size(), 2);
+}
+
+// A key moves the export and strength sliders by a step a user sees, and
+// the state takes it as from a drag: an arrow one percent of size or
+// quality, one point of padding, else a hundredth of the range (landing on
+// a whole step); a Page key a tenth of the range; Home and End the ends.
+void TestEditorBars::keysStepTheEditorSliders_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<double>("to");
+    const auto row = [](const char *kind, const char *key, double from, Qt::Key k, double to) {
+        QTest::addRow("%s %s", kind, key) << QString::fromLatin1(kind) << from << int(k) << to;
+    };
+    row("size", "right", 100, Qt::Key_Right, 101);
+    row("size", "left", 100, Qt::Key_Left, 99);
+    row("size", "page up (a tenth, made up to whole percent)", 100, Qt::Key_PageUp, 118);
+    row("size", "page down", 100, Qt::Key_PageDown, 82);
+    row("size", "end", 100, Qt::Key_End, 200);
+    row("quality", "right", 92, Qt::Key_Right, 93);
+    row("quality", "down", 92, Qt::Key_Down, 91);
+    row("quality", "page up", 92, Qt::Key_PageUp, 98);
+    row("quality", "page up near the end", 97, Qt::Key_PageUp, 100);
+    row("quality", "home", 92, Qt::Key_Home, 40);
+    row("padding", "right", 40, Qt::Key_Right, 41);
+    row("padding", "left from between", 40.6, Qt::Key_Left, 40);
+    row("padding", "page up", 40, Qt::Key_PageUp, 58);
+    row("padding", "page down", 40, Qt::Key_PageDown, 22);
+    row("stroke", "right", 5, Qt::Key_Right, 5.12);
+    row("stroke", "page up", 5, Qt::Key_PageUp, 6.2);
+    row("stroke", "page down", 5, Qt::Key_PageDown, 3.8);
+    row("zoom", "up", 2.3, Qt::Key_Up, 2.318);
+    row("zoom", "page down", 2.3, Qt::Key_PageDown, 2.12);
+}
+
+void TestEditorBars::keysStepTheEditorSliders()
+{
+    QFETCH(QString, kind);
+    QFETCH(double, from);
+    QFETCH(int, key);
+    QFETCH(double, to);
+    EditorState &state = m_fixture->state;
+    ExportControls controls(&state, m_fixture->store.get());
+    ToolStrengthSlider strength(&state);
+    DoubleSlider *slider = strength.slider();
+    std::function<double()> stored;
+    std::unique_ptr<QSignalSpy> writes;
+    if (kind == "size") {
+        state.setExportSize(from);
+        slider = controls.sizeSlider();
+        stored = [&] { return state.exportSize(); };
+        writes = std::make_unique<QSignalSpy>(&state, &EditorState::exportSizeChanged);
+    } else if (kind == "quality") {
+        state.setExportQuality(from);
+        slider = controls.qualitySlider();
+        stored = [&] { return state.exportQuality(); };
+        writes = std::make_unique<QSignalSpy>(&state, &EditorState::exportQualityChanged);
+    } else if (kind == "padding") {
+        state.selectTool(AnnotationTool::crop);
+        state.setPadding(from);
+        stored = [&] { return state.padding(); };
+        writes = std::make_unique<QSignalSpy>(&state, &EditorState::paddingChanged);
+    } else if (kind == "stroke") {
+        state.selectTool(AnnotationTool::arrow);
+        state.setAnnotationStroke(from);
+        stored = [&] { return state.annotationStroke(); };
+        writes = std::make_unique<QSignalSpy>(&state, &EditorState::annotationStrokeChanged);
+    } else {
+        state.selectTool(AnnotationTool::magnify);
+        state.setMagnificationScale(from);
+        stored = [&] { return state.magnificationScale(); };
+        writes = std::make_unique<QSignalSpy>(&state, &EditorState::magnificationScaleChanged);
+    }
+    QCOMPARE(stored(), from);
+
+    QTest::keyClick(slider, Qt::Key(key));
+    QVERIFY2(qAbs(stored() - to) < 1e-9, qPrintable(QString::number(stored(), 'g', 12)));
+    QVERIFY(qAbs(slider->value() - to) < 1e-9);
+    QCOMPARE(writes->size(), 1);
 }
 
 void TestEditorBars::strengthSliderFollowsTheActiveTool()

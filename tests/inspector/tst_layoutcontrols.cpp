@@ -59,6 +59,8 @@ class TestLayoutControls : public QObject
 private slots:
     void sliderMovesWriteTheirPropertyOnly_data();
     void sliderMovesWriteTheirPropertyOnly();
+    void keysStepTheSliders_data();
+    void keysStepTheSliders();
     void valuesOutsideTheRangesAreKept_data();
     void valuesOutsideTheRangesAreKept();
     void autoBalanceAndRatio();
@@ -96,6 +98,58 @@ void TestLayoutControls::sliderMovesWriteTheirPropertyOnly()
     QCOMPARE((f.state.*c.get)(), c.maximum);
     QCOMPARE(log.changes(), (QStringList{c.changed, c.changed}));
     QCOMPARE(log.writes(), 2);
+}
+
+// A key moves a slider by a step a user sees, as a drag would move it: one
+// point of padding, inset, shadow or corner radius per arrow (to the next
+// whole point from between two), a tenth of the range per Page key.
+void TestLayoutControls::keysStepTheSliders_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<double>("to");
+    for (const char *name : {"Padding", "Inset", "Shadow", "Corners"}) {
+        const double maximum = sliderCase(QString::fromLatin1(name)).maximum;
+        const auto row = [&](const char *key, double from, Qt::Key k, double to) {
+            QTest::addRow("%s %s", name, key) << QString::fromLatin1(name) << from << int(k) << to;
+        };
+        row("right", 40, Qt::Key_Right, 41);
+        row("left", 40, Qt::Key_Left, 39);
+        row("up", 40, Qt::Key_Up, 41);
+        row("down", 40, Qt::Key_Down, 39);
+        row("right from between", 40.4, Qt::Key_Right, 41);
+        row("left from between", 40.4, Qt::Key_Left, 40);
+        row("page up", 40, Qt::Key_PageUp, 40 + maximum / 10);
+        row("page down", 40, Qt::Key_PageDown, 40 - maximum / 10);
+        row("home", 40, Qt::Key_Home, 0);
+        row("end", 40, Qt::Key_End, maximum);
+        row("left at the start", 0, Qt::Key_Left, 0);
+    }
+}
+
+void TestLayoutControls::keysStepTheSliders()
+{
+    QFETCH(QString, name);
+    QFETCH(double, from);
+    QFETCH(int, key);
+    QFETCH(double, to);
+    const SliderCase c = sliderCase(name);
+    InspectorFixture f;
+    LayoutControls controls(f.context());
+    DoubleSlider *slider = (controls.*c.slider)();
+    EditorPresetSettings look = f.state.presetSettings();
+    look.padding = look.inset = look.shadow = look.cornerRadius = from;
+    f.state.applyPresetSettings(look);
+    QCOMPARE((f.state.*c.get)(), from);
+    SignalLog log(&f.state);
+
+    QTest::keyClick(slider, Qt::Key(key));
+    QVERIFY2(qAbs((f.state.*c.get)() - to) < 1e-9, qPrintable(QString::number((f.state.*c.get)())));
+    QVERIFY(qAbs(slider->value() - to) < 1e-9);
+    const bool moves = to != from;
+    QCOMPARE(log.changes(), moves ? QStringList{c.changed} : QStringList{});
+    QCOMPARE(log.writes(), moves ? 1 : 0);
 }
 
 void TestLayoutControls::valuesOutsideTheRangesAreKept_data()

@@ -23,6 +23,7 @@
 #include "platform/NotificationHub.h"
 #include "preview/DynamicNotchPresentationState.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QWheelEvent>
@@ -115,6 +116,8 @@ private slots:
     void keyTable();
     void returnRestoresBeforeClosing();
     void keysDuringCollapseAreNotHandled();
+    void everyTabStopShowsWhereTheKeysGo_data();
+    void everyTabStopShowsWhereTheKeysGo();
     void lettersReachTheSearchField();
     void deletionKeysAndTheSearchText_data();
     void deletionKeysAndTheSearchText();
@@ -369,6 +372,52 @@ void TestCaptureHistoryOverlay::keysDuringCollapseAreNotHandled()
     QVERIFY(f.source->calls.isEmpty());
     f.scheduler.advance(280);
     QCOMPARE(f.closes, 1);
+}
+
+// Tab goes round the stops of the history and back; each one shows the
+// keyboard where it is: a text field its caret, a button or slider the
+// application's focus ring, a control of its own kind the ring it draws.
+// The rows are no stop: the arrows and Return drive them from the field.
+void TestCaptureHistoryOverlay::everyTabStopShowsWhereTheKeysGo_data()
+{
+    QTest::addColumn<bool>("notch");
+    QTest::newRow("classic") << false;
+    QTest::newRow("top centre") << true;
+}
+
+void TestCaptureHistoryOverlay::everyTabStopShowsWhereTheKeysGo()
+{
+    QFETCH(bool, notch);
+    Fixture f(notch);
+    if (notch) {
+        f.openCarousel();
+    } else {
+        f.controller->show();
+        auto *view = qobject_cast<ClassicCaptureHistoryView *>(f.controller->view());
+        QVERIFY(view);
+        QTRY_COMPARE(QApplication::focusWidget(), view->searchField());
+    }
+    QList<QWidget *> stops;
+    if (QWidget *first = QApplication::focusWidget())
+        stops << first;
+    for (int i = 0; i < 30; ++i) {
+        f.key(Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || stops.contains(focus))
+            break;
+        stops << focus;
+    }
+    QStringList unseen;
+    for (QWidget *stop : std::as_const(stops)) {
+        QVERIFY(f.controller->panel()->isAncestorOf(stop));
+        const bool shows = qobject_cast<QLineEdit *>(stop) || qobject_cast<QAbstractButton *>(stop)
+            || qobject_cast<QAbstractSlider *>(stop) || stop->property("drawsFocusRing").toBool();
+        if (!shows)
+            unseen << QString::fromLatin1(stop->metaObject()->className());
+    }
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QStringLiteral(", "))));
+    if (!notch)
+        QCOMPARE(stops.size(), 1); // the search field
 }
 
 void TestCaptureHistoryOverlay::lettersReachTheSearchField()
