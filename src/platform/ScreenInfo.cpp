@@ -173,13 +173,14 @@ std::optional<QPoint> QtScreenInfo::devicePointer() const
 
 int QtScreenInfo::mainScreenIndex() const
 {
-    const QList<QScreen *> all = QGuiApplication::screens();
-    if (QWindow *focus = QGuiApplication::focusWindow()) {
-        const int index = all.indexOf(focus->screen());
-        if (index >= 0)
-            return index;
-    }
-    return primaryScreenIndex();
+    const int index = QGuiApplication::screens().indexOf(keyboardScreen());
+    return index >= 0 ? index : primaryScreenIndex();
+}
+
+QScreen *QtScreenInfo::keyboardScreen()
+{
+    QWindow *focus = QGuiApplication::focusWindow();
+    return focus ? focus->screen() : nullptr;
 }
 
 int QtScreenInfo::primaryScreenIndex() const

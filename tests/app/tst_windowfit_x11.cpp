@@ -19,13 +19,20 @@
 //   edit, the history's Open), the editor comes back where the user left it: the same monitor, place
 //   and size in points, with a monitor of another scale beside it or one of
 //   the same.
+// - Settings opened by Ctrl+, in the editor opens on the editor's monitor
+//   while the pointer rests on another (of another scale or the same);
+//   opened with none of the program's windows holding the keyboard (from
+//   the tray) it opens on the pointer's.
 // - A dialog opened from the editor on the monitor at scale 2 (also after
 //   a monitor went away and came back, and after the editor was
 //   maximised and restored) stands centred on the editor's frame, inside
 //   the monitor, at that monitor's scale and no larger than it shows.
 #include "ProgramWindows.h"
 
+#include "app/ActionInEveryWindow.h"
 #include "app/EditorCaptureReturn.h"
+#include "app/SettingsWindowOpener.h"
+#include "app/ShellActions.h"
 
 #include "app/WindowPlacement.h"
 #include "app/WindowPresenter.h"
@@ -109,6 +116,14 @@ enum class Road {
     captureThenEdit,
 };
 
+// How Settings is asked for.
+enum class Asked {
+    // Ctrl+, in the editor, which has the keyboard.
+    editorKey,
+    // With no window of the program holding the keyboard, as from the tray.
+    noWindowOfOurs,
+};
+
 // What the editor went through before a dialog opens over it.
 enum class Before { nothing, monitorRoundTrip, maximisedAndBack };
 
@@ -125,6 +140,7 @@ bool moveFrameTo(xcb_window_t frame, QPoint device)
 Q_DECLARE_METATYPE(Shown)
 Q_DECLARE_METATYPE(Road)
 Q_DECLARE_METATYPE(Before)
+Q_DECLARE_METATYPE(Asked)
 Q_DECLARE_METATYPE(const Monitor *)
 
 class WindowFitTest : public QObject
@@ -206,7 +222,7 @@ class WindowFitTest : public QObject
         QWidget *openSettings()
         {
             QWidget *window = windows.settingsWindow.get();
-            WindowPlacement::openOnPointerScreen(window);
+            WindowPlacement::openOnOpeningScreen(window);
             windows.settingsWindow->openSettings();
             WindowPlacement::keepInsideWhileMapping(window);
             return window;
@@ -502,6 +518,68 @@ private slots:
         QCOMPARE(editor.windowHandle()->screen()->name(), QString::fromLatin1(home->name));
         QCOMPARE(editor.size(), points);
         QCOMPARE(clientOf(desktop, &editor).size(), points * home->scale);
+    }
+
+    void settingsOpensWhereTheUserIs_data()
+    {
+        QTest::addColumn<const Monitor *>("editorOn");
+        QTest::addColumn<const Monitor *>("pointerOn");
+        QTest::addColumn<Asked>("asked");
+        QTest::addColumn<const Monitor *>("expected");
+        QTest::newRow("Ctrl+, in the editor at scale 1, pointer on scale 2")
+            << &one << &two << Asked::editorKey << &one;
+        QTest::newRow("Ctrl+, in the editor at scale 2, pointer on scale 1")
+            << &two << &one << Asked::editorKey << &two;
+        QTest::newRow("Ctrl+, in the editor, pointer on another at scale 1")
+            << &small << &one << Asked::editorKey << &small;
+        QTest::newRow("no window of ours has the keyboard: the pointer's monitor")
+            << &one << &two << Asked::noWindowOfOurs << &two;
+    }
+
+    void settingsOpensWhereTheUserIs()
+    {
+        QFETCH(const Monitor *, editorOn);
+        QFETCH(const Monitor *, pointerOn);
+        QFETCH(Asked, asked);
+        QFETCH(const Monitor *, expected);
+        Shell shell(screens);
+        X11Desktop desktop;
+        QVERIFY(desktop.connected());
+        // Settings as the program opens it: its one action, whose keys work
+        // in every window of the program.
+        ProgramWindows &w = shell.windows;
+        SettingsWindowOpener opener([&w] {
+            return SettingsServices{w.shortcuts.get(), w.backend.get(), w.updates.get(), w.permission.store.get(),
+                                    &w.settingsStore, &w.keys, nullptr};
+        });
+        ShellActions actions(nullptr, &shell.presenter, &opener, [] {});
+        ActionInEveryWindow settingsKey(actions.settingsAction());
+
+        QVERIFY(pointAt(editorOn->rect.center()));
+        shell.presenter.showEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.editor));
+        QTRY_VERIFY(editorOn->rect.contains(frameOf(desktop, &shell.editor)));
+        QVERIFY(placed(desktop, &shell.editor));
+        if (asked == Asked::editorKey)
+            QTRY_VERIFY(shell.editor.isActiveWindow());
+        else
+            shell.presenter.hideEditorToMenuBar();
+        QTRY_VERIFY(asked == Asked::editorKey || !QGuiApplication::focusWindow());
+
+        QVERIFY(pointAt(pointerOn->rect.center()));
+        if (asked == Asked::editorKey)
+            QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+comma")}),
+                     0);
+        else
+            actions.run(ShellCommand::openSettings);
+        QTRY_VERIFY(opener.window() && opener.window()->isVisible());
+        SettingsWindow *settings = opener.window();
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QVERIFY(placed(desktop, settings));
+        QVERIFY2(expected->rect.contains(frameOf(desktop, settings)),
+                 qPrintable(shown(frameOf(desktop, settings)) + " on " + shown(expected->rect)));
+        QCOMPARE(settings->windowHandle()->screen()->name(), QString::fromLatin1(expected->name));
+        QCOMPARE(clientOf(desktop, settings).size(), settings->size() * expected->scale);
     }
 
     void dialogStandsCentredOnItsOwner_data()
