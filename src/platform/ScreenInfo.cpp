@@ -2,11 +2,13 @@
 
 #include "platform/X11ScreenLayout.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <cmath>
@@ -179,8 +181,14 @@ int QtScreenInfo::mainScreenIndex() const
 
 QScreen *QtScreenInfo::keyboardScreen()
 {
-    QWindow *focus = QGuiApplication::focusWindow();
-    return focus ? focus->screen() : nullptr;
+    if (QWindow *focus = QGuiApplication::focusWindow())
+        return focus->screen();
+    // Right after one of its menus closed (an item chosen in the editor's
+    // menu bar), no window has the focus until the window manager gives it
+    // back; the window the menu belongs to is still the active one.
+    QWidget *active = QApplication::activeWindow();
+    QWindow *handle = active ? active->windowHandle() : nullptr;
+    return handle ? handle->screen() : nullptr;
 }
 
 int QtScreenInfo::primaryScreenIndex() const

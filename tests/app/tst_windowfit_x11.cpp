@@ -19,8 +19,8 @@
 //   edit, the history's Open), the editor comes back where the user left it: the same monitor, place
 //   and size in points, with a monitor of another scale beside it or one of
 //   the same.
-// - Settings opened by Ctrl+, in the editor opens on the editor's monitor
-//   while the pointer rests on another (of another scale or the same);
+// - Settings opened by Ctrl+, or from a menu, in the editor opens on the
+//   editor's monitor while the pointer rests on another (of another scale or the same);
 //   opened with none of the program's windows holding the keyboard (from
 //   the tray) it opens on the pointer's.
 // - A dialog opened from the editor on the monitor at scale 2 (also after
@@ -59,6 +59,7 @@
 #include <QLabel>
 #include <QDeadlineTimer>
 #include <QMainWindow>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -120,6 +121,8 @@ enum class Road {
 enum class Asked {
     // Ctrl+, in the editor, which has the keyboard.
     editorKey,
+    // "Settings…" chosen with the keys from a menu of the editor.
+    editorMenu,
     // With no window of the program holding the keyboard, as from the tray.
     noWindowOfOurs,
 };
@@ -532,6 +535,8 @@ private slots:
             << &two << &one << Asked::editorKey << &two;
         QTest::newRow("Ctrl+, in the editor, pointer on another at scale 1")
             << &small << &one << Asked::editorKey << &small;
+        QTest::newRow("the editor's menu at scale 1, pointer on scale 2")
+            << &one << &two << Asked::editorMenu << &one;
         QTest::newRow("no window of ours has the keyboard: the pointer's monitor")
             << &one << &two << Asked::noWindowOfOurs << &two;
     }
@@ -560,18 +565,34 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&shell.editor));
         QTRY_VERIFY(editorOn->rect.contains(frameOf(desktop, &shell.editor)));
         QVERIFY(placed(desktop, &shell.editor));
-        if (asked == Asked::editorKey)
-            QTRY_VERIFY(shell.editor.isActiveWindow());
-        else
+        QMenu menu(&shell.editor);
+        menu.addAction(actions.settingsAction());
+        if (asked == Asked::noWindowOfOurs) {
             shell.presenter.hideEditorToMenuBar();
-        QTRY_VERIFY(asked == Asked::editorKey || !QGuiApplication::focusWindow());
+            QTRY_VERIFY(!QGuiApplication::focusWindow());
+        } else {
+            QTRY_VERIFY(shell.editor.isActiveWindow());
+        }
+        if (asked == Asked::editorMenu) {
+            menu.popup(shell.editor.mapToGlobal(QPoint(20, 20)));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        }
 
         QVERIFY(pointAt(pointerOn->rect.center()));
-        if (asked == Asked::editorKey)
-            QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+comma")}),
-                     0);
-        else
+        const auto keys = [](const QStringList &names) {
+            return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + names) == 0;
+        };
+        switch (asked) {
+        case Asked::editorKey:
+            QVERIFY(keys({QStringLiteral("ctrl+comma")}));
+            break;
+        case Asked::editorMenu:
+            QVERIFY(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+            break;
+        case Asked::noWindowOfOurs:
             actions.run(ShellCommand::openSettings);
+            break;
+        }
         QTRY_VERIFY(opener.window() && opener.window()->isVisible());
         SettingsWindow *settings = opener.window();
         QVERIFY(QTest::qWaitForWindowExposed(settings));
