@@ -26,7 +26,7 @@ void SettingsWindowOpener::openNow()
         // Its icon is the program's (set once the first window is up).
         m_window = std::make_unique<SettingsWindow>(m_services());
     }
-    WindowPlacement::openOnPointerScreen(m_window.get());
+    WindowPlacement::openOnOpeningScreen(m_window.get());
     m_window->openSettings();
     WindowPlacement::keepInsideWhileMapping(m_window.get());
     if (m_onOpened)

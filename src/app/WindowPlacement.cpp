@@ -113,8 +113,10 @@ QRect fittingArea(const QScreen *screen)
     return ratio == std::floor(ratio) ? area : area.adjusted(0, 0, -1, -1);
 }
 
-QScreen *screenUnderPointer()
+QScreen *openingScreen()
 {
+    if (QScreen *keyboard = QtScreenInfo::keyboardScreen())
+        return keyboard;
     return QtScreenInfo::screenUnderPointer();
 }
 
@@ -189,11 +191,11 @@ void setFrame(QWidget *window, const QRect &frame)
     window->setGeometry(QRect(client.topLeft(), client.size().expandedTo(QSize(1, 1))));
 }
 
-void openOnPointerScreen(QWidget *window)
+void openOnOpeningScreen(QWidget *window)
 {
     if (!window || window->isVisible())
         return;
-    QScreen *screen = screenUnderPointer();
+    QScreen *screen = openingScreen();
     if (!screen)
         return;
     const QRect area = fittingArea(screen);

@@ -10,8 +10,7 @@ class QScreen;
 class QWidget;
 
 // Where the program's own top-level windows open: fully inside the visible
-// frame (without panels, docks and bars: QtScreenInfo) of the screen under
-// the pointer.
+// frame (without panels, docks and bars: QtScreenInfo) of openingScreen().
 namespace WindowPlacement {
 
 // The height allowed for a title bar before the window manager has said.
@@ -26,9 +25,12 @@ inline constexpr int borderGuess = 6;
 // rounded to whole pixels, and together they can pass the frame by a pixel.
 QRect fittingArea(const QScreen *screen);
 
-// The screen under the pointer; the primary screen when the pointer is on
-// none (or cannot be read).
-QScreen *screenUnderPointer();
+// The screen a window opens on: that of the program's window that has the
+// keyboard (a window opened by a key or a menu of that window shows where
+// the user is looking); when none of them has it (the tray), the screen
+// under the pointer; the primary screen when the pointer is on none (or
+// cannot be read).
+QScreen *openingScreen();
 
 // The frame (top-left coordinates, decorations included) a window opens
 // with: its own frame when that lies fully inside `area`; otherwise the same
@@ -61,11 +63,11 @@ QMargins decorationsOnHiding(const QWidget *window);
 void setFrame(QWidget *window, const QRect &frame);
 
 // Moves (and if need be shrinks) a window that is about to open so that its
-// frame lies inside the available area of the screen under the pointer. A
+// frame lies inside the available area of openingScreen(). A
 // window that is on screen already stays where it is. Before a window's
 // first mapping its decorations are unknown: a title bar of titleBarGuess
 // pixels is allowed for.
-void openOnPointerScreen(QWidget *window);
+void openOnOpeningScreen(QWidget *window);
 
 // Call right after showing `window` (or after the screens changed under
 // it). The window manager maps, decorates and places it afterwards, and its

@@ -289,12 +289,12 @@ void WindowPresenter::placeVisibly(QWidget *window)
 {
     // A window on screen stays on its own; one that was hidden goes back to
     // the monitor it was left on; one that opens for the first time (or
-    // whose monitor is gone) goes to the screen under the pointer.
+    // whose monitor is gone) goes to the opening screen (WindowPlacement).
     QScreen *screen = window->isVisible() ? window->screen() : returnToPlace(window);
     // Its borders are the ones it had there.
     const bool returned = screen && !window->isVisible();
     if (!screen)
-        screen = WindowPlacement::screenUnderPointer();
+        screen = WindowPlacement::openingScreen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const std::optional<QRectF> visible = screen ? std::optional<QRectF>(QRectF(WindowPlacement::fittingArea(screen)))

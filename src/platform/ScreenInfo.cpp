@@ -2,11 +2,13 @@
 
 #include "platform/X11ScreenLayout.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <cmath>
@@ -173,13 +175,20 @@ std::optional<QPoint> QtScreenInfo::devicePointer() const
 
 int QtScreenInfo::mainScreenIndex() const
 {
-    const QList<QScreen *> all = QGuiApplication::screens();
-    if (QWindow *focus = QGuiApplication::focusWindow()) {
-        const int index = all.indexOf(focus->screen());
-        if (index >= 0)
-            return index;
-    }
-    return primaryScreenIndex();
+    const int index = QGuiApplication::screens().indexOf(keyboardScreen());
+    return index >= 0 ? index : primaryScreenIndex();
+}
+
+QScreen *QtScreenInfo::keyboardScreen()
+{
+    if (QWindow *focus = QGuiApplication::focusWindow())
+        return focus->screen();
+    // Right after one of its menus closed (an item chosen in the editor's
+    // menu bar), no window has the focus until the window manager gives it
+    // back; the window the menu belongs to is still the active one.
+    QWidget *active = QApplication::activeWindow();
+    QWindow *handle = active ? active->windowHandle() : nullptr;
+    return handle ? handle->screen() : nullptr;
 }
 
 int QtScreenInfo::primaryScreenIndex() const

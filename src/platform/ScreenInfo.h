@@ -130,6 +130,10 @@ public:
     // not apply or is not a finite, non-negative number.
     static qreal declaredTopInset(const QString &value, const QString &screenName);
 
+    // The screen of the program's window that has the keyboard focus (or is
+    // the active window while a menu of it hands the focus back); null when
+    // none of its windows has it. mainScreenIndex() is this screen.
+    static QScreen *keyboardScreen();
     // For code that places windows by QScreen: the screen under the pointer
     // (decided as screenIndexUnderPointer() does), else the primary screen;
     // and a screen's visible frame as screens() gives it.

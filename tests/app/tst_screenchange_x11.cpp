@@ -157,7 +157,7 @@ private slots:
         case Shown::settings:
             // As the program opens it.
             window = windows.settingsWindow.get();
-            WindowPlacement::openOnPointerScreen(window);
+            WindowPlacement::openOnOpeningScreen(window);
             windows.settingsWindow->openSettings();
             WindowPlacement::keepInsideWhileMapping(window);
             break;

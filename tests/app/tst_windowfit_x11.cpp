@@ -20,13 +20,20 @@
 //   and size in points, with a monitor of another scale beside it or one of
 //   the same; also when it fills its monitor (at scale 1 or 2), with its
 //   bottom bar and status line still on it.
+// - Settings opened by Ctrl+, or from a menu, in the editor opens on the
+//   editor's monitor while the pointer rests on another (of another scale or
+//   the same); opened with none of the program's windows holding the keyboard
+//   (from the tray) it opens on the pointer's.
 // - A dialog opened from the editor on the monitor at scale 2 (also after
 //   a monitor went away and came back, and after the editor was
 //   maximised and restored) stands centred on the editor's frame, inside
 //   the monitor, at that monitor's scale and no larger than it shows.
 #include "ProgramWindows.h"
 
+#include "app/ActionInEveryWindow.h"
 #include "app/EditorCaptureReturn.h"
+#include "app/SettingsWindowOpener.h"
+#include "app/ShellActions.h"
 
 #include "app/WindowPlacement.h"
 #include "app/WindowPresenter.h"
@@ -53,6 +60,7 @@
 #include <QLabel>
 #include <QDeadlineTimer>
 #include <QMainWindow>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -110,6 +118,16 @@ enum class Road {
     captureThenEdit,
 };
 
+// How Settings is asked for.
+enum class Asked {
+    // Ctrl+, in the editor, which has the keyboard.
+    editorKey,
+    // "Settings…" chosen with the keys from a menu of the editor.
+    editorMenu,
+    // With no window of the program holding the keyboard, as from the tray.
+    noWindowOfOurs,
+};
+
 // What the editor went through before a dialog opens over it.
 enum class Before { nothing, monitorRoundTrip, maximisedAndBack };
 
@@ -126,6 +144,7 @@ bool moveFrameTo(xcb_window_t frame, QPoint device)
 Q_DECLARE_METATYPE(Shown)
 Q_DECLARE_METATYPE(Road)
 Q_DECLARE_METATYPE(Before)
+Q_DECLARE_METATYPE(Asked)
 Q_DECLARE_METATYPE(const Monitor *)
 
 class WindowFitTest : public QObject
@@ -207,7 +226,7 @@ class WindowFitTest : public QObject
         QWidget *openSettings()
         {
             QWidget *window = windows.settingsWindow.get();
-            WindowPlacement::openOnPointerScreen(window);
+            WindowPlacement::openOnOpeningScreen(window);
             windows.settingsWindow->openSettings();
             WindowPlacement::keepInsideWhileMapping(window);
             return window;
@@ -520,6 +539,86 @@ private slots:
         for (QWidget *control : {static_cast<QWidget *>(shell.content->bottomBar()),
                                  static_cast<QWidget *>(shell.content->workspace()->statusLine())})
             QVERIFY2(home->rect.contains(drawnOf(desktop, control)), qPrintable(shown(drawnOf(desktop, control))));
+    }
+
+    void settingsOpensWhereTheUserIs_data()
+    {
+        QTest::addColumn<const Monitor *>("editorOn");
+        QTest::addColumn<const Monitor *>("pointerOn");
+        QTest::addColumn<Asked>("asked");
+        QTest::addColumn<const Monitor *>("expected");
+        QTest::newRow("Ctrl+, in the editor at scale 1, pointer on scale 2")
+            << &one << &two << Asked::editorKey << &one;
+        QTest::newRow("Ctrl+, in the editor at scale 2, pointer on scale 1")
+            << &two << &one << Asked::editorKey << &two;
+        QTest::newRow("Ctrl+, in the editor, pointer on another at scale 1")
+            << &small << &one << Asked::editorKey << &small;
+        QTest::newRow("the editor's menu at scale 1, pointer on scale 2")
+            << &one << &two << Asked::editorMenu << &one;
+        QTest::newRow("no window of ours has the keyboard: the pointer's monitor")
+            << &one << &two << Asked::noWindowOfOurs << &two;
+    }
+
+    void settingsOpensWhereTheUserIs()
+    {
+        QFETCH(const Monitor *, editorOn);
+        QFETCH(const Monitor *, pointerOn);
+        QFETCH(Asked, asked);
+        QFETCH(const Monitor *, expected);
+        Shell shell(screens);
+        X11Desktop desktop;
+        QVERIFY(desktop.connected());
+        // Settings as the program opens it: its one action, whose keys work
+        // in every window of the program.
+        ProgramWindows &w = shell.windows;
+        SettingsWindowOpener opener([&w] {
+            return SettingsServices{w.shortcuts.get(), w.backend.get(), w.updates.get(), w.permission.store.get(),
+                                    &w.settingsStore, &w.keys, nullptr};
+        });
+        ShellActions actions(nullptr, &shell.presenter, &opener, [] {});
+        ActionInEveryWindow settingsKey(actions.settingsAction());
+
+        QVERIFY(pointAt(editorOn->rect.center()));
+        shell.presenter.showEditor();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell.editor));
+        QTRY_VERIFY(editorOn->rect.contains(frameOf(desktop, &shell.editor)));
+        QVERIFY(placed(desktop, &shell.editor));
+        QMenu menu(&shell.editor);
+        menu.addAction(actions.settingsAction());
+        if (asked == Asked::noWindowOfOurs) {
+            shell.presenter.hideEditorToMenuBar();
+            QTRY_VERIFY(!QGuiApplication::focusWindow());
+        } else {
+            QTRY_VERIFY(shell.editor.isActiveWindow());
+        }
+        if (asked == Asked::editorMenu) {
+            menu.popup(shell.editor.mapToGlobal(QPoint(20, 20)));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        }
+
+        QVERIFY(pointAt(pointerOn->rect.center()));
+        const auto keys = [](const QStringList &names) {
+            return QProcess::execute(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + names) == 0;
+        };
+        switch (asked) {
+        case Asked::editorKey:
+            QVERIFY(keys({QStringLiteral("ctrl+comma")}));
+            break;
+        case Asked::editorMenu:
+            QVERIFY(keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+            break;
+        case Asked::noWindowOfOurs:
+            actions.run(ShellCommand::openSettings);
+            break;
+        }
+        QTRY_VERIFY(opener.window() && opener.window()->isVisible());
+        SettingsWindow *settings = opener.window();
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QVERIFY(placed(desktop, settings));
+        QVERIFY2(expected->rect.contains(frameOf(desktop, settings)),
+                 qPrintable(shown(frameOf(desktop, settings)) + " on " + shown(expected->rect)));
+        QCOMPARE(settings->windowHandle()->screen()->name(), QString::fromLatin1(expected->name));
+        QCOMPARE(clientOf(desktop, settings).size(), settings->size() * expected->scale);
     }
 
     void dialogStandsCentredOnItsOwner_data()

@@ -175,15 +175,15 @@ private slots:
     // A tall window (the settings window's size) placed low opens inside
     // the available area, its title bar included; a window already on
     // screen is left alone.
-    void aWindowOpensInsideTheScreenUnderThePointer()
+    void aWindowOpensInsideItsOpeningScreen()
     {
-        QScreen *screen = WindowPlacement::screenUnderPointer();
+        QScreen *screen = WindowPlacement::openingScreen();
         QVERIFY(screen);
         const QRect area = screen->availableGeometry();
         QWidget window;
         window.resize(680, 660);
         window.move(area.left(), area.bottom() - 100);
-        WindowPlacement::openOnPointerScreen(&window);
+        WindowPlacement::openOnOpeningScreen(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // Inside, with room above it for the title bar a window manager adds.
@@ -197,7 +197,7 @@ private slots:
         const QRect shown = window.geometry();
         window.move(area.left() + 5, area.top() + 5);
         const QRect moved = window.geometry();
-        WindowPlacement::openOnPointerScreen(&window);
+        WindowPlacement::openOnOpeningScreen(&window);
         QCOMPARE(window.geometry(), moved);
         QVERIFY(shown != moved);
     }
